@@ -1,0 +1,58 @@
+#pragma once
+// Language and ini-style text files: the shared line buffer, the loader, the
+// ini lookup, numbered lists, downloaded files and small text helpers.
+
+#include "core/texttable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// An array of lines whose first line has index 1; index 0 is never examined.
+using LineArray = QStringList;
+
+constexpr int kRigheFileSize = 800;
+
+// The shared buffer: 800 lines, indices 1 to 800.
+extern LineArray righe_file;
+
+// A line array with indices 0 to last_index, all empty.
+LineArray make_line_array(int last_index);
+
+// Loads a language or text file into righe_file. 0 when not loaded, else the
+// number of items stored plus 1. ANSI files decode with the language's code page.
+int IMPORT_language_file(const QString& path);
+
+// The items of an ANSI text file under the sequential reader's rules.
+QList<QByteArray> ansi_items(const QByteArray& bytes);
+
+// The value of key in section of lines (from index 1), or the default.
+QString get_field(const QString& section, const QString& key, const LineArray& lines,
+                  const QString& default_value, bool log_missing_key);
+
+// Reads keys STR_0, STR_1, ... of a section into table; the index of the last
+// text stored, -1 when none (the table is then left untouched).
+int load_string_list(const QString& section, const LineArray& lines, TextTable& table);
+
+// Turns a downloaded file into lines 1..last of lines; CR and bytes outside
+// 32..128 are dropped.
+void convert_2_str_file(const QByteArray& bytes, LineArray& lines);
+
+QString nome_file_valido(const QString& text);
+QString campo_stringa(const QString& text, int n, const QString& separator);
+
+// Writes ini-style files the way the program's readers read them back: ANSI,
+// CR LF line ends, and a line whose value holds a comma written whole between
+// double quotes so the comma survives.
+class IniWriter {
+public:
+    void section(const QString& name);
+    void value(const QString& key, const QString& value);
+    void line(const QString& text);
+    QByteArray bytes(int code_page = 1252) const;
+    // Writes the file; owner_only creates it readable by its owner alone.
+    bool save(const QString& path, bool owner_only, QString* error = nullptr) const;
+
+private:
+    QStringList lines_;
+};
