@@ -1,0 +1,1 @@
+#include "coreui/widgetnames.h"
