@@ -9,7 +9,7 @@ int get_byte(qint16 value, int n)
 int get_byte(qint32 value, int n)
 {
     const auto bits = static_cast<quint32>(value);
-    const int shift = n <= 0 ? 0 : n == 1 ? 8 : n == 2 ? 16 : 24;
+    const int shift = n == 0 ? 0 : n == 1 ? 8 : n == 2 ? 16 : 24;
     return static_cast<int>((bits >> shift) & 0xFF);
 }
 
