@@ -1,0 +1,3 @@
+#include "core/boileroptions.h"
+
+OpzioniCaldaia opzioni_caldaia;
