@@ -25,3 +25,20 @@ struct OpzioniCaldaia {
 };
 
 extern OpzioniCaldaia opzioni_caldaia;
+
+// The items of the option file as last read, indices 1 to 100.
+constexpr int kRigheOpzioniSize = 100;
+extern LineArray righe_opzioni;
+
+// "Setups/mnu_setup_<maker>_<model>.ini" in the data folder.
+QString boiler_options_path(int costruttore, int modello);
+
+// Reads the option file at path; a missing or unreadable file, or one of
+// more than 100 items, counts as no file.
+void carica_opzioni_caldaia(const QString& path);
+
+// Sets the values from righe_opzioni, or the defaults when the file is missing.
+void leggi_opzioni_caldaia(bool file_mancante);
+
+// Writes the option file from the current values; a failure is shown to the user.
+void salva_opzioni_caldaia(const QString& path);
