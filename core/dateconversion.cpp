@@ -9,6 +9,13 @@
 
 namespace {
 
+// A date with a valid date and time of day. Qt marks a local time that the
+// clocks skip in spring as invalid but keeps its fields.
+bool has_fields(const QDateTime& d)
+{
+    return d.date().isValid() && d.time().isValid();
+}
+
 QDateTime whole_seconds(const QDateTime& d, Qt::TimeSpec spec)
 {
     const QTime t = d.time();
@@ -46,7 +53,7 @@ QDateTime parse_date_text(const QString& raw)
         return {};
     for (const char* iso : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"}) {
         const QDateTime d = QDateTime::fromString(text, QLatin1String(iso));
-        if (d.isValid())
+        if (has_fields(d))
             return d;
     }
     const QDate iso_day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -61,7 +68,7 @@ QDateTime parse_date_text(const QString& raw)
     for (const QString& df : date_formats) {
         for (const QString& tf : time_formats) {
             const QDateTime d = locale.toDateTime(text, df + QLatin1Char(' ') + tf);
-            if (d.isValid())
+            if (has_fields(d))
                 return d;
         }
         const QDate day = locale.toDate(text, df);
@@ -111,7 +118,7 @@ void systemtime_a_data(const SystemTime& st, QDateTime& d)
 
 QDateTime LocalTimeToUTC(const QDateTime& local)
 {
-    if (!local.isValid()) {
+    if (!has_fields(local)) {
         log_invalid_argument(QStringLiteral("LocalTimeToUTC"), 1);
         return local;
     }
@@ -120,7 +127,7 @@ QDateTime LocalTimeToUTC(const QDateTime& local)
 
 QDateTime UTCToLocalTime(const QDateTime& utc)
 {
-    if (!utc.isValid()) {
+    if (!has_fields(utc)) {
         log_invalid_argument(QStringLiteral("UTCToLocalTime"), 1);
         return utc;
     }
@@ -129,7 +136,9 @@ QDateTime UTCToLocalTime(const QDateTime& utc)
 
 QString db_date_text(const QDateTime& d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!has_fields(d))
+        return QString();
+    return d.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + d.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString nz_testo(const QVariant& field)
@@ -144,7 +153,7 @@ QString nz_testo(const QVariant& field)
 QDateTime campo_data(const QVariant& field, bool to_utc, const QDateTime& default_date)
 {
     QDateTime d = field_date(field);
-    if (!d.isValid())
+    if (!has_fields(d))
         d = default_date;
     return to_utc ? LocalTimeToUTC(d) : d;
 }
