@@ -138,7 +138,8 @@ QString db_date_text(const QDateTime& d)
 {
     if (!has_fields(d))
         return QString();
-    return d.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + d.time().toString(QStringLiteral("HH:mm:ss"));
+    return d.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           d.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString nz_testo(const QVariant& field)

@@ -151,7 +151,9 @@ private:
 
     QString error_line(const QString& number, const QString& text) const
     {
-        return QStringLiteral("init_localdb() ERROR passo %1 SQL(%2) :%3 %4").arg(step_).arg(sql_, number, text);
+        return QStringLiteral("init_localdb() ERROR passo %1 SQL(%2) :%3 %4")
+            .arg(step_)
+            .arg(sql_, number, text);
     }
     void log_error(const QString& number, const QString& text) const
     {
@@ -179,8 +181,9 @@ bool InitRun::execute()
     if (!ensure_table(2, QStringLiteral("revision"), crea_tabella_revision) ||
         !ensure_table(3, QStringLiteral("customer"), crea_tabella_customer))
         return false;
-    add_customer_columns(40, kFirstVersionColumn, kFirstProductionColumn,
-                         QStringLiteral("init_localdb() alter table customer add FW_VER VARCHAR(30),MB_VER VARCHAR(30)"));
+    add_customer_columns(
+        40, kFirstVersionColumn, kFirstProductionColumn,
+        QStringLiteral("init_localdb() alter table customer add FW_VER VARCHAR(30),MB_VER VARCHAR(30)"));
     if (!ensure_table(4, QStringLiteral("boiler"), crea_tabella_boiler) ||
         !ensure_table(5, QStringLiteral("logeventi"), crea_tabella_logeventi) || !check_logeventi())
         return false;
@@ -291,7 +294,8 @@ bool InitRun::check_logeventi()
 void InitRun::ensure_logeventi_index()
 {
     step_ = 5;
-    const QStringList wanted = {QStringLiteral("qvserial"), QStringLiteral("data"), QStringLiteral("idevento")};
+    const QStringList wanted = {QStringLiteral("qvserial"), QStringLiteral("data"),
+                                QStringLiteral("idevento")};
     const LocalDb::Result indexes =
         run(conn_localdb(), QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1"),
             {QStringLiteral("logeventi")}, true);
@@ -322,8 +326,8 @@ void InitRun::empty_logdati()
 QStringList InitRun::columns(const QString& table) const
 {
     QStringList names;
-    const LocalDb::Result r =
-        run(conn_localdb(), QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}, true);
+    const LocalDb::Result r = run(
+        conn_localdb(), QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}, true);
     for (const QSqlRecord& row : r.rows)
         names.append(row.value(0).toString());
     return names;
@@ -410,7 +414,8 @@ const QStringList& customer_columns()
 LocalDb::Result crea_localdb()
 {
     QFile file(localdb_path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return failure(kCannotOpen, file.errorString() + QStringLiteral(": ") + file.fileName());
     LocalDb::Result r;
     r.ok = true;
@@ -428,31 +433,34 @@ LocalDb::Result crea_tabella_customer()
     QStringList definitions;
     for (int i = 0; i < kCustomerColumnCount; ++i)
         definitions.append(column_definition(i));
-    return run_all({QStringLiteral("CREATE TABLE customer(") + definitions.join(QLatin1Char(',')) + QLatin1Char(')')});
+    return run_all(
+        {QStringLiteral("CREATE TABLE customer(") + definitions.join(QLatin1Char(',')) + QLatin1Char(')')});
 }
 
 LocalDb::Result crea_tabella_boiler()
 {
-    return run_all({QStringLiteral(
-        "CREATE TABLE boiler(modello VARCHAR(40) NOT NULL,pwrcal LONG,alim VARCHAR(20) NOT NULL,Qvserial VARCHAR(20) "
-        "NOT NULL)")});
+    return run_all({QStringLiteral("CREATE TABLE boiler(modello VARCHAR(40) NOT NULL,pwrcal LONG,alim "
+                                   "VARCHAR(20) NOT NULL,Qvserial VARCHAR(20) "
+                                   "NOT NULL)")});
 }
 
 LocalDb::Result crea_tabella_logeventi()
 {
     // PC_id is the row number the database gives, from 1 by 1.
-    return run_all({QStringLiteral("CREATE TABLE logeventi(PC_id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL ,Qvserial "
-                                   "VARCHAR(20) NOT NULL,data DATETIME,IDevento LONG, Evento VARCHAR(60), dato1 "
-                                   "VARCHAR(60), dato2 VARCHAR(60), descr VARCHAR(100) )"),
-                    QStringLiteral("CREATE UNIQUE INDEX IDX_logeventi on logeventi(Qvserial,data,IDevento)")});
+    return run_all(
+        {QStringLiteral("CREATE TABLE logeventi(PC_id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL ,Qvserial "
+                        "VARCHAR(20) NOT NULL,data DATETIME,IDevento LONG, Evento VARCHAR(60), dato1 "
+                        "VARCHAR(60), dato2 VARCHAR(60), descr VARCHAR(100) )"),
+         QStringLiteral("CREATE UNIQUE INDEX IDX_logeventi on logeventi(Qvserial,data,IDevento)")});
 }
 
 LocalDb::Result crea_tabella_logdati()
 {
-    return run_all({QStringLiteral(
-        "CREATE TABLE logdati(Qvserial VARCHAR(20) NOT NULL,idx long,data DATETIME,TempFumi LONG, TempFiamma LONG, "
-        "TempOUT LONG, TempIN LONG, TExter LONG, Camera_Pa LONG, Lambda FLOAT, Press_vapore LONG, TSolare LONG, "
-        "TBoiler LONG )")});
+    return run_all({QStringLiteral("CREATE TABLE logdati(Qvserial VARCHAR(20) NOT NULL,idx long,data "
+                                   "DATETIME,TempFumi LONG, TempFiamma LONG, "
+                                   "TempOUT LONG, TempIN LONG, TExter LONG, Camera_Pa LONG, Lambda FLOAT, "
+                                   "Press_vapore LONG, TSolare LONG, "
+                                   "TBoiler LONG )")});
 }
 
 QString raddoppia_apice(const QString& text)

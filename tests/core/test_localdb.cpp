@@ -11,21 +11,20 @@
 
 namespace {
 
-const QStringList kCustomerColumns = {
-    "codice",          "Nome",           "Cognome",         "Indir",           "CAP",
-    "Citta",           "Telf",           "Telc",            "Email",           "QVIP",
-    "QVSMS",           "QVEmail",        "Qvserial",        "Passwd_RO",       "Passwd_RW",
-    "Passwd_URO",      "Passwd_URW",     "Nota",            "FW_VER",          "MB_VER",
-    "DATA_Creazione",  "DATA_LastConn",  "DATA_Replica_WR", "DATA_Replica_RD", "DATA_Collaudo",
-    "Boiler_collaud",  "Boiler_Sernum",  "Boiler_modello",  "Boiler_potenza",  "Boiler_versione",
-    "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT",
-};
+// The columns of customer in table order.
+const QStringList kCustomerColumns =
+    QString("codice Nome Cognome Indir CAP Citta Telf Telc Email QVIP QVSMS QVEmail Qvserial Passwd_RO "
+            "Passwd_RW Passwd_URO Passwd_URW Nota FW_VER MB_VER DATA_Creazione DATA_LastConn DATA_Replica_WR "
+            "DATA_Replica_RD DATA_Collaudo Boiler_collaud Boiler_Sernum Boiler_modello Boiler_potenza "
+            "Boiler_versione Boiler_allestimento Boiler_schemaELE Boiler_CAT")
+        .split(' ');
 
 // The first 18 columns of customer, the layout before the version columns.
 const char* const kCustomer18 =
     "CREATE TABLE customer(codice INTEGER NOT NULL,Nome VARCHAR(40) NOT NULL,Cognome VARCHAR(40) NOT NULL,"
     "Indir VARCHAR(40) NOT NULL,CAP VARCHAR(6) NOT NULL,Citta VARCHAR(40) NOT NULL,Telf VARCHAR(40) NOT NULL,"
-    "Telc VARCHAR(40) NOT NULL,Email VARCHAR(40) NOT NULL,QVIP VARCHAR(40) NOT NULL,QVSMS VARCHAR(40) NOT NULL,"
+    "Telc VARCHAR(40) NOT NULL,Email VARCHAR(40) NOT NULL,QVIP VARCHAR(40) NOT NULL,QVSMS VARCHAR(40) NOT "
+    "NULL,"
     "QVEmail VARCHAR(40) NOT NULL,Qvserial VARCHAR(20),Passwd_RO VARCHAR(20),Passwd_RW VARCHAR(20),"
     "Passwd_URO VARCHAR(20),Passwd_URW VARCHAR(20),Nota VARCHAR(200) NOT NULL";
 const char* const kCustomer18Row =
@@ -58,7 +57,8 @@ protected:
     static QStringList columns(const QString& table)
     {
         QStringList names;
-        for (const QSqlRecord& r : LocalDb::query("SELECT name FROM pragma_table_info(?) ORDER BY cid", {table}).rows)
+        for (const QSqlRecord& r :
+             LocalDb::query("SELECT name FROM pragma_table_info(?) ORDER BY cid", {table}).rows)
             names.append(r.value(0).toString());
         return names;
     }
@@ -84,9 +84,9 @@ TEST_F(LocalDatabase, EmptyFolderGetsAllTablesOwnerOnly)
     EXPECT_EQ(columns("boiler"), QStringList({"modello", "pwrcal", "alim", "Qvserial"}));
     EXPECT_EQ(columns("logeventi"),
               QStringList({"PC_id", "Qvserial", "data", "IDevento", "Evento", "dato1", "dato2", "descr"}));
-    EXPECT_EQ(columns("logdati"), QStringList({"Qvserial", "idx", "data", "TempFumi", "TempFiamma", "TempOUT",
-                                               "TempIN", "TExter", "Camera_Pa", "Lambda", "Press_vapore",
-                                               "TSolare", "TBoiler"}));
+    EXPECT_EQ(columns("logdati"),
+              QStringList({"Qvserial", "idx", "data", "TempFumi", "TempFiamma", "TempOUT", "TempIN", "TExter",
+                           "Camera_Pa", "Lambda", "Press_vapore", "TSolare", "TBoiler"}));
     const auto revision = LocalDb::query("SELECT RevHi, RevLo FROM revision").rows;
     ASSERT_EQ(revision.size(), 1);
     EXPECT_EQ(revision[0].value(0).toInt(), 1);
@@ -96,25 +96,27 @@ TEST_F(LocalDatabase, EmptyFolderGetsAllTablesOwnerOnly)
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(data_path("vormex.mdb")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(log_texts(), QStringList({
-                               "init_localdb(): init Microsoft.Jet.OLEDB.4.0",
-                               "init_localdb() ERROR passo 1 SQL() :14 unable to open database file",
-                               "init_localdb() ERROR passo 2 SQL(Select * from revision) :1 no such table: revision",
-                               "init_localdb() ERROR passo 3 SQL(Select * from customer) :1 no such table: customer",
-                               "init_localdb() ERROR passo 4 SQL(Select * from boiler) :1 no such table: boiler",
-                               "init_localdb() ERROR passo 5 SQL(Select * from logeventi) :1 no such table: logeventi",
-                               "init_localdb() ERROR passo 6 SQL(drop table logdati) :1 no such table: logdati",
-                               "init_localdb() ERROR passo 7 SQL(Select * from logdati) :1 no such table: logdati",
-                           }));
+    EXPECT_EQ(log_texts(),
+              QStringList({
+                  "init_localdb(): init Microsoft.Jet.OLEDB.4.0",
+                  "init_localdb() ERROR passo 1 SQL() :14 unable to open database file",
+                  "init_localdb() ERROR passo 2 SQL(Select * from revision) :1 no such table: revision",
+                  "init_localdb() ERROR passo 3 SQL(Select * from customer) :1 no such table: customer",
+                  "init_localdb() ERROR passo 4 SQL(Select * from boiler) :1 no such table: boiler",
+                  "init_localdb() ERROR passo 5 SQL(Select * from logeventi) :1 no such table: logeventi",
+                  "init_localdb() ERROR passo 6 SQL(drop table logdati) :1 no such table: logdati",
+                  "init_localdb() ERROR passo 7 SQL(Select * from logdati) :1 no such table: logdati",
+              }));
     EXPECT_TRUE(notes.messages.isEmpty());
 }
 
 TEST_F(LocalDatabase, RestartEmptiesDataLogAndKeepsCustomersAndEvents)
 {
     init_localdb();
-    ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (codice,Nome,Cognome,Indir,CAP,Citta,Telf,Telc,Email,QVIP,QVSMS,"
-                              "QVEmail,Nota) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                              {1, "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}));
+    ASSERT_TRUE(
+        LocalDb::exec("INSERT INTO customer (codice,Nome,Cognome,Indir,CAP,Citta,Telf,Telc,Email,QVIP,QVSMS,"
+                      "QVEmail,Nota) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                      {1, "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}));
     ASSERT_TRUE(LocalDb::exec("INSERT INTO logeventi (Qvserial,data,IDevento) VALUES (?,?,?)",
                               {"#0011AABBCCDD", QDateTime(QDate(2025, 3, 1), QTime(8, 0)), 100}));
     ASSERT_TRUE(LocalDb::exec("INSERT INTO logdati VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
@@ -128,9 +130,10 @@ TEST_F(LocalDatabase, RestartEmptiesDataLogAndKeepsCustomersAndEvents)
     EXPECT_EQ(rows("logeventi"), 1);
     EXPECT_EQ(rows("logdati"), 0);
     EXPECT_EQ(rows("revision"), 1);
-    EXPECT_EQ(log_texts().mid(lines_before),
-              QStringList({"init_localdb(): init Microsoft.Jet.OLEDB.4.0",
-                           "init_localdb() ERROR passo 7 SQL(Select * from logdati) :1 no such table: logdati"}));
+    EXPECT_EQ(
+        log_texts().mid(lines_before),
+        QStringList({"init_localdb(): init Microsoft.Jet.OLEDB.4.0",
+                     "init_localdb() ERROR passo 7 SQL(Select * from logdati) :1 no such table: logdati"}));
 }
 
 TEST_F(LocalDatabase, DuplicateEventIsRefusedByTheUniqueIndex)
@@ -178,10 +181,14 @@ TEST_F(LocalDatabase, OlderCustomerTablesGainTheirColumnsInOrderWithRowsKept)
     };
     const QString version_cols = ",FW_VER VARCHAR(30),MB_VER VARCHAR(30)";
     const Case cases[] = {
-        {"18 columns", QString(kCustomer18) + ")", QString(kCustomer18Row) + ")",
+        {"18 columns",
+         QString(kCustomer18) + ")",
+         QString(kCustomer18Row) + ")",
          {"init_localdb() alter table customer add FW_VER VARCHAR(30),MB_VER VARCHAR(30)",
           "init_localdb() alter table customer add pruduction data VER 1"}},
-        {"20 columns", QString(kCustomer18) + version_cols + ")", QString(kCustomer18Row) + ",'1.2','1.5.3')",
+        {"20 columns",
+         QString(kCustomer18) + version_cols + ")",
+         QString(kCustomer18Row) + ",'1.2','1.5.3')",
          {"init_localdb() alter table customer add pruduction data VER 1"}},
     };
     for (const Case& c : cases) {
@@ -203,16 +210,18 @@ TEST_F(LocalDatabase, OlderCustomerTablesGainTheirColumnsInOrderWithRowsKept)
         QVariantList whole_row;
         for (int i = 0; i < kCustomerColumns.size(); ++i)
             whole_row.append(i == 0 ? QVariant(8) : QVariant("x"));
-        EXPECT_TRUE(LocalDb::exec("INSERT INTO customer VALUES (" + QString("?,").repeated(32) + "?)", whole_row));
+        EXPECT_TRUE(
+            LocalDb::exec("INSERT INTO customer VALUES (" + QString("?,").repeated(32) + "?)", whole_row));
         chiudi_db();
     }
 }
 
 TEST_F(LocalDatabase, OlderEventTablesKeepTheirEvents)
 {
-    const QString without_descr = "CREATE TABLE logeventi(PC_id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"
-                                  "Qvserial VARCHAR(20) NOT NULL,data DATETIME,IDevento LONG,Evento VARCHAR(30),"
-                                  "dato1 VARCHAR(30),dato2 VARCHAR(60))";
+    const QString without_descr =
+        "CREATE TABLE logeventi(PC_id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"
+        "Qvserial VARCHAR(20) NOT NULL,data DATETIME,IDevento LONG,Evento VARCHAR(30),"
+        "dato1 VARCHAR(30),dato2 VARCHAR(60))";
     const QString without_row_number = "CREATE TABLE logeventi(Qvserial VARCHAR(20) NOT NULL,data DATETIME,"
                                        "IDevento LONG,Evento VARCHAR(60),dato1 VARCHAR(60),dato2 VARCHAR(60),"
                                        "descr VARCHAR(100))";
@@ -225,8 +234,10 @@ TEST_F(LocalDatabase, OlderEventTablesKeepTheirEvents)
         bool has_row_number;
         QStringList expected_errors;
     };
-    const QString descr_line = "init_localdb() ERROR passo 32 SQL(select descr from logeventi) :1 no such column: descr";
-    const QString pc_id_line = "init_localdb() ERROR passo 31 SQL(select PC_id from logeventi) :1 no such column: PC_id";
+    const QString descr_line =
+        "init_localdb() ERROR passo 32 SQL(select descr from logeventi) :1 no such column: descr";
+    const QString pc_id_line =
+        "init_localdb() ERROR passo 31 SQL(select PC_id from logeventi) :1 no such column: PC_id";
     const Case cases[] = {
         {"no descr, one event", {without_descr, one_event}, 1, true, {descr_line}},
         {"no row number, one event", {without_row_number, one_event}, 1, false, {pc_id_line}},
@@ -301,11 +312,12 @@ TEST_F(LocalDatabase, StatementsBindTheirValues)
 {
     init_localdb();
     const QString hostile = "x'); DROP TABLE customer; --";
-    ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (codice,Nome,Cognome,Indir,CAP,Citta,Telf,Telc,Email,QVIP,QVSMS,"
-                              "QVEmail,Nota,DATA_Collaudo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                              {3, hostile, "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l'acqua",
-                               QDate(2019, 3, 5)}));
-    const auto row = LocalDb::query("SELECT Nome, Nota, DATA_Collaudo FROM customer WHERE Nome = ?", {hostile}).rows;
+    ASSERT_TRUE(LocalDb::exec(
+        "INSERT INTO customer (codice,Nome,Cognome,Indir,CAP,Citta,Telf,Telc,Email,QVIP,QVSMS,"
+        "QVEmail,Nota,DATA_Collaudo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        {3, hostile, "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l'acqua", QDate(2019, 3, 5)}));
+    const auto row =
+        LocalDb::query("SELECT Nome, Nota, DATA_Collaudo FROM customer WHERE Nome = ?", {hostile}).rows;
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row[0].value("Nota").toString(), "l'acqua");
     EXPECT_EQ(row[0].value("DATA_Collaudo").toString(), "2019-03-05 00:00:00");

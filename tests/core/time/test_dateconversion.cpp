@@ -67,7 +67,8 @@ TEST_F(ZONE_SUITE, ConversionsReadTheFieldsAndWorkInWholeSeconds)
 TEST_F(ZONE_SUITE, LocalTimeRoundTripsAroundBothChanges)
 {
     for (const QDate day : {QDate(2019, 3, 31), QDate(2019, 10, 27)}) {
-        for (QDateTime d(day.addDays(-1), QTime(0, 0)); d < QDateTime(day.addDays(1), QTime(23, 59)); d = d.addSecs(900)) {
+        for (QDateTime d(day.addDays(-1), QTime(0, 0)); d < QDateTime(day.addDays(1), QTime(23, 59));
+             d = d.addSecs(900)) {
             if (rome() && day.month() == 3 && d.date() == day && d.time().hour() == 2)
                 continue; // the skipped hour
             EXPECT_EQ(db_date_text(UTCToLocalTime(LocalTimeToUTC(d))), db_date_text(d));
@@ -79,8 +80,9 @@ TEST_F(ZONE_SUITE, InvalidDateIsLoggedAndReturned)
 {
     EXPECT_FALSE(LocalTimeToUTC(QDateTime()).isValid());
     EXPECT_FALSE(UTCToLocalTime(QDateTime()).isValid());
-    EXPECT_EQ(log_texts(), QStringList({"LocalTimeToUTC() ERROR passo 1 5 Invalid procedure call or argument",
-                                        "UTCToLocalTime() ERROR passo 1 5 Invalid procedure call or argument"}));
+    EXPECT_EQ(log_texts(),
+              QStringList({"LocalTimeToUTC() ERROR passo 1 5 Invalid procedure call or argument",
+                           "UTCToLocalTime() ERROR passo 1 5 Invalid procedure call or argument"}));
 }
 
 TEST_F(ZONE_SUITE, CalendarRecordKeepsDateAndTimeOnly)
@@ -158,7 +160,8 @@ TEST_F(ZONE_SUITE, CampoDataReadsTheRegionalForm)
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     const QDateTime def(QDate(1970, 1, 1), QTime(0, 0));
-    EXPECT_EQ(campo_data(QString("05/03/2019 09:07:03"), false, def), QDateTime(QDate(2019, 3, 5), QTime(9, 7, 3)));
+    EXPECT_EQ(campo_data(QString("05/03/2019 09:07:03"), false, def),
+              QDateTime(QDate(2019, 3, 5), QTime(9, 7, 3)));
     EXPECT_EQ(campo_data(QString("5/3/2019"), false, def), QDateTime(QDate(2019, 3, 5), QTime(0, 0)));
     EXPECT_EQ(campo_data(QString("5/3/2019 9:07"), false, def), QDateTime(QDate(2019, 3, 5), QTime(9, 7)));
     EXPECT_EQ(campo_data(QString("1/1/19x"), false, def), def);

@@ -84,8 +84,9 @@ TEST_F(ZONE_SUITE, CharacterAbove255GivesUtcQuestionMarksAndItsStep)
     EXPECT_EQ(GetTimeZoneInfo(zone), "UTC??");
     zone.info = {2, QString::fromUtf8("Ora"), QString::fromUtf8("日本")};
     EXPECT_EQ(GetTimeZoneInfo(zone), "UTC??");
-    EXPECT_EQ(log_texts(), QStringList({"GetTimeZoneInfo() ERROR passo 203 5 Invalid procedure call or argument",
-                                        "GetTimeZoneInfo() ERROR passo 100 5 Invalid procedure call or argument"}));
+    EXPECT_EQ(log_texts(),
+              QStringList({"GetTimeZoneInfo() ERROR passo 203 5 Invalid procedure call or argument",
+                           "GetTimeZoneInfo() ERROR passo 100 5 Invalid procedure call or argument"}));
 }
 
 TEST_F(ZONE_SUITE, SystemZoneHasAName)
