@@ -1,0 +1,485 @@
+#include "core/localdb.h"
+
+#include "core/dateconversion.h"
+#include "core/programlog.h"
+#include "core/programsettings.h"
+#include "core/services.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <iterator>
+
+namespace {
+
+const QString kConnection = QStringLiteral("conn_localdb");
+bool available = false;
+
+// SQLite's own codes for the failures found before SQLite sees the file.
+const QString kCannotOpen = QStringLiteral("14");
+const QString kNotADatabase = QStringLiteral("26");
+
+struct Column {
+    const char* name;
+    const char* type;
+};
+
+// customer in table order; the upgrade adds columns 19 to 20 and 21 to 33.
+constexpr Column kCustomer[] = {
+    {"codice", "INTEGER NOT NULL"},
+    {"Nome", "VARCHAR(40) NOT NULL"},
+    {"Cognome", "VARCHAR(40) NOT NULL"},
+    {"Indir", "VARCHAR(40) NOT NULL"},
+    {"CAP", "VARCHAR(6) NOT NULL"},
+    {"Citta", "VARCHAR(40) NOT NULL"},
+    {"Telf", "VARCHAR(40) NOT NULL"},
+    {"Telc", "VARCHAR(40) NOT NULL"},
+    {"Email", "VARCHAR(40) NOT NULL"},
+    {"QVIP", "VARCHAR(40) NOT NULL"},
+    {"QVSMS", "VARCHAR(40) NOT NULL"},
+    {"QVEmail", "VARCHAR(40) NOT NULL"},
+    {"Qvserial", "VARCHAR(20)"},
+    {"Passwd_RO", "VARCHAR(20)"},
+    {"Passwd_RW", "VARCHAR(20)"},
+    {"Passwd_URO", "VARCHAR(20)"},
+    {"Passwd_URW", "VARCHAR(20)"},
+    {"Nota", "VARCHAR(200) NOT NULL"},
+    {"FW_VER", "VARCHAR(30)"},
+    {"MB_VER", "VARCHAR(30)"},
+    {"DATA_Creazione", "DATETIME"},
+    {"DATA_LastConn", "DATETIME"},
+    {"DATA_Replica_WR", "DATETIME"},
+    {"DATA_Replica_RD", "DATETIME"},
+    {"DATA_Collaudo", "DATETIME"},
+    {"Boiler_collaud", "VARCHAR(60)"},
+    {"Boiler_Sernum", "VARCHAR(60)"},
+    {"Boiler_modello", "VARCHAR(60)"},
+    {"Boiler_potenza", "VARCHAR(60)"},
+    {"Boiler_versione", "VARCHAR(60)"},
+    {"Boiler_allestimento", "VARCHAR(60)"},
+    {"Boiler_schemaELE", "VARCHAR(60)"},
+    {"Boiler_CAT", "VARCHAR(60)"},
+};
+constexpr int kFirstVersionColumn = 18;    // FW_VER
+constexpr int kFirstProductionColumn = 20; // DATA_Creazione
+constexpr int kCustomerColumnCount = static_cast<int>(std::size(kCustomer));
+
+LocalDb::Result failure(const QString& number, const QString& text)
+{
+    LocalDb::Result r;
+    r.error_number = number;
+    r.error_text = text;
+    return r;
+}
+
+LocalDb::Result failure(const QSqlError& e)
+{
+    return failure(e.nativeErrorCode(), e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
+QVariant bindable(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime && !v.isNull())
+        return db_date_text(v.toDateTime());
+    if (v.typeId() == QMetaType::QDate && !v.isNull())
+        return db_date_text(QDateTime(v.toDate(), QTime(0, 0)));
+    return v;
+}
+
+LocalDb::Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& values, bool keep_rows)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return failure(q.lastError());
+    for (const QVariant& v : values)
+        q.addBindValue(bindable(v));
+    if (!q.exec())
+        return failure(q.lastError());
+    LocalDb::Result r;
+    r.ok = true;
+    r.rows_affected = q.numRowsAffected();
+    if (keep_rows) {
+        while (q.next())
+            r.rows.append(q.record());
+    }
+    return r;
+}
+
+LocalDb::Result run_all(const QStringList& statements)
+{
+    LocalDb::Result r;
+    for (const QString& sql : statements) {
+        r = run(conn_localdb(), sql, {}, false);
+        if (!r)
+            break;
+    }
+    return r;
+}
+
+QString column_definition(int i)
+{
+    return QLatin1String(kCustomer[i].name) + QLatin1Char(' ') + QLatin1String(kCustomer[i].type);
+}
+
+bool is_sqlite_file(QFile& file)
+{
+    static const QByteArray kHeader("SQLite format 3\0", 16);
+    const QByteArray head = file.read(kHeader.size());
+    return head.isEmpty() || head == kHeader;
+}
+
+// One run of init_localdb. The step number names the check in progress and
+// sql_ its statement, for the log lines.
+class InitRun {
+public:
+    bool execute();
+
+private:
+    bool open_file();
+    bool ensure_table(int step, const QString& table, LocalDb::Result (*create)());
+    void add_customer_columns(int step, int first, int last, const QString& done_line);
+    bool check_logeventi();
+    void ensure_logeventi_index();
+    void empty_logdati();
+
+    QStringList columns(const QString& table) const;
+    qint64 row_count(const QString& table) const;
+    LocalDb::Result exec(const QString& sql) const { return run(conn_localdb(), sql, {}, false); }
+
+    QString error_line(const QString& number, const QString& text) const
+    {
+        return QStringLiteral("init_localdb() ERROR passo %1 SQL(%2) :%3 %4")
+            .arg(step_)
+            .arg(sql_, number, text);
+    }
+    void log_error(const QString& number, const QString& text) const
+    {
+        write_log_program(error_line(number, text));
+    }
+    void log_error(const LocalDb::Result& r) const { log_error(r.error_number, r.error_text); }
+    // A failure that leaves the database unusable: logged and shown.
+    bool fatal(const QString& number, const QString& text) const
+    {
+        const QString line = error_line(number, text);
+        write_log_program(line);
+        notifier().message(line, QStringLiteral("init_localdb"));
+        return false;
+    }
+    bool fatal(const LocalDb::Result& r) const { return fatal(r.error_number, r.error_text); }
+
+    int step_ = 0;
+    QString sql_;
+};
+
+bool InitRun::execute()
+{
+    if (!open_file())
+        return false;
+    if (!ensure_table(2, QStringLiteral("revision"), crea_tabella_revision) ||
+        !ensure_table(3, QStringLiteral("customer"), crea_tabella_customer))
+        return false;
+    add_customer_columns(
+        40, kFirstVersionColumn, kFirstProductionColumn,
+        QStringLiteral("init_localdb() alter table customer add FW_VER VARCHAR(30),MB_VER VARCHAR(30)"));
+    if (!ensure_table(4, QStringLiteral("boiler"), crea_tabella_boiler) ||
+        !ensure_table(5, QStringLiteral("logeventi"), crea_tabella_logeventi) || !check_logeventi())
+        return false;
+    add_customer_columns(50, kFirstProductionColumn, kCustomerColumnCount,
+                         QStringLiteral("init_localdb() alter table customer add pruduction data VER 1"));
+    empty_logdati();
+    return ensure_table(7, QStringLiteral("logdati"), crea_tabella_logdati);
+}
+
+bool InitRun::open_file()
+{
+    step_ = 1;
+    const QString name = program_settings.DATABASE;
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1String("..")))
+        return fatal(kCannotOpen, QStringLiteral("invalid database file name: ") + name);
+
+    const QString path = localdb_path();
+    if (!QFileInfo::exists(path)) {
+        log_error(kCannotOpen, QStringLiteral("unable to open database file"));
+        const LocalDb::Result created = crea_localdb();
+        if (!created)
+            return fatal(created);
+    } else {
+        QFile file(path);
+        if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+            return fatal(kCannotOpen, QStringLiteral("unable to open database file: ") + path);
+        if (!is_sqlite_file(file))
+            return fatal(kNotADatabase, QStringLiteral("file is not a database: ") + path);
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db.setDatabaseName(path);
+    if (!db.open())
+        return fatal(failure(db.lastError()));
+    return true;
+}
+
+bool InitRun::ensure_table(int step, const QString& table, LocalDb::Result (*create)())
+{
+    step_ = step;
+    sql_ = QStringLiteral("Select * from ") + table;
+    QSqlQuery probe(conn_localdb());
+    if (probe.prepare(sql_))
+        return true;
+    log_error(failure(probe.lastError()));
+    const LocalDb::Result created = create();
+    if (!created)
+        return fatal(created);
+    if (!probe.prepare(sql_))
+        return fatal(failure(probe.lastError()));
+    return true;
+}
+
+// Adds the customer columns first..last-1 that the table lacks, one statement
+// each, so an older table ends with the columns of a new one, in order.
+void InitRun::add_customer_columns(int step, int first, int last, const QString& done_line)
+{
+    step_ = step;
+    const QStringList present = columns(QStringLiteral("customer"));
+    bool added = false;
+    for (int i = first; i < last; ++i) {
+        if (present.contains(QLatin1String(kCustomer[i].name), Qt::CaseInsensitive))
+            continue;
+        sql_ = QStringLiteral("alter table customer add ") + column_definition(i);
+        const LocalDb::Result r = exec(sql_);
+        if (!r)
+            log_error(r);
+        added = added || r.ok;
+    }
+    if (added)
+        write_log_program(done_line);
+}
+
+// The event table needs its row number and the column descr. An older table
+// gains descr; one without the row number is made anew only while it holds
+// no event, so no stored event is ever lost.
+bool InitRun::check_logeventi()
+{
+    const QString table = QStringLiteral("logeventi");
+    if (!columns(table).contains(QStringLiteral("PC_id"), Qt::CaseInsensitive)) {
+        step_ = 31;
+        sql_ = QStringLiteral("select PC_id from logeventi");
+        log_error(QStringLiteral("1"), QStringLiteral("no such column: PC_id"));
+        if (row_count(table) == 0) {
+            sql_ = QStringLiteral("drop table logeventi");
+            const LocalDb::Result dropped = exec(sql_);
+            if (!dropped)
+                log_error(dropped);
+            else if (const LocalDb::Result created = crea_tabella_logeventi(); !created)
+                return fatal(created);
+        }
+    }
+    if (!columns(table).contains(QStringLiteral("descr"), Qt::CaseInsensitive)) {
+        step_ = 32;
+        sql_ = QStringLiteral("select descr from logeventi");
+        log_error(QStringLiteral("1"), QStringLiteral("no such column: descr"));
+        sql_ = QStringLiteral("alter table logeventi add descr VARCHAR(100)");
+        if (const LocalDb::Result r = exec(sql_); !r)
+            log_error(r);
+    }
+    ensure_logeventi_index();
+    return true;
+}
+
+// The unique index on serial, time and event code keeps an event from being
+// stored twice.
+void InitRun::ensure_logeventi_index()
+{
+    step_ = 5;
+    const QStringList wanted = {QStringLiteral("qvserial"), QStringLiteral("data"),
+                                QStringLiteral("idevento")};
+    const LocalDb::Result indexes =
+        run(conn_localdb(), QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1"),
+            {QStringLiteral("logeventi")}, true);
+    for (const QSqlRecord& index : indexes.rows) {
+        const LocalDb::Result info =
+            run(conn_localdb(), QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
+                {index.value(0)}, true);
+        QStringList names;
+        for (const QSqlRecord& column : info.rows)
+            names.append(column.value(0).toString().toLower());
+        if (names == wanted)
+            return;
+    }
+    sql_ = QStringLiteral("CREATE UNIQUE INDEX IDX_logeventi on logeventi(Qvserial,data,IDevento)");
+    if (const LocalDb::Result r = exec(sql_); !r)
+        log_error(r);
+}
+
+// The data-log samples are kept for one run only.
+void InitRun::empty_logdati()
+{
+    step_ = 6;
+    sql_ = QStringLiteral("drop table logdati");
+    if (const LocalDb::Result r = exec(sql_); !r)
+        log_error(r);
+}
+
+QStringList InitRun::columns(const QString& table) const
+{
+    QStringList names;
+    const LocalDb::Result r = run(
+        conn_localdb(), QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}, true);
+    for (const QSqlRecord& row : r.rows)
+        names.append(row.value(0).toString());
+    return names;
+}
+
+qint64 InitRun::row_count(const QString& table) const
+{
+    // Only the program's own table names reach this statement.
+    const LocalDb::Result r = run(conn_localdb(), QStringLiteral("SELECT COUNT(*) FROM ") + table, {}, true);
+    return r.ok && !r.rows.isEmpty() ? r.rows.first().value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+QSqlDatabase conn_localdb()
+{
+    return QSqlDatabase::database(kConnection, false);
+}
+
+QString localdb_path()
+{
+    return program_settings.app_path + program_settings.DATABASE;
+}
+
+void init_localdb()
+{
+    chiudi_db();
+    write_log_program(QStringLiteral("init_localdb(): init Microsoft.Jet.OLEDB.4.0"));
+    InitRun init;
+    available = init.execute();
+    if (!available)
+        chiudi_db();
+}
+
+void chiudi_db()
+{
+    available = false;
+    if (!QSqlDatabase::contains(kConnection))
+        return;
+    conn_localdb().close();
+    QSqlDatabase::removeDatabase(kConnection);
+}
+
+bool localdb_available()
+{
+    return available;
+}
+
+namespace LocalDb {
+
+Result exec(const QString& sql, const QVariantList& values)
+{
+    if (!available)
+        return failure(QString(), QStringLiteral("local database not available"));
+    return run(conn_localdb(), sql, values, false);
+}
+
+Result query(const QString& sql, const QVariantList& values)
+{
+    if (!available)
+        return failure(QString(), QStringLiteral("local database not available"));
+    return run(conn_localdb(), sql, values, true);
+}
+
+qint64 count(const QString& sql, const QVariantList& values)
+{
+    const Result r = query(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QLatin1Char(')'), values);
+    return r.ok && !r.rows.isEmpty() ? r.rows.first().value(0).toLongLong() : -1;
+}
+
+} // namespace LocalDb
+
+const QStringList& customer_columns()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const Column& c : kCustomer)
+            list.append(QLatin1String(c.name));
+        return list;
+    }();
+    return names;
+}
+
+LocalDb::Result crea_localdb()
+{
+    QFile file(localdb_path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return failure(kCannotOpen, file.errorString() + QStringLiteral(": ") + file.fileName());
+    LocalDb::Result r;
+    r.ok = true;
+    return r;
+}
+
+LocalDb::Result crea_tabella_revision()
+{
+    return run_all({QStringLiteral("CREATE TABLE revision(RevHi INTEGER NOT NULL,RevLo  INTEGER  NOT NULL)"),
+                    QStringLiteral("INSERT INTO revision VALUES (1, 0)")});
+}
+
+LocalDb::Result crea_tabella_customer()
+{
+    QStringList definitions;
+    for (int i = 0; i < kCustomerColumnCount; ++i)
+        definitions.append(column_definition(i));
+    return run_all(
+        {QStringLiteral("CREATE TABLE customer(") + definitions.join(QLatin1Char(',')) + QLatin1Char(')')});
+}
+
+LocalDb::Result crea_tabella_boiler()
+{
+    return run_all({QStringLiteral("CREATE TABLE boiler(modello VARCHAR(40) NOT NULL,pwrcal LONG,alim "
+                                   "VARCHAR(20) NOT NULL,Qvserial VARCHAR(20) "
+                                   "NOT NULL)")});
+}
+
+LocalDb::Result crea_tabella_logeventi()
+{
+    // PC_id is the row number the database gives, from 1 by 1.
+    return run_all(
+        {QStringLiteral("CREATE TABLE logeventi(PC_id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL ,Qvserial "
+                        "VARCHAR(20) NOT NULL,data DATETIME,IDevento LONG, Evento VARCHAR(60), dato1 "
+                        "VARCHAR(60), dato2 VARCHAR(60), descr VARCHAR(100) )"),
+         QStringLiteral("CREATE UNIQUE INDEX IDX_logeventi on logeventi(Qvserial,data,IDevento)")});
+}
+
+LocalDb::Result crea_tabella_logdati()
+{
+    return run_all({QStringLiteral("CREATE TABLE logdati(Qvserial VARCHAR(20) NOT NULL,idx long,data "
+                                   "DATETIME,TempFumi LONG, TempFiamma LONG, "
+                                   "TempOUT LONG, TempIN LONG, TExter LONG, Camera_Pa LONG, Lambda FLOAT, "
+                                   "Press_vapore LONG, TSolare LONG, "
+                                   "TBoiler LONG )")});
+}
+
+QString raddoppia_apice(const QString& text)
+{
+    QString doubled = text;
+    return doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+QString codice_cultura(const QString& language_code)
+{
+    static const struct {
+        const char* code;
+        const char* culture;
+    } kCultures[] = {
+        {"ITA", "it-IT"}, {"ENG", "en-GB"}, {"ESP", "es-ES"}, {"POR", "pt-PT"}, {"FRA", "fr-FR"},
+    };
+    for (const auto& c : kCultures) {
+        if (language_code == QLatin1String(c.code))
+            return QLatin1String(c.culture);
+    }
+    return QString();
+}
