@@ -64,8 +64,8 @@ extern LinkPorts link_ports;
 // Operations of the link that other parts of the program provide. Until they
 // are filled they do nothing; an empty GET_Slave_ID counts as a failed log-in.
 struct TcpLinkHooks {
-    std::function<void()> closed_connection;          // closes the link and clears its state
-    std::function<bool(int unit)> GET_Slave_ID;       // the controller log-in
+    std::function<void()> closed_connection;               // closes the link and clears its state
+    std::function<bool(int unit)> GET_Slave_ID;            // the controller log-in
     std::function<void(bool on)> abilita_menu_connessione; // the connection menus
 };
 

@@ -35,7 +35,7 @@ ReplyExpectation expected_reply(const QByteArray& request_pdu);
 
 enum class ReplyVerdict {
     need_more,        // the frame is not complete yet
-    accepted,
+    accepted,         // function code and byte count as asked
     bad_length,       // length field below 3 or above 258
     trailing_bytes,   // more bytes than the length field announces
     exception,        // the function code with 0x80 added

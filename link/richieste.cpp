@@ -54,7 +54,8 @@ void accoda_comando(int fc, int indirizzo, int valore)
     ++coda_pendenti;
     if (coda_scrivi >= kCodaSlots)
         coda_scrivi = 0;
-    coda_comandi[coda_scrivi] = {static_cast<qint16>(fc), static_cast<qint16>(indirizzo), static_cast<qint16>(valore)};
+    coda_comandi[coda_scrivi] = {static_cast<qint16>(fc), static_cast<qint16>(indirizzo),
+                                 static_cast<qint16>(valore)};
     ++coda_scrivi;
 }
 

@@ -65,11 +65,16 @@ int reply_wait_deadline_ms()
     return (std::clamp(TCP_timeout, 1, 10) + 3) * kTimer2IntervalMs;
 }
 
-// Closes the socket and waits until it is closed.
+// Closes the socket and waits until it is closed. A connection still being
+// set up is dropped at once (a plain close would wait for it to complete).
 void close_Winsock1()
 {
     if (socket_closed())
         return;
+    if (!socket_connected()) {
+        socket()->abort();
+        return;
+    }
     socket()->close();
     wait_until(socket_closed, kConnectWaitMs);
     if (!socket_closed())
@@ -124,7 +129,8 @@ void take_reply()
     if (verdict != ReplyVerdict::bad_length)
         lunghezza_frame = length;
     if (frame.size() > 8)
-        set_status_panel(6, QStringLiteral("Len:%1 %2").arg(length).arg(static_cast<quint8>(frame.at(8)) + 3));
+        set_status_panel(6,
+                         QStringLiteral("Len:%1 %2").arg(length).arg(static_cast<quint8>(frame.at(8)) + 3));
     TCP_last_query = verdict == ReplyVerdict::accepted;
     if (TCP_last_query) {
         const QByteArray pdu = frame.mid(kMbapHeaderBytes);
@@ -265,8 +271,8 @@ void aggiungi_MBAP()
     buffer_modbus[5] = static_cast<quint8>(lunghezza_frame);
     lunghezza_frame += kMbapHeaderBytes;
     if (log_enable == 1)
-        append_trace(tx_trace_line(
-            QByteArray(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame)));
+        append_trace(
+            tx_trace_line(QByteArray(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame)));
 }
 
 void Send_and_receive_CDM()
@@ -306,12 +312,12 @@ void riempi_buffer(quint8 value)
 
 void Winsock1_DataArrival()
 {
-    if (!socket())
+    if (!socket() || !socket()->isOpen())
         return;
     QByteArray data = socket()->readAll();
     process_pending_events();
     // Bytes that came while events ran raise no second data-arrival event.
-    if (socket())
+    if (socket() && socket()->isOpen())
         data += socket()->readAll();
     if (attesa_risposta) {
         tcp_reply_pending += data;
