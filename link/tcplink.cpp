@@ -28,7 +28,7 @@ ReplyExpectation tcp_reply_expected;
 
 namespace {
 
-// How long the receive side may take to empty, and a socket to close.
+// How long the receive side may take to empty before a request.
 constexpr int kDrainWaitMs = 1000;
 
 struct Winsock1Connections {

@@ -136,7 +136,7 @@ TEST_F(TcpLink, ReplySplitOverTwoSegmentsIsAccepted)
     open_link();
     const QByteArray reply = mbap(registers_pdu(25));
     peer.respond = [&](const QByteArray&) { peer.send(reply.left(7)); };
-    // The second piece goes out only once the first has arrived on its own.
+    // The second segment goes out only once the first has arrived on its own.
     QTimer second;
     second.setInterval(1);
     QObject::connect(&second, &QTimer::timeout, &second, [&] {
