@@ -1,0 +1,96 @@
+#include "link/modbusframe.h"
+
+#include "core/conversions.h"
+
+namespace {
+
+quint8 byte_at(const QByteArray& bytes, int i)
+{
+    return static_cast<quint8>(bytes.at(i));
+}
+
+void append_hex_bytes(QString& line, const QByteArray& bytes, int masked_from, int masked_to)
+{
+    for (int i = 0; i < bytes.size(); ++i) {
+        line += QLatin1String(" 0x");
+        if (i >= masked_from && i <= masked_to)
+            line += QLatin1String("**");
+        else
+            line += QStringLiteral("%1").arg(byte_at(bytes, i), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    line += QLatin1String("\r\n");
+}
+
+} // namespace
+
+ReplyExpectation expected_reply(const QByteArray& request_pdu)
+{
+    ReplyExpectation e;
+    if (request_pdu.size() < 2)
+        return e;
+    e.function_code = byte_at(request_pdu, 1);
+    const int count = request_pdu.size() >= 6 ? (byte_at(request_pdu, 4) << 8) | byte_at(request_pdu, 5) : 0;
+    switch (e.function_code) {
+    case 1:
+    case 2:
+    case 8:
+        e.byte_count = kBitMapBytes;
+        break;
+    case 3:
+    case 4:
+    case 9:
+    case 10:
+        e.byte_count = 2 * count;
+        break;
+    case 12:
+        e.byte_count = kMeterRecordBytes;
+        break;
+    default:
+        break;
+    }
+    return e;
+}
+
+int reply_length_field(const QByteArray& received)
+{
+    return bytes_to_int(byte_at(received, 4), byte_at(received, 5));
+}
+
+ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& expected)
+{
+    if (received.size() < kMbapHeaderBytes)
+        return ReplyVerdict::need_more;
+    const int length = reply_length_field(received);
+    if (length < 3 || length > kMaxReplyLength)
+        return ReplyVerdict::bad_length;
+    if (received.size() < kMbapHeaderBytes + length)
+        return ReplyVerdict::need_more;
+    if (received.size() > kMbapHeaderBytes + length)
+        return ReplyVerdict::trailing_bytes;
+    const int function_code = byte_at(received, 7);
+    if (function_code == (expected.function_code | 0x80))
+        return ReplyVerdict::exception;
+    if (function_code != expected.function_code)
+        return ReplyVerdict::wrong_function;
+    const int byte_count = byte_at(received, 8);
+    if (length != byte_count + 3)
+        return ReplyVerdict::length_mismatch;
+    if (expected.byte_count != kAnyByteCount && byte_count != expected.byte_count)
+        return ReplyVerdict::wrong_byte_count;
+    return ReplyVerdict::accepted;
+}
+
+QString tx_trace_line(const QByteArray& frame)
+{
+    const bool login = frame.size() > 7 && byte_at(frame, 7) == kLoginFunctionCode;
+    QString line = QStringLiteral("TX>");
+    append_hex_bytes(line, frame, login ? 8 : -1, login ? 15 : -1);
+    return line;
+}
+
+QString rx_trace_line(const QByteArray& pdu)
+{
+    QString line = QStringLiteral("RX(%1)<").arg(pdu.size());
+    append_hex_bytes(line, pdu, -1, -1);
+    return line;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Modbus TCP frames as the controller link sends and receives them: the
+// reply check, with one verdict per cause, and the traffic trace lines.
+// Plain functions over bytes, no socket.
+
+#include <QByteArray>
+#include <QString>
+
+// The largest length field a reply may carry: unit id, function code, byte
+// count and at most 255 data bytes.
+constexpr int kMaxReplyLength = 258;
+// The MBAP header before the unit id.
+constexpr int kMbapHeaderBytes = 6;
+// Byte count of the controller's bit maps (function codes 1, 2 and 8).
+constexpr int kBitMapBytes = 4;
+// Record of one M-Bus meter (function code 12).
+constexpr int kMeterRecordBytes = 182;
+// Function code of the log-in (Report Slave ID).
+constexpr int kLoginFunctionCode = 17;
+// Byte count not fixed by the request: only the length rule applies.
+constexpr int kAnyByteCount = -1;
+
+// What the reply to one request must look like.
+struct ReplyExpectation {
+    int function_code = 0;
+    int byte_count = kAnyByteCount;
+};
+
+// The expectation for a request PDU (unit id, function code, start, count or
+// value): registers 2 x count bytes (codes 3, 4, 9, 10), bit maps 4 bytes
+// (1, 2, 8), an M-Bus meter 182 bytes (12). Write echoes (5, 6), the log-in
+// (17, checked by the log-in itself) and other codes only obey the length
+// rule, so a write echo passes only when the high byte of its address is 3.
+ReplyExpectation expected_reply(const QByteArray& request_pdu);
+
+enum class ReplyVerdict {
+    need_more,        // the frame is not complete yet
+    accepted,         // function code and byte count as asked
+    bad_length,       // length field below 3 or above 258
+    trailing_bytes,   // more bytes than the length field announces
+    exception,        // the function code with 0x80 added
+    wrong_function,   // another function code
+    length_mismatch,  // length field is not byte count + 3
+    wrong_byte_count, // byte count is not the one asked for
+};
+
+// Checks the bytes received so far (MBAP header first) against the request.
+ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& expected);
+
+// The length field of a received frame (signed 16-bit); needs 6 bytes.
+int reply_length_field(const QByteArray& received);
+
+// "TX>" and " 0x" with two upper-case hex digits per byte, CR LF. The
+// passwords of a log-in frame (PDU bytes 2 to 9) show as " 0x**".
+QString tx_trace_line(const QByteArray& frame);
+// "RX(" length ")<" and the bytes from the unit id on, CR LF.
+QString rx_trace_line(const QByteArray& pdu);

@@ -1,0 +1,51 @@
+#pragma once
+// Where the windows and the controller link meet: the request-flag table, in
+// which every window asks for the data blocks it shows, and the write queue,
+// from which the next TCP poll tick sends single writes. Also the one rule for
+// carrying an IPv4 address in two registers.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+// Request-flag table: one row per window (0 to 22 used, 23 never served), one
+// column per data block (0 the row's cyclic refresh). 0 idle, 1 asked, 2 read.
+constexpr int kRichiesteRows = 24;
+constexpr int kRichiesteColumns = 28;
+// Columns that set_richieste_riga and the poll results write (0 to 22).
+constexpr int kRichiesteServedColumns = 23;
+using RichiesteQuery = std::array<std::array<qint16, kRichiesteColumns>, kRichiesteRows>;
+extern RichiesteQuery richieste_query;
+
+// Writes value into columns 0 to 22 of one row; columns 23 to 27 keep theirs.
+void set_richieste_riga(int row, qint16 value);
+
+// One queued write: function code (5 one coil, 6 one register), address, value.
+struct comando_modbus {
+    qint16 fc = 0;
+    qint16 indirizzo = 0;
+    qint16 valore = 0;
+};
+
+// Write queue: a ring of 31 slots, at most 30 pending, so a pending command is
+// never overwritten.
+constexpr int kCodaSlots = 31;
+constexpr int kCodaMaxPending = 30;
+extern std::array<comando_modbus, kCodaSlots> coda_comandi;
+extern qint16 coda_scrivi;   // next slot to write
+extern qint16 coda_leggi;    // next slot to send
+extern qint16 coda_pendenti; // queued and not yet sent
+
+// Empties the write queue (its three counters).
+void empty_write_queue();
+// Queues one write; dropped without a word when 30 are pending.
+void accoda_comando(int fc, int indirizzo, int valore);
+// Sends every pending command in queue order, one MB_query each, unit 1. A
+// command queued while a send waits goes out in the same run.
+void invia_coda_comandi();
+
+// a.b.c.d as its two register values: first c*256+d, second a*256+b, each a
+// signed 16-bit value. False, with nothing written, when any of the four
+// parts is missing or lies outside 0 to 255.
+bool ip_to_registers(const QString& text, qint16& first, qint16& second);

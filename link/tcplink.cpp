@@ -1,0 +1,344 @@
+#include "link/tcplink.h"
+
+#include "core/messages.h"
+#include "core/programlog.h"
+#include "core/services.h"
+#include "core/wait.h"
+#include "link/linkports.h"
+#include "link/modbusframe.h"
+#include "link/richieste.h"
+
+#include <QTcpSocket>
+
+#include <algorithm>
+
+std::array<quint8, kBufferModbusSize> buffer_modbus{};
+int lunghezza_frame = 0;
+bool TCP_last_query = false;
+bool attesa_risposta = false;
+int TCP_timeout_tick = 0;
+int TCP_timeout = 3;
+qint32 contatore_query = 0;
+bool connesso_TCP = false;
+bool connessione_aperta = false;
+int tipo_connessione = 0;
+int log_enable = 0;
+QByteArray tcp_reply_pending;
+ReplyExpectation tcp_reply_expected;
+
+namespace {
+
+// How long the receive side may take to empty before a request.
+constexpr int kDrainWaitMs = 1000;
+
+struct Winsock1Connections {
+    QMetaObject::Connection data_arrival;
+    QMetaObject::Connection peer_close;
+};
+Winsock1Connections winsock1_connections;
+
+QTcpSocket* socket()
+{
+    return link_ports.Winsock1;
+}
+
+bool socket_connected()
+{
+    return socket() && socket()->state() == QAbstractSocket::ConnectedState;
+}
+
+bool socket_closed()
+{
+    return !socket() || socket()->state() == QAbstractSocket::UnconnectedState;
+}
+
+void set_timer2(bool on)
+{
+    if (link_ports.Timer2)
+        link_ports.Timer2->set_enabled(on);
+}
+
+// The wait for a reply ends on Timer2; this deadline only guards against a
+// Timer2 that never ticks.
+int reply_wait_deadline_ms()
+{
+    return (std::clamp(TCP_timeout, 1, 10) + 3) * kTimer2IntervalMs;
+}
+
+// Closes the socket and waits until it is closed. A connection still being
+// set up is dropped at once (a plain close would wait for it to complete).
+void close_Winsock1()
+{
+    if (socket_closed())
+        return;
+    if (!socket_connected()) {
+        socket()->abort();
+        return;
+    }
+    socket()->close();
+    wait_until(socket_closed, kConnectWaitMs);
+    if (!socket_closed())
+        socket()->abort();
+}
+
+// The port text as a TCP port, 0 when it is not one.
+quint16 port_number(const QString& port_text)
+{
+    bool ok = false;
+    const int port = port_text.trimmed().toInt(&ok);
+    return ok && port >= 1 && port <= 65535 ? static_cast<quint16>(port) : 0;
+}
+
+void connection_failed()
+{
+    connesso_TCP = false;
+    connessione_aperta = false;
+    set_status_panel(2, messaggio(7));
+    append_trace(QStringLiteral("Error can't connect to Vormex\r\n"));
+}
+
+void logged_in()
+{
+    if (link_ports.Connect)
+        link_ports.Connect->set_command1_caption(QStringLiteral("Close"));
+    set_status_panel(3, QStringLiteral("Board OK"));
+    if (link_ports.Timer1)
+        link_ports.Timer1->set_enabled(true);
+    if (tcp_link_hooks.abilita_menu_connessione)
+        tcp_link_hooks.abilita_menu_connessione(true);
+    richieste_query[0][14] = 1;
+    richieste_query[0][26] = 1;
+    contatore_query = 0;
+}
+
+void count_query()
+{
+    contatore_query = contatore_query > kQueryCounterLimit ? 1 : contatore_query + 1;
+    set_status_panel(5, QStringLiteral("Query:%1").arg(contatore_query));
+}
+
+// Judges the reply bytes gathered so far; a complete or hopeless frame ends the wait.
+void take_reply()
+{
+    const ReplyVerdict verdict = check_reply(tcp_reply_pending, tcp_reply_expected);
+    if (verdict == ReplyVerdict::need_more)
+        return;
+    const QByteArray frame = tcp_reply_pending;
+    tcp_reply_pending.clear();
+    const int length = reply_length_field(frame);
+    if (verdict != ReplyVerdict::bad_length)
+        lunghezza_frame = length;
+    if (frame.size() > 8)
+        set_status_panel(6,
+                         QStringLiteral("Len:%1 %2").arg(length).arg(static_cast<quint8>(frame.at(8)) + 3));
+    TCP_last_query = verdict == ReplyVerdict::accepted;
+    if (TCP_last_query) {
+        const QByteArray pdu = frame.mid(kMbapHeaderBytes);
+        std::copy(pdu.cbegin(), pdu.cend(), buffer_modbus.begin());
+        if (log_enable == 1)
+            append_trace(rx_trace_line(pdu));
+    }
+    set_timer2(false);
+    attesa_risposta = false;
+}
+
+} // namespace
+
+void reset_tcp_link_state()
+{
+    buffer_modbus.fill(0);
+    lunghezza_frame = 0;
+    TCP_last_query = false;
+    attesa_risposta = false;
+    TCP_timeout_tick = 0;
+    TCP_timeout = 3;
+    contatore_query = 0;
+    connesso_TCP = false;
+    connessione_aperta = false;
+    tipo_connessione = 0;
+    log_enable = 0;
+    tcp_reply_pending.clear();
+    tcp_reply_expected = {};
+}
+
+void attach_Winsock1(QTcpSocket* s)
+{
+    QObject::disconnect(winsock1_connections.data_arrival);
+    QObject::disconnect(winsock1_connections.peer_close);
+    link_ports.Winsock1 = s;
+    if (!s)
+        return;
+    winsock1_connections.data_arrival = QObject::connect(s, &QTcpSocket::readyRead, s, &Winsock1_DataArrival);
+    winsock1_connections.peer_close =
+        QObject::connect(s, &QAbstractSocket::errorOccurred, s, [](QAbstractSocket::SocketError error) {
+            if (error == QAbstractSocket::RemoteHostClosedError)
+                Winsock1_Close();
+        });
+}
+
+void connetti_TCP(const QString& port_text, const QString& host_text)
+{
+    if (tipo_connessione == 0 && connessione_aperta) {
+        append_trace(QStringLiteral("Error connection already open by COM\r\n"));
+        return;
+    }
+    if (!socket())
+        return;
+    if (!socket_closed()) {
+        close_Winsock1();
+        write_log_program(QStringLiteral("connetti_TCP() Connection closed"));
+        run_closed_connection();
+        return;
+    }
+    const quint16 port = port_number(port_text);
+    if (port == 0) {
+        connection_failed();
+        return;
+    }
+    socket()->connectToHost(host_text, port);
+    // A refused or failed attempt falls back to closed at once; one still
+    // connecting after the wait stays half-open until the next call closes it.
+    wait_until([] { return socket_connected() || socket_closed(); }, kConnectWaitMs);
+    if (socket_closed() && socket()->error() == QAbstractSocket::HostNotFoundError) {
+        notifier().message(socket()->errorString());
+        return;
+    }
+    if (link_ports.Timer2)
+        link_ports.Timer2->set_interval(kTimer2IntervalMs);
+    if (!socket_connected()) {
+        connection_failed();
+        return;
+    }
+    connesso_TCP = true;
+    connessione_aperta = true;
+    tipo_connessione = 1;
+    set_status_panel(2, messaggio(6));
+    if (tcp_link_hooks.GET_Slave_ID && tcp_link_hooks.GET_Slave_ID(1)) {
+        logged_in();
+        return;
+    }
+    close_Winsock1();
+    connesso_TCP = false;
+    connessione_aperta = false;
+}
+
+void MB_query(int unit, int fc, int start, int value)
+{
+    TCP_last_query = false;
+    buffer_modbus[0] = static_cast<quint8>(unit);
+    buffer_modbus[1] = static_cast<quint8>(fc);
+    buffer_modbus[2] = static_cast<quint8>(start >> 8);
+    buffer_modbus[3] = static_cast<quint8>(start);
+    if (fc == 5) {
+        buffer_modbus[4] = value != 0 ? 0xFF : 0x00;
+        buffer_modbus[5] = 0x00;
+    } else {
+        buffer_modbus[4] = static_cast<quint8>(value >> 8);
+        buffer_modbus[5] = static_cast<quint8>(value);
+    }
+    lunghezza_frame = 6;
+    if (!connesso_TCP)
+        return;
+    Send_and_receive_CDM();
+}
+
+void svuota_buffer_RX()
+{
+    process_pending_events();
+    if (tipo_connessione != 1)
+        return;
+    if (!socket_connected()) {
+        write_log_program(QStringLiteral("svuota_buffer_RX() Connection closed"));
+        run_closed_connection();
+        return;
+    }
+    wait_until([] { return !socket_connected() || socket()->bytesAvailable() == 0; }, kDrainWaitMs);
+    if (socket())
+        socket()->readAll();
+    tcp_reply_pending.clear();
+}
+
+void aggiungi_MBAP()
+{
+    lunghezza_frame = std::clamp(lunghezza_frame, 0, kBufferModbusSize - kMbapHeaderBytes);
+    std::copy_backward(buffer_modbus.begin(), buffer_modbus.begin() + lunghezza_frame,
+                       buffer_modbus.begin() + lunghezza_frame + kMbapHeaderBytes);
+    buffer_modbus[0] = 0;
+    buffer_modbus[1] = 0;
+    buffer_modbus[2] = 0;
+    buffer_modbus[3] = 0;
+    buffer_modbus[4] = static_cast<quint8>(lunghezza_frame >> 8);
+    buffer_modbus[5] = static_cast<quint8>(lunghezza_frame);
+    lunghezza_frame += kMbapHeaderBytes;
+    if (log_enable == 1)
+        append_trace(
+            tx_trace_line(QByteArray(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame)));
+}
+
+void Send_and_receive_CDM()
+{
+    svuota_buffer_RX();
+    if (tipo_connessione == 1)
+        aggiungi_MBAP();
+    attesa_risposta = true;
+    TCP_timeout_tick = 0;
+    set_timer2(true);
+    if (tipo_connessione == 1 && socket_connected()) {
+        TCP_last_query = false;
+        QByteArray frame(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame);
+        tcp_reply_expected = expected_reply(frame.mid(kMbapHeaderBytes));
+        tcp_reply_pending.clear();
+        // The controller expects one 0x00 after every request, outside the length field.
+        frame.append('\0');
+        socket()->write(frame);
+        socket()->flush();
+        wait_until([] { return !socket_connected() || TCP_last_query || !attesa_risposta; },
+                   reply_wait_deadline_ms());
+    } else if (tipo_connessione == 1) {
+        set_timer2(false);
+        attesa_risposta = false;
+        write_log_program(QStringLiteral("Send_and_receive_CDM() Connection closed"));
+        run_closed_connection();
+    }
+    count_query();
+    set_timer2(false);
+    attesa_risposta = false;
+}
+
+void riempi_buffer(quint8 value)
+{
+    std::fill(buffer_modbus.begin(), buffer_modbus.end() - 1, value);
+}
+
+void Winsock1_DataArrival()
+{
+    if (!socket() || !socket()->isOpen())
+        return;
+    QByteArray data = socket()->readAll();
+    process_pending_events();
+    // Bytes that came while events ran raise no second data-arrival event.
+    if (socket() && socket()->isOpen())
+        data += socket()->readAll();
+    if (attesa_risposta) {
+        tcp_reply_pending += data;
+        take_reply();
+    }
+}
+
+void Winsock1_Close()
+{
+    write_log_program(QStringLiteral("Winsock1_Close() Connection close by remote (Vormex)"));
+    run_closed_connection();
+    if (socket())
+        socket()->close();
+}
+
+void Timer2_Timer()
+{
+    ++TCP_timeout_tick;
+    if (TCP_timeout_tick > TCP_timeout) {
+        attesa_risposta = false;
+        TCP_timeout_tick = 0;
+        set_timer2(false);
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The Modbus TCP link to a full-size controller: opening and closing the
+// socket, one request at a time in buffer_modbus, the wait for its reply while
+// events keep running, the reply check, the time-out on Timer2 ticks, the
+// status-bar panels and the traffic trace.
+
+#include "link/modbusframe.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+class QTcpSocket;
+
+// The one frame buffer: a request is built from index 0 and moved up by the
+// MBAP header; an accepted reply is copied over it from index 0 (unit id,
+// function code, byte count, data).
+constexpr int kBufferModbusSize = 301;
+extern std::array<quint8, kBufferModbusSize> buffer_modbus;
+// Valid bytes in buffer_modbus: 6 after MB_query, 12 after aggiungi_MBAP, the
+// length field after a reply.
+extern int lunghezza_frame;
+// True when the last request got an accepted reply.
+extern bool TCP_last_query;
+// True while a request waits for its reply.
+extern bool attesa_risposta;
+// Timer2 ticks since the request went out.
+extern int TCP_timeout_tick;
+// Reply time-out in 400 ms ticks (1 to 10, default 3).
+extern int TCP_timeout;
+// Query counter of status-bar panel 5, shared with the RS485 master.
+extern qint32 contatore_query;
+// A TCP link is open and logged in.
+extern bool connesso_TCP;
+// Some controller link (TCP or RS485) is open.
+extern bool connessione_aperta;
+// Kind of the open link: 1 TCP, 0 RS485.
+extern int tipo_connessione;
+// The connection window's "Log enable" box (1 ticked).
+extern int log_enable;
+// Bytes of the reply that have arrived so far while a request waits.
+extern QByteArray tcp_reply_pending;
+// What the reply to the request in flight must look like.
+extern ReplyExpectation tcp_reply_expected;
+
+constexpr int kTimer2IntervalMs = 400;
+constexpr int kConnectWaitMs = 3000;
+constexpr qint32 kQueryCounterLimit = 10000000;
+
+// Puts all of the above back to their start values.
+void reset_tcp_link_state();
+
+// Hands the main window's socket to the link and connects its data-arrival
+// and peer-close events. nullptr detaches it.
+void attach_Winsock1(QTcpSocket* socket);
+
+// Opens the link to host:port, or closes it when the socket is not closed.
+void connetti_TCP(const QString& port_text, const QString& host_text);
+// Builds one request in buffer_modbus and, while the link is logged in, sends
+// it and waits for the reply; the caller then tests TCP_last_query.
+void MB_query(int unit, int fc, int start, int value);
+// Sends the PDU standing in buffer_modbus (lunghezza_frame bytes) and waits.
+void Send_and_receive_CDM();
+// Puts the MBAP header in front of the PDU and writes the sent-frame trace.
+void aggiungi_MBAP();
+// Empties the socket's receive side; closes the link when it is not connected.
+void svuota_buffer_RX();
+// Writes value into buffer_modbus 0 to 299.
+void riempi_buffer(quint8 value);
+
+// Event handlers of the socket and of Timer2.
+void Winsock1_DataArrival();
+void Winsock1_Close();
+void Timer2_Timer();

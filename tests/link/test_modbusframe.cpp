@@ -1,0 +1,106 @@
+#include "link/modbusframe.h"
+
+#include "tests/link/linktestsupport.h"
+
+namespace {
+
+TEST(ModbusFrame, ExpectedReplyByFunctionCode)
+{
+    const struct {
+        const char* request_pdu;
+        int function_code;
+        int byte_count;
+    } cases[] = {
+        {"01 03 00 00 00 19", 3, 50},                 // 25 holding registers
+        {"01 04 00 64 00 02", 4, 4},                  // 2 input registers
+        {"01 01 00 00 00 20", 1, kBitMapBytes},       // coils: 32 bits as 4 bytes
+        {"01 02 00 00 00 20", 2, kBitMapBytes},       // inputs
+        {"01 08 00 00 00 20", 8, kBitMapBytes},       // emergency flags
+        {"01 09 00 00 00 5A", 9, 180},                // ten events of nine registers
+        {"01 0A 00 00 00 23", 10, 70},                // data-log samples
+        {"01 0C 00 05 00 01", 12, kMeterRecordBytes}, // one M-Bus meter
+        {"01 05 00 0D FF 00", 5, kAnyByteCount},      // write echoes: length rule only
+        {"01 06 03 20 00 07", 6, kAnyByteCount},
+        {"01 11 12 34 00 00 00 00 00 00", 17, kAnyByteCount}, // the log-in checks its own count
+    };
+    for (const auto& c : cases) {
+        const ReplyExpectation e = expected_reply(hex(c.request_pdu));
+        EXPECT_EQ(e.function_code, c.function_code) << c.request_pdu;
+        EXPECT_EQ(e.byte_count, c.byte_count) << c.request_pdu;
+    }
+}
+
+QByteArray registers_reply(int count)
+{
+    QByteArray pdu = hex("01 03");
+    pdu.append(static_cast<char>(2 * count));
+    for (int i = 0; i < count; ++i)
+        pdu += hex("12 34");
+    return mbap(pdu);
+}
+
+TEST(ModbusFrame, CheckReplyTable)
+{
+    const ReplyExpectation read25{3, 50};
+    const ReplyExpectation coils{1, kBitMapBytes};
+    const ReplyExpectation write6{6, kAnyByteCount};
+    const ReplyExpectation write5{5, kAnyByteCount};
+    const ReplyExpectation meter{12, kMeterRecordBytes};
+    const ReplyExpectation login{17, kAnyByteCount};
+    QByteArray meter_reply = hex("01 0C B6") + QByteArray(182, '\x07');
+    meter_reply = mbap(meter_reply);
+    QByteArray largest = mbap(hex("01 03 FF") + QByteArray(255, '\0'));
+    const struct {
+        const char* name;
+        QByteArray received;
+        ReplyExpectation expected;
+        ReplyVerdict verdict;
+    } cases[] = {
+        {"25 registers, L 53 N 50", registers_reply(25), read25, ReplyVerdict::accepted},
+        {"24 registers for 25 asked", registers_reply(24), read25, ReplyVerdict::wrong_byte_count},
+        {"nothing yet", QByteArray(), read25, ReplyVerdict::need_more},
+        {"header only", registers_reply(25).left(6), read25, ReplyVerdict::need_more},
+        {"one byte short", registers_reply(25).chopped(1), read25, ReplyVerdict::need_more},
+        {"one byte too many", registers_reply(25) + hex("00"), read25, ReplyVerdict::trailing_bytes},
+        {"length field 259", hex("00 00 00 00 01 03"), read25, ReplyVerdict::bad_length},
+        {"length field negative", hex("00 00 00 00 80 00"), read25, ReplyVerdict::bad_length},
+        {"length field 2", hex("00 00 00 00 00 02 01 03"), read25, ReplyVerdict::bad_length},
+        {"largest frame (L 258), another count", largest, read25, ReplyVerdict::wrong_byte_count},
+        {"length not byte count + 3", mbap(hex("01 03 32") + QByteArray(49, '\0')), read25,
+         ReplyVerdict::length_mismatch},
+        {"exception", mbap(hex("01 83 02")), read25, ReplyVerdict::exception},
+        {"another function code", mbap(hex("01 04 32") + QByteArray(50, '\0')), read25,
+         ReplyVerdict::wrong_function},
+        {"coils, four bytes", mbap(hex("01 01 04 01 00 00 80")), coils, ReplyVerdict::accepted},
+        {"coils, one byte", mbap(hex("01 01 01 01")), coils, ReplyVerdict::wrong_byte_count},
+        {"echo of register 600 (high byte 2)", mbap(hex("01 06 02 58 00 07")), write6,
+         ReplyVerdict::length_mismatch},
+        {"echo of register 800 (high byte 3)", mbap(hex("01 06 03 20 00 07")), write6,
+         ReplyVerdict::accepted},
+        {"echo of coil 13", mbap(hex("01 05 00 0D FF 00")), write5, ReplyVerdict::length_mismatch},
+        {"write exception", mbap(hex("01 86 02")), write6, ReplyVerdict::exception},
+        {"meter record", meter_reply, meter, ReplyVerdict::accepted},
+        {"log-in reply of 25 bytes", mbap(hex("01 11 19") + QByteArray(25, '\x01')), login,
+         ReplyVerdict::accepted},
+        {"log-in reply of 24 bytes", mbap(hex("01 11 18") + QByteArray(24, '\x01')), login,
+         ReplyVerdict::accepted},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(check_reply(c.received, c.expected), c.verdict) << c.name;
+}
+
+TEST(ModbusFrame, TraceLines)
+{
+    EXPECT_EQ(tx_trace_line(hex("00 00 00 00 00 06 01 03 00 00 00 19")),
+              "TX> 0x00 0x00 0x00 0x00 0x00 0x06 0x01 0x03 0x00 0x00 0x00 0x19\r\n");
+    EXPECT_EQ(rx_trace_line(hex("01 06 03 20 AB CD")), "RX(6)< 0x01 0x06 0x03 0x20 0xAB 0xCD\r\n");
+}
+
+TEST(ModbusFrame, LoginPasswordsAreMaskedInTheTrace)
+{
+    const QString line = tx_trace_line(hex("00 00 00 00 00 0A 01 11 12 34 AB CD 00 07 FF FF"));
+    EXPECT_EQ(line, "TX> 0x00 0x00 0x00 0x00 0x00 0x0A 0x01 0x11"
+                    " 0x** 0x** 0x** 0x** 0x** 0x** 0x** 0x**\r\n");
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// Modbus TCP server for tests, built on libmodbus. It listens on an ephemeral
+// loopback port, prints the port number on its first line of output, and
+// serves one client at a time until it is killed.
+//
+// Seeded tables: holding register i = 1000 + i (0 to 1023), input register
+// i = 2000 + i (0 to 127), coil i and discrete input i on when i % 3 == 0
+// (0 to 63).
+//
+// After each receive it flushes the socket, so the one byte 0x00 a client
+// sends after every request is dropped instead of read as the next request.
+
+#include <modbus.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+constexpr int kBits = 64;
+constexpr int kHoldingRegisters = 1024;
+constexpr int kInputRegisters = 128;
+
+void seed(modbus_mapping_t* map)
+{
+    for (int i = 0; i < kHoldingRegisters; ++i)
+        map->tab_registers[i] = static_cast<uint16_t>(1000 + i);
+    for (int i = 0; i < kInputRegisters; ++i)
+        map->tab_input_registers[i] = static_cast<uint16_t>(2000 + i);
+    for (int i = 0; i < kBits; ++i) {
+        map->tab_bits[i] = i % 3 == 0 ? 1 : 0;
+        map->tab_input_bits[i] = i % 3 == 0 ? 1 : 0;
+    }
+}
+
+int bound_port(int listener)
+{
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return -1;
+    return ntohs(address.sin_port);
+}
+
+void serve_client(modbus_t* ctx, modbus_mapping_t* map)
+{
+    uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+    for (;;) {
+        const int length = modbus_receive(ctx, query);
+        if (length < 0)
+            return;
+        modbus_flush(ctx);
+        if (length > 0)
+            modbus_reply(ctx, query, length, map);
+    }
+}
+
+} // namespace
+
+int main()
+{
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", 0);
+    modbus_mapping_t* map = modbus_mapping_new(kBits, kBits, kHoldingRegisters, kInputRegisters);
+    if (!ctx || !map) {
+        std::fprintf(stderr, "modbus_tcp_server: out of memory\n");
+        return 1;
+    }
+    seed(map);
+    int listener = modbus_tcp_listen(ctx, 1);
+    const int port = listener < 0 ? -1 : bound_port(listener);
+    if (port < 0) {
+        std::fprintf(stderr, "modbus_tcp_server: %s\n", modbus_strerror(errno));
+        return 1;
+    }
+    std::printf("%d\n", port);
+    std::fflush(stdout);
+    while (modbus_tcp_accept(ctx, &listener) >= 0) {
+        serve_client(ctx, map);
+        modbus_close(ctx);
+    }
+    modbus_mapping_free(map);
+    modbus_free(ctx);
+    close(listener);
+    return 0;
+}
