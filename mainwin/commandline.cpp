@@ -31,6 +31,17 @@ std::optional<qint16> integer_value(const QString& text)
     return round_to_int16(value);
 }
 
+// "-S" and "-T": the number, and a number above 0 also switches the feature on.
+void store_with_switch(const QString& value, qint16& number, bool& on)
+{
+    const auto n = integer_value(value);
+    if (!n)
+        return;
+    number = *n;
+    if (*n > 0)
+        on = true;
+}
+
 } // namespace
 
 int trova_opzione(const QString& text)
@@ -82,18 +93,10 @@ void leggi_argomenti(const QString& command_line)
             program_state.modo_R = true;
             break;
         case 'S':
-            if (const auto port = integer_value(value)) {
-                dati_programma.SMS_SERVER_COM = *port;
-                if (*port > 0)
-                    dati_programma.SMS_SERVER_ACTIVE = true;
-            }
+            store_with_switch(value, dati_programma.SMS_SERVER_COM, dati_programma.SMS_SERVER_ACTIVE);
             break;
         case 'T':
-            if (const auto interval = integer_value(value)) {
-                dati_programma.sondalog_interval = *interval;
-                if (*interval > 0)
-                    dati_programma.Enable_sondalog = true;
-            }
+            store_with_switch(value, dati_programma.sondalog_interval, dati_programma.Enable_sondalog);
             break;
         case 'U':
             program_state.TCP_timeout = round_to_int16(leading_number(value));

@@ -53,21 +53,32 @@ bool campo_bool(const QString& section, const QString& key)
     return settings_bool(campo(section, key, kFalse));
 }
 
+// The e-mail account's texts, before and after its UseAuthentication switch,
+// in the order they are read and written.
+struct EmailText {
+    const char* key;
+    QString T_email::*field;
+};
+const EmailText kEmailLogin[] = {
+    {"POP3Host", &T_email::POP3Host},
+    {"SMTPHost", &T_email::SMTPHost},
+    {"UserName_Auth", &T_email::UserName_Auth},
+    {"Password_auth", &T_email::Password_auth},
+};
+const EmailText kEmailAddresses[] = {
+    {"From_email", &T_email::From_email}, {"From_Name", &T_email::From_Name}, {"To_email", &T_email::To_email},
+    {"To_Name", &T_email::To_Name},       {"Cc_Email", &T_email::Cc_Email},   {"Cc_Name", &T_email::Cc_Name},
+    {"BCc_Email", &T_email::BCc_Email},
+};
+
 void leggi_email(T_email& e)
 {
     const QString s = QStringLiteral("Email");
-    e.POP3Host = campo(s, QStringLiteral("POP3Host"), QString());
-    e.SMTPHost = campo(s, QStringLiteral("SMTPHost"), QString());
-    e.UserName_Auth = campo(s, QStringLiteral("UserName_Auth"), QString());
-    e.Password_auth = campo(s, QStringLiteral("Password_auth"), QString());
+    for (const EmailText& t : kEmailLogin)
+        e.*t.field = campo(s, QLatin1String(t.key), QString());
     e.UseAuthentication = campo_bool(s, QStringLiteral("UseAuthentication"));
-    e.From_email = campo(s, QStringLiteral("From_email"), QString());
-    e.From_Name = campo(s, QStringLiteral("From_Name"), QString());
-    e.To_email = campo(s, QStringLiteral("To_email"), QString());
-    e.To_Name = campo(s, QStringLiteral("To_Name"), QString());
-    e.Cc_Email = campo(s, QStringLiteral("Cc_Email"), QString());
-    e.Cc_Name = campo(s, QStringLiteral("Cc_Name"), QString());
-    e.BCc_Email = campo(s, QStringLiteral("BCc_Email"), QString());
+    for (const EmailText& t : kEmailAddresses)
+        e.*t.field = campo(s, QLatin1String(t.key), QString());
 }
 
 void leggi_larghezze_colonne()
@@ -132,18 +143,11 @@ IniWriter scrittore_dati_programma(const WindowPlace& window)
     w.value(QStringLiteral("Connect_RS485_port"), num(d.Connect_RS485_port));
     w.line(QString());
     w.section(QStringLiteral("Email"));
-    w.value(QStringLiteral("POP3Host"), e.POP3Host);
-    w.value(QStringLiteral("SMTPHost"), e.SMTPHost);
-    w.value(QStringLiteral("UserName_Auth"), e.UserName_Auth);
-    w.value(QStringLiteral("Password_auth"), e.Password_auth);
+    for (const EmailText& t : kEmailLogin)
+        w.value(QLatin1String(t.key), e.*t.field);
     w.value(QStringLiteral("UseAuthentication"), bool_text(e.UseAuthentication));
-    w.value(QStringLiteral("From_email"), e.From_email);
-    w.value(QStringLiteral("From_Name"), e.From_Name);
-    w.value(QStringLiteral("To_email"), e.To_email);
-    w.value(QStringLiteral("To_Name"), e.To_Name);
-    w.value(QStringLiteral("Cc_Email"), e.Cc_Email);
-    w.value(QStringLiteral("Cc_Name"), e.Cc_Name);
-    w.value(QStringLiteral("BCc_Email"), e.BCc_Email);
+    for (const EmailText& t : kEmailAddresses)
+        w.value(QLatin1String(t.key), e.*t.field);
     w.value(QStringLiteral("bReceipt"), bool_text(e.bReceipt));
     w.value(QStringLiteral("bPopLogin"), bool_text(e.bPopLogin));
     w.value(QStringLiteral("EMAIL_server_open"), bool_text(d.EMAIL_server_open));

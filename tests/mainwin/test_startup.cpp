@@ -158,7 +158,9 @@ TEST_F(SocketClose, ConnectedSocketCloses)
 
 TEST_F(SocketClose, PeerThatNeverReadsIsAbortedAfterTheBound)
 {
-    // More than the loopback buffers hold: the close waits for bytes that never leave.
+    // A peer that takes nothing in, and more than the loopback buffers hold:
+    // the close waits for bytes that never leave.
+    peer->setReadBufferSize(1);
     socket.write(QByteArray(64 * 1024 * 1024, 'x'));
     QElapsedTimer elapsed;
     elapsed.start();
