@@ -31,10 +31,16 @@ std::optional<qint16> integer_value(const QString& text)
     return round_to_int16(value);
 }
 
-// "-S" and "-T": the number, and a number above 0 also switches the feature on.
-void store_with_switch(const QString& value, qint16& number, bool& on)
+// A serial port may be written "COM3" as well as 3; both store the number.
+std::optional<qint16> port_value(const QString& text)
 {
-    const auto n = integer_value(value);
+    const bool com = text.startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
+    return integer_value(com ? text.mid(3) : text);
+}
+
+// "-S" and "-T": the number, and a number above 0 also switches the feature on.
+void store_with_switch(const std::optional<qint16>& n, qint16& number, bool& on)
+{
     if (!n)
         return;
     number = *n;
@@ -93,10 +99,10 @@ void leggi_argomenti(const QString& command_line)
             program_state.modo_R = true;
             break;
         case 'S':
-            store_with_switch(value, dati_programma.SMS_SERVER_COM, dati_programma.SMS_SERVER_ACTIVE);
+            store_with_switch(port_value(value), dati_programma.SMS_SERVER_COM, dati_programma.SMS_SERVER_ACTIVE);
             break;
         case 'T':
-            store_with_switch(value, dati_programma.sondalog_interval, dati_programma.Enable_sondalog);
+            store_with_switch(integer_value(value), dati_programma.sondalog_interval, dati_programma.Enable_sondalog);
             break;
         case 'U':
             program_state.TCP_timeout = round_to_int16(leading_number(value));

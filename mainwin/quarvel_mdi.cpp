@@ -92,6 +92,9 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
 
     // wire: init_enum_names();
     leggi_argomenti(env.command_line);
+    // A data folder from the command line gets its "/" at once, so that log
+    // lines written before the folders are settled land in its log folder.
+    program_settings.app_path = with_trailing_slash(program_settings.app_path);
 
     program_state.TCP_timeout = limita_TCP_timeout(program_state.TCP_timeout);
 

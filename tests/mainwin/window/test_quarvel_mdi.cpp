@@ -96,7 +96,7 @@ TEST_F(MainWindow, SettingsFileFolderWinsOverTheCommandLine)
     start("-P " + data_path("other") + " -C 12 -U 25");
     EXPECT_EQ(program_settings.app_path, data + "/") << "a folder without its slash gets one";
     EXPECT_TRUE(QFileInfo(data + "/Setups").isDir());
-    EXPECT_FALSE(QFileInfo::exists(data_path("other")));
+    EXPECT_FALSE(QFileInfo::exists(data_path("other/Setups")));
     EXPECT_EQ(dati_programma.AUTO_CONNECT_clienti, "12");
     EXPECT_EQ(text(window->Logo_intro()->comandi()), "Language ITA   Start connection 12");
     EXPECT_EQ(program_state.TCP_timeout, 10);
@@ -304,7 +304,10 @@ TEST_F(MainWindow, OverLongSettingsFileIsLeftUntouched)
     for (int i = 0; i < 300; ++i)
         too_long += "k" + QByteArray::number(i) + "=v\r\n";
     write_ini(too_long);
-    start();
+    start("-P " + data_path("dati"));
+    EXPECT_EQ(program_settings.app_path, data_path("dati") + "/");
+    EXPECT_EQ(count("IMPORT_dati_programma(): more than 300 items in " + ini_path()), 1)
+        << "a line written before the folders are settled is in the data folder's log";
     EXPECT_EQ(program_settings.DATABASE, "vormex.mdb");
     EXPECT_EQ(program_settings.font_text_combo, "") << "treated as missing";
     window->close();
