@@ -97,6 +97,7 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     program_settings.app_path = with_trailing_slash(program_settings.app_path);
 
     program_state.TCP_timeout = limita_TCP_timeout(program_state.TCP_timeout);
+    // wire: TCP_timeout = program_state.TCP_timeout;
 
     SettingsFileStatus status = SettingsFileStatus::Missing;
     if (IMPORT_dati_programma(program_settings.program_path, &status) > 0) {
@@ -113,7 +114,8 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     crea_cartelle_dati();
     write_log_program(QStringLiteral("********************* Start program************************************"));
 
-    // wire: set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label, program_settings.font_button_tabs);
+    // wire: set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
+    //                         program_settings.font_button_tabs);
     // wire: set_language();
     write_log_program(QStringLiteral("OS version: ") + program_settings.versione_windows_testo);
 
