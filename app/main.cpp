@@ -1,23 +1,73 @@
-#include "core/programlog.h"
-#include "core/programsettings.h"
+#include "core/services.h"
+#include "mainwin/commandline.h"
+#include "mainwin/messageboxnotifier.h"
+#include "mainwin/programstate.h"
+#include "mainwin/quarvel_mdi.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// SIGTERM and SIGINT close the main window as its close box does, so the
+// shut-down runs in full; the handler only wakes the event loop.
+int signal_pipe[2] = {-1, -1};
+
+void on_signal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(signal_pipe[0], &byte, 1);
+}
+
+void close_on_signals(Quarvel_mdi& window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signal_pipe[1], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
+        char byte = 0;
+        [[maybe_unused]] const auto n = ::read(signal_pipe[1], &byte, 1);
+        notifier->setEnabled(false);
+        window.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // The command line as given, before Qt takes its own options out of it.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quarvel"));
+    QApplication::setApplicationName(kAppTitle);
 
-    program_settings.program_path = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    program_settings.app_path = QDir::currentPath() + QLatin1Char('/');
-    program_settings.language_path = program_settings.program_path + QStringLiteral("language/");
+    MessageBoxNotifier message_boxes;
+    set_notifier(&message_boxes);
 
-    write_log_program(QStringLiteral("********************* Start program************************************"));
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    StartupEnvironment env;
+    env.program_folder = QCoreApplication::applicationDirPath();
+    env.current_folder = QDir::currentPath();
+    env.command_line = command_line_text(arguments);
+
+    Quarvel_mdi window;
+    close_on_signals(window);
+    window.MDIForm_Load(env);
+    window.show();
     const int rc = QApplication::exec();
-    write_log_program(QStringLiteral("chiusura() Program ending...."));
-    write_log_program(QStringLiteral("Program terminated correct"));
+    set_notifier(nullptr);
     return rc;
 }

@@ -1,0 +1,311 @@
+#include "mainwin/quarvel_mdi.h"
+
+#include "core/programlog.h"
+#include "core/programsettings.h"
+#include "core/services.h"
+#include "core/wait.h"
+#include "coreui/widgetnames.h"
+#include "mainwin/commandline.h"
+#include "mainwin/logointro.h"
+#include "mainwin/programstate.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDesignWidth = 14340;  // twips
+constexpr int kDesignHeight = 10695; // twips
+constexpr int kSplashMs = 3000;
+constexpr int kClockMs = 1000;
+
+const char* const kPanelDesignTexts[Quarvel_mdi::kPanelCount] = {
+    "Prova", "Stato o errore", "Runtime status", "Modbus connection",
+    "Query no", "TCP query len", "Libero", "Drag&drop boiler",
+};
+
+// Text boxes and labels show a CR LF line end as one line break.
+QString shown(const QString& text)
+{
+    QString out = text;
+    return out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+} // namespace
+
+Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea), registry_(mdi_)
+{
+    setObjectName(QStringLiteral("Quarvel_mdi"));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mdi_);
+    logo_ = new LogoIntro(central);
+    logo_->raise();
+    setCentralWidget(central);
+
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 0; i < kPanelCount; ++i) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(control_array_name(QStringLiteral("StatusBar1"), i + 1));
+        label->setTextFormat(Qt::PlainText);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setMinimumWidth(60);
+        keep_enabled_look(label);
+        bar->addPermanentWidget(label, i == 0 ? 2 : 1);
+        panels_[static_cast<size_t>(i)] = label;
+        set_pannello(i + 1, QLatin1String(kPanelDesignTexts[i]));
+    }
+
+    resize(twips_to_pixels(kDesignWidth), twips_to_pixels(kDesignHeight));
+    // Disabled until the splash ends.
+    setEnabled(false);
+
+    timer_intro_.setObjectName(QStringLiteral("Timer_intro"));
+    timer_intro_.setInterval(kSplashMs);
+    timer_intro_.setSingleShot(true);
+    connect(&timer_intro_, &QTimer::timeout, this, &Quarvel_mdi::Timer_intro_Timer);
+    timer_orologio_.setObjectName(QStringLiteral("Timer_orologio"));
+    timer_orologio_.setInterval(kClockMs);
+    connect(&timer_orologio_, &QTimer::timeout, this, &Quarvel_mdi::Timer_orologio_Timer);
+    timer_intro_.start();
+    timer_orologio_.start();
+    // wire: Timer_log_chk.start();
+}
+
+void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
+{
+    setWindowTitle(kMainCaption);
+    redraw_form();
+
+    imposta_cartelle_iniziali(env);
+
+    // wire: program_settings.versione_windows_testo = versione_windows();
+    // wire: stato_ora_legale();
+    process_pending_events();
+
+    // wire: init_enum_names();
+    leggi_argomenti(env.command_line);
+    // A data folder from the command line gets its "/" at once, so that log
+    // lines written before the folders are settled land in its log folder.
+    program_settings.app_path = with_trailing_slash(program_settings.app_path);
+
+    program_state.TCP_timeout = limita_TCP_timeout(program_state.TCP_timeout);
+    // wire: TCP_timeout = program_state.TCP_timeout;
+
+    SettingsFileStatus status = SettingsFileStatus::Missing;
+    if (IMPORT_dati_programma(program_settings.program_path, &status) > 0) {
+        if (const auto place = carica_dati_programma(posizione()))
+            applica_posizione(*place);
+    } else {
+        dati_programma_mancanti();
+    }
+    settings_status_ = status;
+
+    // wire: set_unicode_language(program_settings.Unicode_Language);
+
+    completa_cartelle();
+    crea_cartelle_dati();
+    write_log_program(QStringLiteral("********************* Start program************************************"));
+
+    // wire: set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
+    //                         program_settings.font_button_tabs);
+    // wire: set_language();
+    write_log_program(QStringLiteral("OS version: ") + program_settings.versione_windows_testo);
+
+    set_testo(logo_->Path_dbase(), testo_Path_dbase());
+    QString comandi = testo_comandi();
+    set_testo(logo_->comandi(), comandi);
+
+    // wire: init_localdb();
+
+    const QString& cliente = dati_programma.AUTO_CONNECT_clienti;
+    if (!cliente.isEmpty()) {
+        comandi += testo_avvio_connessione(cliente);
+        set_testo(logo_->comandi(), comandi);
+    }
+
+    write_log_program(QStringLiteral("Unicode_Language =") + program_settings.Unicode_Language);
+    write_log_program(QStringLiteral("language_path =") + program_settings.language_path);
+    write_log_program(QStringLiteral("app_path =") + program_settings.app_path);
+    write_log_program(QStringLiteral("exe_path =") + program_settings.program_path);
+    write_log_program(QStringLiteral("BIOS_OS_path =") + program_state.BIOS_OS_path);
+    write_log_program(QStringLiteral("AUTO_CONNECT_clienti =") + cliente);
+
+    // wire: coda_scrivi = 0; coda_leggi = 0; coda_pendenti = 0;
+
+    // wire: carica_tabelle_costruttori();
+    // wire: carica_stringhe();
+    // wire: ML_carica_stringhe();
+    // wire: MBus_carica_modelli();
+
+    QStringList versioni;
+    // wire: versioni = versioni_supportate;
+    set_testo(logo_->About_REV(), testo_About_REV(versioni));
+
+    // wire: autoconnect_on_load(dati_programma.AUTO_CONNECT_clienti);
+
+    // wire: Retrive_stelmar_email_setup();
+    // wire: Retrive_stelmar_server_setup();
+
+    // wire: controllo_nuova_versione();
+
+    // wire: mostra_menu_servizio(program_settings.modo_E);
+    // wire: if (program_settings.modo_E) export_admin();
+}
+
+void Quarvel_mdi::Timer_intro_Timer()
+{
+    timer_intro_.stop();
+    logo_->hide();
+    setEnabled(true);
+    esegui_fine_splash(fine_splash(stato_fine_splash()));
+}
+
+StatoFineSplash Quarvel_mdi::stato_fine_splash() const
+{
+    StatoFineSplash s;
+    // wire: s.connesso_TCP = connesso_TCP != 0;
+    // wire: s.connesso_RS485 = connesso_RS485 != 0;
+    // wire: s.porta_RS485_aperta = MSComm1.isOpen();
+    s.Enable_sondalog = dati_programma.Enable_sondalog;
+    s.sondalog_interval = dati_programma.sondalog_interval;
+    s.SMS_SERVER_ACTIVE = dati_programma.SMS_SERVER_ACTIVE;
+    s.SMS_SERVER_COM = dati_programma.SMS_SERVER_COM;
+    s.EMAIL_server_open = dati_programma.EMAIL_server_open;
+    return s;
+}
+
+void Quarvel_mdi::esegui_fine_splash(const AzioniFineSplash& a)
+{
+    if (a.minimizza_Connect)
+        registry_.minimise(QStringLiteral("Connect"));
+    if (a.mostra_Boiler)
+        registry_.show(QStringLiteral("Boiler"));
+    if (a.minimizza_Connect_RS485)
+        registry_.minimise(QStringLiteral("Connect_RS485"));
+    if (a.apri_Sondalog)
+        apri_finestra(QStringLiteral("Sondalog"));
+    if (a.apri_SMS_server)
+        apri_finestra(QStringLiteral("SMS_server"));
+    if (a.apri_Email_setup)
+        apri_finestra(QStringLiteral("Email_setup"));
+}
+
+void Quarvel_mdi::Timer_orologio_Timer()
+{
+    set_pannello(1, testo_orologio(clock_service().local_now()));
+}
+
+void Quarvel_mdi::chiusura()
+{
+    if (chiusura_done_)
+        return;
+    chiusura_done_ = true;
+    // wire: Timer1.stop(); Timer2.stop(); Timer3.stop();
+    salva_alla_chiusura();
+    write_log_program(QStringLiteral("chiusura() Program ending...."));
+    // wire: closed_connection();
+    // wire: chiudi_socket(Winsock1);
+    // wire: MSComm1.close(); MSComm2.close();
+    // Files are opened and closed within the procedures that write them.
+    // wire: chiudi_db();
+    write_log_program(QStringLiteral("Program terminated correct"));
+}
+
+void Quarvel_mdi::salva_alla_chiusura()
+{
+    if (!settings_status_)
+        return; // the start-up never ran: nothing was read, nothing to write
+    if (*settings_status_ == SettingsFileStatus::Unreadable || *settings_status_ == SettingsFileStatus::TooLong) {
+        write_log_program(QStringLiteral("salva_dati_programma(): ") +
+                          QDir(program_settings.program_path).filePath(kSettingsFileName) +
+                          QStringLiteral(" left as it is: it could not be read at start-up"));
+        return;
+    }
+    salva_dati_programma(posizione());
+}
+
+void Quarvel_mdi::redraw_form()
+{
+    if (isMinimized())
+        return;
+    for (int i = 0; i < 5; ++i)
+        panels_[static_cast<size_t>(i)]->setAlignment(Qt::AlignCenter);
+    const QRect outer = frameGeometry();
+    logo_->lay_out(pixels_to_twips(outer.width()), pixels_to_twips(outer.height()), centralWidget()->width());
+}
+
+QWidget* Quarvel_mdi::apri_finestra(const QString& name)
+{
+    setCursor(Qt::WaitCursor);
+    process_pending_events();
+    QWidget* window = registry_.show(name);
+    unsetCursor();
+    process_pending_events();
+    return window;
+}
+
+QString Quarvel_mdi::pannello(int n) const
+{
+    return panel_texts_.at(static_cast<size_t>(n - 1));
+}
+
+void Quarvel_mdi::set_pannello(int n, const QString& text)
+{
+    panel_texts_.at(static_cast<size_t>(n - 1)) = text;
+    panels_.at(static_cast<size_t>(n - 1))->setText(shown(text));
+}
+
+QLabel* Quarvel_mdi::pannello_label(int n) const
+{
+    return panels_.at(static_cast<size_t>(n - 1));
+}
+
+WindowPlace Quarvel_mdi::posizione() const
+{
+    WindowPlace p;
+    p.top = pixels_to_twips(pos().y());
+    p.left = pixels_to_twips(pos().x());
+    p.width = pixels_to_twips(width());
+    p.height = pixels_to_twips(height());
+    p.mode = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
+    return p;
+}
+
+void Quarvel_mdi::applica_posizione(const WindowPlace& place)
+{
+    move(twips_to_pixels(place.left), twips_to_pixels(place.top));
+    resize(twips_to_pixels(place.width), twips_to_pixels(place.height));
+    setWindowState(place.mode == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void Quarvel_mdi::set_testo(QTextEdit* box, const QString& text)
+{
+    box->setPlainText(shown(text));
+}
+
+void Quarvel_mdi::closeEvent(QCloseEvent* event)
+{
+    chiusura();
+    event->accept();
+}
+
+void Quarvel_mdi::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    redraw_form();
+}
+
+void Quarvel_mdi::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        redraw_form();
+}

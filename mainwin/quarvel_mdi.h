@@ -1,0 +1,78 @@
+#pragma once
+// The main window: the program's frame. Loading it runs the start-up,
+// closing it runs the shut-down; it holds the MDI area for the other windows,
+// the background panel, the status bar and the start-up timers.
+
+#include "mainwin/settingsfile.h"
+#include "mainwin/startup.h"
+#include "mainwin/windowregistry.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+#include <optional>
+
+class LogoIntro;
+class QLabel;
+class QMdiArea;
+class QTextEdit;
+
+class Quarvel_mdi : public QMainWindow {
+public:
+    static constexpr int kPanelCount = 8;
+
+    explicit Quarvel_mdi(QWidget* parent = nullptr);
+
+    // The start-up sequence.
+    void MDIForm_Load(const StartupEnvironment& env);
+    // The shut-down sequence; runs once, also when the window closes.
+    void chiusura();
+
+    // End of the splash and the clock tick.
+    void Timer_intro_Timer();
+    void Timer_orologio_Timer();
+    void esegui_fine_splash(const AzioniFineSplash& azioni);
+
+    // Lays out the background panel and the status bar.
+    void redraw_form();
+
+    // Opens a registered window as the menu commands do: hourglass, show,
+    // bring to the front.
+    QWidget* apri_finestra(const QString& name);
+
+    // Status-bar panels 1 to 8.
+    QString pannello(int n) const;
+    void set_pannello(int n, const QString& text);
+    QLabel* pannello_label(int n) const;
+
+    // The window's place and state in twips, and applying a stored one.
+    WindowPlace posizione() const;
+    void applica_posizione(const WindowPlace& place);
+
+    WindowRegistry& finestre() { return registry_; }
+    QMdiArea* mdi_area() const { return mdi_; }
+    LogoIntro* Logo_intro() const { return logo_; }
+    QTimer& Timer_intro() { return timer_intro_; }
+    QTimer& Timer_orologio() { return timer_orologio_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void set_testo(QTextEdit* box, const QString& text);
+    StatoFineSplash stato_fine_splash() const;
+    void salva_alla_chiusura();
+
+    QMdiArea* mdi_;
+    LogoIntro* logo_;
+    std::array<QLabel*, kPanelCount> panels_{};
+    std::array<QString, kPanelCount> panel_texts_;
+    WindowRegistry registry_;
+    QTimer timer_intro_;
+    QTimer timer_orologio_;
+    std::optional<SettingsFileStatus> settings_status_; // set by the start-up
+    bool chiusura_done_ = false;
+};

@@ -1,0 +1,292 @@
+#include "mainwin/settingsfile.h"
+
+#include "core/ansicodec.h"
+#include "core/programlog.h"
+#include "core/programsettings.h"
+#include "core/services.h"
+#include "core/texttable.h"
+#include "mainwin/programstate.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <limits>
+
+DatiProgramma dati_programma;
+LineArray righe_ini = make_line_array(kRigheIniSize);
+
+namespace {
+
+const QString kDefaultDatabase = QStringLiteral("vormex.mdb");
+const QString kDefaultLanguage = QStringLiteral("ITA Italian CHSET=0 LCID=1040");
+const QString kDefaultFont = QStringLiteral("MS Sans Serif");
+const QString kFalse = QStringLiteral("False");
+
+template <typename T> T round_within(double value)
+{
+    const double r = std::nearbyint(value); // the default rounding mode sends halves to even
+    if (r <= static_cast<double>(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (r >= static_cast<double>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(r);
+}
+
+QString campo(const QString& section, const QString& key, const QString& default_value)
+{
+    return get_field(section, key, righe_ini, default_value, true);
+}
+
+qint16 campo_int16(const QString& section, const QString& key, int default_value)
+{
+    return round_to_int16(leading_number(campo(section, key, QString::number(default_value))));
+}
+
+int campo_twips(const QString& key, int default_value)
+{
+    return round_to_int32(leading_number(campo(QStringLiteral("GLOBAL"), key, QString::number(default_value))));
+}
+
+bool campo_bool(const QString& section, const QString& key)
+{
+    return settings_bool(campo(section, key, kFalse));
+}
+
+// The e-mail account's texts, before and after its UseAuthentication switch,
+// in the order they are read and written.
+struct EmailText {
+    const char* key;
+    QString T_email::*field;
+};
+const EmailText kEmailLogin[] = {
+    {"POP3Host", &T_email::POP3Host},
+    {"SMTPHost", &T_email::SMTPHost},
+    {"UserName_Auth", &T_email::UserName_Auth},
+    {"Password_auth", &T_email::Password_auth},
+};
+const EmailText kEmailAddresses[] = {
+    {"From_email", &T_email::From_email}, {"From_Name", &T_email::From_Name}, {"To_email", &T_email::To_email},
+    {"To_Name", &T_email::To_Name},       {"Cc_Email", &T_email::Cc_Email},   {"Cc_Name", &T_email::Cc_Name},
+    {"BCc_Email", &T_email::BCc_Email},
+};
+
+void leggi_email(T_email& e)
+{
+    const QString s = QStringLiteral("Email");
+    for (const EmailText& t : kEmailLogin)
+        e.*t.field = campo(s, QLatin1String(t.key), QString());
+    e.UseAuthentication = campo_bool(s, QStringLiteral("UseAuthentication"));
+    for (const EmailText& t : kEmailAddresses)
+        e.*t.field = campo(s, QLatin1String(t.key), QString());
+}
+
+void leggi_larghezze_colonne()
+{
+    TextTable lista_stringhe;
+    const int last = load_string_list(QStringLiteral("COL_Width_CLI"), righe_ini, lista_stringhe);
+    for (int i = 0; i <= last && i < kColWidthStored; ++i) {
+        qint32 width = round_to_int32(leading_number(lista_stringhe.at(i)));
+        if (width == 0)
+            width = 1800;
+        else if (width < 500)
+            width = 500;
+        dati_programma.COL_Width_CLI[static_cast<size_t>(i)] = width;
+    }
+}
+
+IniWriter scrittore_dati_programma(const WindowPlace& window)
+{
+    const DatiProgramma& d = dati_programma;
+    const T_email& e = d.email_cfg;
+    const auto num = [](qint64 n) { return QString::number(n); };
+    IniWriter w;
+    w.section(QStringLiteral("GLOBAL"));
+    w.value(QStringLiteral("MDI_TOP"), num(window.top));
+    w.value(QStringLiteral("MDI_LEFT"), num(window.left));
+    w.value(QStringLiteral("MDI_WIDTH"), num(window.width));
+    w.value(QStringLiteral("MDI_HEIGHT"), num(window.height));
+    w.value(QStringLiteral("MDI_MODE"), num(window.mode));
+    w.value(QStringLiteral("Unicode_Language"), program_settings.Unicode_Language);
+    w.value(QStringLiteral("font_text_combo"), program_settings.font_text_combo);
+    w.value(QStringLiteral("font_text_label"), program_settings.font_text_label);
+    w.value(QStringLiteral("font_button_tabs"), program_settings.font_button_tabs);
+    w.line(QString());
+    w.section(QStringLiteral("PATH"));
+    w.value(QStringLiteral("app_path"), program_settings.app_path);
+    w.value(QStringLiteral("DATABASE"), program_settings.DATABASE);
+    w.value(QStringLiteral("CUSTOM_SIGNAL_FILE"), d.CUSTOM_SIGNAL_FILE);
+    w.value(QStringLiteral("CUSTOM_ALARM_FILE"), d.CUSTOM_ALARM_FILE);
+    w.line(QString());
+    w.section(QStringLiteral("FEATURE"));
+    w.value(QStringLiteral("Feature_Program"), d.Feature_Program);
+    w.line(QString());
+    w.section(QStringLiteral("ON_LOAD"));
+    if (d.AUTO_SAVE_CONNECT == 1)
+        w.value(QStringLiteral("AUTO_CONNECT"), d.AUTO_CONNECT_clienti);
+    w.value(QStringLiteral("AUTO_SAVE_CONNECT"), num(d.AUTO_SAVE_CONNECT));
+    w.line(QString());
+    w.value(QStringLiteral("QUARVEL_CHK_NEWVER"), num(d.QUARVEL_CHK_NEWVER));
+    w.line(QString());
+    w.section(QStringLiteral("ODBC"));
+    w.value(QStringLiteral("ODBC_MYSQL_CONNECTOR"), program_settings.ODBC_MYSQL_CONNECTOR);
+    w.line(QString());
+    w.section(QStringLiteral("SMS_server"));
+    w.value(QStringLiteral("SMS_SERVER_COM"), num(d.SMS_SERVER_COM));
+    w.value(QStringLiteral("SMS_SERVER_ACTIVE"), bool_text(d.SMS_SERVER_ACTIVE));
+    w.line(QString());
+    w.section(QStringLiteral("Sondalog"));
+    w.value(QStringLiteral("Enable_sondalog"), bool_text(d.Enable_sondalog));
+    w.value(QStringLiteral("sondalog_interval"), num(d.sondalog_interval));
+    w.line(QString());
+    w.section(QStringLiteral("Connect_RS485"));
+    w.value(QStringLiteral("Connect_RS485_port"), num(d.Connect_RS485_port));
+    w.line(QString());
+    w.section(QStringLiteral("Email"));
+    for (const EmailText& t : kEmailLogin)
+        w.value(QLatin1String(t.key), e.*t.field);
+    w.value(QStringLiteral("UseAuthentication"), bool_text(e.UseAuthentication));
+    for (const EmailText& t : kEmailAddresses)
+        w.value(QLatin1String(t.key), e.*t.field);
+    w.value(QStringLiteral("bReceipt"), bool_text(e.bReceipt));
+    w.value(QStringLiteral("bPopLogin"), bool_text(e.bPopLogin));
+    w.value(QStringLiteral("EMAIL_server_open"), bool_text(d.EMAIL_server_open));
+    w.line(QString());
+    w.section(QStringLiteral("COL_Width_CLI"));
+    for (int i = 0; i < kColWidthStored; ++i)
+        w.value(QStringLiteral("STR_%1").arg(i), num(d.COL_Width_CLI[static_cast<size_t>(i)]));
+    return w;
+}
+
+} // namespace
+
+double leading_number(const QString& text)
+{
+    const QString t = text.trimmed();
+    QString number;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        number += t[i++];
+    bool digits = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        number += c;
+    }
+    return digits ? number.toDouble() : 0.0;
+}
+
+qint16 round_to_int16(double value) { return round_within<qint16>(value); }
+qint32 round_to_int32(double value) { return round_within<qint32>(value); }
+
+bool settings_bool(const QString& text)
+{
+    return text.compare(kFalse, Qt::CaseInsensitive) != 0;
+}
+
+QString bool_text(bool value)
+{
+    return value ? QStringLiteral("True") : kFalse;
+}
+
+int IMPORT_dati_programma(const QString& folder, SettingsFileStatus* status)
+{
+    const auto done = [status](SettingsFileStatus s, int result) {
+        if (status)
+            *status = s;
+        return result;
+    };
+    righe_ini = make_line_array(kRigheIniSize);
+    const QString path = QDir(folder).filePath(kSettingsFileName);
+    QFile file(path);
+    if (!file.exists())
+        return done(SettingsFileStatus::Missing, 0);
+    if (!file.open(QIODevice::ReadOnly)) {
+        write_log_program(QStringLiteral("IMPORT_dati_programma(): unable to read ") + path + QStringLiteral(": ") +
+                          file.errorString());
+        return done(SettingsFileStatus::Unreadable, 0);
+    }
+    const QList<QByteArray> items = ansi_items(file.readAll());
+    if (items.size() > kRigheIniSize) {
+        write_log_program(QStringLiteral("IMPORT_dati_programma(): more than %1 items in ").arg(kRigheIniSize) + path);
+        righe_ini = make_line_array(kRigheIniSize);
+        return done(SettingsFileStatus::TooLong, 0);
+    }
+    for (qsizetype i = 0; i < items.size(); ++i)
+        righe_ini[i + 1] = decode_ansi(items.at(i));
+    return done(SettingsFileStatus::Read, kRigheIniSize);
+}
+
+std::optional<WindowPlace> carica_dati_programma(const WindowPlace& current)
+{
+    const QString global = QStringLiteral("GLOBAL");
+    std::optional<WindowPlace> place;
+    const qint16 mode = campo_int16(global, QStringLiteral("MDI_MODE"), current.mode);
+    if (mode != 1) {
+        WindowPlace p;
+        p.top = campo_twips(QStringLiteral("MDI_TOP"), current.top);
+        p.left = campo_twips(QStringLiteral("MDI_LEFT"), current.left);
+        p.width = campo_twips(QStringLiteral("MDI_WIDTH"), current.width);
+        p.height = campo_twips(QStringLiteral("MDI_HEIGHT"), current.height);
+        p.mode = mode;
+        place = p;
+    }
+
+    ProgramSettings& s = program_settings;
+    DatiProgramma& d = dati_programma;
+    s.app_path = with_trailing_slash(campo(QStringLiteral("PATH"), QStringLiteral("app_path"), s.app_path));
+    s.DATABASE = campo(QStringLiteral("PATH"), QStringLiteral("DATABASE"), kDefaultDatabase);
+    d.Feature_Program = campo(QStringLiteral("FEATURE"), QStringLiteral("Feature_Program"), QString());
+    if (s.Unicode_Language.isEmpty())
+        s.Unicode_Language = campo(global, QStringLiteral("Unicode_Language"), kDefaultLanguage);
+    s.font_text_combo = campo(global, QStringLiteral("font_text_combo"), kDefaultFont);
+    s.font_text_label = campo(global, QStringLiteral("font_text_label"), kDefaultFont);
+    s.font_button_tabs = campo(global, QStringLiteral("font_button_tabs"), kDefaultFont);
+    s.ODBC_MYSQL_CONNECTOR = campo(QStringLiteral("ODBC"), QStringLiteral("ODBC_MYSQL_CONNECTOR"), kStringNotFound);
+    d.AUTO_SAVE_CONNECT = campo_int16(QStringLiteral("ON_LOAD"), QStringLiteral("AUTO_SAVE_CONNECT"), 1);
+    d.QUARVEL_CHK_NEWVER = campo_int16(QStringLiteral("ON_LOAD"), QStringLiteral("QUARVEL_CHK_NEWVER"), 0);
+    if (d.AUTO_CONNECT_clienti.isEmpty())
+        d.AUTO_CONNECT_clienti = campo(QStringLiteral("ON_LOAD"), QStringLiteral("AUTO_CONNECT"), QString());
+    if (d.SMS_SERVER_COM == 0) {
+        d.SMS_SERVER_COM = campo_int16(QStringLiteral("SMS_SERVER"), QStringLiteral("SMS_SERVER_COM"), 4);
+        d.SMS_SERVER_ACTIVE = campo_bool(QStringLiteral("SMS_SERVER"), QStringLiteral("SMS_SERVER_ACTIVE"));
+    }
+    if (d.sondalog_interval == 0) {
+        d.sondalog_interval = campo_int16(QStringLiteral("Sondalog"), QStringLiteral("sondalog_interval"), 10);
+        d.Enable_sondalog = campo_bool(QStringLiteral("Sondalog"), QStringLiteral("Enable_sondalog"));
+    }
+    d.Connect_RS485_port = campo_int16(QStringLiteral("Connect_RS485"), QStringLiteral("Connect_RS485_port"), 1);
+    leggi_email(d.email_cfg);
+    d.EMAIL_server_open = campo_bool(QStringLiteral("Email"), QStringLiteral("EMAIL_server_open"));
+    leggi_larghezze_colonne();
+    return place;
+}
+
+void dati_programma_mancanti()
+{
+    program_settings.DATABASE = kDefaultDatabase;
+    if (program_settings.Unicode_Language.isEmpty())
+        program_settings.Unicode_Language = kDefaultLanguage;
+}
+
+QByteArray testo_dati_programma(const WindowPlace& window)
+{
+    return scrittore_dati_programma(window).bytes();
+}
+
+bool salva_dati_programma(const WindowPlace& window)
+{
+    const QString path = QDir(program_settings.program_path).filePath(kSettingsFileName);
+    QString error;
+    if (scrittore_dati_programma(window).save(path, true, &error))
+        return true;
+    notifier().message(error, kAppTitle);
+    return false;
+}

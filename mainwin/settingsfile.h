@@ -1,0 +1,101 @@
+#pragma once
+// The settings file "quarvel.ini" next to the program: the settings it holds
+// beyond those of the shared services, its reader and its writer.
+
+#include "core/textfile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <optional>
+
+inline const QString kSettingsFileName = QStringLiteral("quarvel.ini");
+constexpr int kRigheIniSize = 300;
+constexpr int kColWidthCount = 31;   // COL_Width_CLI entries 0 to 30
+constexpr int kColWidthStored = 30;  // entries 0 to 29 are read and written
+
+// An e-mail account.
+struct T_email {
+    QString SMTPHost;
+    QString POP3Host;
+    QString From_email;
+    QString From_Name;
+    QString To_email;
+    QString To_Name;
+    QString Cc_Email;
+    QString Cc_Name;
+    QString BCc_Email;
+    bool UseAuthentication = false;
+    QString UserName_Auth;
+    QString Password_auth;
+    bool bReceipt = false;
+    bool bPopLogin = false;
+};
+
+// Settings of the settings file that the shared services do not hold (those
+// are in program_settings). Other windows read and change them during the
+// run; the shut-down writes what they hold then.
+struct DatiProgramma {
+    QString Feature_Program;
+    QString AUTO_CONNECT_clienti;
+    qint16 AUTO_SAVE_CONNECT = 0;
+    qint16 QUARVEL_CHK_NEWVER = 0;
+    qint16 SMS_SERVER_COM = 0;
+    bool SMS_SERVER_ACTIVE = false;
+    qint16 sondalog_interval = 0;
+    bool Enable_sondalog = false;
+    qint16 Connect_RS485_port = 0;
+    T_email email_cfg;
+    bool EMAIL_server_open = false;
+    std::array<qint32, kColWidthCount> COL_Width_CLI{};
+    // Written to the file; their values come from the boiler option file.
+    QString CUSTOM_SIGNAL_FILE;
+    QString CUSTOM_ALARM_FILE;
+};
+
+extern DatiProgramma dati_programma;
+
+// The main window's line buffer, entries 1 to 300 (index 0 unused).
+extern LineArray righe_ini;
+
+// The main window's place in twips and its state (0 normal, 1 minimised, 2 maximised).
+struct WindowPlace {
+    int top = 0;
+    int left = 0;
+    int width = 0;
+    int height = 0;
+    int mode = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+
+enum class SettingsFileStatus { Read, Missing, Unreadable, TooLong };
+
+// Loads folder/quarvel.ini into righe_ini: 300 when read whole, 0 when the
+// file is missing, cannot be read or holds more than 300 items.
+int IMPORT_dati_programma(const QString& folder, SettingsFileStatus* status = nullptr);
+
+// Reads every key of righe_ini into the settings. current is the window's
+// place now; the result is the place to give the window, none when the file
+// was written while the window was minimised.
+std::optional<WindowPlace> carica_dati_programma(const WindowPlace& current);
+
+// The settings of a start without a readable settings file.
+void dati_programma_mancanti();
+
+// The bytes of the settings file for the settings in memory.
+QByteArray testo_dati_programma(const WindowPlace& window);
+
+// Writes program_path + "quarvel.ini" (owner-only: it holds the mail
+// password); a failure is shown in a message box. False on failure.
+bool salva_dati_programma(const WindowPlace& window);
+
+// The leading decimal number of a text, 0 when it has none.
+double leading_number(const QString& text);
+// A number rounded to a whole number, halves to even, kept within 16 bits.
+qint16 round_to_int16(double value);
+qint32 round_to_int32(double value);
+// "False" in any case is false; any other text is true.
+bool settings_bool(const QString& text);
+QString bool_text(bool value);

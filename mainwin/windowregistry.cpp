@@ -1,0 +1,92 @@
+#include "mainwin/windowregistry.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+void WindowRegistry::register_window(const QString& name, Factory factory, Kind kind)
+{
+    Entry& e = entries_[name];
+    e.factory = std::move(factory);
+    e.kind = kind;
+}
+
+QWidget* WindowRegistry::loaded(const QString& name) const
+{
+    const auto it = entries_.constFind(name);
+    return it == entries_.constEnd() ? nullptr : it->window.data();
+}
+
+WindowRegistry::Entry* WindowRegistry::load(const QString& name)
+{
+    const auto it = entries_.find(name);
+    if (it == entries_.end())
+        return nullptr;
+    Entry& e = *it;
+    if (e.window)
+        return &e;
+    QWidget* w = e.factory();
+    if (!w)
+        return nullptr;
+    w->setObjectName(name);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    e.window = w;
+    if (e.kind == Kind::Child) {
+        e.frame = area_->addSubWindow(w);
+        e.frame->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        w->setParent(area_->window(), Qt::Window);
+    }
+    return &e;
+}
+
+QWidget* WindowRegistry::show(const QString& name)
+{
+    Entry* e = load(name);
+    if (!e)
+        return nullptr;
+    if (e->frame) {
+        if (e->frame->isMinimized())
+            e->frame->showNormal();
+        else
+            e->frame->show();
+        area_->setActiveSubWindow(e->frame);
+        e->frame->raise();
+    } else {
+        e->window->show();
+        e->window->raise();
+        e->window->activateWindow();
+    }
+    return e->window;
+}
+
+QWidget* WindowRegistry::minimise(const QString& name)
+{
+    Entry* e = load(name);
+    if (!e)
+        return nullptr;
+    if (e->frame)
+        e->frame->showMinimized();
+    else
+        e->window->showMinimized();
+    return e->window;
+}
+
+void WindowRegistry::unload(const QString& name)
+{
+    const auto it = entries_.find(name);
+    if (it == entries_.end() || !it->window)
+        return;
+    // Closing runs the window's own close handling; it is destroyed once
+    // events run, and a later show builds a new one.
+    QWidget* top = it->frame ? static_cast<QWidget*>(it->frame.data()) : it->window.data();
+    if (top->close()) {
+        it->window = nullptr;
+        it->frame = nullptr;
+    }
+}
+
+void WindowRegistry::unload_in_order(const QStringList& names)
+{
+    for (const QString& name : names)
+        unload(name);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The main window's registry of the program's other windows. Each window is
+// registered once with the function that builds it; it is created when first
+// shown, exists once, is brought to the front when shown again, and is
+// unloaded (destroyed) on request. Child windows live in the MDI area, the
+// others (charts, about, web site) stand outside the frame.
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+class WindowRegistry {
+public:
+    enum class Kind { Child, Outside };
+    using Factory = std::function<QWidget*()>;
+
+    explicit WindowRegistry(QMdiArea* area) : area_(area) {}
+
+    void register_window(const QString& name, Factory factory, Kind kind = Kind::Child);
+    bool is_registered(const QString& name) const { return entries_.contains(name); }
+
+    // The window when it is loaded, else nullptr.
+    QWidget* loaded(const QString& name) const;
+    // Creates the window when needed, shows it and brings it to the front;
+    // nullptr for a name nobody registered.
+    QWidget* show(const QString& name);
+    // Creates the window when needed and shows it minimised.
+    QWidget* minimise(const QString& name);
+    // Closes the window when it is loaded; it is destroyed once events run.
+    void unload(const QString& name);
+    void unload_in_order(const QStringList& names);
+
+private:
+    struct Entry {
+        Factory factory;
+        Kind kind = Kind::Child;
+        QPointer<QWidget> window;
+        QPointer<QMdiSubWindow> frame;
+    };
+    Entry* load(const QString& name);
+
+    QMdiArea* area_;
+    QHash<QString, Entry> entries_;
+};

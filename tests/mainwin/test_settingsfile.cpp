@@ -1,0 +1,451 @@
+#include "mainwin/commandline.h"
+#include "mainwin/settingsfile.h"
+
+#include "tests/mainwin/mainwinfixture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace {
+
+class SettingsFile : public MainwinFixture {
+protected:
+    // Loads text as the settings file and reads its keys.
+    std::optional<WindowPlace> read(const QByteArray& text, const WindowPlace& current = {})
+    {
+        write_ini(text);
+        EXPECT_EQ(load(), 300);
+        return carica_dati_programma(current);
+    }
+};
+
+QByteArray items(int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += "k" + QByteArray::number(i) + "=v\r\n";
+    return out;
+}
+
+// ---------------------------------------------------------------- loading
+
+TEST_F(SettingsFile, LoadResultByFile)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> content; // none: no file
+        int result;
+        SettingsFileStatus status;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, 0, SettingsFileStatus::Missing},
+        {"empty file counts as read", QByteArray(), 300, SettingsFileStatus::Read},
+        {"300 items", items(300), 300, SettingsFileStatus::Read},
+        {"301 items", items(301), 0, SettingsFileStatus::TooLong},
+        {"a comma makes two items", items(299) + "a=1,2\r\n", 0, SettingsFileStatus::TooLong},
+        {"a quoted comma stays in one item", items(299) + "\"a=1,2\"\r\n", 300, SettingsFileStatus::Read},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(ini_path());
+        if (c.content)
+            write_ini(*c.content);
+        SettingsFileStatus status{};
+        EXPECT_EQ(load(&status), c.result) << c.name;
+        EXPECT_EQ(status, c.status) << c.name;
+    }
+}
+
+TEST_F(SettingsFile, OverLongAndUnreadableFilesAreLogged)
+{
+    write_ini(items(301));
+    EXPECT_EQ(load(), 0);
+    EXPECT_EQ(log_texts(), QStringList{"IMPORT_dati_programma(): more than 300 items in " + ini_path()});
+
+    QFile::remove(ini_path());
+    ASSERT_TRUE(QDir().mkdir(ini_path())); // a folder where the file should be cannot be read
+    SettingsFileStatus status{};
+    EXPECT_EQ(load(&status), 0);
+    EXPECT_EQ(status, SettingsFileStatus::Unreadable);
+    ASSERT_EQ(log_texts().size(), 2);
+    EXPECT_TRUE(log_texts().at(1).startsWith("IMPORT_dati_programma(): unable to read " + ini_path()));
+}
+
+TEST_F(SettingsFile, ItemsFillTheBufferFromOne)
+{
+    write_ini("[GLOBAL]\r\nMDI_MODE=2\r\n\r\n\"To_Name=a, b\"\r\n");
+    ASSERT_EQ(load(), 300);
+    EXPECT_EQ(righe_ini.size(), 301);
+    EXPECT_EQ(righe_ini.mid(1, 5), (QStringList{"[GLOBAL]", "MDI_MODE=2", "", "To_Name=a, b", ""}));
+}
+
+// ---------------------------------------------------------------- reading keys
+
+TEST_F(SettingsFile, EmptyFileGivesEveryDefaultAndLogsTheMissingSections)
+{
+    program_settings.app_path = "/data/";
+    const WindowPlace current{100, 200, 3000, 4000, 0};
+    EXPECT_EQ(read("", current), current);
+    EXPECT_EQ(program_settings.app_path, "/data/");
+    EXPECT_EQ(program_settings.DATABASE, "vormex.mdb");
+    EXPECT_EQ(program_settings.Unicode_Language, "ITA Italian CHSET=0 LCID=1040");
+    EXPECT_EQ(program_settings.font_text_combo, "MS Sans Serif");
+    EXPECT_EQ(program_settings.font_text_label, "MS Sans Serif");
+    EXPECT_EQ(program_settings.font_button_tabs, "MS Sans Serif");
+    EXPECT_EQ(program_settings.ODBC_MYSQL_CONNECTOR, "*****STRING_NOT_FOUND*******");
+    const DatiProgramma& d = dati_programma;
+    EXPECT_EQ(d.Feature_Program, "");
+    EXPECT_EQ(d.AUTO_SAVE_CONNECT, 1);
+    EXPECT_EQ(d.QUARVEL_CHK_NEWVER, 0);
+    EXPECT_EQ(d.AUTO_CONNECT_clienti, "");
+    EXPECT_EQ(d.SMS_SERVER_COM, 4);
+    EXPECT_FALSE(d.SMS_SERVER_ACTIVE);
+    EXPECT_EQ(d.sondalog_interval, 10);
+    EXPECT_FALSE(d.Enable_sondalog);
+    EXPECT_EQ(d.Connect_RS485_port, 1);
+    EXPECT_FALSE(d.email_cfg.UseAuthentication);
+    EXPECT_FALSE(d.EMAIL_server_open);
+    EXPECT_EQ(d.COL_Width_CLI, (std::array<qint32, 31>{}));
+
+    const QStringList log = log_texts();
+    for (const char* section : {"GLOBAL", "PATH", "FEATURE", "ODBC", "ON_LOAD", "SMS_SERVER", "SONDALOG",
+                                "CONNECT_RS485", "EMAIL", "COL_WIDTH_CLI"}) {
+        const QString line = QStringLiteral("ERROR (get_field): Section: [%1] not found").arg(section);
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& l) { return l.startsWith(line); }))
+            << section;
+    }
+}
+
+TEST_F(SettingsFile, MissingKeyOfAPresentSectionIsLogged)
+{
+    read("[ODBC]\r\n");
+    EXPECT_TRUE(log_texts().contains("ERROR (get_field): Varname: ODBC_MYSQL_CONNECTOR not found (Section=[ODBC])"));
+}
+
+TEST_F(SettingsFile, CommaInAValue)
+{
+    read("[Email]\r\nTo_Name=Ufficio tecnico, sede Nord\r\n\"From_Name=Caldaie Nord, reparto 2\"\r\n");
+    // A line written without quotes by an older program keeps the text before its comma.
+    EXPECT_EQ(dati_programma.email_cfg.To_Name, "Ufficio tecnico");
+    EXPECT_EQ(dati_programma.email_cfg.From_Name, "Caldaie Nord, reparto 2");
+}
+
+TEST_F(SettingsFile, ColumnWidths)
+{
+    dati_programma.COL_Width_CLI[5] = 777;
+    read("[COL_Width_CLI]\r\nSTR_0=0\r\nSTR_1=300\r\nSTR_2=2500\r\nSTR_3=abc\r\nSTR_4=-20\r\n");
+    EXPECT_EQ(dati_programma.COL_Width_CLI[0], 1800);
+    EXPECT_EQ(dati_programma.COL_Width_CLI[1], 500);
+    EXPECT_EQ(dati_programma.COL_Width_CLI[2], 2500);
+    EXPECT_EQ(dati_programma.COL_Width_CLI[3], 1800);
+    EXPECT_EQ(dati_programma.COL_Width_CLI[4], 500);
+    EXPECT_EQ(dati_programma.COL_Width_CLI[5], 777) << "an entry without a key keeps its value";
+
+    QByteArray many = "[COL_Width_CLI]\r\n";
+    for (int i = 0; i <= 30; ++i)
+        many += "STR_" + QByteArray::number(i) + "=" + QByteArray::number(1000 + i) + "\r\n";
+    read(many);
+    EXPECT_EQ(dati_programma.COL_Width_CLI[29], 1029);
+    EXPECT_EQ(dati_programma.COL_Width_CLI[30], 0) << "STR_30 is not read";
+}
+
+TEST_F(SettingsFile, WindowPlace)
+{
+    const WindowPlace current{1, 2, 3, 4, 0};
+    const QByteArray place = "MDI_TOP=150\r\nMDI_LEFT=300\r\nMDI_WIDTH=9000\r\nMDI_HEIGHT=6000\r\n";
+    EXPECT_EQ(read("[GLOBAL]\r\n" + place + "MDI_MODE=2\r\n", current), (WindowPlace{150, 300, 9000, 6000, 2}));
+    EXPECT_EQ(read("[GLOBAL]\r\n" + place + "MDI_MODE=1\r\n", current), std::nullopt)
+        << "a window written minimised keeps its designed place";
+    EXPECT_EQ(read("[GLOBAL]\r\n" + place + "MDI_MODE=normale\r\n", current),
+              (WindowPlace{150, 300, 9000, 6000, 0}));
+    EXPECT_EQ(read("[GLOBAL]\r\nMDI_TOP=150\r\n", current), (WindowPlace{150, 2, 3, 4, 0}));
+}
+
+TEST_F(SettingsFile, Booleans)
+{
+    const struct {
+        const char* value;
+        bool expected;
+    } cases[] = {{"True", true}, {"yes", true}, {"", true}, {"0", true}, {"FALSE", false}, {"false", false},
+                 {"False", false}};
+    for (const auto& c : cases) {
+        dati_programma = DatiProgramma{};
+        read(QByteArray("[SMS_server]\r\nSMS_SERVER_ACTIVE=") + c.value + "\r\n");
+        EXPECT_EQ(dati_programma.SMS_SERVER_ACTIVE, c.expected) << c.value;
+    }
+}
+
+TEST(SettingsNumbers, LeadingNumberRoundedHalvesToEven)
+{
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {{"12", 12},     {"12abc", 12}, {" -7", -7},     {"+4", 4},         {"2.5", 2},
+                 {"3.5", 4},     {"-2.5", -2},  {".6", 1},       {"abc", 0},        {"", 0},
+                 {"1.2.3", 1},   {"-", 0},      {"99999", 32767}, {"-99999", -32768}};
+    for (const auto& c : cases)
+        EXPECT_EQ(round_to_int16(leading_number(QString::fromLatin1(c.text))), c.expected) << c.text;
+}
+
+TEST_F(SettingsFile, NumberThatIsNotANumberReadsAsZero)
+{
+    read("[ON_LOAD]\r\nAUTO_SAVE_CONNECT=si\r\nQUARVEL_CHK_NEWVER=1.5\r\n");
+    EXPECT_EQ(dati_programma.AUTO_SAVE_CONNECT, 0);
+    EXPECT_EQ(dati_programma.QUARVEL_CHK_NEWVER, 2);
+}
+
+TEST_F(SettingsFile, KeysSetBeforehandWin)
+{
+    const QByteArray file = "[GLOBAL]\r\nUnicode_Language=ENG English CHSET=0 LCID=1033\r\n"
+                            "[ON_LOAD]\r\nAUTO_CONNECT=7\r\n"
+                            "[SMS_server]\r\nSMS_SERVER_COM=5\r\nSMS_SERVER_ACTIVE=False\r\n"
+                            "[Sondalog]\r\nsondalog_interval=20\r\nEnable_sondalog=False\r\n";
+    leggi_argomenti("-C 12 -S 3 -T 0");
+    program_settings.Unicode_Language = "DEU Deutsch CHSET=0 LCID=1031";
+    read(file);
+    EXPECT_EQ(program_settings.Unicode_Language, "DEU Deutsch CHSET=0 LCID=1031");
+    EXPECT_EQ(dati_programma.AUTO_CONNECT_clienti, "12");
+    EXPECT_EQ(dati_programma.SMS_SERVER_COM, 3);
+    EXPECT_TRUE(dati_programma.SMS_SERVER_ACTIVE);
+    EXPECT_EQ(dati_programma.sondalog_interval, 20) << "-T 0 leaves the keys to the file";
+    EXPECT_FALSE(dati_programma.Enable_sondalog);
+
+    reset_main_state();
+    program_settings.Unicode_Language.clear();
+    leggi_argomenti("-S 0");
+    read(file);
+    EXPECT_EQ(program_settings.Unicode_Language, "ENG English CHSET=0 LCID=1033");
+    EXPECT_EQ(dati_programma.AUTO_CONNECT_clienti, "7");
+    EXPECT_EQ(dati_programma.SMS_SERVER_COM, 5);
+    EXPECT_FALSE(dati_programma.SMS_SERVER_ACTIVE);
+
+    reset_main_state();
+    leggi_argomenti("-S -2");
+    read(file);
+    EXPECT_EQ(dati_programma.SMS_SERVER_COM, -2) << "a negative port keeps the keys unread";
+}
+
+TEST_F(SettingsFile, DataFolderGetsItsSlash)
+{
+    read("[PATH]\r\napp_path=/srv/dati\r\n");
+    EXPECT_EQ(program_settings.app_path, "/srv/dati/");
+}
+
+TEST_F(SettingsFile, StartWithoutAFile)
+{
+    program_settings.Unicode_Language.clear();
+    program_settings.DATABASE.clear();
+    dati_programma_mancanti();
+    EXPECT_EQ(program_settings.DATABASE, "vormex.mdb");
+    EXPECT_EQ(program_settings.Unicode_Language, "ITA Italian CHSET=0 LCID=1040");
+    program_settings.Unicode_Language = "ENG English CHSET=0 LCID=1033";
+    dati_programma_mancanti();
+    EXPECT_EQ(program_settings.Unicode_Language, "ENG English CHSET=0 LCID=1033");
+}
+
+// ---------------------------------------------------------------- writing
+
+void fill_settings()
+{
+    program_settings.Unicode_Language = "ENG English CHSET=0 LCID=1033";
+    program_settings.font_text_combo = "Arial";
+    program_settings.font_text_label = "Tahoma";
+    program_settings.font_button_tabs = "Verdana";
+    program_settings.app_path = "/srv/quarvel/dati/";
+    program_settings.DATABASE = "impianti.mdb";
+    program_settings.ODBC_MYSQL_CONNECTOR = "MySQL ODBC 8.0 Unicode Driver";
+    DatiProgramma& d = dati_programma;
+    d.CUSTOM_SIGNAL_FILE = "segnali.txt";
+    d.Feature_Program = "FX1";
+    d.AUTO_CONNECT_clienti = "12";
+    d.AUTO_SAVE_CONNECT = 1;
+    d.QUARVEL_CHK_NEWVER = 1;
+    d.SMS_SERVER_COM = 3;
+    d.SMS_SERVER_ACTIVE = true;
+    d.Enable_sondalog = true;
+    d.sondalog_interval = 30;
+    d.Connect_RS485_port = 2;
+    T_email& e = d.email_cfg;
+    e.POP3Host = "pop.example.org";
+    e.SMTPHost = "smtp.example.org";
+    e.UserName_Auth = "tecnico";
+    e.Password_auth = "s3greta";
+    e.UseAuthentication = true;
+    e.From_email = "impianto@example.org";
+    e.From_Name = QString::fromUtf8("Caldaie Città");
+    e.To_email = "assistenza@example.org";
+    e.To_Name = "Ufficio tecnico, sede Nord";
+    e.bPopLogin = true;
+    d.EMAIL_server_open = true;
+    for (int i = 0; i < 31; ++i)
+        d.COL_Width_CLI[static_cast<size_t>(i)] = 1000 + i * 100;
+}
+
+const WindowPlace kPlace{1500, 3000, 14340, 10695, 0};
+
+TEST_F(SettingsFile, WrittenFileByteForByte)
+{
+    fill_settings();
+    QByteArray golden = R"([GLOBAL]
+MDI_TOP=1500
+MDI_LEFT=3000
+MDI_WIDTH=14340
+MDI_HEIGHT=10695
+MDI_MODE=0
+Unicode_Language=ENG English CHSET=0 LCID=1033
+font_text_combo=Arial
+font_text_label=Tahoma
+font_button_tabs=Verdana
+
+[PATH]
+app_path=/srv/quarvel/dati/
+DATABASE=impianti.mdb
+CUSTOM_SIGNAL_FILE=segnali.txt
+CUSTOM_ALARM_FILE=
+
+[FEATURE]
+Feature_Program=FX1
+
+[ON_LOAD]
+AUTO_CONNECT=12
+AUTO_SAVE_CONNECT=1
+
+QUARVEL_CHK_NEWVER=1
+
+[ODBC]
+ODBC_MYSQL_CONNECTOR=MySQL ODBC 8.0 Unicode Driver
+
+[SMS_server]
+SMS_SERVER_COM=3
+SMS_SERVER_ACTIVE=True
+
+[Sondalog]
+Enable_sondalog=True
+sondalog_interval=30
+
+[Connect_RS485]
+Connect_RS485_port=2
+
+[Email]
+POP3Host=pop.example.org
+SMTPHost=smtp.example.org
+UserName_Auth=tecnico
+Password_auth=s3greta
+UseAuthentication=True
+From_email=impianto@example.org
+From_Name=Caldaie Citt@
+To_email=assistenza@example.org
+"To_Name=Ufficio tecnico, sede Nord"
+Cc_Email=
+Cc_Name=
+BCc_Email=
+bReceipt=False
+bPopLogin=True
+EMAIL_server_open=True
+
+[COL_Width_CLI]
+STR_0=1000
+STR_1=1100
+STR_2=1200
+STR_3=1300
+STR_4=1400
+STR_5=1500
+STR_6=1600
+STR_7=1700
+STR_8=1800
+STR_9=1900
+STR_10=2000
+STR_11=2100
+STR_12=2200
+STR_13=2300
+STR_14=2400
+STR_15=2500
+STR_16=2600
+STR_17=2700
+STR_18=2800
+STR_19=2900
+STR_20=3000
+STR_21=3100
+STR_22=3200
+STR_23=3300
+STR_24=3400
+STR_25=3500
+STR_26=3600
+STR_27=3700
+STR_28=3800
+STR_29=3900
+)";
+    golden.replace("\n", "\r\n").replace("Citt@", "Citt\xE0");
+    EXPECT_EQ(testo_dati_programma(kPlace), golden);
+
+    const auto mode = [this] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(ini_path()).constData(), &info) == 0 ? info.st_mode & 0777 : 0u;
+    };
+    ASSERT_TRUE(salva_dati_programma(kPlace));
+    EXPECT_EQ(read_ini(), golden);
+    EXPECT_EQ(mode(), 0600u) << "the file holds the mail password";
+
+    // A file left readable by others is tightened when it is rewritten.
+    ASSERT_EQ(::chmod(QFile::encodeName(ini_path()).constData(), 0644), 0);
+    ASSERT_TRUE(salva_dati_programma(kPlace));
+    EXPECT_EQ(mode(), 0600u);
+}
+
+TEST_F(SettingsFile, NoAutoConnectLineUnlessSaved)
+{
+    fill_settings();
+    dati_programma.AUTO_SAVE_CONNECT = 0;
+    const QByteArray text = testo_dati_programma(kPlace);
+    EXPECT_FALSE(text.contains("AUTO_CONNECT="));
+    EXPECT_TRUE(text.contains("[ON_LOAD]\r\nAUTO_SAVE_CONNECT=0\r\n\r\nQUARVEL_CHK_NEWVER=1\r\n"));
+
+    write_ini(text);
+    reset_main_state();
+    ASSERT_EQ(load(), 300);
+    carica_dati_programma({});
+    EXPECT_EQ(dati_programma.AUTO_CONNECT_clienti, "") << "the next start connects to nobody";
+}
+
+TEST_F(SettingsFile, WrittenSettingsReadBackTheSame)
+{
+    fill_settings();
+    ASSERT_TRUE(salva_dati_programma(kPlace));
+    const ProgramSettings written_settings = program_settings;
+    const DatiProgramma written = dati_programma;
+
+    reset_main_state();
+    program_settings.Unicode_Language.clear();
+    ASSERT_EQ(load(), 300);
+    EXPECT_EQ(carica_dati_programma({}), kPlace);
+    const DatiProgramma& d = dati_programma;
+    EXPECT_EQ(program_settings.Unicode_Language, written_settings.Unicode_Language);
+    EXPECT_EQ(program_settings.app_path, written_settings.app_path);
+    EXPECT_EQ(program_settings.DATABASE, written_settings.DATABASE);
+    EXPECT_EQ(program_settings.font_button_tabs, written_settings.font_button_tabs);
+    EXPECT_EQ(program_settings.ODBC_MYSQL_CONNECTOR, written_settings.ODBC_MYSQL_CONNECTOR);
+    EXPECT_EQ(d.AUTO_CONNECT_clienti, written.AUTO_CONNECT_clienti);
+    EXPECT_EQ(d.SMS_SERVER_COM, written.SMS_SERVER_COM);
+    EXPECT_EQ(d.sondalog_interval, written.sondalog_interval);
+    EXPECT_EQ(d.Connect_RS485_port, written.Connect_RS485_port);
+    EXPECT_EQ(d.email_cfg.To_Name, "Ufficio tecnico, sede Nord");
+    EXPECT_EQ(d.email_cfg.From_Name, QString::fromUtf8("Caldaie Città"));
+    EXPECT_EQ(d.email_cfg.Password_auth, "s3greta");
+    EXPECT_TRUE(d.email_cfg.UseAuthentication);
+    EXPECT_FALSE(d.email_cfg.bPopLogin) << "bPopLogin is written but not read back";
+    EXPECT_TRUE(d.EMAIL_server_open);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(d.COL_Width_CLI[static_cast<size_t>(i)], written.COL_Width_CLI[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(d.COL_Width_CLI[30], 0);
+}
+
+TEST_F(SettingsFile, WriteFailureIsShownWithTheProgramTitle)
+{
+    program_settings.program_path = data_path("no/such/folder/");
+    EXPECT_FALSE(salva_dati_programma(kPlace));
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_FALSE(notes.messages.at(0).isEmpty());
+    EXPECT_EQ(notes.titles.at(0), "Quarvel");
+}
+
+} // namespace

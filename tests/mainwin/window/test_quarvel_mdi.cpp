@@ -1,0 +1,350 @@
+#include "core/programlog.h"
+#include "core/wait.h"
+#include "mainwin/logointro.h"
+#include "mainwin/quarvel_mdi.h"
+
+#include "tests/mainwin/mainwinfixture.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextEdit>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+class MainWindow : public MainwinFixture {
+protected:
+    void SetUp() override
+    {
+        MainwinFixture::SetUp();
+        program_folder = data_path("prog");
+        current_folder = data_path("cwd");
+        ASSERT_TRUE(QDir().mkpath(current_folder));
+        window = std::make_unique<Quarvel_mdi>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        MainwinFixture::TearDown();
+    }
+    void start(const QString& command_line = QString())
+    {
+        window->MDIForm_Load({program_folder, current_folder, command_line});
+        window->show();
+    }
+    QString text(QTextEdit* box) const { return box->toPlainText(); }
+    int count(const QString& line) const { return static_cast<int>(log_texts().count(line)); }
+
+    QString program_folder;
+    QString current_folder;
+    std::unique_ptr<Quarvel_mdi> window;
+};
+
+TEST_F(MainWindow, StartWithoutSettingsFileOrCommandLine)
+{
+    start();
+    const QString cwd = current_folder + "/";
+    const QString prog = program_folder + "/";
+    EXPECT_EQ(log_texts(), (QStringList{
+                               "********************* Start program************************************",
+                               "OS version: ",
+                               "Unicode_Language =ITA Italian CHSET=0 LCID=1040",
+                               "language_path =" + prog + "language/",
+                               "app_path =" + cwd,
+                               "exe_path =" + prog,
+                               "BIOS_OS_path =" + cwd + "BIOS_OS/",
+                               "AUTO_CONNECT_clienti =",
+                           }));
+    for (const QString& f : QStringList{"boiler_setup", "sondalog", "BIOS_OS", "Log_dati", "Log_program",
+                                        "Graphics_data", "Setups", "Schematic"})
+        EXPECT_TRUE(QFileInfo(cwd + f).isDir()) << f.toStdString();
+
+    EXPECT_EQ(window->windowTitle(), "Stelmar - Quarvel 2.0");
+    EXPECT_FALSE(window->isEnabled()) << "disabled until the splash ends";
+    EXPECT_FALSE(window->Logo_intro()->isHidden());
+    EXPECT_EQ(text(window->Logo_intro()->Path_dbase()), cwd + "vormex.mdb");
+    EXPECT_EQ(text(window->Logo_intro()->comandi()), "Language ITA");
+    EXPECT_TRUE(text(window->Logo_intro()->About_REV()).startsWith("Quarvel - Versione 3.9.66\n"));
+    EXPECT_TRUE(text(window->Logo_intro()->About_REV()).endsWith("\nVormex ML RS485 Modbus support: 1.3"));
+    EXPECT_TRUE(window->Logo_intro()->About_REV()->isReadOnly());
+    EXPECT_EQ(program_settings.font_text_combo, "") << "no settings file: the fonts stay empty";
+    EXPECT_EQ(program_state.TCP_timeout, 3);
+    EXPECT_EQ(program_state.URL_web, kURL_web_default);
+    EXPECT_EQ(program_state.schematic_path, cwd + "Schematic/");
+
+    const QStringList design{"Prova",    "Stato o errore", "Runtime status", "Modbus connection",
+                             "Query no", "TCP query len",  "Libero",         "Drag&drop boiler"};
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_EQ(window->pannello(n), design.at(n - 1));
+        EXPECT_EQ(window->pannello_label(n)->objectName(), QStringLiteral("StatusBar1_%1").arg(n));
+    }
+    EXPECT_EQ(window->Timer_intro().interval(), 3000);
+    EXPECT_TRUE(window->Timer_intro().isSingleShot());
+    EXPECT_TRUE(window->Timer_intro().isActive());
+    EXPECT_EQ(window->Timer_orologio().interval(), 1000);
+    EXPECT_TRUE(window->Timer_orologio().isActive());
+}
+
+TEST_F(MainWindow, SettingsFileFolderWinsOverTheCommandLine)
+{
+    const QString data = data_path("dati");
+    write_ini("[PATH]\r\napp_path=" + data.toUtf8() + "\r\n[ON_LOAD]\r\nAUTO_CONNECT=7\r\n");
+    start("-P " + data_path("other") + " -C 12 -U 25");
+    EXPECT_EQ(program_settings.app_path, data + "/") << "a folder without its slash gets one";
+    EXPECT_TRUE(QFileInfo(data + "/Setups").isDir());
+    EXPECT_FALSE(QFileInfo::exists(data_path("other/Setups")));
+    EXPECT_EQ(dati_programma.AUTO_CONNECT_clienti, "12");
+    EXPECT_EQ(text(window->Logo_intro()->comandi()), "Language ITA   Start connection 12");
+    EXPECT_EQ(program_state.TCP_timeout, 10);
+    EXPECT_EQ(program_settings.font_text_label, "MS Sans Serif");
+    EXPECT_EQ(count("AUTO_CONNECT_clienti =12"), 1);
+}
+
+TEST_F(MainWindow, CommandLineFolderGoesIntoTheNewSettingsFile)
+{
+    const QString data = data_path("dati");
+    start("-P " + data);
+    EXPECT_EQ(program_settings.app_path, data + "/");
+    window->close();
+    EXPECT_TRUE(read_ini().contains("\r\n[PATH]\r\napp_path=" + data.toUtf8() + "/\r\nDATABASE=vormex.mdb\r\n"));
+}
+
+TEST_F(MainWindow, WindowPlaceFromTheSettingsFile)
+{
+    write_ini("[GLOBAL]\r\nMDI_TOP=1500\r\nMDI_LEFT=3000\r\nMDI_WIDTH=9000\r\nMDI_HEIGHT=6000\r\nMDI_MODE=0\r\n");
+    start();
+    EXPECT_EQ(window->posizione(), (WindowPlace{1500, 3000, 9000, 6000, 0}));
+}
+
+TEST_F(MainWindow, MinimisedWindowPlaceIsNotApplied)
+{
+    const WindowPlace designed = window->posizione();
+    write_ini("[GLOBAL]\r\nMDI_TOP=1500\r\nMDI_LEFT=3000\r\nMDI_WIDTH=9000\r\nMDI_HEIGHT=6000\r\nMDI_MODE=1\r\n");
+    start();
+    EXPECT_EQ(window->posizione(), designed);
+    EXPECT_EQ(designed.width, 14340);
+    EXPECT_EQ(designed.height, 10695);
+}
+
+// A window that counts how often it is built and records when it is closed.
+struct Recorder {
+    QStringList built;
+    QStringList closed;
+};
+
+class RecordingWindow : public QWidget {
+public:
+    RecordingWindow(Recorder& r, const QString& name) : recorder_(r), name_(name) { r.built.append(name); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        recorder_.closed.append(name_);
+        e->accept();
+    }
+
+private:
+    Recorder& recorder_;
+    QString name_;
+};
+
+class MainWindowWithChildren : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        for (const char* name : {"Connect", "Connect_RS485", "Boiler", "Sondalog", "SMS_server", "Email_setup"})
+            add(QString::fromLatin1(name));
+    }
+    void add(const QString& name, WindowRegistry::Kind kind = WindowRegistry::Kind::Child)
+    {
+        window->finestre().register_window(name, [this, name] { return new RecordingWindow(recorder, name); },
+                                           kind);
+    }
+    QMdiSubWindow* frame(const QString& name) const
+    {
+        QWidget* w = window->finestre().loaded(name);
+        return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+    }
+    // The window in front of the MDI area.
+    QMdiSubWindow* front() const
+    {
+        const auto frames = window->mdi_area()->subWindowList(QMdiArea::StackingOrder);
+        return frames.isEmpty() ? nullptr : frames.last();
+    }
+    Recorder recorder;
+};
+
+TEST_F(MainWindowWithChildren, SplashEndWithoutALinkOpensNothing)
+{
+    write_ini("[SMS_server]\r\nSMS_SERVER_COM=3\r\nSMS_SERVER_ACTIVE=True\r\n"
+              "[Sondalog]\r\nsondalog_interval=10\r\nEnable_sondalog=True\r\n"
+              "[Email]\r\nEMAIL_server_open=True\r\n");
+    start();
+    window->Timer_intro_Timer();
+    EXPECT_TRUE(window->Logo_intro()->isHidden());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(window->Timer_intro().isActive());
+    EXPECT_EQ(recorder.built, QStringList{});
+}
+
+TEST_F(MainWindowWithChildren, SplashTimerEndsTheSplashOnce)
+{
+    start();
+    window->Timer_intro().setInterval(1);
+    window->Timer_intro().start();
+    EXPECT_TRUE(wait_until([&] { return window->isEnabled(); }, 5000));
+    EXPECT_TRUE(window->Logo_intro()->isHidden());
+    EXPECT_FALSE(window->Timer_intro().isActive());
+}
+
+TEST_F(MainWindowWithChildren, SplashEndWithATcpLink)
+{
+    start();
+    AzioniFineSplash a;
+    a.minimizza_Connect = true;
+    a.mostra_Boiler = true;
+    a.apri_Email_setup = true;
+    window->esegui_fine_splash(a);
+    EXPECT_EQ(recorder.built, (QStringList{"Connect", "Boiler", "Email_setup"}));
+    ASSERT_NE(frame("Connect"), nullptr);
+    EXPECT_TRUE(frame("Connect")->isMinimized());
+    EXPECT_FALSE(frame("Boiler")->isMinimized());
+    EXPECT_EQ(front(), frame("Email_setup")) << "the last window opened is in front";
+}
+
+TEST_F(MainWindowWithChildren, SplashEndWithAnRs485Link)
+{
+    start();
+    AzioniFineSplash a;
+    a.minimizza_Connect_RS485 = true;
+    a.apri_Sondalog = true;
+    a.apri_SMS_server = true;
+    window->esegui_fine_splash(a);
+    EXPECT_EQ(recorder.built, (QStringList{"Connect_RS485", "Sondalog", "SMS_server"}));
+    EXPECT_TRUE(frame("Connect_RS485")->isMinimized());
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor) << "the hourglass is gone after opening";
+}
+
+TEST_F(MainWindowWithChildren, EachWindowExistsOnce)
+{
+    start();
+    window->Timer_intro_Timer();
+    WindowRegistry& r = window->finestre();
+    QWidget* first = r.show("Boiler");
+    r.show("Sondalog");
+    EXPECT_EQ(front(), frame("Sondalog"));
+    EXPECT_EQ(r.show("Boiler"), first);
+    EXPECT_EQ(recorder.built, (QStringList{"Boiler", "Sondalog"}));
+    EXPECT_EQ(front(), frame("Boiler")) << "shown again: brought to the front";
+    EXPECT_EQ(first->objectName(), "Boiler");
+
+    r.minimise("Boiler");
+    EXPECT_TRUE(frame("Boiler")->isMinimized());
+    r.show("Boiler");
+    EXPECT_FALSE(frame("Boiler")->isMinimized());
+    EXPECT_EQ(r.show("Nessuna"), nullptr) << "a window nobody registered";
+}
+
+TEST_F(MainWindowWithChildren, UnloadInTheGivenOrder)
+{
+    start();
+    WindowRegistry& r = window->finestre();
+    add("Graphics", WindowRegistry::Kind::Outside);
+    for (const char* name : {"Sondalog", "Boiler", "Graphics", "Email_setup"})
+        r.show(QString::fromLatin1(name));
+    EXPECT_TRUE(r.loaded("Graphics")->isWindow()) << "the charts stand outside the frame";
+    r.unload_in_order({"Email_setup", "Connect", "Graphics", "Sondalog"});
+    EXPECT_EQ(recorder.closed, (QStringList{"Email_setup", "Graphics", "Sondalog"}));
+    EXPECT_EQ(r.loaded("Sondalog"), nullptr);
+    EXPECT_NE(r.loaded("Boiler"), nullptr);
+    r.show("Sondalog");
+    EXPECT_EQ(recorder.built.count("Sondalog"), 2) << "an unloaded window is built anew";
+}
+
+TEST_F(MainWindow, ClockShowsLocalTimeAndUtc)
+{
+    clock.set(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 7))); // Europe/Rome, one hour ahead of UTC
+    start();
+    window->Timer_orologio_Timer();
+    EXPECT_EQ(window->pannello(1), "Local time: 9:05:07\r\n (UTC time: 8:05:07)");
+    EXPECT_EQ(window->pannello_label(1)->text(), "Local time: 9:05:07\n (UTC time: 8:05:07)");
+}
+
+TEST_F(MainWindow, ShutDownRewritesTheSettingsOnce)
+{
+    start();
+    dati_programma.email_cfg.To_Name = "Ufficio tecnico, sede Nord";
+    dati_programma.COL_Width_CLI[25] = 2500;
+    const WindowPlace place = window->posizione();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(read_ini(), testo_dati_programma(place));
+    EXPECT_TRUE(read_ini().contains("\r\n\"To_Name=Ufficio tecnico, sede Nord\"\r\n"));
+    EXPECT_TRUE(read_ini().contains("\r\nSTR_25=2500\r\n"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(ini_path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    window->chiusura();
+    window->close();
+    const QStringList log = log_texts();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{"chiusura() Program ending....", "Program terminated correct"}));
+    EXPECT_EQ(count("chiusura() Program ending...."), 1);
+    EXPECT_EQ(count("Program terminated correct"), 1);
+}
+
+TEST_F(MainWindow, OverLongSettingsFileIsLeftUntouched)
+{
+    QByteArray too_long = "[GLOBAL]\r\nfont_text_combo=Arial\r\n";
+    for (int i = 0; i < 300; ++i)
+        too_long += "k" + QByteArray::number(i) + "=v\r\n";
+    write_ini(too_long);
+    start("-P " + data_path("dati"));
+    EXPECT_EQ(program_settings.app_path, data_path("dati") + "/");
+    EXPECT_EQ(count("IMPORT_dati_programma(): more than 300 items in " + ini_path()), 1)
+        << "a line written before the folders are settled is in the data folder's log";
+    EXPECT_EQ(program_settings.DATABASE, "vormex.mdb");
+    EXPECT_EQ(program_settings.font_text_combo, "") << "treated as missing";
+    window->close();
+    EXPECT_EQ(read_ini(), too_long);
+    EXPECT_EQ(count("salva_dati_programma(): " + ini_path() + " left as it is: it could not be read at start-up"),
+              1);
+    EXPECT_EQ(count("Program terminated correct"), 1);
+}
+
+TEST_F(MainWindow, UnreadableSettingsFileIsLeftUntouched)
+{
+    ASSERT_TRUE(QDir().mkdir(ini_path()));
+    start();
+    window->close();
+    EXPECT_TRUE(QFileInfo(ini_path()).isDir());
+    EXPECT_EQ(count("salva_dati_programma(): " + ini_path() + " left as it is: it could not be read at start-up"),
+              1);
+}
+
+TEST_F(MainWindow, BackgroundPanelLayout)
+{
+    start();
+    window->resize(1000, 800);
+    const QRect outer = window->frameGeometry();
+    const LogoIntroLayout expected = layout_logo_intro(pixels_to_twips(outer.width()), pixels_to_twips(outer.height()));
+    LogoIntro* logo = window->Logo_intro();
+    EXPECT_EQ(logo->y(), twips_to_pixels(expected.top));
+    EXPECT_EQ(logo->height(), twips_to_pixels(expected.height));
+    EXPECT_EQ(logo->About_REV()->x(), twips_to_pixels(expected.left[0]));
+    EXPECT_EQ(logo->Logo_vormex()->x(), twips_to_pixels(expected.left[3]));
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(window->pannello_label(n)->alignment(), Qt::AlignCenter) << n;
+
+    window->showMinimized();
+    const QRect before = logo->geometry();
+    window->resize(500, 400);
+    EXPECT_EQ(logo->geometry(), before) << "a minimised window lays nothing out";
+}
+
+} // namespace
