@@ -1,6 +1,16 @@
 #include "mainwin/quarvel_mdi.h"
 
+#include "core/enumnames.h"
+#include "core/language.h"
+#include "core/localdb.h"
+#include "core/makers.h"
+#include "core/osversion.h"
 #include "core/programlog.h"
+#include "core/timezonestate.h"
+#include "core/vocabulary.h"
+#include "coreui/languageui.h"
+#include "link/richieste.h"
+#include "link/tcplink.h"
 #include "core/programsettings.h"
 #include "core/services.h"
 #include "core/wait.h"
@@ -76,6 +86,19 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     connect(&timer_orologio_, &QTimer::timeout, this, &Quarvel_mdi::Timer_orologio_Timer);
     timer_intro_.start();
     timer_orologio_.start();
+    // The link's controls: the TCP client and its poll and reply timers.
+    winsock1_.setObjectName(QStringLiteral("Winsock1"));
+    attach_Winsock1(&winsock1_);
+    timer1_.setObjectName(QStringLiteral("Timer1"));
+    timer1_.setInterval(500);
+    timer2_.setObjectName(QStringLiteral("Timer2"));
+    timer2_.setInterval(800);
+    connect(&timer2_, &QTimer::timeout, this, [] { Timer2_Timer(); });
+    timer3_.setObjectName(QStringLiteral("Timer3"));
+    timer3_.setInterval(200);
+    link_ports.Timer1 = &link_timer1_;
+    link_ports.Timer2 = &link_timer2_;
+    link_ports.StatusBar1 = &status_sink_;
     // wire: Timer_log_chk.start();
 }
 
@@ -86,18 +109,18 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
 
     imposta_cartelle_iniziali(env);
 
-    // wire: program_settings.versione_windows_testo = versione_windows();
-    // wire: stato_ora_legale();
+    program_settings.versione_windows_testo = versione_windows();
+    stato_ora_legale();
     process_pending_events();
 
-    // wire: init_enum_names();
+    init_enum_names();
     leggi_argomenti(env.command_line);
     // A data folder from the command line gets its "/" at once, so that log
     // lines written before the folders are settled land in its log folder.
     program_settings.app_path = with_trailing_slash(program_settings.app_path);
 
     program_state.TCP_timeout = limita_TCP_timeout(program_state.TCP_timeout);
-    // wire: TCP_timeout = program_state.TCP_timeout;
+    TCP_timeout = program_state.TCP_timeout;
 
     SettingsFileStatus status = SettingsFileStatus::Missing;
     if (IMPORT_dati_programma(program_settings.program_path, &status) > 0) {
@@ -108,14 +131,14 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     }
     settings_status_ = status;
 
-    // wire: set_unicode_language(program_settings.Unicode_Language);
+    set_unicode_language(program_settings.Unicode_Language);
 
     completa_cartelle();
     crea_cartelle_dati();
     write_log_program(QStringLiteral("********************* Start program************************************"));
 
-    // wire: set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
-    //                         program_settings.font_button_tabs);
+    set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
+                      program_settings.font_button_tabs);
     // wire: set_language();
     write_log_program(QStringLiteral("OS version: ") + program_settings.versione_windows_testo);
 
@@ -123,7 +146,7 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     QString comandi = testo_comandi();
     set_testo(logo_->comandi(), comandi);
 
-    // wire: init_localdb();
+    init_localdb();
 
     const QString& cliente = dati_programma.AUTO_CONNECT_clienti;
     if (!cliente.isEmpty()) {
@@ -138,16 +161,14 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     write_log_program(QStringLiteral("BIOS_OS_path =") + program_state.BIOS_OS_path);
     write_log_program(QStringLiteral("AUTO_CONNECT_clienti =") + cliente);
 
-    // wire: coda_scrivi = 0; coda_leggi = 0; coda_pendenti = 0;
+    empty_write_queue();
 
-    // wire: carica_tabelle_costruttori();
-    // wire: carica_stringhe();
+    carica_tabelle_costruttori();
+    carica_stringhe();
     // wire: ML_carica_stringhe();
     // wire: MBus_carica_modelli();
 
-    QStringList versioni;
-    // wire: versioni = versioni_supportate;
-    set_testo(logo_->About_REV(), testo_About_REV(versioni));
+    set_testo(logo_->About_REV(), testo_About_REV(versioni_supportate));
 
     // wire: autoconnect_on_load(dati_programma.AUTO_CONNECT_clienti);
 
@@ -171,7 +192,7 @@ void Quarvel_mdi::Timer_intro_Timer()
 StatoFineSplash Quarvel_mdi::stato_fine_splash() const
 {
     StatoFineSplash s;
-    // wire: s.connesso_TCP = connesso_TCP != 0;
+    s.connesso_TCP = connesso_TCP;
     // wire: s.connesso_RS485 = connesso_RS485 != 0;
     // wire: s.porta_RS485_aperta = MSComm1.isOpen();
     s.Enable_sondalog = dati_programma.Enable_sondalog;
@@ -208,14 +229,17 @@ void Quarvel_mdi::chiusura()
     if (chiusura_done_)
         return;
     chiusura_done_ = true;
-    // wire: Timer1.stop(); Timer2.stop(); Timer3.stop();
+    timer1_.stop();
+    timer2_.stop();
+    timer3_.stop();
     salva_alla_chiusura();
     write_log_program(QStringLiteral("chiusura() Program ending...."));
-    // wire: closed_connection();
-    // wire: chiudi_socket(Winsock1);
+    run_closed_connection();
+    empty_write_queue();
+    chiudi_socket(winsock1_);
     // wire: MSComm1.close(); MSComm2.close();
     // Files are opened and closed within the procedures that write them.
-    // wire: chiudi_db();
+    chiudi_db();
     write_log_program(QStringLiteral("Program terminated correct"));
 }
 

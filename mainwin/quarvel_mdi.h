@@ -7,7 +7,10 @@
 #include "mainwin/startup.h"
 #include "mainwin/windowregistry.h"
 
+#include "link/linkports.h"
+
 #include <QMainWindow>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <array>
@@ -55,6 +58,7 @@ public:
     LogoIntro* Logo_intro() const { return logo_; }
     QTimer& Timer_intro() { return timer_intro_; }
     QTimer& Timer_orologio() { return timer_orologio_; }
+    QTcpSocket& Winsock1() { return winsock1_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,6 +77,22 @@ private:
     WindowRegistry registry_;
     QTimer timer_intro_;
     QTimer timer_orologio_;
+    // The link's status bar: panels written by the link land in ours.
+    class StatusSink final : public StatusBarSink {
+    public:
+        explicit StatusSink(Quarvel_mdi* w) : w_(w) {}
+        void set_panel(int n, const QString& text) override { w_->set_pannello(n, text); }
+
+    private:
+        Quarvel_mdi* w_;
+    };
+    QTcpSocket winsock1_;
+    QTimer timer1_;
+    QTimer timer2_;
+    QTimer timer3_;
+    QtLinkTimer link_timer1_{&timer1_};
+    QtLinkTimer link_timer2_{&timer2_};
+    StatusSink status_sink_{this};
     std::optional<SettingsFileStatus> settings_status_; // set by the start-up
     bool chiusura_done_ = false;
 };

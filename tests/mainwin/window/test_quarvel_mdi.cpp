@@ -3,6 +3,9 @@
 #include "mainwin/logointro.h"
 #include "mainwin/quarvel_mdi.h"
 
+#include "core/localdb.h"
+#include "core/messages.h"
+
 #include "tests/mainwin/mainwinfixture.h"
 
 #include <QCloseEvent>
@@ -49,7 +52,14 @@ TEST_F(MainWindow, StartWithoutSettingsFileOrCommandLine)
     start();
     const QString cwd = current_folder + "/";
     const QString prog = program_folder + "/";
-    EXPECT_EQ(log_texts(), (QStringList{
+    // The start-up's own lines, without those of the database and text tables it calls.
+    QStringList own;
+    for (const QString& line : log_texts()) {
+        if (!line.startsWith("init_localdb") && !line.startsWith("Loading ") &&
+            !line.startsWith("ERROR (IMPORT_language_file)"))
+            own.append(line.startsWith("OS version: ") ? QStringLiteral("OS version: ") : line);
+    }
+    EXPECT_EQ(own, (QStringList{
                                "********************* Start program************************************",
                                "OS version: ",
                                "Unicode_Language =ITA Italian CHSET=0 LCID=1040",
@@ -72,6 +82,9 @@ TEST_F(MainWindow, StartWithoutSettingsFileOrCommandLine)
     EXPECT_TRUE(text(window->Logo_intro()->About_REV()).endsWith("\nVormex ML RS485 Modbus support: 1.3"));
     EXPECT_TRUE(window->Logo_intro()->About_REV()->isReadOnly());
     EXPECT_EQ(program_settings.font_text_combo, "") << "no settings file: the fonts stay empty";
+    EXPECT_TRUE(QFileInfo(cwd + "vormex.mdb").isFile()) << "the local database is created in the data folder";
+    EXPECT_TRUE(localdb_available());
+    EXPECT_EQ(STR_quarvel_trap_error.size(), 20) << "the text tables are built";
     EXPECT_EQ(program_state.TCP_timeout, 3);
     EXPECT_EQ(program_state.URL_web, kURL_web_default);
     EXPECT_EQ(program_state.schematic_path, cwd + "Schematic/");
