@@ -33,6 +33,15 @@ constexpr int kAtv12Last153 = 43;
 constexpr int kModulesAbsentFirst153 = 6;
 constexpr int kModulesAbsentLast153 = 19;
 
+// The sizes both versions share.
+void set_common_sizes()
+{
+    regs_evento_RTC = 4;
+    regs_valvola = 9;
+    size_ricetta_PID = 81;
+    size_ricetta = 64;
+}
+
 } // namespace
 
 const std::array<BusDeviceConstant, 148>& bus_device_constants()
@@ -51,12 +60,9 @@ void protocol_not_implemented(const QString& procedure, const QString& version)
 
 void Preset_const_var_1_5_3()
 {
-    regs_evento_RTC = 4;
-    regs_valvola = 9;
+    set_common_sizes();
     regs_MB_IO = 9;
     regs_MB_IO_LOW_ERR = 3;
-    size_ricetta_PID = 81;
-    size_ricetta = 64;
     TextTable table;
     const auto& rows = bus_device_constants();
     for (std::size_t code = 0; code < rows.size(); ++code) {
@@ -73,11 +79,8 @@ void Preset_const_var_1_5_3()
 // the families it lacks keep the values of the last 1.5.3 presets.
 void Preset_const_var_1_5_2()
 {
-    regs_evento_RTC = 4;
-    regs_valvola = 9;
+    set_common_sizes();
     regs_MB_IO = 6;
-    size_ricetta_PID = 81;
-    size_ricetta = 64;
     const auto& rows = bus_device_constants();
     TextTable table{QStringLiteral("Not Present"),         QStringLiteral("Stelmar IO-M1"),
                     QStringLiteral("Stelmar IO-Zenta"),    QStringLiteral("Stelmar Lambda-M1"),
