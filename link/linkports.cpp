@@ -35,6 +35,18 @@ void append_trace(const QString& text)
         link_ports.Connect->append_trace(text);
 }
 
+void set_trace_text(const QString& text)
+{
+    if (link_ports.Connect)
+        link_ports.Connect->set_trace_text(text);
+}
+
+void show_software_download()
+{
+    if (link_ports.Connect)
+        link_ports.Connect->show_software_download();
+}
+
 void run_closed_connection()
 {
     if (tcp_link_hooks.closed_connection)

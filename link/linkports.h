@@ -18,13 +18,18 @@ public:
     virtual void set_panel(int n, const QString& text) = 0;
 };
 
-// The connection window: its traffic trace box and its open/close button.
+// The connection window: its traffic trace box LogTxTr_Hex, its open/close
+// button and its software-download button.
 class ConnectWindowSink {
 public:
     virtual ~ConnectWindowSink() = default;
     // Appends text as it stands (trace lines carry their own CR LF).
     virtual void append_trace(const QString& text) = 0;
+    // Replaces the whole text of the trace box.
+    virtual void set_trace_text(const QString& text) = 0;
     virtual void set_command1_caption(const QString& text) = 0;
+    // Makes the button Software_download visible.
+    virtual void show_software_download() = 0;
 };
 
 // A timer of the main window. Its tick handler (Timer2_Timer, ...) is called
@@ -74,4 +79,6 @@ extern TcpLinkHooks tcp_link_hooks;
 // Small helpers over the ports: each does nothing when the port is missing.
 void set_status_panel(int n, const QString& text);
 void append_trace(const QString& text);
+void set_trace_text(const QString& text);
+void show_software_download();
 void run_closed_connection();

@@ -26,9 +26,12 @@ public:
 class RecordingConnectWindow final : public ConnectWindowSink {
 public:
     void append_trace(const QString& text) override { trace += text; }
+    void set_trace_text(const QString& text) override { trace = text; }
     void set_command1_caption(const QString& text) override { caption = text; }
+    void show_software_download() override { software_download_shown = true; }
     QString trace;
     QString caption;
+    bool software_download_shown = false;
 };
 
 class ManualTimer final : public LinkTimer {
