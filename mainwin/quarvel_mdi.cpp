@@ -9,6 +9,7 @@
 #include "core/timezonestate.h"
 #include "core/vocabulary.h"
 #include "coreui/languageui.h"
+#include "link/login.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
 #include "core/programsettings.h"
@@ -99,6 +100,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     link_ports.Timer1 = &link_timer1_;
     link_ports.Timer2 = &link_timer2_;
     link_ports.StatusBar1 = &status_sink_;
+    install_login();
     // wire: Timer_log_chk.start();
 }
 
