@@ -1,5 +1,6 @@
 #include "responder.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -29,6 +30,21 @@ bool all_seeded(const QMap<int, T>& table, int start, int count)
         if (!table.contains(a))
             return false;
     return true;
+}
+
+// The exception a read of count addresses from start earns, if any: 03 for a
+// count outside 1 to max_count, 02 past the address space or, when strict,
+// past the seeded addresses.
+template <typename T>
+std::optional<QByteArray> read_refusal(const QByteArray& pdu, const QMap<int, T>& table, int max_count, bool strict)
+{
+    const int start = word_at(pdu, 2);
+    const int count = word_at(pdu, 4);
+    if (count < 1 || count > max_count)
+        return exception(pdu, kIllegalValue);
+    if (start + count > 65536 || (strict && !all_seeded(table, start, count)))
+        return exception(pdu, kIllegalAddress);
+    return std::nullopt;
 }
 
 // Reads and single writes carry exactly address and count (or value).
@@ -79,12 +95,10 @@ QByteArray Responder::with_count(const QByteArray& head, const QByteArray& data)
 
 QByteArray Responder::read_registers(const QByteArray& pdu, const QMap<int, uint16_t>& table) const
 {
+    if (const auto refused = read_refusal(pdu, table, 125, options_.strict))
+        return *refused;
     const int start = word_at(pdu, 2);
     const int count = word_at(pdu, 4);
-    if (count < 1 || count > 125)
-        return exception(pdu, kIllegalValue);
-    if (start + count > 65536 || (options_.strict && !all_seeded(table, start, count)))
-        return exception(pdu, kIllegalAddress);
     QByteArray data;
     for (int a = start; a < start + count; ++a) {
         const uint16_t value = table.value(a, 0);
@@ -97,12 +111,10 @@ QByteArray Responder::read_registers(const QByteArray& pdu, const QMap<int, uint
 // Bit k of the answer is address start + k, first byte least significant.
 QByteArray Responder::read_bits(const QByteArray& pdu, const QMap<int, bool>& table) const
 {
+    if (const auto refused = read_refusal(pdu, table, 2000, options_.strict))
+        return *refused;
     const int start = word_at(pdu, 2);
     const int count = word_at(pdu, 4);
-    if (count < 1 || count > 2000)
-        return exception(pdu, kIllegalValue);
-    if (start + count > 65536 || (options_.strict && !all_seeded(table, start, count)))
-        return exception(pdu, kIllegalAddress);
     QByteArray data((count + 7) / 8, '\0');
     for (int k = 0; k < count; ++k)
         if (table.value(start + k, false))

@@ -23,7 +23,8 @@ struct DeliveryOptions {
 // Takes one whole frame (header and PDU) off the front of the received bytes.
 // Bytes that cannot start a frame (the 0x00 the program sends after each
 // request, say) are dropped one at a time. Returns the PDU from the unit id
-// on and sets *transaction, or an empty array when no whole frame is there yet.
+// on and sets *header to its 6-byte header, or an empty array when no whole
+// frame is there yet.
 QByteArray take_frame(QByteArray& received, QByteArray* header);
 
 class Session : public QObject {
