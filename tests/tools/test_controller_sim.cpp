@@ -219,6 +219,8 @@ struct LoginCase {
     QByteArray reply;   // from the unit id on
 };
 
+void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
+
 class LoginReply : public ControllerSim, public ::testing::WithParamInterface<LoginCase> {};
 
 TEST_P(LoginReply, LaidOutFromTheSeed)
@@ -377,6 +379,8 @@ struct DeliveryCase {
     int min_elapsed_ms;
     bool split;
 };
+
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
 
 class Delivery : public ControllerSim, public ::testing::WithParamInterface<DeliveryCase> {};
 
