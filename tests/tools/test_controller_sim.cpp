@@ -1,0 +1,459 @@
+// The controller simulator as the program and a person meet it: started as a
+// process, reached over loopback by mbpoll and by a raw socket that sends
+// every request followed by one 0x00, as the program does.
+
+#include "core/wait.h"
+#include "tests/support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kDeadlineMs = 5000;
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+// Modbus TCP frame: transaction 0, protocol 0, length, then the PDU from the
+// unit id on.
+QByteArray frame(const QByteArray& pdu)
+{
+    return bytes({0, 0, 0, 0, static_cast<int>(pdu.size() >> 8), static_cast<int>(pdu.size() & 0xFF)}) + pdu;
+}
+
+// A request as the program sends it: six PDU bytes and the trailing 0x00.
+QByteArray request(int fc, int address, int value)
+{
+    return frame(bytes({1, fc, address >> 8, address & 0xFF, (value >> 8) & 0xFF, value & 0xFF})) + bytes({0});
+}
+
+QByteArray login_request(const std::array<int, 4>& passwords = {0, 0, 0, 0})
+{
+    QByteArray pdu = bytes({1, 17});
+    for (int word : passwords)
+        pdu += bytes({(word >> 8) & 0xFF, word & 0xFF});
+    return frame(pdu) + bytes({0});
+}
+
+class Simulator {
+public:
+    ~Simulator()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kDeadlineMs);
+        }
+    }
+
+    // Starts the simulator with the seed text and arguments; returns its port,
+    // or 0 when it did not report one.
+    quint16 start(const QString& seed, QStringList arguments = {})
+    {
+        const QString path = dir_.filePath(QStringLiteral("seed.txt"));
+        write_file(path, seed.toUtf8());
+        arguments << QStringLiteral("--seed") << path;
+        process_.start(QStringLiteral(CONTROLLER_SIM), arguments);
+        if (!process_.waitForStarted(kDeadlineMs) || !wait_line(QStringLiteral("PORT ")))
+            return 0;
+        return static_cast<quint16>(lines_.first().mid(5).toUInt());
+    }
+
+    // Waits until a line starting with the prefix has been printed; false
+    // after the deadline or once the simulator has ended without it.
+    bool wait_line(const QString& prefix)
+    {
+        const auto printed = [&] {
+            read_lines();
+            return std::any_of(lines_.cbegin(), lines_.cend(), [&](const QString& l) { return l.startsWith(prefix); });
+        };
+        wait_until([&] { return printed() || process_.state() == QProcess::NotRunning; }, kDeadlineMs);
+        return printed();
+    }
+
+    QStringList lines()
+    {
+        read_lines();
+        return lines_;
+    }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QProcess& process() { return process_; }
+
+private:
+    static void write_file(const QString& path, const QByteArray& data)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    void read_lines()
+    {
+        while (process_.canReadLine())
+            lines_.append(QString::fromUtf8(process_.readLine()).trimmed());
+    }
+
+    QTemporaryDir dir_;
+    QProcess process_;
+    QStringList lines_;
+};
+
+class Client {
+public:
+    bool connect_to(quint16 port)
+    {
+        socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
+        return wait_until([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, kDeadlineMs);
+    }
+
+    void send(const QByteArray& data)
+    {
+        socket_.write(data);
+        socket_.flush();
+    }
+
+    // Waits for exactly n more bytes; returns what came (fewer on a time-out).
+    QByteArray receive(qsizetype n)
+    {
+        wait_until([&] {
+            received_ += socket_.readAll();
+            return received_.size() >= n;
+        }, kDeadlineMs);
+        const QByteArray out = received_.left(n);
+        received_.remove(0, out.size());
+        return out;
+    }
+
+    // One whole Modbus TCP reply, taken by its length field.
+    QByteArray reply()
+    {
+        const QByteArray header = receive(6);
+        if (header.size() < 6)
+            return header;
+        const int length = (static_cast<uint8_t>(header[4]) << 8) | static_cast<uint8_t>(header[5]);
+        return header + receive(length);
+    }
+
+    QByteArray exchange(const QByteArray& data)
+    {
+        send(data);
+        return reply();
+    }
+
+    QTcpSocket& socket() { return socket_; }
+
+private:
+    QTcpSocket socket_;
+    QByteArray received_;
+};
+
+class ControllerSim : public ::testing::Test {
+protected:
+    // Starts the simulator and connects the raw client.
+    void start(const QString& seed, const QStringList& arguments = {})
+    {
+        port = sim.start(seed, arguments);
+        ASSERT_NE(port, 0) << sim.process().readAllStandardError().toStdString();
+        ASSERT_TRUE(client.connect_to(port));
+    }
+
+    Simulator sim;
+    Client client;
+    quint16 port = 0;
+};
+
+// --- real Modbus TCP: mbpoll ------------------------------------------------
+
+TEST_F(ControllerSim, MbpollReadsAndWritesSeededTables)
+{
+    const QString mbpoll = QStandardPaths::findExecutable(QStringLiteral("mbpoll"));
+    if (mbpoll.isEmpty())
+        GTEST_SKIP() << "mbpoll is not installed";
+    start(QStringLiteral("hr 100 = 5 6 -7\nir 20 = 300 301\ncoil 13 = 1 0 1\n"));
+
+    struct Case {
+        QStringList arguments;   // mbpoll's references are 1-based
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {{"-t", "4", "-r", "101", "-c", "3"}, {"[101]: \t5", "[102]: \t6", "[103]: \t65529 (-7)"}},
+        {{"-t", "3", "-r", "21", "-c", "2"}, {"[21]: \t300", "[22]: \t301"}},
+        {{"-t", "0", "-r", "14", "-c", "3"}, {"[14]: \t1", "[15]: \t0", "[16]: \t1"}},
+    };
+    const QStringList common{"-m", "tcp", "-a", "1", "-1", "-p", QString::number(port), "127.0.0.1"};
+    for (const Case& c : cases) {
+        QProcess poll;
+        poll.start(mbpoll, c.arguments + common);
+        ASSERT_TRUE(poll.waitForFinished(kDeadlineMs));
+        EXPECT_EQ(poll.exitCode(), 0) << c.arguments.join(' ').toStdString();
+        const QStringList out = QString::fromUtf8(poll.readAllStandardOutput()).split('\n');
+        for (const QString& line : c.expected)
+            EXPECT_TRUE(out.contains(line)) << line.toStdString() << " in " << out.join('|').toStdString();
+    }
+
+    // A single-register write from mbpoll is a code 6 the simulator records.
+    QProcess write;
+    write.start(mbpoll, QStringList{"-t", "4", "-r", "601"} + common + QStringList{"1234"});
+    ASSERT_TRUE(write.waitForFinished(kDeadlineMs));
+    EXPECT_EQ(write.exitCode(), 0);
+    EXPECT_TRUE(sim.wait_line(QStringLiteral("WRITE fc=6 addr=600 value=1234")));
+}
+
+// --- log-in, function code 17 ---------------------------------------------
+
+struct LoginCase {
+    const char* name;
+    const char* seed;
+    QByteArray reply;   // from the unit id on
+};
+
+void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
+
+class LoginReply : public ControllerSim, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(LoginReply, LaidOutFromTheSeed)
+{
+    start(QString::fromLatin1(GetParam().seed));
+    const QByteArray reply = client.exchange(login_request());
+    EXPECT_EQ(reply, frame(GetParam().reply));
+    EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 passwords=ok")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, LoginReply,
+    ::testing::Values(
+        LoginCase{"full", "login firmware=2.74 protocol=1.5.3 type=15 serial=0A00FF10023C maker=8 model=3\n"
+                          "login recipes=5 rtc=31 events=0x8000 datalog=100 ain=12 aout=2 features=0x21\n"
+                          "login rs485=3 valves=2 devregs=5\n",
+                  bytes({1, 17, 25, 2, 74, 1, 5, 3, 0x0A, 0x00, 0xFF, 0x10, 0x02, 0x3C, 8, 3, 2, 5, 31,
+                         0x80, 0x00, 100, 12, 2, 0x21, 3, 2, 5})},
+        LoginCase{"protocol_152_second_generation", "login firmware=2.7 protocol=1.5.2 type=14 events=300 features=0\n",
+                  bytes({1, 17, 25, 2, 7, 1, 5, 2, 0x00, 0x11, 0x22, 0x33, 0x44, 0xAA, 1, 1, 1, 5, 31,
+                         0x01, 0x2C, 100, 12, 2, 0, 0, 0, 0})},
+        LoginCase{"raw_board_byte", "login board=3 features=0x3F\n",
+                  bytes({1, 17, 25, 2, 74, 1, 5, 3, 0x00, 0x11, 0x22, 0x33, 0x44, 0xAA, 1, 1, 3, 5, 31,
+                         0x01, 0xF4, 100, 12, 2, 0x3F, 0, 0, 0})},
+        LoginCase{"short_data", "login datalen=24\n",
+                  bytes({1, 17, 24, 2, 74, 1, 5, 3, 0x00, 0x11, 0x22, 0x33, 0x44, 0xAA, 1, 1, 2, 5, 31,
+                         0x01, 0xF4, 100, 12, 2, 0x01, 0, 0})}),
+    [](const ::testing::TestParamInfo<LoginCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ControllerSim, LoginChecksTheFourPasswordsAndAnswersAnyway)
+{
+    start(QStringLiteral("login ro=12 rw=ABCD uro=8000 urw=1\n"));
+    const QByteArray good = client.exchange(login_request({0x0012, 0xABCD, 0x8000, 0x0001}));
+    ASSERT_EQ(good.size(), 34);
+    EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 passwords=ok")));
+
+    // The controller's answer to a wrong password is not known: the same
+    // reply, and the record names the words that differed (never their values).
+    EXPECT_EQ(client.exchange(login_request({0x0012, 0x00AB, 0x8000, 0x0000})), good);
+    EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 2 passwords=wrong:RW,URW")));
+    for (const QString& line : sim.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("ABCD"), Qt::CaseInsensitive)) << line.toStdString();
+}
+
+TEST_F(ControllerSim, SilentLoginsDropTheFirstK)
+{
+    start(QStringLiteral("hr 0 = 42\n"), {QStringLiteral("--silent-logins"), QStringLiteral("2")});
+    const QByteArray read_reply = frame(bytes({1, 3, 2, 0, 42}));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        // Answers keep their order, so a read answered next proves the
+        // log-in before it got nothing.
+        client.send(login_request());
+        EXPECT_EQ(client.exchange(request(3, 0, 1)), read_reply) << attempt;
+        EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN %1 silent").arg(attempt)));
+    }
+    EXPECT_EQ(client.exchange(login_request()).size(), 34);
+    EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 3 passwords=ok")));
+}
+
+// --- reads, writes, exceptions --------------------------------------------
+
+TEST_F(ControllerSim, ReadsEveryTableWithTheTrailingZeroByte)
+{
+    start(QStringLiteral("hr 600 = 1 -32000 0x1234\nir 100 = 7 8\ncoil 0 = 1\ncoil 31 = 1\n"
+                         "di 3 = 1\nflag 0 = 1\nflag 19 = 1\n"));
+    struct Case {
+        QByteArray request;
+        QByteArray reply;
+    };
+    const QList<Case> cases{
+        {request(3, 600, 3), bytes({1, 3, 6, 0, 1, 0x83, 0x00, 0x12, 0x34})},
+        {request(4, 100, 2), bytes({1, 4, 4, 0, 7, 0, 8})},
+        {request(1, 0, 32), bytes({1, 1, 4, 0x01, 0x00, 0x00, 0x80})},
+        {request(2, 0, 32), bytes({1, 2, 4, 0x08, 0x00, 0x00, 0x00})},
+        // Emergency flags with the controller's code 8: bit k is flag k.
+        {request(8, 0, 32), bytes({1, 8, 4, 0x01, 0x00, 0x08, 0x00})},
+        // Outside the seed without --strict: zeros.
+        {request(3, 5000, 2), bytes({1, 3, 4, 0, 0, 0, 0})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client.exchange(c.request), frame(c.reply)) << c.request.toHex(' ').toStdString();
+
+    // Two requests in one segment, each with its 0x00, and a request cut in
+    // two pieces: each is answered once.
+    client.send(request(4, 100, 1) + request(4, 101, 1));
+    EXPECT_EQ(client.reply(), frame(bytes({1, 4, 2, 0, 7})));
+    EXPECT_EQ(client.reply(), frame(bytes({1, 4, 2, 0, 8})));
+    const QByteArray cut = request(3, 601, 1);
+    client.send(cut.left(4));
+    process_pending_events();
+    EXPECT_EQ(client.exchange(cut.mid(4)), frame(bytes({1, 3, 2, 0x83, 0x00})));
+}
+
+TEST_F(ControllerSim, WritesAreEchoedStoredAndRecorded)
+{
+    Simulator& s = sim;
+    start(QStringLiteral("hr 600 = 0\ncoil 13 = 0\n"), {QStringLiteral("--log"), s.path(QStringLiteral("writes.log"))});
+
+    const QByteArray write_register = request(6, 600, 0xFFFF);
+    EXPECT_EQ(client.exchange(write_register), write_register.chopped(1));
+    EXPECT_TRUE(sim.wait_line(QStringLiteral("WRITE fc=6 addr=600 value=-1")));
+    EXPECT_EQ(client.exchange(request(3, 600, 1)), frame(bytes({1, 3, 2, 0xFF, 0xFF})));
+
+    const QByteArray write_coil = request(5, 13, 0xFF00);
+    EXPECT_EQ(client.exchange(write_coil), write_coil.chopped(1));
+    EXPECT_TRUE(sim.wait_line(QStringLiteral("WRITE fc=5 addr=13 value=1")));
+    EXPECT_EQ(client.exchange(request(1, 8, 8)), frame(bytes({1, 1, 1, 0x20})));
+
+    QFile log(s.path(QStringLiteral("writes.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("WRITE fc=6 addr=600 value=-1\nWRITE fc=5 addr=13 value=1\n"));
+}
+
+TEST_F(ControllerSim, ExceptionReplies)
+{
+    start(QStringLiteral("hr 600 * 10 = 0\ncoil 0 * 32 = 0\n"), {QStringLiteral("--strict")});
+    struct Case {
+        QByteArray request;
+        QByteArray reply;
+    };
+    const QList<Case> cases{
+        {request(3, 600, 10), bytes({1, 3, 20}) + QByteArray(20, '\0')},
+        {request(3, 605, 10), bytes({1, 0x83, 2})},     // runs past the seed
+        {request(4, 0, 1), bytes({1, 0x84, 2})},        // table not seeded at all
+        {request(6, 610, 1), bytes({1, 0x86, 2})},
+        {request(5, 32, 0xFF00), bytes({1, 0x85, 2})},
+        {request(5, 3, 0x1234), bytes({1, 0x85, 3})},   // coil value neither FF00 nor 0000
+        {request(3, 600, 0), bytes({1, 0x83, 3})},
+        {request(16, 600, 1), bytes({1, 0x90, 1})},     // unknown function code
+        {request(9, 0, 90), bytes({1, 0x89, 1})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client.exchange(c.request), frame(c.reply)) << c.request.toHex(' ').toStdString();
+    // Refused writes leave no record.
+    EXPECT_FALSE(sim.lines().join('\n').contains(QStringLiteral("WRITE")));
+}
+
+TEST_F(ControllerSim, BadCountLiesByOneInReadReplies)
+{
+    start(QStringLiteral("hr 0 = 9\n"), {QStringLiteral("--bad-count")});
+    EXPECT_EQ(client.exchange(request(3, 0, 1)), frame(bytes({1, 3, 3, 0, 9})));
+    const QByteArray login = client.exchange(login_request());
+    ASSERT_EQ(login.size(), 34);
+    EXPECT_EQ(login[5], 28);   // header length: the 28 bytes that came
+    EXPECT_EQ(login[8], 26);   // byte count: one more than the 25 data bytes
+    // Echoes carry no byte count and stay whole.
+    const QByteArray write = request(6, 0, 3);
+    EXPECT_EQ(client.exchange(write), write.chopped(1));
+}
+
+// --- delivery knobs ---------------------------------------------------------
+
+struct DeliveryCase {
+    const char* name;
+    QStringList arguments;
+    int min_elapsed_ms;
+    bool split;
+};
+
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
+
+class Delivery : public ControllerSim, public ::testing::WithParamInterface<DeliveryCase> {};
+
+TEST_P(Delivery, SameBytesAsPlainReplies)
+{
+    const QString seed = QStringLiteral("login serial=0A00FF10023C features=0x21\nhr 100 = 1 2 3 4 5\n");
+    Simulator plain;
+    Client plain_client;
+    ASSERT_TRUE(plain_client.connect_to(plain.start(seed)));
+    start(seed, GetParam().arguments);
+
+    for (const QByteArray& req : {login_request(), request(3, 100, 5), request(6, 100, 9)}) {
+        const QByteArray expected = plain_client.exchange(req);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        client.send(req);
+        ASSERT_TRUE(wait_until([&] { return client.socket().bytesAvailable() > 0; }, kDeadlineMs));
+        const qint64 first_piece = client.socket().bytesAvailable();
+        const QByteArray got = client.reply();
+        EXPECT_GE(elapsed.elapsed(), GetParam().min_elapsed_ms);
+        EXPECT_EQ(got, expected);
+        if (GetParam().split) {
+            EXPECT_EQ(first_piece, expected.size() / 2);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Knobs, Delivery,
+    ::testing::Values(DeliveryCase{"delay", {"--delay-ms", "150"}, 150, false},
+                      DeliveryCase{"split", {"--split", "--split-pause-ms", "300"}, 300, true},
+                      DeliveryCase{"delay_and_split", {"--delay-ms", "100", "--split", "--split-pause-ms", "300"}, 400, true}),
+    [](const ::testing::TestParamInfo<DeliveryCase>& p) { return std::string(p.param.name); });
+
+// --- seed file --------------------------------------------------------------
+
+TEST(ControllerSimSeed, SampleSeedLoads)
+{
+    Simulator sim;
+    Client client;
+    QFile sample(QStringLiteral(SAMPLE_SEED));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const quint16 port = sim.start(QString::fromUtf8(sample.readAll()), {QStringLiteral("--strict")});
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(client.connect_to(port));
+    const QByteArray login = client.exchange(login_request());
+    ASSERT_EQ(login.size(), 34);
+    EXPECT_EQ(login.mid(9, 5), bytes({2, 74, 1, 5, 3}));
+    // The runtime block of protocol 1.5.3 is seeded whole.
+    EXPECT_EQ(client.exchange(request(3, 0, 25)).size(), 6 + 3 + 50);
+}
+
+TEST(ControllerSimSeed, BadLinesStopTheSimulatorWithTheLineNumber)
+{
+    const QStringList bad{
+        "hr 100 5 6",              // no '='
+        "hr 100 = 70000",          // more than 16 bits
+        "coil 3 = 2",              // a bit is 0 or 1
+        "flag 30 = 1 1 1",         // flags end at 31
+        "xx 1 = 1",                // unknown table
+        "hr 1 * 3 = 1 2",          // a repeat takes one value
+        "login protocol=1.5",      // three numbers
+        "login serial=0011",       // twelve digits
+        "login ro=12345",          // four digits at most
+        "login colour=red",        // unknown key
+    };
+    for (const QString& line : bad) {
+        Simulator sim;
+        EXPECT_EQ(sim.start(QStringLiteral("# comment\n") + line), 0) << line.toStdString();
+        ASSERT_TRUE(wait_until([&] { return sim.process().state() == QProcess::NotRunning; }, kDeadlineMs));
+        EXPECT_EQ(sim.process().exitCode(), 2) << line.toStdString();
+        EXPECT_TRUE(sim.process().readAllStandardError().contains("line 2:")) << line.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// Controller simulator: a full-size controller's Modbus TCP side on loopback.
+//
+//   controller_sim [--port N] [--seed FILE] [--log FILE] [--strict]
+//                  [--silent-logins K] [--delay-ms MS] [--split [--split-pause-ms MS]]
+//                  [--bad-count]
+//
+// Prints "PORT n" once it listens on 127.0.0.1, then one line per event:
+// "LOGIN n passwords=ok", "LOGIN n passwords=wrong:RO,RW", "LOGIN n silent",
+// "WRITE fc=6 addr=A value=V" (V signed 16-bit), "WRITE fc=5 addr=A value=0|1".
+// The seed file format is described in seed.cpp; sample_seed.txt is an example.
+//
+// Function codes: 17 log-in (identification), 1 coils, 2 discrete inputs,
+// 3 holding registers, 4 input registers, 8 the 32 emergency flags (start and
+// count as for a bit read, bit k of the answer is flag start + k, first byte
+// least significant), 5 and 6 single writes answered with the echo. Anything
+// else gets exception 01. Addresses the seed did not give read as 0 and are
+// stored by writes, unless --strict, which answers them with exception 02.
+// The one byte 0x00 the program sends after each request is skipped.
+
+#include "responder.h"
+#include "seed.h"
+#include "server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct Settings {
+    quint16 port = 0;
+    QString seed_path;
+    QString log_path;
+    ResponderOptions responder;
+    DeliveryOptions delivery;
+};
+
+[[noreturn]] void fail(const QString& text)
+{
+    std::fprintf(stderr, "controller_sim: %s\n", qPrintable(text));
+    std::exit(2);
+}
+
+int number_option(const QCommandLineParser& parser, const QString& name, int low, int high)
+{
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value < low || value > high)
+        fail(QStringLiteral("--%1 takes a number from %2 to %3").arg(name).arg(low).arg(high));
+    return value;
+}
+
+Settings parse_arguments(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated controller over Modbus TCP on 127.0.0.1"));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("port"), QStringLiteral("TCP port, 0 for a free one."), QStringLiteral("N"), QStringLiteral("0")},
+        {QStringLiteral("seed"), QStringLiteral("Seed file of registers, bits and identity."), QStringLiteral("FILE")},
+        {QStringLiteral("log"), QStringLiteral("Append the event lines (writes, log-ins) to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("strict"), QStringLiteral("Exception 02 for addresses outside the seed.")},
+        {QStringLiteral("silent-logins"), QStringLiteral("Leave the first K log-ins unanswered."), QStringLiteral("K"), QStringLiteral("0")},
+        {QStringLiteral("delay-ms"), QStringLiteral("Delay every answer."), QStringLiteral("MS"), QStringLiteral("0")},
+        {QStringLiteral("split"), QStringLiteral("Send every answer in two pieces.")},
+        {QStringLiteral("split-pause-ms"), QStringLiteral("Pause between the two pieces."), QStringLiteral("MS"), QStringLiteral("50")},
+        {QStringLiteral("bad-count"), QStringLiteral("Byte count one more than the data in every read answer.")},
+    });
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty())
+        fail(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+
+    Settings s;
+    s.port = static_cast<quint16>(number_option(parser, QStringLiteral("port"), 0, 65535));
+    s.seed_path = parser.value(QStringLiteral("seed"));
+    s.log_path = parser.value(QStringLiteral("log"));
+    s.responder.strict = parser.isSet(QStringLiteral("strict"));
+    s.responder.bad_count = parser.isSet(QStringLiteral("bad-count"));
+    s.responder.silent_logins = number_option(parser, QStringLiteral("silent-logins"), 0, 1000000);
+    s.delivery.delay_ms = number_option(parser, QStringLiteral("delay-ms"), 0, 600000);
+    s.delivery.split = parser.isSet(QStringLiteral("split"));
+    s.delivery.split_pause_ms = number_option(parser, QStringLiteral("split-pause-ms"), 0, 600000);
+    return s;
+}
+
+SimModel load_model(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    QString error;
+    const auto model = parse_seed(QString::fromUtf8(file.readAll()), &error);
+    if (!model)
+        fail(QStringLiteral("%1: %2").arg(path, error));
+    return *model;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const Settings settings = parse_arguments(app);
+    Responder responder(load_model(settings.seed_path), settings.responder);
+    SimServer server(responder, settings.delivery);
+    if (!settings.log_path.isEmpty() && !server.open_log(settings.log_path))
+        fail(QStringLiteral("cannot write %1").arg(settings.log_path));
+    if (!server.listen(settings.port))
+        fail(QStringLiteral("cannot listen: %1").arg(server.error()));
+    std::fprintf(stdout, "PORT %u\n", static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,193 @@
+#include "responder.h"
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr char kIllegalFunction = 0x01;
+constexpr char kIllegalAddress = 0x02;
+constexpr char kIllegalValue = 0x03;
+
+int word_at(const QByteArray& pdu, int offset)
+{
+    return (static_cast<uint8_t>(pdu[offset]) << 8) | static_cast<uint8_t>(pdu[offset + 1]);
+}
+
+QByteArray exception(const QByteArray& pdu, char code)
+{
+    QByteArray reply;
+    reply.append(pdu[0]);
+    reply.append(static_cast<char>(static_cast<uint8_t>(pdu[1]) | 0x80));
+    reply.append(code);
+    return reply;
+}
+
+template <typename T>
+bool all_seeded(const QMap<int, T>& table, int start, int count)
+{
+    for (int a = start; a < start + count; ++a)
+        if (!table.contains(a))
+            return false;
+    return true;
+}
+
+// The exception a read of count addresses from start earns, if any: 03 for a
+// count outside 1 to max_count, 02 past the address space or, when strict,
+// past the seeded addresses.
+template <typename T>
+std::optional<QByteArray> read_refusal(const QByteArray& pdu, const QMap<int, T>& table, int max_count, bool strict)
+{
+    const int start = word_at(pdu, 2);
+    const int count = word_at(pdu, 4);
+    if (count < 1 || count > max_count)
+        return exception(pdu, kIllegalValue);
+    if (start + count > 65536 || (strict && !all_seeded(table, start, count)))
+        return exception(pdu, kIllegalAddress);
+    return std::nullopt;
+}
+
+// Reads and single writes carry exactly address and count (or value).
+bool plain_request(const QByteArray& pdu) { return pdu.size() == 6; }
+
+} // namespace
+
+Responder::Responder(SimModel model, ResponderOptions options)
+    : model_(std::move(model))
+    , options_(options)
+{
+}
+
+Answer Responder::answer(const QByteArray& pdu)
+{
+    if (pdu.size() < 2)
+        return {};
+    const int fc = static_cast<uint8_t>(pdu[1]);
+    if (fc == 17)
+        return login(pdu);
+    if (fc == 5 || fc == 6) {
+        if (!plain_request(pdu))
+            return {exception(pdu, kIllegalValue), {}};
+        return fc == 5 ? write_coil(pdu) : write_register(pdu);
+    }
+    const bool read = fc == 1 || fc == 2 || fc == 3 || fc == 4 || fc == 8;
+    if (!read)
+        return {exception(pdu, kIllegalFunction), {}};
+    if (!plain_request(pdu))
+        return {exception(pdu, kIllegalValue), {}};
+    switch (fc) {
+    case 1: return {read_bits(pdu, model_.coils), {}};
+    case 2: return {read_bits(pdu, model_.discrete), {}};
+    case 3: return {read_registers(pdu, model_.holding), {}};
+    case 4: return {read_registers(pdu, model_.input), {}};
+    default: return {read_bits(pdu, model_.flags), {}};
+    }
+}
+
+// Byte count, then the data; the count lies by one with the bad-count knob.
+QByteArray Responder::with_count(const QByteArray& head, const QByteArray& data) const
+{
+    QByteArray reply = head;
+    reply.append(static_cast<char>((data.size() + (options_.bad_count ? 1 : 0)) & 0xFF));
+    reply.append(data);
+    return reply;
+}
+
+QByteArray Responder::read_registers(const QByteArray& pdu, const QMap<int, uint16_t>& table) const
+{
+    if (const auto refused = read_refusal(pdu, table, 125, options_.strict))
+        return *refused;
+    const int start = word_at(pdu, 2);
+    const int count = word_at(pdu, 4);
+    QByteArray data;
+    for (int a = start; a < start + count; ++a) {
+        const uint16_t value = table.value(a, 0);
+        data.append(static_cast<char>(value >> 8));
+        data.append(static_cast<char>(value & 0xFF));
+    }
+    return with_count(pdu.left(2), data);
+}
+
+// Bit k of the answer is address start + k, first byte least significant.
+QByteArray Responder::read_bits(const QByteArray& pdu, const QMap<int, bool>& table) const
+{
+    if (const auto refused = read_refusal(pdu, table, 2000, options_.strict))
+        return *refused;
+    const int start = word_at(pdu, 2);
+    const int count = word_at(pdu, 4);
+    QByteArray data((count + 7) / 8, '\0');
+    for (int k = 0; k < count; ++k)
+        if (table.value(start + k, false))
+            data[k / 8] = static_cast<char>(static_cast<uint8_t>(data[k / 8]) | (1 << (k % 8)));
+    return with_count(pdu.left(2), data);
+}
+
+Answer Responder::write_coil(const QByteArray& pdu)
+{
+    const int address = word_at(pdu, 2);
+    const int value = word_at(pdu, 4);
+    if (value != 0xFF00 && value != 0x0000)
+        return {exception(pdu, kIllegalValue), {}};
+    if (options_.strict && !model_.coils.contains(address))
+        return {exception(pdu, kIllegalAddress), {}};
+    model_.coils[address] = value == 0xFF00;
+    return {pdu, {QStringLiteral("WRITE fc=5 addr=%1 value=%2").arg(address).arg(value == 0xFF00 ? 1 : 0)}};
+}
+
+Answer Responder::write_register(const QByteArray& pdu)
+{
+    const int address = word_at(pdu, 2);
+    const int value = word_at(pdu, 4);
+    if (options_.strict && !model_.holding.contains(address))
+        return {exception(pdu, kIllegalAddress), {}};
+    model_.holding[address] = static_cast<uint16_t>(value);
+    return {pdu, {QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(address).arg(static_cast<int16_t>(value))}};
+}
+
+// The request carries the RO, RW, URO and URW password words after the
+// function code. The controller's handling of a wrong password is not known:
+// it answers as for the right ones and the record says which words differed.
+Answer Responder::login(const QByteArray& pdu)
+{
+    ++logins_;
+    const QString number = QString::number(logins_);
+    if (logins_ <= options_.silent_logins)
+        return {{}, {QStringLiteral("LOGIN %1 silent").arg(number)}};
+
+    static const char* const names[] = {"RO", "RW", "URO", "URW"};
+    QStringList wrong;
+    for (int i = 0; i < 4; ++i) {
+        const int offset = 2 + 2 * i;
+        const int word = pdu.size() >= offset + 2 ? word_at(pdu, offset) : 0;
+        if (word != model_.identity.passwords[static_cast<size_t>(i)])
+            wrong.append(QLatin1String(names[i]));
+    }
+
+    const SimIdentity& id = model_.identity;
+    QByteArray data;
+    const auto put = [&data](int byte) { data.append(static_cast<char>(byte & 0xFF)); };
+    put(id.firmware_major);
+    put(id.firmware_minor);
+    for (int p : id.protocol)
+        put(p);
+    for (int s : id.serial)
+        put(s);
+    put(id.maker);
+    put(id.model);
+    put(id.board);
+    put(id.recipes);
+    put(id.rtc_events);
+    put(id.event_log >> 8);
+    put(id.event_log);
+    put(id.data_log);
+    put(id.analog_inputs);
+    put(id.analog_outputs);
+    put(id.features);
+    put(id.rs485_devices);
+    put(id.mixing_valves);
+    put(id.device_registers);
+    data = data.leftJustified(id.data_length, '\0', true);
+
+    const QString passwords = wrong.isEmpty() ? QStringLiteral("ok") : QStringLiteral("wrong:") + wrong.join(QLatin1Char(','));
+    return {with_count(pdu.left(2), data), {QStringLiteral("LOGIN %1 passwords=%2").arg(number, passwords)}};
+}

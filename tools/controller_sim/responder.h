@@ -1,0 +1,40 @@
+#pragma once
+// Answers one request PDU (unit id, function code, data) from the simulated
+// controller's model. No I/O: the server frames, delays and sends the answer.
+
+#include "seed.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+struct ResponderOptions {
+    bool strict = false;        // exception 02 for any address the seed did not give
+    bool bad_count = false;     // byte count one more than the data that follows
+    int silent_logins = 0;      // the first k log-ins get no answer
+};
+
+struct Answer {
+    QByteArray pdu;             // unit id onwards; empty: no answer at all
+    QStringList events;         // "WRITE ..." and "LOGIN ..." lines for the record
+};
+
+class Responder {
+public:
+    Responder(SimModel model, ResponderOptions options);
+
+    Answer answer(const QByteArray& pdu);
+
+    const SimModel& model() const { return model_; }
+
+private:
+    Answer login(const QByteArray& pdu);
+    QByteArray read_registers(const QByteArray& pdu, const QMap<int, uint16_t>& table) const;
+    QByteArray read_bits(const QByteArray& pdu, const QMap<int, bool>& table) const;
+    Answer write_coil(const QByteArray& pdu);
+    Answer write_register(const QByteArray& pdu);
+    QByteArray with_count(const QByteArray& head, const QByteArray& data) const;
+
+    SimModel model_;
+    ResponderOptions options_;
+    int logins_ = 0;
+};

@@ -1,0 +1,141 @@
+#include "server.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kHeaderSize = 6;
+constexpr int kMaxLength = 254;   // unit id and the largest PDU
+
+int word_at(const QByteArray& bytes, int offset)
+{
+    return (static_cast<uint8_t>(bytes[offset]) << 8) | static_cast<uint8_t>(bytes[offset + 1]);
+}
+
+// Protocol id 0 and a length that holds at least a unit id and a function code.
+bool plausible_header(const QByteArray& bytes)
+{
+    const int length = word_at(bytes, 4);
+    return word_at(bytes, 2) == 0 && length >= 2 && length <= kMaxLength;
+}
+
+QByteArray header_for(const QByteArray& request_header, qsizetype pdu_size)
+{
+    QByteArray header = request_header.left(4);
+    header.append(static_cast<char>(pdu_size >> 8));
+    header.append(static_cast<char>(pdu_size & 0xFF));
+    return header;
+}
+
+} // namespace
+
+QByteArray take_frame(QByteArray& received, QByteArray* header)
+{
+    while (received.size() >= kHeaderSize + 2) {
+        if (!plausible_header(received)) {
+            received.remove(0, 1);
+            continue;
+        }
+        const int length = word_at(received, 4);
+        if (received.size() < kHeaderSize + length)
+            return {};
+        *header = received.left(kHeaderSize);
+        const QByteArray pdu = received.mid(kHeaderSize, length);
+        received.remove(0, kHeaderSize + length);
+        return pdu;
+    }
+    return {};
+}
+
+Session::Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions& delivery, QObject* parent)
+    : QObject(parent)
+    , socket_(socket)
+    , responder_(responder)
+    , delivery_(delivery)
+{
+    clock_.start();
+    send_timer_.setSingleShot(true);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(&send_timer_, &QTimer::timeout, this, &Session::pump);
+    connect(socket, &QTcpSocket::readyRead, this, &Session::on_ready_read);
+    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+void Session::on_ready_read()
+{
+    received_.append(socket_->readAll());
+    QByteArray header;
+    for (QByteArray pdu = take_frame(received_, &header); !pdu.isEmpty(); pdu = take_frame(received_, &header)) {
+        const Answer answer = responder_.answer(pdu);
+        for (const QString& line : answer.events)
+            emit event(line);
+        if (answer.pdu.isEmpty())
+            continue;
+        const QByteArray frame = header_for(header, answer.pdu.size()) + answer.pdu;
+        if (!delivery_.split) {
+            queue(frame, delivery_.delay_ms);
+            continue;
+        }
+        const qsizetype half = frame.size() / 2;
+        queue(frame.left(half), delivery_.delay_ms);
+        queue(frame.mid(half), delivery_.delay_ms + delivery_.split_pause_ms);
+    }
+}
+
+// Pieces leave in the order they were queued, none before its time.
+void Session::queue(const QByteArray& bytes, qint64 after_ms)
+{
+    outgoing_.push_back({clock_.elapsed() + after_ms, bytes});
+    pump();
+}
+
+void Session::pump()
+{
+    while (!outgoing_.empty() && outgoing_.front().due_ms <= clock_.elapsed()) {
+        if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
+            socket_->write(outgoing_.front().bytes);
+            socket_->flush();
+        }
+        outgoing_.pop_front();
+    }
+    if (!outgoing_.empty() && !send_timer_.isActive())
+        send_timer_.start(static_cast<int>(std::max<qint64>(0, outgoing_.front().due_ms - clock_.elapsed())));
+}
+
+SimServer::SimServer(Responder& responder, const DeliveryOptions& delivery, QObject* parent)
+    : QObject(parent)
+    , responder_(responder)
+    , delivery_(delivery)
+{
+    connect(&server_, &QTcpServer::newConnection, this, &SimServer::on_new_connection);
+}
+
+bool SimServer::listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
+
+bool SimServer::open_log(const QString& path)
+{
+    log_.setFileName(path);
+    return log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+}
+
+void SimServer::on_new_connection()
+{
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        auto* session = new Session(socket, responder_, delivery_, this);
+        connect(session, &Session::event, this, &SimServer::record);
+    }
+}
+
+void SimServer::record(const QString& line)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+    if (log_.isOpen()) {
+        log_.write(line.toUtf8() + '\n');
+        log_.flush();
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The simulator's TCP side: takes Modbus TCP frames apart, hands each PDU to
+// the responder and sends the answer back with the delay and split knobs.
+
+#include "responder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <deque>
+
+struct DeliveryOptions {
+    int delay_ms = 0;           // every answer waits this long
+    bool split = false;         // every answer goes out in two pieces
+    int split_pause_ms = 50;    // pause between the two pieces
+};
+
+// Takes one whole frame (header and PDU) off the front of the received bytes.
+// Bytes that cannot start a frame (the 0x00 the program sends after each
+// request, say) are dropped one at a time. Returns the PDU from the unit id
+// on and sets *header to its 6-byte header, or an empty array when no whole
+// frame is there yet.
+QByteArray take_frame(QByteArray& received, QByteArray* header);
+
+class Session : public QObject {
+    Q_OBJECT
+public:
+    Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions& delivery, QObject* parent);
+
+signals:
+    void event(const QString& line);
+
+private:
+    void on_ready_read();
+    void queue(const QByteArray& bytes, qint64 after_ms);
+    void pump();
+
+    struct Piece {
+        qint64 due_ms;
+        QByteArray bytes;
+    };
+    QPointer<QTcpSocket> socket_;
+    Responder& responder_;
+    DeliveryOptions delivery_;
+    QByteArray received_;
+    std::deque<Piece> outgoing_;
+    QTimer send_timer_;
+    QElapsedTimer clock_;
+};
+
+class SimServer : public QObject {
+    Q_OBJECT
+public:
+    SimServer(Responder& responder, const DeliveryOptions& delivery, QObject* parent = nullptr);
+
+    // Listens on 127.0.0.1; port 0 picks a free one. False on failure.
+    bool listen(quint16 port);
+    quint16 port() const { return server_.serverPort(); }
+    QString error() const { return server_.errorString(); }
+
+    // The event lines (writes, log-ins) also go to this file, one a line.
+    bool open_log(const QString& path);
+
+private:
+    void on_new_connection();
+    void record(const QString& line);
+
+    QTcpServer server_;
+    Responder& responder_;
+    DeliveryOptions delivery_;
+    QFile log_;
+};
