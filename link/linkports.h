@@ -58,8 +58,12 @@ private:
 // The main window's controls that the links use; any may be missing (null).
 struct LinkPorts {
     QTcpSocket* Winsock1 = nullptr; // set through attach_Winsock1 (tcplink.h)
-    LinkTimer* Timer1 = nullptr;    // TCP poll tick
-    LinkTimer* Timer2 = nullptr;    // TCP reply time-out
+    LinkTimer* Timer1 = nullptr;        // TCP poll tick
+    LinkTimer* Timer2 = nullptr;        // TCP reply time-out
+    LinkTimer* Timer3 = nullptr;        // RS485 answer time-out
+    LinkTimer* Timer4 = nullptr;        // M-Bus answer wait
+    LinkTimer* Timer_poll485 = nullptr; // compact controller's poll
+    LinkTimer* Timer_log_chk = nullptr; // periodic block requests and server push
     StatusBarSink* StatusBar1 = nullptr;
     ConnectWindowSink* Connect = nullptr;
 };

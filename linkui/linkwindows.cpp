@@ -1,0 +1,1 @@
+#include "linkui/linkwindows.h"
