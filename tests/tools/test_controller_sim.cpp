@@ -3,6 +3,7 @@
 // every request followed by one 0x00, as the program does.
 
 #include "core/wait.h"
+#include "tests/support/controllersim.h"
 #include "tests/support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -47,67 +48,9 @@ QByteArray login_request(const std::array<int, 4>& passwords = {0, 0, 0, 0})
     return frame(pdu) + bytes({0});
 }
 
-class Simulator {
+class Simulator : public ControllerSimProcess {
 public:
-    ~Simulator()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(kDeadlineMs);
-        }
-    }
-
-    // Starts the simulator with the seed text and arguments; returns its port,
-    // or 0 when it did not report one.
-    quint16 start(const QString& seed, QStringList arguments = {})
-    {
-        const QString path = dir_.filePath(QStringLiteral("seed.txt"));
-        write_file(path, seed.toUtf8());
-        arguments << QStringLiteral("--seed") << path;
-        process_.start(QStringLiteral(CONTROLLER_SIM), arguments);
-        if (!process_.waitForStarted(kDeadlineMs) || !wait_line(QStringLiteral("PORT ")))
-            return 0;
-        return static_cast<quint16>(lines_.first().mid(5).toUInt());
-    }
-
-    // Waits until a line starting with the prefix has been printed; false
-    // after the deadline or once the simulator has ended without it.
-    bool wait_line(const QString& prefix)
-    {
-        const auto printed = [&] {
-            read_lines();
-            return std::any_of(lines_.cbegin(), lines_.cend(), [&](const QString& l) { return l.startsWith(prefix); });
-        };
-        wait_until([&] { return printed() || process_.state() == QProcess::NotRunning; }, kDeadlineMs);
-        return printed();
-    }
-
-    QStringList lines()
-    {
-        read_lines();
-        return lines_;
-    }
-
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    QProcess& process() { return process_; }
-
-private:
-    static void write_file(const QString& path, const QByteArray& data)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
-
-    void read_lines()
-    {
-        while (process_.canReadLine())
-            lines_.append(QString::fromUtf8(process_.readLine()).trimmed());
-    }
-
-    QTemporaryDir dir_;
-    QProcess process_;
-    QStringList lines_;
+    Simulator() : ControllerSimProcess(QStringLiteral(CONTROLLER_SIM)) {}
 };
 
 class Client {

@@ -1,0 +1,115 @@
+// The controller log-in end to end: connetti_TCP with the installed log-in
+// against the controller simulator, whose reply is built by its own code.
+
+#include "core/messages.h"
+#include "link/identity.h"
+#include "link/login.h"
+#include "link/presets.h"
+#include "link/tcplink.h"
+#include "tests/link/linktestsupport.h"
+#include "tests/support/controllersim.h"
+
+#include <QTimer>
+
+namespace {
+
+const QString kSeed = QStringLiteral(
+    "login firmware=2.74 protocol=1.5.3 serial=0011223344AA maker=4 model=2 type=15 recipes=5 rtc=30 "
+    "events=500 datalog=48 ain=4 aout=2 features=0x0F rs485=3 valves=2 devregs=6\n"
+    "hr 0 = 1 2 3\n");
+
+class LoginAgainstSimulator : public LinkFixture {
+protected:
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        reset_identity_state();
+        reset_presets();
+        install_login();
+        // A real reply timer: a silent controller is given up on Timer2's ticks.
+        reply_timer_.setInterval(20);
+        QObject::connect(&reply_timer_, &QTimer::timeout, [] { Timer2_Timer(); });
+        link_ports.Timer2 = &qt_timer2_;
+        client = std::make_unique<QTcpSocket>();
+        attach_Winsock1(client.get());
+    }
+    void TearDown() override
+    {
+        reply_timer_.stop();
+        LinkFixture::TearDown();
+        reset_identity_state();
+        reset_presets();
+    }
+
+    // Starts the simulator and connects the link to it.
+    void connect_to_simulator(const QString& seed, const QStringList& options = {})
+    {
+        const quint16 port = sim.start(seed, options);
+        ASSERT_NE(port, 0);
+        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1"));
+        // connetti_TCP sets the reply timer's interval; keep the test quick.
+        reply_timer_.setInterval(20);
+    }
+
+    ControllerSimProcess sim{QStringLiteral(CONTROLLER_SIM)};
+
+private:
+    QTimer reply_timer_;
+    QtLinkTimer qt_timer2_{&reply_timer_};
+};
+
+TEST_F(LoginAgainstSimulator, IdentityFromTheSimulatorsReply)
+{
+    connect_to_simulator(kSeed);
+    ASSERT_TRUE(connesso_TCP);
+    EXPECT_EQ(scheda_connessa.Firmware_ver, "2.74");
+    EXPECT_EQ(scheda_connessa.Modbus_protocol_ver, "1.5.3");
+    EXPECT_EQ(scheda_connessa.serial, "#0011223344AA");
+    EXPECT_EQ(scheda_connessa.tipo_scheda, 15);
+    EXPECT_EQ(scheda_connessa.MAX_RICETTE, 5);
+    EXPECT_EQ(scheda_connessa.MAX_RTC_PROG, 30);
+    EXPECT_EQ(scheda_connessa.MAX_EVENTI, 500);
+    EXPECT_EQ(scheda_connessa.MAX_LOG_DATI, 48);
+    EXPECT_EQ(scheda_connessa.MAX_VALV_MISCEL, 2);
+    EXPECT_TRUE(scheda_connessa.PID_SUPPORTED);
+    EXPECT_TRUE(scheda_connessa.ZENTA_SUPPORTED);
+    EXPECT_FALSE(scheda_connessa.STEAM_SUPPORTED);
+    EXPECT_EQ(dim_ricetta, size_ricetta_PID);
+    EXPECT_EQ(status.panels.value(3), "Board OK");
+    EXPECT_TRUE(sim.wait_line("LOGIN 1 passwords=ok"));
+    EXPECT_TRUE(log_texts().contains("Connected with Vormex Fw:2.74 Modbus rev:1.5.3"));
+}
+
+TEST_F(LoginAgainstSimulator, SilentFirstLogInIsRetried)
+{
+    connect_to_simulator(kSeed, {QStringLiteral("--silent-logins"), QStringLiteral("2")});
+    EXPECT_TRUE(connesso_TCP);
+    EXPECT_EQ(scheda_connessa.serial, "#0011223344AA");
+    EXPECT_EQ(sim.lines_starting("LOGIN").size(), 3);
+}
+
+TEST_F(LoginAgainstSimulator, UnsupportedVersionIsRefused)
+{
+    scheda_connessa.serial = QStringLiteral("#FFFFFFFFFFFF");
+    connect_to_simulator(QStringLiteral("login protocol=1.5.4 serial=0011223344AA\n"));
+    EXPECT_FALSE(connesso_TCP);
+    EXPECT_EQ(scheda_connessa.serial, "#FFFFFFFFFFFF") << "the former identity stays";
+    ASSERT_FALSE(notes.messages.isEmpty());
+    EXPECT_TRUE(notes.messages.first().startsWith(messaggio(4)));
+    EXPECT_TRUE(log_texts().contains("Preset_const_var() protocol not implemented: 1.5.4"));
+}
+
+TEST_F(LoginAgainstSimulator, ByteCountOtherThan25IsRefused)
+{
+    for (int datalen : {24, 26}) {
+        SCOPED_TRACE(datalen);
+        ControllerSimProcess other{QStringLiteral(CONTROLLER_SIM)};
+        const quint16 port = other.start(kSeed + QStringLiteral("login datalen=%1\n").arg(datalen));
+        ASSERT_NE(port, 0);
+        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1"));
+        EXPECT_FALSE(connesso_TCP);
+        EXPECT_TRUE(log_texts().contains(QStringLiteral("ERROR: Modbus wrong version CMD_17_DATALEN = %1").arg(datalen)));
+    }
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#include "tests/support/controllersim.h"
+
+#include "core/wait.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+constexpr int kStartMs = 5000;
+}
+
+ControllerSimProcess::~ControllerSimProcess()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(kStartMs);
+    }
+}
+
+quint16 ControllerSimProcess::start(const QString& seed, QStringList arguments)
+{
+    const QString seed_path = dir_.filePath(QStringLiteral("seed.txt"));
+    QFile file(seed_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    file.write(seed.toUtf8());
+    file.close();
+    arguments << QStringLiteral("--seed") << seed_path;
+    process_.start(program_, arguments);
+    if (!process_.waitForStarted(kStartMs) || !wait_line(QStringLiteral("PORT ")))
+        return 0;
+    return static_cast<quint16>(lines_starting(QStringLiteral("PORT ")).first().mid(5).toUInt());
+}
+
+bool ControllerSimProcess::wait_line(const QString& prefix, int timeout_ms)
+{
+    const auto printed = [&] {
+        read_lines();
+        return std::any_of(lines_.cbegin(), lines_.cend(), [&](const QString& l) { return l.startsWith(prefix); });
+    };
+    wait_until([&] { return printed() || process_.state() == QProcess::NotRunning; }, timeout_ms);
+    return printed();
+}
+
+QStringList ControllerSimProcess::lines()
+{
+    read_lines();
+    return lines_;
+}
+
+QStringList ControllerSimProcess::lines_starting(const QString& prefix)
+{
+    read_lines();
+    QStringList out;
+    for (const QString& l : lines_)
+        if (l.startsWith(prefix))
+            out.append(l);
+    return out;
+}
+
+void ControllerSimProcess::read_lines()
+{
+    while (process_.canReadLine())
+        lines_.append(QString::fromUtf8(process_.readLine()).trimmed());
+}
