@@ -28,7 +28,8 @@ T_config_LAN_config file_config_LAN_config;
 T_config_Solare file_config_Solare;
 T_config_server file_config_server;
 
-void reset_params_data() {
+void reset_params_data()
+{
     config_Impostazioni = file_config_Impostazioni = {};
     config_temperature = file_config_temperature = {};
     config_ausiliari = file_config_ausiliari = {};

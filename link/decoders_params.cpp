@@ -23,18 +23,21 @@ constexpr int kFirstDataByte = 3;
 
 // Asks count holding registers from start; true when the reply came and
 // carries every register asked, so nothing is read past the bytes received.
-bool read_registers(int start, int count) {
+bool read_registers(int start, int count)
+{
     MB_query(kUnit, kReadHoldingRegisters, start, count);
     return TCP_last_query && buffer_modbus[2] >= 2 * count;
 }
 
-qint16 reply_register(int k) {
+qint16 reply_register(int k)
+{
     const int p = kFirstDataByte + 2 * k;
     return bytes_to_int(buffer_modbus[p], buffer_modbus[p + 1]);
 }
 
 // Registers k and k + 1 hold c.d and a.b of the address a.b.c.d.
-T_indirizzo_IP reply_address(int k) {
+T_indirizzo_IP reply_address(int k)
+{
     const int p = kFirstDataByte + 2 * k;
     return {buffer_modbus[p + 2], buffer_modbus[p + 3], buffer_modbus[p], buffer_modbus[p + 1]};
 }
@@ -45,7 +48,8 @@ template <class Record, std::size_t N> using FieldOrder = std::array<qint16 Reco
 // marks the fields this protocol version lacks as no data.
 template <class Record, std::size_t N>
 bool read_in_order(Record& record, const FieldOrder<Record, N>& order, int start, int count,
-                   std::initializer_list<qint16 Record::*> no_data = {}) {
+                   std::initializer_list<qint16 Record::*> no_data = {})
+{
     if (count > static_cast<int>(N) || !read_registers(start, count))
         return false;
     for (int k = 0; k < count; ++k)
@@ -67,7 +71,8 @@ template <class Record, std::size_t N> using Layout = std::array<LayoutField<Rec
 // the first fields of layout that exist for the controller's PID loops.
 template <class Record, std::size_t N>
 bool read_by_layout(Record& record, const Layout<Record, N>& layout, std::size_t fields, int start, int count,
-                    std::initializer_list<qint16 Record::*> no_data = {}) {
+                    std::initializer_list<qint16 Record::*> no_data = {})
+{
     if (fields > N || !read_registers(start, count))
         return false;
     const bool pid = scheda_connessa.PID_SUPPORTED;
@@ -210,67 +215,82 @@ constexpr FieldOrder<Sol, 12> kSolare{
 
 } // namespace
 
-bool GET_config_Impostazioni_1_5_3() {
+bool GET_config_Impostazioni_1_5_3()
+{
     return read_in_order(config_Impostazioni, kImpostazioni, 600, 11);
 }
 
-bool GET_config_Impostazioni_1_5_2() {
+bool GET_config_Impostazioni_1_5_2()
+{
     return read_in_order(config_Impostazioni, kImpostazioni, 600, 6,
                          {&Imp::Password_RW, &Imp::Preset_1, &Imp::Preset_2, &Imp::Preset_3, &Imp::Preset_4});
 }
 
-bool GET_config_temperature_1_5_3() {
+bool GET_config_temperature_1_5_3()
+{
     return read_in_order(config_temperature, kTemperature, 700, 14);
 }
 
-bool GET_config_temperature_1_5_2() {
+bool GET_config_temperature_1_5_2()
+{
     return read_in_order(config_temperature, kTemperature, 700, 12,
                          {&Tem::A10_Delta_pompe, &Tem::F19_TH_Fumi_Delta});
 }
 
-bool GET_config_ausiliari_1_5_3() {
+bool GET_config_ausiliari_1_5_3()
+{
     return read_in_order(config_ausiliari, kAusiliari, 800, 22);
 }
 
-bool GET_config_ausiliari_1_5_2() {
+bool GET_config_ausiliari_1_5_2()
+{
     return read_in_order(config_ausiliari, kAusiliari, 800, 18);
 }
 
-bool GET_config_Sonde_1_5_3() {
+bool GET_config_Sonde_1_5_3()
+{
     return read_by_layout(config_Sonde, kSonde, kSonde.size(), 900, 27);
 }
 
-bool GET_config_Sonde_1_5_2() {
+bool GET_config_Sonde_1_5_2()
+{
     return read_by_layout(config_Sonde, kSonde, kSondeFields_1_5_2, 900, 21,
                           {&Son::PR80_Probe_type, &Son::PR81_Offset_sensore_0pa});
 }
 
-bool GET_parametri_funzionali_1_5_3() {
+bool GET_parametri_funzionali_1_5_3()
+{
     return read_by_layout(parametri_funzionali, kFunzionali, kFunzionali.size(), 1000, 17);
 }
 
-bool GET_parametri_funzionali_1_5_2() {
+bool GET_parametri_funzionali_1_5_2()
+{
     return read_by_layout(parametri_funzionali, kFunzionali, kFunzionaliFields_1_5_2, 1000, 14,
                           {&Fun::CM1_CLOCK_mantenimento});
 }
 
-bool GET_config_Solare_1_5_3() {
+bool GET_config_Solare_1_5_3()
+{
     return read_in_order(config_Solare, kSolare, 7000, 12);
 }
 
-bool GET_config_Solare_1_5_2() {
+bool GET_config_Solare_1_5_2()
+{
     return read_in_order(config_Solare, kSolare, 7000, 8);
 }
 
-bool GET_config_TK_offset_1_5_3() {
+bool GET_config_TK_offset_1_5_3()
+{
     return read_in_order(config_TK_offset, kTkOffset, 6900, 3);
 }
 
-bool GET_config_RT_offset_1_5_3() {
+bool GET_config_RT_offset_1_5_3()
+{
     return read_in_order(config_RT_offset, kRtOffset, 6920, 4);
 }
 
-bool GET_config_LAN_config_1_5_3() {
+bool GET_config_LAN_config_1_5_3()
+{
     if (!read_registers(6950, 12))
         return false;
     T_config_LAN_config& lan = config_LAN_config;
@@ -285,7 +305,8 @@ bool GET_config_LAN_config_1_5_3() {
     return true;
 }
 
-bool GET_config_server_1_5_3() {
+bool GET_config_server_1_5_3()
+{
     if (!read_registers(7100, 10))
         return false;
     T_config_server& server = config_server;
@@ -299,7 +320,8 @@ bool GET_config_server_1_5_3() {
     return true;
 }
 
-bool decode_config_Ingressi() {
+bool decode_config_Ingressi()
+{
     switch (scheda_connessa.tipo_scheda) {
     case kBoardSecondGeneration:
         return read_in_order(config_Ingressi_M2, kIngressiM2, 6700, 13);
@@ -310,11 +332,13 @@ bool decode_config_Ingressi() {
     }
 }
 
-bool decode_config_Uscite() {
+bool decode_config_Uscite()
+{
     return read_in_order(config_Uscite, kUscite, 6800, 9);
 }
 
-void install_parameter_decoders() {
+void install_parameter_decoders()
+{
     const auto two = [](BlockReader reader, bool (*v153)(), bool (*v152)()) {
         decoders_of(reader).decoder_1_5_3 = v153;
         decoders_of(reader).decoder_1_5_2 = v152;

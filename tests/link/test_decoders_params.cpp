@@ -3,17 +3,10 @@
 // came from. Before each read every parameter record is filled with 0x1010
 // in every byte, so a field a read must leave alone shows it was left alone.
 
-#include "link/blockreaders.h"
-#include "link/datamap_params.h"
-#include "link/decoders_params.h"
-#include "link/identity.h"
-#include "link/tcplink.h"
-
 #include "core/wait.h"
-#include "tests/link/linktestsupport.h"
+#include "tests/link/paramsfixture.h"
 
 #include <QMap>
-#include <QTimer>
 
 #include <cstring>
 #include <functional>
@@ -28,19 +21,23 @@ constexpr int kNoDataValue = -32000;
 
 using Values = std::vector<int>;
 
-Values seq(int first, int n) {
+Values seq(int first, int n)
+{
     Values out;
     for (int i = 0; i < n; ++i)
         out.push_back(first + i);
     return out;
 }
-Values keep(int n) {
+Values keep(int n)
+{
     return Values(static_cast<std::size_t>(n), kKeep);
 }
-Values no_data(int n) {
+Values no_data(int n)
+{
     return Values(static_cast<std::size_t>(n), kNoDataValue);
 }
-Values operator+(Values a, const Values& b) {
+Values operator+(Values a, const Values& b)
+{
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -155,7 +152,8 @@ const Members<Sol> kSolare{&Sol::DTO,        &Sol::DTF,        &Sol::Temp_EM,   
                            &Sol::Temp_CFR,   &Sol::Temp_SMX,   &Sol::Temp_CALD,  &Sol::Modo_reintegro,
                            &Sol::DTO_POMPA2, &Sol::DTF_POMPA2, &Sol::DTO_POMPA3, &Sol::DTF_POMPA3};
 
-template <class R> Values values_of(const R& record, const Members<R>& members) {
+template <class R> Values values_of(const R& record, const Members<R>& members)
+{
     Values out;
     for (qint16 R::*m : members)
         out.push_back(record.*m);
@@ -168,17 +166,20 @@ using Snapshot =
                T_parametri_funzionali, T_config_Ingressi_M2, T_config_Ingressi_M3, T_config_Uscite,
                T_config_TK_offset, T_config_RT_offset, T_config_LAN_config, T_config_Solare, T_config_server>;
 
-Snapshot snapshot() {
+Snapshot snapshot()
+{
     return {config_Impostazioni, config_temperature, config_ausiliari, config_Sonde,     parametri_funzionali,
             config_Ingressi_M2,  config_Ingressi_M3, config_Uscite,    config_TK_offset, config_RT_offset,
             config_LAN_config,   config_Solare,      config_server};
 }
 
-template <class... R> void fill_bytes(R&... records) {
+template <class... R> void fill_bytes(R&... records)
+{
     (std::memset(static_cast<void*>(&records), kFillByte, sizeof records), ...);
 }
 
-void fill_all_records() {
+void fill_all_records()
+{
     fill_bytes(config_Impostazioni, config_temperature, config_ausiliari, config_Sonde, parametri_funzionali,
                config_Ingressi_M2, config_Ingressi_M3, config_Uscite, config_TK_offset, config_RT_offset,
                config_LAN_config, config_Solare, config_server);
@@ -202,7 +203,8 @@ struct Case {
 
 template <class R>
 Case row(const char* name, const char* version, bool pid, qint16 board, bool (*reader)(), R& record,
-         const Members<R>& members, int start, int count, bool result, Values want) {
+         const Members<R>& members, int start, int count, bool result, Values want)
+{
     return Case{name,
                 version,
                 pid,
@@ -216,29 +218,19 @@ Case row(const char* name, const char* version, bool pid, qint16 board, bool (*r
                 [&record](Snapshot& s) { std::get<R>(s) = record; }};
 }
 
-class ParameterDecoders : public LinkFixture {
+class ParameterDecoders : public ParamsLinkFixture {
 protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        reset_identity_state();
-        reset_params_data();
-        block_decoders = {};
-        install_parameter_decoders();
-        QObject::connect(&timer2_, &QTimer::timeout, &timer2_, &Timer2_Timer);
-        link_ports.Timer2 = &real_timer2_;
+    void SetUp() override
+    {
+        ParamsLinkFixture::SetUp();
         peer.respond = [this](const QByteArray& request) { answer(request); };
         open_link();
-    }
-    void TearDown() override {
-        block_decoders = {};
-        reset_params_data();
-        reset_identity_state();
-        LinkFixture::TearDown();
     }
 
     // Holding register n holds n unless registers says otherwise; refuse
     // answers every read with exception 02.
-    void answer(const QByteArray& request) {
+    void answer(const QByteArray& request)
+    {
         const QByteArray pdu = request.mid(6, 6);
         const int fc = static_cast<quint8>(pdu[1]);
         const int start = (static_cast<quint8>(pdu[2]) << 8) | static_cast<quint8>(pdu[3]);
@@ -258,7 +250,8 @@ protected:
         peer.send(mbap(reply));
     }
 
-    void connect_controller(const char* version, bool pid, qint16 board) {
+    void connect_controller(const char* version, bool pid, qint16 board)
+    {
         scheda_connessa.Modbus_protocol_ver = QString::fromLatin1(version);
         scheda_connessa.PID_SUPPORTED = pid;
         scheda_connessa.tipo_scheda = board;
@@ -271,13 +264,10 @@ protected:
     QList<Asked> asked;
     QMap<int, int> registers;
     bool refuse = false;
-
-private:
-    QTimer timer2_;
-    QtLinkTimer real_timer2_{&timer2_};
 };
 
-TEST_F(ParameterDecoders, EachBlockPerVersionPidAndGeneration) {
+TEST_F(ParameterDecoders, EachBlockPerVersionPidAndGeneration)
+{
     // clang-format off
     const std::vector<Case> cases{
         row("settings", "1.5.3", true, 15, GET_config_Impostazioni, config_Impostazioni, kImpostazioni, 600, 11, true,
@@ -359,7 +349,8 @@ TEST_F(ParameterDecoders, EachBlockPerVersionPidAndGeneration) {
     }
 }
 
-TEST_F(ParameterDecoders, RegistersAreSignedAndRaw) {
+TEST_F(ParameterDecoders, RegistersAreSignedAndRaw)
+{
     connect_controller("1.5.3", true, 15);
     registers[600] = 0x8000;
     registers[601] = 0x8300;
@@ -370,7 +361,8 @@ TEST_F(ParameterDecoders, RegistersAreSignedAndRaw) {
     EXPECT_EQ(config_Impostazioni.TH_caldaia, -1);
 }
 
-TEST_F(ParameterDecoders, AddressesTakeTheLowRegisterForTheirLastTwoElements) {
+TEST_F(ParameterDecoders, AddressesTakeTheLowRegisterForTheirLastTwoElements)
+{
     connect_controller("1.5.3", false, 14);
     const QMap<int, int> network{
         {6950, 0x0005}, {6951, 0x0A00}, // 10.0.0.5
@@ -412,7 +404,8 @@ TEST_F(ParameterDecoders, AddressesTakeTheLowRegisterForTheirLastTwoElements) {
     EXPECT_TRUE(config_server == server);
 }
 
-TEST_F(ParameterDecoders, LayoutFollowsTheIdentityInForceAtEachRead) {
+TEST_F(ParameterDecoders, LayoutFollowsTheIdentityInForceAtEachRead)
+{
     connect_controller("1.5.3", true, 15);
     EXPECT_TRUE(GET_config_Sonde());
     EXPECT_EQ(config_Sonde.Kp, 915);
@@ -429,7 +422,8 @@ TEST_F(ParameterDecoders, LayoutFollowsTheIdentityInForceAtEachRead) {
     EXPECT_EQ(config_Ingressi_M3, T_config_Ingressi_M3{});
 }
 
-TEST_F(ParameterDecoders, NothingGoesOutWithoutALink) {
+TEST_F(ParameterDecoders, NothingGoesOutWithoutALink)
+{
     connect_controller("1.5.3", true, 15);
     connesso_TCP = false;
     EXPECT_FALSE(GET_config_Impostazioni());

@@ -4,15 +4,10 @@
 // every request. The simulator runs strict, so a request longer than its block
 // is refused and the read fails.
 
-#include "link/blockreaders.h"
-#include "link/datamap_params.h"
-#include "link/decoders_params.h"
-#include "link/identity.h"
 #include "link/login.h"
-#include "link/tcplink.h"
 
 #include "core/wait.h"
-#include "tests/link/linktestsupport.h"
+#include "tests/link/paramsfixture.h"
 
 #include <QProcess>
 
@@ -20,33 +15,27 @@ namespace {
 
 constexpr int kDeadlineMs = 5000;
 
-class ParamsFromSimulator : public LinkFixture {
+class ParamsFromSimulator : public ParamsLinkFixture {
 protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        reset_identity_state();
-        reset_params_data();
-        block_decoders = {};
-        install_parameter_decoders();
+    void SetUp() override
+    {
+        ParamsLinkFixture::SetUp();
         install_login();
-        QObject::connect(&timer2_, &QTimer::timeout, &timer2_, &Timer2_Timer);
-        link_ports.Timer2 = &real_timer2_;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         attach_Winsock1(nullptr);
         client.reset();
         if (sim_.state() != QProcess::NotRunning) {
             sim_.kill();
             sim_.waitForFinished(kDeadlineMs);
         }
-        block_decoders = {};
-        reset_params_data();
-        reset_identity_state();
-        LinkFixture::TearDown();
+        ParamsLinkFixture::TearDown();
     }
 
     // Starts the simulator on the seed and logs in to it.
-    void connect_to(const char* seed) {
+    void connect_to(const char* seed)
+    {
         sim_.setProgram(QStringLiteral(CONTROLLER_SIM));
         sim_.setArguments({"--port", "0", "--strict", "--seed", QStringLiteral(PARAMS_SEEDS "/") + seed});
         sim_.start();
@@ -71,11 +60,10 @@ protected:
 
 private:
     QProcess sim_;
-    QTimer timer2_;
-    QtLinkTimer real_timer2_{&timer2_};
 };
 
-TEST_F(ParamsFromSimulator, ThirdGenerationWithPidUnderProtocol_1_5_3) {
+TEST_F(ParamsFromSimulator, ThirdGenerationWithPidUnderProtocol_1_5_3)
+{
     connect_to("m3_pid_1_5_3.txt");
     ASSERT_EQ(scheda_connessa.Modbus_protocol_ver, "1.5.3");
     ASSERT_TRUE(scheda_connessa.PID_SUPPORTED);
@@ -130,7 +118,8 @@ TEST_F(ParamsFromSimulator, ThirdGenerationWithPidUnderProtocol_1_5_3) {
     EXPECT_TRUE(connesso_TCP);
 }
 
-TEST_F(ParamsFromSimulator, SecondGenerationWithoutPidUnderProtocol_1_5_2) {
+TEST_F(ParamsFromSimulator, SecondGenerationWithoutPidUnderProtocol_1_5_2)
+{
     connect_to("m2_1_5_2.txt");
     ASSERT_EQ(scheda_connessa.Modbus_protocol_ver, "1.5.2");
     ASSERT_FALSE(scheda_connessa.PID_SUPPORTED);
