@@ -9,6 +9,7 @@
 #include "core/timezonestate.h"
 #include "core/vocabulary.h"
 #include "coreui/languageui.h"
+#include "link/decoders_params.h"
 #include "link/decoders_runtime.h"
 #include "link/login.h"
 #include "link/richieste.h"
@@ -103,6 +104,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     link_ports.StatusBar1 = &status_sink_;
     install_login();
     install_runtime_decoders();
+    install_parameter_decoders();
     // wire: Timer_log_chk.start();
 }
 

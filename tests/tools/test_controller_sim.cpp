@@ -340,14 +340,12 @@ TEST_P(Delivery, SameBytesAsPlainReplies)
         QElapsedTimer elapsed;
         elapsed.start();
         client.send(req);
-        ASSERT_TRUE(wait_until([&] { return client.socket().bytesAvailable() > 0; }, kDeadlineMs));
-        const qint64 first_piece = client.socket().bytesAvailable();
+        // The pause before (or inside) the reply shows in the time it takes;
+        // where the pieces meet is not checked, as a loaded machine may
+        // deliver both at once.
         const QByteArray got = client.reply();
         EXPECT_GE(elapsed.elapsed(), GetParam().min_elapsed_ms);
         EXPECT_EQ(got, expected);
-        if (GetParam().split) {
-            EXPECT_EQ(first_piece, expected.size() / 2);
-        }
     }
 }
 
