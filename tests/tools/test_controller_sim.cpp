@@ -293,7 +293,7 @@ TEST_F(ControllerSim, ExceptionReplies)
         {request(5, 3, 0x1234), bytes({1, 0x85, 3})},   // coil value neither FF00 nor 0000
         {request(3, 600, 0), bytes({1, 0x83, 3})},
         {request(16, 600, 1), bytes({1, 0x90, 1})},     // unknown function code
-        {request(9, 0, 90), bytes({1, 0x89, 1})},
+        {request(9, 0, 0), bytes({1, 0x89, 3})},        // a log read of no register
     };
     for (const Case& c : cases)
         EXPECT_EQ(client.exchange(c.request), frame(c.reply)) << c.request.toHex(' ').toStdString();

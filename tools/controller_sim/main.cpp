@@ -12,7 +12,8 @@
 // Function codes: 17 log-in (identification), 1 coils, 2 discrete inputs,
 // 3 holding registers, 4 input registers, 8 the 32 emergency flags (start and
 // count as for a bit read, bit k of the answer is flag start + k, first byte
-// least significant), 5 and 6 single writes answered with the echo. Anything
+// least significant), 5 and 6 single writes answered with the echo, 9 the
+// event log and 10 the data log (logs.h). Anything
 // else gets exception 01. Addresses the seed did not give read as 0 and are
 // stored by writes, unless --strict, which answers them with exception 02.
 // The one byte 0x00 the program sends after each request is skipped.

@@ -70,6 +70,11 @@ Answer Responder::answer(const QByteArray& pdu)
             return {exception(pdu, kIllegalValue), {}};
         return fc == 5 ? write_coil(pdu) : write_register(pdu);
     }
+    if (fc == 9 || fc == 10) {
+        const auto data = plain_request(pdu) ? read_log(model_.logs, (model_.identity.features & 0x02) != 0, pdu)
+                                             : std::nullopt;
+        return {data ? with_count(pdu.left(2), *data) : exception(pdu, kIllegalValue), {}};
+    }
     const bool read = fc == 1 || fc == 2 || fc == 3 || fc == 4 || fc == 8;
     if (!read)
         return {exception(pdu, kIllegalFunction), {}};

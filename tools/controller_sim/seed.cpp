@@ -33,6 +33,9 @@
 //                            hexadecimal digits each (default 0)
 //   Several login lines add up. Keys not given keep their defaults
 //   (see SimIdentity).
+//
+//   event <n> = ... and datalog <n> = ...: records of the event log and the
+//   data log (format in logs.h).
 
 #include "seed.h"
 
@@ -221,6 +224,10 @@ std::optional<SimModel> parse_seed(const QString& text, QString* error)
             const QStringList words = line.split(QLatin1Char(' '));
             if (words[0].compare(QLatin1String("login"), Qt::CaseInsensitive) == 0)
                 parse_login(model.identity, words);
+            else if (is_log_line(words[0])) {
+                if (const auto reason = parse_log_line(model.logs, line))
+                    throw ParseError{*reason};
+            }
             else
                 parse_table_line(model, line);
         } catch (const ParseError& e) {

@@ -2,6 +2,8 @@
 // The simulated controller's state: its register and bit tables and the
 // identity it reports at log-in, loaded from a seed file (format in seed.cpp).
 
+#include "logs.h"
+
 #include <QMap>
 #include <QString>
 
@@ -40,6 +42,7 @@ struct SimModel {
     QMap<int, bool> coils;         // function codes 1 and 5
     QMap<int, bool> discrete;      // function code 2
     QMap<int, bool> flags;         // the 32 emergency flags, function code 8
+    SimLogs logs;                  // event log (9) and data log (10)
     SimIdentity identity;
 };
 

@@ -1,0 +1,136 @@
+#include "link/eventlog.h"
+
+#include "core/conversions.h"
+#include "core/eventdata.h"
+#include "core/localdb.h"
+#include "core/services.h"
+#include "core/texttable.h"
+#include "core/valuedisplay.h"
+#include "core/vocabulary.h"
+#include "link/blockreaders.h"
+#include "link/datalog.h"
+#include "link/identity.h"
+#include "link/tcplink.h"
+
+#include <algorithm>
+
+T_Log_file Log_file;
+qint32 numero_eventi = 0;
+
+namespace {
+
+constexpr int kReplyDataStart = 3;
+constexpr int kEventBytes = 2 * kEventRegisters;
+constexpr int kMaxStartRegister = 32767;
+
+qint16 word_at(int offset)
+{
+    return bytes_to_int(buffer_modbus[static_cast<size_t>(offset)], buffer_modbus[static_cast<size_t>(offset + 1)]);
+}
+
+// An event whose fields make no time cannot be stored; a 1.5.2 controller
+// also reports events dated after now, which are left out.
+bool storable(const QDateTime& time, bool skip_future)
+{
+    return time.isValid() && !(skip_future && time > clock_service().local_now());
+}
+
+// Stores Log_file; a refused insert (the event is already there) is dropped.
+void store_event(bool v1_5_3)
+{
+    const T_Log_file& e = Log_file;
+    const QDateTime time = event_time(e);
+    if (!storable(time, !v1_5_3))
+        return;
+    QVariantList values{scheda_connessa.serial,
+                        time,
+                        static_cast<int>(e.IDevento),
+                        get_enum_string(e.IDevento, STR_LOG_errori),
+                        event_word_text(e.dato1, v1_5_3),
+                        event_word_text(e.dato2, v1_5_3)};
+    QString sql = QStringLiteral("INSERT INTO logeventi (Qvserial,data,IDevento,Evento,dato1,dato2");
+    if (v1_5_3) {
+        values.append(formatta_dato_evento(e.IDevento, e.dato1, e.dato2, 0));
+        sql += QStringLiteral(",descr) VALUES (?,?,?,?,?,?,?)");
+    } else {
+        sql += QStringLiteral(") VALUES (?,?,?,?,?,?)");
+    }
+    LocalDb::exec(sql, values);
+}
+
+bool read_event_log(bool v1_5_3)
+{
+    bool answered = true;
+    for (const int first : event_log_blocks(numero_eventi)) {
+        MB_query(1, kEventLogFunctionCode, first * kEventRegisters, kEventsPerBlock * kEventRegisters);
+        answered = TCP_last_query;
+        if (!answered)
+            continue;
+        const int present = std::min(kEventsPerBlock, buffer_modbus[2] / kEventBytes);
+        for (int k = 0; k < present; ++k) {
+            Log_file = decode_event(k);
+            store_event(v1_5_3);
+        }
+    }
+    return answered;
+}
+
+} // namespace
+
+std::vector<int> event_log_blocks(qint32 count)
+{
+    std::vector<int> starts;
+    for (qint64 first = 0; first < count && first * kEventRegisters <= kMaxStartRegister; first += kEventsPerBlock)
+        starts.push_back(static_cast<int>(first));
+    return starts;
+}
+
+T_Log_file decode_event(int k)
+{
+    const int at = kReplyDataStart + kEventBytes * k;
+    return T_Log_file{word_at(at),      word_at(at + 2),  word_at(at + 4),  word_at(at + 6), word_at(at + 8),
+                      word_at(at + 10), word_at(at + 12), word_at(at + 14), word_at(at + 16)};
+}
+
+QDateTime event_time(const T_Log_file& e)
+{
+    const QDate date(e.anno, e.mese, e.giorno);
+    const QTime time(e.ora, e.minuti, e.secondi);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+QString event_word_text(qint16 word, bool with_unsigned)
+{
+    const quint16 bits = static_cast<quint16>(word);
+    QString text = valore_o_errore(word, QString(), 1.0F);
+    if (with_unsigned)
+        text += QLatin1Char(' ') + QString::number(bits);
+    return text + QStringLiteral(" (0x") + QString::number(bits, 16).toUpper() + QLatin1Char(')');
+}
+
+bool GET_Log_file_1_5_3()
+{
+    return read_event_log(true);
+}
+
+bool GET_Log_file_1_5_2()
+{
+    return read_event_log(false);
+}
+
+void install_log_decoders()
+{
+    decoders_of(BlockReader::Log_file).decoder_1_5_3 = GET_Log_file_1_5_3;
+    decoders_of(BlockReader::Log_file).decoder_1_5_2 = GET_Log_file_1_5_2;
+    decoders_of(BlockReader::Log_dati).decoder_1_5_3 = GET_Log_dati_1_5_3;
+    decoders_of(BlockReader::Log_dati).decoder_1_5_2 = GET_Log_dati_1_5_2;
+}
+
+void reset_log_data()
+{
+    Log_file = {};
+    numero_eventi = 0;
+    Log_dati = {};
+}

@@ -1,0 +1,300 @@
+// The event log and the data log read from the controller simulator through
+// the installed log-in and block readers, stored in a temporary database.
+
+#include "core/eventdata.h"
+#include "core/localdb.h"
+#include "core/texttable.h"
+#include "core/vocabulary.h"
+#include "link/blockreaders.h"
+#include "link/datalog.h"
+#include "link/eventlog.h"
+#include "link/identity.h"
+#include "link/login.h"
+#include "link/presets.h"
+#include "link/tcplink.h"
+#include "tests/link/linktestsupport.h"
+#include "tests/support/controllersim.h"
+
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <set>
+
+namespace {
+
+const QString kSerial = QStringLiteral("#0011223344AA");
+
+QString login_line(const QString& protocol, int datalog, int features)
+{
+    return QStringLiteral("login firmware=2.74 protocol=%1 serial=0011223344AA type=15 events=500 datalog=%2 "
+                          "features=0x%3\n")
+        .arg(protocol)
+        .arg(datalog)
+        .arg(features, 2, 16, QLatin1Char('0'));
+}
+
+// What the chart window's check boxes went through.
+class RecordingChecks final : public GraphCheckBoxes {
+public:
+    int Count() const override { return 10; }
+    void set_visible(int index, bool on) override { visible[static_cast<size_t>(index)] = on; }
+    void uncheck(int index) override { ticked[static_cast<size_t>(index)] = false; }
+    std::array<bool, 10> visible{true, true, true, true, true, true, true, true, true, true};
+    std::array<bool, 10> ticked{true, true, true, true, true, true, true, true, true, true};
+};
+
+class LogsAgainstSimulator : public LinkFixture {
+protected:
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        reset_identity_state();
+        reset_presets();
+        reset_log_data();
+        install_login();
+        install_log_decoders();
+        STR_LOG_errori = builtin_rows(QStringLiteral("STR_LOG_errori"));
+        STR_input_conversion = builtin_rows(QStringLiteral("STR_input_conversion"));
+        init_localdb();
+        ASSERT_TRUE(localdb_available());
+        ASSERT_TRUE(localdb_path().startsWith(dir.path())) << "never the user's database";
+        reply_timer_.setInterval(20);
+        QObject::connect(&reply_timer_, &QTimer::timeout, [] { Timer2_Timer(); });
+        link_ports.Timer2 = &qt_timer2_;
+        client = std::make_unique<QTcpSocket>();
+        attach_Winsock1(client.get());
+        log_enable = 1;
+    }
+    void TearDown() override
+    {
+        reply_timer_.stop();
+        Graph_check = nullptr;
+        decoders_of(BlockReader::Log_file) = {};
+        decoders_of(BlockReader::Log_dati) = {};
+        STR_LOG_errori.clear();
+        STR_input_conversion.clear();
+        chiudi_db();
+        LinkFixture::TearDown();
+        reset_log_data();
+        reset_identity_state();
+        reset_presets();
+    }
+
+    void connect_to_simulator(const QString& seed)
+    {
+        const quint16 port = sim.start(seed);
+        ASSERT_NE(port, 0);
+        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1"));
+        reply_timer_.setInterval(20);
+        ASSERT_TRUE(connesso_TCP);
+        window.trace.clear();
+    }
+
+    // The start registers of the requests with this function code in the
+    // trace, in order; every one asks for count registers.
+    QList<int> starts_asked(int fc, int count)
+    {
+        static const QRegularExpression tx(QStringLiteral(
+            "TX> 0x00 0x00 0x00 0x00 0x00 0x06 0x01 0x([0-9A-F]{2}) 0x([0-9A-F]{2}) 0x([0-9A-F]{2}) 0x([0-9A-F]{2}) "
+            "0x([0-9A-F]{2})"));
+        QList<int> starts;
+        for (auto m = tx.globalMatch(window.trace); m.hasNext();) {
+            const auto hit = m.next();
+            if (hit.captured(1).toInt(nullptr, 16) != fc)
+                continue;
+            EXPECT_EQ(hit.captured(4).toInt(nullptr, 16) * 256 + hit.captured(5).toInt(nullptr, 16), count);
+            starts.append(hit.captured(2).toInt(nullptr, 16) * 256 + hit.captured(3).toInt(nullptr, 16));
+        }
+        window.trace.clear();
+        return starts;
+    }
+
+    static QList<QSqlRecord> rows(const QString& sql, const QVariantList& values = {})
+    {
+        const LocalDb::Result r = LocalDb::query(sql, values);
+        EXPECT_TRUE(r.ok) << r.error_text.toStdString();
+        return r.rows;
+    }
+
+    ControllerSimProcess sim{QStringLiteral(CONTROLLER_SIM)};
+
+private:
+    QTimer reply_timer_;
+    QtLinkTimer qt_timer2_{&reply_timer_};
+};
+
+// --- event log ---------------------------------------------------------------
+
+TEST_F(LogsAgainstSimulator, EventLogAsksOneBlockPerTenEventsBelowTheCount)
+{
+    connect_to_simulator(login_line(QStringLiteral("1.5.3"), 48, 0));
+    const struct {
+        qint32 count;
+        QList<int> starts;
+    } cases[] = {{0, {}}, {1, {0}}, {10, {0}}, {20, {0, 90}}, {25, {0, 90, 180}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        numero_eventi = c.count;
+        EXPECT_TRUE(GET_Log_file());
+        EXPECT_EQ(starts_asked(9, 90), c.starts);
+    }
+}
+
+TEST_F(LogsAgainstSimulator, EventLogStoresEachEventOnceWithItsTexts)
+{
+    STR_LOG_errori[5] = QStringLiteral("Errore dell'accensione");
+    connect_to_simulator(login_line(QStringLiteral("1.5.3"), 48, 0) +
+                         QStringLiteral("event 0 = 2024 3 5 8 4 9 5 -1 10\n"
+                                        "event 1 = 2024 3 5 8 4 9 1 0 0\n"   // same time, other code
+                                        "event 9 = 2024 3 6 0 0 0 999 -32001 0\n"
+                                        "event 10 = 2024 3 7 12 0 0 2 0 0\n"));
+    numero_eventi = 20;
+    ASSERT_TRUE(GET_Log_file());
+    const QString all = QStringLiteral("SELECT Qvserial,data,IDevento,Evento,dato1,dato2,descr FROM logeventi "
+                                       "ORDER BY data,IDevento");
+    const QList<QSqlRecord> first = rows(all);
+    ASSERT_EQ(first.size(), 4) << "the empty records of the log are no events";
+
+    const QSqlRecord& e = first[1];
+    EXPECT_EQ(e.value("Qvserial").toString(), kSerial);
+    EXPECT_EQ(e.value("data").toString(), "2024-03-05 08:04:09");
+    EXPECT_EQ(e.value("IDevento").toInt(), 5);
+    EXPECT_EQ(e.value("Evento").toString(), "Errore dell'accensione");
+    EXPECT_EQ(e.value("dato1").toString(), "-1  65535 (0xFFFF)");
+    EXPECT_EQ(e.value("dato2").toString(), "10  10 (0xA)");
+    EXPECT_EQ(e.value("descr").toString(), formatta_dato_evento(5, -1, 10, 0));
+    EXPECT_EQ(first[0].value("Evento").toString(), STR_LOG_errori[1]);
+    EXPECT_EQ(first[2].value("Evento").toString(), kStringNotFound);
+    EXPECT_EQ(first[2].value("dato1").toString(), event_word_text(-32001, true));
+
+    ASSERT_TRUE(GET_Log_file());
+    EXPECT_EQ(rows(all), first) << "a second read adds nothing";
+}
+
+TEST_F(LogsAgainstSimulator, EventLogOf152LeavesOutOnlyEventsAfterNow)
+{
+    // The clock reads 2025-03-07 09:05:00.
+    connect_to_simulator(login_line(QStringLiteral("1.5.2"), 48, 0) +
+                         QStringLiteral("event 0 = 2025 3 7 9 5 0 1 -1 0\n"
+                                        "event 1 = 2025 3 7 9 5 1 2 0 0\n"
+                                        "event 2 = 2025 2 28 23 0 0 3 0 0\n"
+                                        "event 3 = 2024 12 31 10 0 0 4 0 0\n"
+                                        "event 4 = 2026 1 1 0 0 0 5 0 0\n"));
+    numero_eventi = 10;
+    ASSERT_TRUE(GET_Log_file());
+    const QList<QSqlRecord> stored = rows(QStringLiteral("SELECT IDevento,dato1,descr FROM logeventi ORDER BY data"));
+    QList<int> ids;
+    for (const QSqlRecord& r : stored)
+        ids.append(r.value("IDevento").toInt());
+    EXPECT_EQ(ids, (QList<int>{4, 3, 1}));
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(stored.last().value("dato1").toString(), "-1  (0xFFFF)");
+    EXPECT_TRUE(stored.last().value("descr").isNull());
+}
+
+// --- data log ----------------------------------------------------------------
+
+TEST_F(LogsAgainstSimulator, DataLogAsksTenBlocksForFortyEightSamples)
+{
+    const struct {
+        int features;
+        int record;
+    } cases[] = {{0x00, 10}, {0x02, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        ControllerSimProcess other{QStringLiteral(CONTROLLER_SIM)};
+        const quint16 port = other.start(login_line(QStringLiteral("1.5.3"), 48, c.features));
+        ASSERT_NE(port, 0);
+        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(connesso_TCP);
+        window.trace.clear();
+        EXPECT_TRUE(GET_Log_dati());
+        QList<int> expected;
+        for (int s = 0; s < 48; s += 5)
+            expected.append(s * c.record);
+        EXPECT_EQ(starts_asked(10, 5 * c.record), expected);
+        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1")); // closes
+    }
+}
+
+TEST_F(LogsAgainstSimulator, DataLogStoresTheSamplesPresentWithTheirValues)
+{
+    connect_to_simulator(login_line(QStringLiteral("1.5.3"), 48, 0x02) +
+                         QStringLiteral("datalog 0 = 6 3 8 30 140 620 72 60 -5 35 650 2 40 55\n"
+                                        "datalog 1 = 6 3 8 45 0 0 0 0 0 0 750 0 0 0\n"
+                                        "datalog 2 = 0 0 0 0\n"               // an empty slot
+                                        "datalog 47 = 7 3 9 0 1 2 3 4 5 6 649 8 9 10\n"
+                                        "datalog 48 = 7 3 9 1 1 1 1 1 1 1 1 1 1 1\n"   // past the log
+                                        "datalog 49 = 7 3 9 2 1 1 1 1 1 1 1 1 1 1\n"));
+    ASSERT_TRUE(GET_Log_dati());
+    const QList<QSqlRecord> stored = rows(QStringLiteral("SELECT * FROM logdati ORDER BY idx DESC"));
+    ASSERT_EQ(stored.size(), 3);
+    const auto values = [](const QSqlRecord& r) {
+        QStringList out;
+        for (int i = 0; i < r.count(); ++i)
+            out.append(r.value(i).toString());
+        return out.join(' ');
+    };
+    EXPECT_EQ(values(stored[0]), "#0011223344AA 48 2025-03-06 08:30:00 140 620 72 60 -5 35 6 2 40 55");
+    EXPECT_EQ(values(stored[1]), "#0011223344AA 47 2025-03-06 08:45:00 0 0 0 0 0 0 8 0 0 0");
+    EXPECT_EQ(values(stored[2]), "#0011223344AA 1 2025-03-07 09:00:00 1 2 3 4 5 6 6 8 9 10");
+}
+
+TEST_F(LogsAgainstSimulator, DataLogTakesLastYearForDaysAfterToday)
+{
+    clock.set(QDateTime(QDate(2025, 1, 2), QTime(10, 0)));
+    connect_to_simulator(login_line(QStringLiteral("1.5.3"), 5, 0) +
+                         QStringLiteral("datalog 0 = 31 12 23 50 1\n"
+                                        "datalog 1 = 2 1 9 0 1\n"
+                                        "datalog 2 = 2 1 10 30 1\n"   // today, minutes ahead of the clock
+                                        "datalog 3 = 29 2 12 0 1\n")); // no 29 February in 2025
+    ASSERT_TRUE(GET_Log_dati());
+    QStringList dates;
+    for (const QSqlRecord& r : rows(QStringLiteral("SELECT data FROM logdati ORDER BY idx DESC")))
+        dates.append(r.value(0).toString());
+    EXPECT_EQ(dates, (QStringList{"2024-12-31 23:50:00", "2025-01-02 09:00:00", "2025-01-02 10:30:00",
+                                  "2024-02-29 12:00:00"}));
+}
+
+TEST_F(LogsAgainstSimulator, DataLogReplacesOnlyThisControllersRows)
+{
+    for (const QString& serial : {kSerial, QStringLiteral("#FFFFFFFFFFFF")})
+        ASSERT_TRUE(LocalDb::exec(QStringLiteral("INSERT INTO logdati (Qvserial,idx,data) VALUES (?,?,?)"),
+                                  {serial, 99, QStringLiteral("2020-01-01 00:00:00")}));
+    connect_to_simulator(login_line(QStringLiteral("1.5.3"), 5, 0) + QStringLiteral("datalog 0 = 6 3 8 30 1\n"));
+    ASSERT_TRUE(GET_Log_dati());
+    QStringList kept;
+    for (const QSqlRecord& r : rows(QStringLiteral("SELECT Qvserial,idx FROM logdati ORDER BY Qvserial")))
+        kept.append(r.value(0).toString() + ' ' + r.value(1).toString());
+    EXPECT_EQ(kept, (QStringList{"#0011223344AA 5", "#FFFFFFFFFFFF 99"}));
+}
+
+TEST_F(LogsAgainstSimulator, DataLogChecksFollowTheFirstSample)
+{
+    RecordingChecks checks;
+    Graph_check = &checks;
+    connect_to_simulator(login_line(QStringLiteral("1.5.3"), 5, 0) +
+                         QStringLiteral("datalog 0 = 6 3 8 30 1 -32002 3 4 5 -32001 7 8\n"
+                                        "datalog 1 = 6 3 8 31 1 -32002 3 4 5 6 7 8\n"
+                                        "datalog 2 = 0 3 8 32 1\n"));   // no day: logged, not stored
+    ASSERT_TRUE(GET_Log_dati());
+    EXPECT_EQ(checks.visible, (std::array<bool, 10>{true, false, true, true, true, true, true, true, false, true}));
+    EXPECT_EQ(checks.ticked, (std::array<bool, 10>{true, false, true, true, true, true, false, false, false, true}));
+    QStringList flame;
+    for (const QSqlRecord& r : rows(QStringLiteral("SELECT TempFiamma,Camera_Pa FROM logdati ORDER BY idx DESC")))
+        flame.append(r.value(0).toString() + ' ' + r.value(1).toString());
+    EXPECT_EQ(flame, (QStringList{"0 0", "-32002 6"}));
+    EXPECT_TRUE(log_texts().contains("GET_Log_dati_1_5_3():invalid date 0/3/2025 8:32:00"));
+}
+
+TEST(LogSeedLines, BadLinesStopTheSimulator)
+{
+    for (const QString line : {"event 0 = 2024 3 5", "event x = 1 2 3 4 5 6 7 8 9", "datalog 0 = 1 2 3",
+                               "datalog 0 = 300 1 1 1", "datalog 0 = 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"}) {
+        ControllerSimProcess sim{QStringLiteral(CONTROLLER_SIM)};
+        EXPECT_EQ(sim.start(line), 0) << line.toStdString();
+    }
+}
+
+} // namespace
