@@ -1,5 +1,7 @@
 #include "link/connection.h"
 
+#include "core/dateconversion.h"
+#include "core/localdb.h"
 #include "core/nicstatus.h"
 #include "core/wait.h"
 #include "link/identity.h"
@@ -348,6 +350,112 @@ TEST_F(Connection, MenusFollowTheKindOfController)
         EXPECT_EQ(menus, c.menus) << c.name;
         EXPECT_EQ(unloaded, c.unloaded) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The customer table of a fresh local database in the test's data folder.
+class CustomerRow : public Connection {
+protected:
+    void SetUp() override
+    {
+        Connection::SetUp();
+        init_localdb();
+        ASSERT_TRUE(localdb_available());
+        serial_bytes = {0x00, 0x11, 0xAA, 0xBB, 0xCC, 0x0D};
+        scheda_connessa.Firmware_ver = "3.1'2";
+        scheda_connessa.Modbus_protocol_ver = "1.5.3";
+    }
+    void TearDown() override
+    {
+        chiudi_db();
+        Connection::TearDown();
+    }
+
+    static void add_customer(int codice, const QString& qvip)
+    {
+        QVariantList values{codice, "D'Amico", "Nicolo'", "Via dell'Olmo 3", "00100", "L'Aquila", "0862", "347",
+                            "a@b.it", qvip, "", "", "#FFFFFFFFFFFF", "", "", "", "", "l'impianto", "1.0", "1.5.2"};
+        QStringList marks;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            marks.append("?");
+        ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (" + customer_columns().mid(0, values.size()).join(',') +
+                                      ") VALUES (" + marks.join(',') + ")",
+                                  values));
+    }
+
+    // Qvserial, FW_VER, MB_VER, DATA_LastConn and Nome of one customer.
+    static QStringList row(int codice)
+    {
+        const LocalDb::Result r = LocalDb::query(
+            "SELECT Qvserial, FW_VER, MB_VER, DATA_LastConn, Nome FROM customer WHERE codice = ?", {codice});
+        if (!r.ok || r.rows.isEmpty())
+            return {};
+        QStringList out;
+        for (int i = 0; i < 5; ++i)
+            out.append(r.rows.first().value(i).toString());
+        return out;
+    }
+
+    QString utc_now_text() const { return db_date_text(LocalTimeToUTC(clock.local_now())); }
+    QString peer_address() const { return QStringLiteral("127.0.0.1:%1").arg(peer.port()); }
+};
+
+const QStringList kUntouched{"#FFFFFFFFFFFF", "1.0", "1.5.2", "", "D'Amico"};
+
+TEST_F(CustomerRow, LinkToTheCustomersAddressUpdatesItsRow)
+{
+    add_customer(7, peer_address());
+    add_customer(8, peer_address());
+    cliente_codice = 7;
+    open_link();
+    aggiorna_cliente_connesso();
+    EXPECT_EQ(row(7), QStringList({"0011AABBCC0D", "3.1'2", "1.5.3", utc_now_text(), "D'Amico"}));
+    EXPECT_EQ(row(8), kUntouched);
+    EXPECT_TRUE(notes.messages.isEmpty());
+}
+
+TEST_F(CustomerRow, OnlyALinkMadeForTheCustomerIsRecorded)
+{
+    const struct {
+        const char* name;
+        QString qvip;
+        qint16 codice;
+        bool connected;
+        bool updated;
+    } cases[] = {
+        {"same host and port, blanks and case aside", " 127.0.0.1 : " + QString::number(peer.port()), 7, true,
+         true},
+        {"typed another controller's address", "10.0.0.9:" + QString::number(peer.port()), 7, true, false},
+        {"same host, default port", "127.0.0.1", 7, true, false},
+        {"no customer connected yet", peer_address(), 0, true, false},
+        {"no TCP link", peer_address(), 7, false, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        add_customer(7, c.qvip);
+        cliente_codice = c.codice;
+        if (c.connected)
+            open_link();
+        aggiorna_cliente_connesso();
+        EXPECT_EQ(row(7).at(0), c.updated ? "0011AABBCC0D" : "#FFFFFFFFFFFF") << c.name;
+        closed_connection();
+    }
+    EXPECT_TRUE(notes.messages.isEmpty());
+}
+
+TEST_F(CustomerRow, DatabaseErrorIsShownAndTheLinkStays)
+{
+    cliente_codice = 7;
+    open_link();
+    ASSERT_TRUE(LocalDb::exec("DROP TABLE customer"));
+    aggiorna_cliente_connesso();
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages.first().contains("customer")) << notes.messages.first().toStdString();
+    EXPECT_TRUE(connesso_TCP);
+    EXPECT_EQ(client->state(), QAbstractSocket::ConnectedState);
 }
 
 } // namespace
