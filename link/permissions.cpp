@@ -4,6 +4,8 @@
 #include "core/services.h"
 #include "link/identity.h"
 
+#include <QRegularExpression>
+
 bool abilita_RW = false;
 std::array<bool, kAbilitaRicette> abilita_ricette{};
 std::array<bool, kAbilitaPargen> abilita_pargen{};
@@ -14,27 +16,12 @@ namespace {
 
 constexpr int kPasswordDigits = 4;
 
-int hex_digit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // The four-character entry read as hexadecimal up to its first other character.
 qint16 typed_word(const QString& entry)
 {
-    quint16 value = 0;
-    for (const QChar c : entry) {
-        const int digit = hex_digit(c);
-        if (digit < 0)
-            break;
-        value = static_cast<quint16>(value * 16 + digit);
-    }
-    return static_cast<qint16>(value);
+    static const QRegularExpression leading_digits(QStringLiteral("^[0-9A-F]*"));
+    const QString digits = leading_digits.match(entry).captured();
+    return static_cast<qint16>(digits.toUShort(nullptr, 16));
 }
 
 void set_flags(bool on)
@@ -44,15 +31,11 @@ void set_flags(bool on)
     abilita_pargen.fill(on);
 }
 
+// The entry without the blanks at its ends.
 QString trimmed_blanks(const QString& text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
+    static const QRegularExpression outer_blanks(QStringLiteral("^ +| +$"));
+    return QString(text).remove(outer_blanks);
 }
 
 } // namespace

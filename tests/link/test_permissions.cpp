@@ -1,43 +1,10 @@
 #include "link/permissions.h"
 
-#include "core/messages.h"
-#include "link/identity.h"
-#include "tests/support/testsupport.h"
+#include "tests/link/permissionsfixture.h"
 
 namespace {
 
-class Permissions : public ServicesFixture {
-protected:
-    void SetUp() override
-    {
-        ServicesFixture::SetUp();
-        STR_quarvel_trap_error = messaggi_predefiniti();
-        reset_identity_state();
-        reset_permessi();
-        password_rw_register = [this] { return register_606; };
-    }
-    void TearDown() override
-    {
-        password_rw_register = {};
-        reset_permessi();
-        reset_identity_state();
-        STR_quarvel_trap_error.clear();
-        ServicesFixture::TearDown();
-    }
-
-    // True when all 19 flags hold on.
-    static bool flags_all(bool on)
-    {
-        bool same = abilita_RW == on;
-        for (const bool f : abilita_ricette)
-            same = same && f == on;
-        for (const bool f : abilita_pargen)
-            same = same && f == on;
-        return same;
-    }
-
-    qint16 register_606 = 0;
-};
+using Permissions = PermissionsFixture;
 
 TEST_F(Permissions, EntryInThePasswordWindow)
 {

@@ -1,9 +1,6 @@
 #include "linkui/passworddialog.h"
 
-#include "core/messages.h"
-#include "link/identity.h"
-#include "link/permissions.h"
-#include "tests/support/testsupport.h"
+#include "tests/link/permissionsfixture.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -13,25 +10,18 @@
 
 namespace {
 
-class PasswordWindow : public ServicesFixture {
+class PasswordWindow : public PermissionsFixture {
 protected:
     void SetUp() override
     {
-        ServicesFixture::SetUp();
-        STR_quarvel_trap_error = messaggi_predefiniti();
-        reset_identity_state();
-        reset_permessi();
+        PermissionsFixture::SetUp();
         scheda_connessa.RW_password_attiva = true;
-        password_rw_register = [] { return qint16(0x4C2F); };
+        register_606 = 0x4C2F;
     }
     void TearDown() override
     {
         delete window.data();
-        password_rw_register = {};
-        reset_permessi();
-        reset_identity_state();
-        STR_quarvel_trap_error.clear();
-        ServicesFixture::TearDown();
+        PermissionsFixture::TearDown();
     }
 
     void open()
