@@ -10,6 +10,8 @@
 // i = 2000 + i (0 to 127), coil i and discrete input i on when i % 3 == 0
 // (0 to 63).
 //
+// With RTU_DEBUG set in the environment, libmodbus prints every frame.
+//
 // After each receive it flushes the line, so the one byte 0x00 the master
 // sends after every frame is dropped instead of read as the next request.
 
@@ -51,6 +53,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: modbus_rtu_server DEVICE SLAVE_ID [BAUD [PARITY]]\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int slave = std::atoi(argv[2]);
     const int baud = argc > 3 ? std::atoi(argv[3]) : 19200;
     const char parity = argc > 4 ? argv[4][0] : 'E';
@@ -61,6 +64,7 @@ int main(int argc, char** argv)
         return 1;
     }
     seed(map);
+    modbus_set_debug(ctx, std::getenv("RTU_DEBUG") != nullptr);
     if (modbus_set_slave(ctx, slave) != 0 || modbus_connect(ctx) != 0) {
         std::fprintf(stderr, "modbus_rtu_server: %s\n", modbus_strerror(errno));
         return 1;
