@@ -125,28 +125,25 @@ TEST_F(RS485Ident, AcceptedModuleIsTracedAndLogged)
     EXPECT_EQ(record.DipSwitch, 5);
 }
 
-TEST_F(RS485Ident, SilentDeviceIsAskedEveryAttempt)
+TEST_F(RS485Ident, UnansweredIdentificationAsksEveryAttempt)
 {
-    line.set_open(true);
-    info_scheda record;
-    EXPECT_FALSE(RS485_identify_device(&window, 7, 5, record));
-    EXPECT_EQ(asked[7], 5);
-    EXPECT_EQ(window.trace, trace_line(7, "Device not responding"));
-    EXPECT_EQ(record, info_scheda{});
-}
-
-TEST_F(RS485Ident, AnswerOfAnotherSlaveIsNotTaken)
-{
-    line.set_open(true);
-    line.respond = [this](const QByteArray& request) {
-        ++asked[static_cast<quint8>(request.at(0))];
-        line.deliver_later(crc_frame(kLambdaM1)); // always slave 1's answer
-    };
-    info_scheda record;
-    EXPECT_FALSE(RS485_identify_device(&window, 2, 2, record));
-    EXPECT_EQ(asked[2], 2);
-    EXPECT_EQ(window.trace, trace_line(2, "Device not responding"));
-    EXPECT_EQ(record, info_scheda{});
+    // A silent slave, and a line where only slave 1 ever answers.
+    for (const bool others_answer : {false, true}) {
+        line.written.clear();
+        asked.clear();
+        window.trace.clear();
+        line.set_open(true);
+        if (others_answer)
+            line.respond = [this](const QByteArray& request) {
+                ++asked[static_cast<quint8>(request.at(0))];
+                line.deliver_later(crc_frame(kLambdaM1));
+            };
+        info_scheda record;
+        EXPECT_FALSE(RS485_identify_device(&window, 7, 5, record)) << others_answer;
+        EXPECT_EQ(asked[7], 5) << others_answer;
+        EXPECT_EQ(window.trace, trace_line(7, "Device not responding")) << others_answer;
+        EXPECT_EQ(record, info_scheda{}) << others_answer;
+    }
 }
 
 TEST_F(RS485Ident, CompactControllerAcceptedLaysOutItsRegisterMap)

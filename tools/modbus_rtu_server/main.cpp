@@ -15,6 +15,8 @@
 // After each receive it flushes the line, so the one byte 0x00 the master
 // sends after every frame is dropped instead of read as the next request.
 
+#include "../libmodbus_tables.h"
+
 #include <modbus.h>
 
 #include <cerrno>
@@ -22,22 +24,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr int kBits = 64;
-constexpr int kHoldingRegisters = 1024;
-constexpr int kInputRegisters = 128;
-
-void seed(modbus_mapping_t* map)
-{
-    for (int i = 0; i < kHoldingRegisters; ++i)
-        map->tab_registers[i] = static_cast<uint16_t>(1000 + i);
-    for (int i = 0; i < kInputRegisters; ++i)
-        map->tab_input_registers[i] = static_cast<uint16_t>(2000 + i);
-    for (int i = 0; i < kBits; ++i) {
-        map->tab_bits[i] = i % 3 == 0 ? 1 : 0;
-        map->tab_input_bits[i] = i % 3 == 0 ? 1 : 0;
-    }
-}
 
 // A lost line ends the server; a spoiled or foreign frame does not.
 bool line_lost()
@@ -58,12 +44,11 @@ int main(int argc, char** argv)
     const int baud = argc > 3 ? std::atoi(argv[3]) : 19200;
     const char parity = argc > 4 ? argv[4][0] : 'E';
     modbus_t* ctx = modbus_new_rtu(argv[1], baud, parity, 8, 1);
-    modbus_mapping_t* map = modbus_mapping_new(kBits, kBits, kHoldingRegisters, kInputRegisters);
+    modbus_mapping_t* map = new_seeded_mapping();
     if (!ctx || !map) {
         std::fprintf(stderr, "modbus_rtu_server: cannot set up: %s\n", modbus_strerror(errno));
         return 1;
     }
-    seed(map);
     modbus_set_debug(ctx, std::getenv("RTU_DEBUG") != nullptr);
     if (modbus_set_slave(ctx, slave) != 0 || modbus_connect(ctx) != 0) {
         std::fprintf(stderr, "modbus_rtu_server: %s\n", modbus_strerror(errno));
