@@ -9,6 +9,8 @@
 // After each receive it flushes the socket, so the one byte 0x00 a client
 // sends after every request is dropped instead of read as the next request.
 
+#include "../libmodbus_tables.h"
+
 #include <modbus.h>
 
 #include <arpa/inet.h>
@@ -20,22 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int kBits = 64;
-constexpr int kHoldingRegisters = 1024;
-constexpr int kInputRegisters = 128;
-
-void seed(modbus_mapping_t* map)
-{
-    for (int i = 0; i < kHoldingRegisters; ++i)
-        map->tab_registers[i] = static_cast<uint16_t>(1000 + i);
-    for (int i = 0; i < kInputRegisters; ++i)
-        map->tab_input_registers[i] = static_cast<uint16_t>(2000 + i);
-    for (int i = 0; i < kBits; ++i) {
-        map->tab_bits[i] = i % 3 == 0 ? 1 : 0;
-        map->tab_input_bits[i] = i % 3 == 0 ? 1 : 0;
-    }
-}
 
 int bound_port(int listener)
 {
@@ -64,12 +50,11 @@ void serve_client(modbus_t* ctx, modbus_mapping_t* map)
 int main()
 {
     modbus_t* ctx = modbus_new_tcp("127.0.0.1", 0);
-    modbus_mapping_t* map = modbus_mapping_new(kBits, kBits, kHoldingRegisters, kInputRegisters);
+    modbus_mapping_t* map = new_seeded_mapping();
     if (!ctx || !map) {
         std::fprintf(stderr, "modbus_tcp_server: out of memory\n");
         return 1;
     }
-    seed(map);
     int listener = modbus_tcp_listen(ctx, 1);
     const int port = listener < 0 ? -1 : bound_port(listener);
     if (port < 0) {

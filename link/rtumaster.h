@@ -1,0 +1,128 @@
+#pragma once
+// The Modbus RTU master of the RS485 line. Clients never touch the port: they
+// queue requests {slave, function code, address, count or value} in a ring of
+// 41 slots and take their slave's answers from a store kept per slave id. The
+// master sends one frame at a time (CRC-16, then one 0x00), gathers the answer
+// byte by byte, files it when its CRC matches and sends the next request when
+// an answer completes or Timer3 ends the wait. Timer4 is the M-Bus reader's
+// answer wait, ticked here as well.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+class SerialLine;
+class ConnectWindowSink;
+
+struct query_RS485 {
+    qint16 slave = 0;
+    qint16 fc = 0;
+    qint16 indirizzo = 0; // start register or coil, or the single address
+    qint16 valore = 0;    // count to read, or the value to write
+};
+
+constexpr int kRS485RingLast = 40;                   // ring indexes 0 to 40
+constexpr int kRS485MaxPending = 40;                 // requests waiting at most
+constexpr int kRS485BufferSize = 301;                // RS485_buffer bytes
+constexpr int kRS485MaxGathered = 256;               // answer bytes gathered at most
+constexpr int kRS485Slaves = 100;                    // slave ids 1 to 100 have a store
+constexpr int kRS485AnswerSlotBytes = 251;           // bytes 0 to 250 of a stored answer
+constexpr int kRS485MaxAnswerLength = 250;           // longer answers are not stored
+constexpr int kRS485AnswerCopyBytes = 250;           // bytes handed to a client
+constexpr int kRS485StoredMax = 40;                  // answers stored per slave at most
+constexpr int kRS485TimeoutTicks = 2;                // the wait ends on the tick after this
+constexpr int kTimer3IntervalMs = 200;
+constexpr int kTimer4IntervalMs = 1000;
+constexpr int kMBusWaitTicks = 5;                    // the M-Bus wait ends on the tick after this
+
+using RS485Answer = std::array<quint8, kRS485AnswerSlotBytes>;
+using RS485AnswerRing = std::array<RS485Answer, kRS485RingLast + 1>;
+
+extern std::array<query_RS485, kRS485RingLast + 1> RS485_coda_query;
+extern int RS485_query_wr;
+extern int RS485_query_rd;
+extern int RS485_query_pendenti;
+// The one frame buffer: the request is built here and the answer gathered here.
+extern std::array<quint8, kRS485BufferSize> RS485_buffer;
+extern int RS485_lunghezza_frame;
+// From a frame handed to the port until its answer completes or the time-out.
+extern bool RS485_occupato;
+// A complete answer with a good CRC arrived since the last frame went out.
+extern bool RS485_risposta_OK;
+// Timer3 ticks since the last frame went out.
+extern int RS485_timeout_tick;
+// The RS485 connection window's "Log enable" box (1 ticked).
+extern int log_enable_RS485;
+// The answer store: slave id s uses index s - 1.
+extern std::array<RS485AnswerRing, kRS485Slaves> RS485_risposte;
+extern std::array<int, kRS485Slaves> RS485_risposte_num;
+extern std::array<int, kRS485Slaves> RS485_risposte_wr;
+extern std::array<int, kRS485Slaves> RS485_risposte_rd;
+
+// The M-Bus reader's answer wait: set when it sends, cleared by a valid
+// answer or by Timer4's sixth tick. MBus_rx[0] is the reader's answer flag,
+// MBus_rx[1] counts Timer4 ticks since the request.
+extern bool MBus_attesa;
+extern std::array<qint16, 2> MBus_rx;
+
+// The main window's RS485 serial control and the RS485 connection window's
+// trace box; either may be missing (null).
+struct RS485Ports {
+    SerialLine* MSComm1 = nullptr; // set through attach_MSComm1
+    ConnectWindowSink* Connect_RS485 = nullptr;
+};
+extern RS485Ports rs485_ports;
+
+// Hands the main window's RS485 line to the master and routes its events to
+// MSComm1_OnComm. nullptr detaches it.
+void attach_MSComm1(SerialLine* line);
+bool RS485_port_open();
+// Closes the RS485 port, ignoring any failure.
+void RS485_close_port();
+
+// Everything above back to its start values (tests).
+void reset_rtu_master_state();
+// Empties the request ring and every slave's stored answers and frees the
+// line, so nothing meant for one controller reaches another. The close of a
+// link runs it.
+void RS485_clear_queues();
+
+// While held, the ring sends nothing: an identification owns the line and
+// reads its answer from RS485_buffer. Releasing it sends the next request
+// when the line is free.
+void RS485_hold_queue(bool hold);
+
+void RS485_put_queue_query(qint16 slave, qint16 fc, qint16 address, qint16 value);
+void RS485_send_next_query();
+void RS485_build_query(qint16 slave, qint16 fc, qint16 address, qint16 value);
+void RS485_tx_data();
+void RS485_log_tx();
+
+// CRC-16/MODBUS over the bytes, start 0xFFFF, polynomial 0xA001 reflected.
+quint16 crc16_modbus(const quint8* bytes, int count);
+
+struct RS485CrcResult {
+    quint16 crc = 0;
+    bool match = false; // check mode only
+};
+// Computes, appends (append) or checks (check) the CRC of RS485_buffer.
+RS485CrcResult RS485_crc16(bool append, bool check);
+
+void RS485_flush_input();
+// Gathers the waiting bytes; true when this call completed an answer.
+bool RS485_receive();
+void RS485_put_queue_response();
+// Copies the oldest stored answer of the slave into destination and returns
+// the number stored before the call (0: nothing taken).
+int RS485_get_queue_response(int slave, std::array<quint8, kRS485AnswerCopyBytes>& destination);
+
+// Event handlers of the port and of the two timers.
+void MSComm1_OnComm(int event);
+void Timer3_Timer();
+void Timer4_Timer();
+
+// Trace lines, CR LF ended: "TX>" and every frame byte; "RX<", every byte
+// but the CRC, and the CRC as one 16-bit number, high byte first.
+QString rs485_tx_trace_line(const quint8* frame, int length);
+QString rs485_rx_trace_line(const quint8* frame, int length, quint16 crc);

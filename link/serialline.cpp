@@ -1,0 +1,167 @@
+#include "link/serialline.h"
+
+#include <QDir>
+#include <QStringList>
+
+namespace {
+
+std::optional<QSerialPort::Parity> parity_of(const QString& text)
+{
+    const QString p = text.toUpper();
+    if (p == QLatin1String("N"))
+        return QSerialPort::NoParity;
+    if (p == QLatin1String("E"))
+        return QSerialPort::EvenParity;
+    if (p == QLatin1String("O"))
+        return QSerialPort::OddParity;
+    if (p == QLatin1String("M"))
+        return QSerialPort::MarkParity;
+    if (p == QLatin1String("S"))
+        return QSerialPort::SpaceParity;
+    return std::nullopt;
+}
+
+std::optional<QSerialPort::StopBits> stop_bits_of(const QString& text)
+{
+    if (text == QLatin1String("1"))
+        return QSerialPort::OneStop;
+    if (text == QLatin1String("1.5"))
+        return QSerialPort::OneAndHalfStop;
+    if (text == QLatin1String("2"))
+        return QSerialPort::TwoStop;
+    return std::nullopt;
+}
+
+SerialOpenResult failure(SerialOpenError error, const QString& text)
+{
+    return {error, text};
+}
+
+} // namespace
+
+std::optional<SerialSettings> parse_serial_settings(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    bool baud_ok = false;
+    bool bits_ok = false;
+    const qint32 baud = parts.at(0).trimmed().toInt(&baud_ok);
+    const int bits = parts.at(2).trimmed().toInt(&bits_ok);
+    const auto parity = parity_of(parts.at(1).trimmed());
+    const auto stop = stop_bits_of(parts.at(3).trimmed());
+    if (!baud_ok || baud <= 0 || !bits_ok || bits < 5 || bits > 8 || !parity || !stop)
+        return std::nullopt;
+    return SerialSettings{baud, *parity, static_cast<QSerialPort::DataBits>(bits), *stop};
+}
+
+QString serial_device_path(const QString& port, const SerialPortNaming& naming)
+{
+    const QString text = port.trimmed();
+    bool number = false;
+    const int n = text.toInt(&number);
+    if (number)
+        return n >= 1 ? QDir(naming.folder).filePath(naming.prefix + QString::number(n - 1)) : QString();
+    return text;
+}
+
+int SerialOpenResult::number() const
+{
+    switch (error) {
+    case SerialOpenError::none:
+        return 0;
+    case SerialOpenError::in_use:
+        return kPortInUseErrorNumber;
+    case SerialOpenError::no_such_port:
+        return kNoSuchPortErrorNumber;
+    case SerialOpenError::bad_settings:
+        return kBadSettingsErrorNumber;
+    case SerialOpenError::other:
+        break;
+    }
+    return kOtherPortErrorNumber;
+}
+
+QSerialLine::QSerialLine(SerialPortNaming naming) : naming_(std::move(naming))
+{
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { raise(kCommEventReceive); });
+    QObject::connect(&port_, &QSerialPort::bytesWritten, &port_, [this] {
+        if (port_.bytesToWrite() == 0)
+            raise(kCommEventSend);
+    });
+}
+
+QSerialLine::~QSerialLine()
+{
+    on_comm = nullptr;
+    close();
+}
+
+SerialOpenResult QSerialLine::open(const QString& port, const QString& settings)
+{
+    if (port_.isOpen())
+        return failure(SerialOpenError::in_use, QStringLiteral("Port already open"));
+    const auto parsed = parse_serial_settings(settings);
+    if (!parsed)
+        return failure(SerialOpenError::bad_settings, QStringLiteral("Invalid property value"));
+    const QString path = serial_device_path(port, naming_);
+    if (path.isEmpty())
+        return failure(SerialOpenError::no_such_port, QStringLiteral("Invalid port number"));
+    port_.setPortName(path);
+    port_.setBaudRate(parsed->baud);
+    port_.setParity(parsed->parity);
+    port_.setDataBits(parsed->data_bits);
+    port_.setStopBits(parsed->stop_bits);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = port_.error();
+        const QString text = port_.errorString();
+        port_.clearError();
+        if (error == QSerialPort::PermissionError)
+            return failure(SerialOpenError::in_use, text);
+        if (error == QSerialPort::DeviceNotFoundError)
+            return failure(SerialOpenError::no_such_port, text);
+        return failure(SerialOpenError::other, text);
+    }
+    // Ptys and many USB adapters have no request-to-send line.
+    set_rts(true);
+    return {};
+}
+
+void QSerialLine::close()
+{
+    if (port_.isOpen())
+        port_.close();
+    port_.clearError();
+}
+
+bool QSerialLine::is_open() const
+{
+    return port_.isOpen();
+}
+
+qint64 QSerialLine::bytes_waiting() const
+{
+    return port_.isOpen() ? port_.bytesAvailable() : 0;
+}
+
+QByteArray QSerialLine::read(qint64 max)
+{
+    if (!port_.isOpen())
+        return {};
+    return max > 0 ? port_.read(max) : port_.readAll();
+}
+
+void QSerialLine::write(const QByteArray& bytes)
+{
+    if (port_.isOpen())
+        port_.write(bytes);
+}
+
+void QSerialLine::set_rts(bool on)
+{
+    if (!port_.isOpen())
+        return;
+    port_.setRequestToSend(on);
+    port_.clearError();
+}

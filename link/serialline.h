@@ -1,0 +1,114 @@
+#pragma once
+// A serial line as the RS485 master uses it: open by port name and settings
+// text, the bytes waiting, reads, writes, the request-to-send line, and one
+// event handler for "bytes received" and "sent". QSerialLine runs it on a
+// QSerialPort; tests put an in-memory line in its place.
+
+#include <QByteArray>
+#include <QSerialPort>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A settings text such as "19200,E,8,1": baud rate, parity (N, E, O, M, S),
+// data bits (5 to 8) and stop bits (1, 1.5, 2).
+struct SerialSettings {
+    qint32 baud = 9600;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits data_bits = QSerialPort::Data8;
+    QSerialPort::StopBits stop_bits = QSerialPort::OneStop;
+
+    bool operator==(const SerialSettings&) const = default;
+};
+
+// The settings of the text, or nothing when it is not one.
+std::optional<SerialSettings> parse_serial_settings(const QString& text);
+
+// Where a bare port number points: number n is folder/prefix(n - 1).
+struct SerialPortNaming {
+    QString folder = QStringLiteral("/dev");
+    QString prefix = QStringLiteral("ttyS");
+};
+
+// The device path of a port text: a bare number n >= 1 through the naming,
+// anything else as it stands (a device path). Empty for a number below 1 or
+// an empty text.
+QString serial_device_path(const QString& port, const SerialPortNaming& naming = {});
+
+// Why opening a port failed.
+enum class SerialOpenError {
+    none,
+    in_use,        // another program holds the port
+    no_such_port,  // no device at that name
+    bad_settings,  // the settings text cannot be read or the port refuses it
+    other,
+};
+
+// The serial control's error number for an opening failure (8005 for a port
+// in use, as the connection dialogs test).
+constexpr int kPortInUseErrorNumber = 8005;
+constexpr int kNoSuchPortErrorNumber = 8002;
+constexpr int kBadSettingsErrorNumber = 380;
+constexpr int kOtherPortErrorNumber = 8015;
+
+struct SerialOpenResult {
+    SerialOpenError error = SerialOpenError::none;
+    QString text; // the error's text, empty on success
+
+    bool ok() const { return error == SerialOpenError::none; }
+    int number() const;
+};
+
+// Communication events handed to the line's handler.
+constexpr int kCommEventSend = 1;    // the output has left the buffer
+constexpr int kCommEventReceive = 2; // bytes are waiting
+
+class SerialLine {
+public:
+    virtual ~SerialLine() = default;
+
+    virtual SerialOpenResult open(const QString& port, const QString& settings) = 0;
+    // Closes the port; closing a closed port is no error.
+    virtual void close() = 0;
+    virtual bool is_open() const = 0;
+    // Bytes received and not read yet.
+    virtual qint64 bytes_waiting() const = 0;
+    // Up to max waiting bytes (all of them for max 0).
+    virtual QByteArray read(qint64 max) = 0;
+    virtual void write(const QByteArray& bytes) = 0;
+    // Sets the request-to-send line; a line that has none ignores it.
+    virtual void set_rts(bool on) = 0;
+
+    // Called with kCommEventReceive when bytes arrive and with kCommEventSend
+    // when the output has been sent.
+    std::function<void(int event)> on_comm;
+
+protected:
+    void raise(int event)
+    {
+        if (on_comm)
+            on_comm(event);
+    }
+};
+
+// A SerialLine over a QSerialPort of its own.
+class QSerialLine final : public SerialLine {
+public:
+    explicit QSerialLine(SerialPortNaming naming = {});
+    ~QSerialLine() override;
+
+    SerialOpenResult open(const QString& port, const QString& settings) override;
+    void close() override;
+    bool is_open() const override;
+    qint64 bytes_waiting() const override;
+    QByteArray read(qint64 max) override;
+    void write(const QByteArray& bytes) override;
+    void set_rts(bool on) override;
+
+    QSerialPort& port() { return port_; }
+
+private:
+    SerialPortNaming naming_;
+    QSerialPort port_;
+};

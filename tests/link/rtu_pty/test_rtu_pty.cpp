@@ -1,0 +1,179 @@
+// The RS485 master on a real serial layer: a socat pty pair in a temporary
+// folder, "COM 1" pointing at one end, the RTU device simulator or a
+// libmodbus RTU slave on the other, and a real Timer3.
+
+#include "core/wait.h"
+#include "tests/link/rtutestsupport.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kStartMs = 10000;
+constexpr int kAnswerWaitMs = 5000;
+constexpr int kTimer3TestIntervalMs = 100;
+const QString kSettings = QStringLiteral("19200,E,8,1");
+
+class RtuPty : public RtuFixture {
+protected:
+    void SetUp() override
+    {
+        RtuFixture::SetUp();
+        ASSERT_TRUE(ptys_.isValid());
+        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        ASSERT_FALSE(socat.isEmpty()) << "socat is not installed";
+        master_end_ = ptys_.filePath(QStringLiteral("ttyS0")); // "COM 1"
+        device_end_ = ptys_.filePath(QStringLiteral("device"));
+        socat_.start(socat, {QStringLiteral("-d"), QStringLiteral("-d"),
+                             QStringLiteral("pty,raw,echo=0,link=") + master_end_,
+                             QStringLiteral("pty,raw,echo=0,link=") + device_end_});
+        ASSERT_TRUE(socat_.waitForStarted(kStartMs));
+        ASSERT_TRUE(wait_until([this] { return QFileInfo::exists(master_end_) && QFileInfo::exists(device_end_); },
+                               kStartMs));
+        attach_MSComm1(&serial_);
+        timer3_.setInterval(kTimer3TestIntervalMs);
+        QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);
+        link_ports.Timer3 = &real_timer3_;
+    }
+
+    void TearDown() override
+    {
+        timer3_.stop();
+        serial_.close();
+        for (QProcess* p : {&peer_, &socat_}) {
+            p->kill();
+            p->waitForFinished(kStartMs);
+        }
+        RtuFixture::TearDown();
+    }
+
+    // Starts a peer on the device end and waits for its "READY" line.
+    void start_peer(const QString& program, const QStringList& arguments)
+    {
+        peer_.setProgram(program);
+        peer_.setArguments(arguments);
+        peer_.start();
+        ASSERT_TRUE(peer_.waitForStarted(kStartMs));
+        ASSERT_TRUE(wait_until([this] { return peer_.canReadLine(); }, kStartMs))
+            << peer_.readAllStandardError().toStdString();
+        ASSERT_EQ(peer_.readLine().trimmed(), "READY");
+    }
+
+    void start_simulator(const QByteArray& seed)
+    {
+        const QString path = ptys_.filePath(QStringLiteral("seed.txt"));
+        write_file(path, seed);
+        start_peer(QStringLiteral(RTU_SIM), {QStringLiteral("--device"), device_end_, QStringLiteral("--seed"),
+                                             path, QStringLiteral("--settings"), kSettings});
+    }
+
+    // Queues one request and waits for the slave's answer in the store.
+    bool ask(int slave, int fc, int address, int value)
+    {
+        RS485_put_queue_query(static_cast<qint16>(slave), static_cast<qint16>(fc), static_cast<qint16>(address),
+                              static_cast<qint16>(value));
+        return wait_until([&] { return RS485_get_queue_response(slave, answer) > 0; }, kAnswerWaitMs);
+    }
+
+    int reg(int k) const { return (answer[3 + 2 * k] << 8) | answer[4 + 2 * k]; }
+
+    QTemporaryDir ptys_;
+    QString master_end_;
+    QString device_end_;
+    QProcess socat_;
+    QProcess peer_;
+    QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
+    QTimer timer3_;
+    QtLinkTimer real_timer3_{&timer3_};
+    std::array<quint8, kRS485AnswerCopyBytes> answer{};
+};
+
+TEST_F(RtuPty, PortNumberOpensThePtyAndReportsWhatFails)
+{
+    EXPECT_EQ(serial_.open(QStringLiteral("1"), QStringLiteral("19200,Q,8,1")).error, SerialOpenError::bad_settings);
+    EXPECT_EQ(serial_.open(QStringLiteral("9"), kSettings).error, SerialOpenError::no_such_port);
+    // Ptys have no request-to-send line: that failure does not stop the opening.
+    ASSERT_TRUE(serial_.open(QStringLiteral("1"), kSettings).ok());
+    EXPECT_TRUE(serial_.is_open());
+    QSerialLine other{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
+    const SerialOpenResult busy = other.open(QStringLiteral("1"), kSettings);
+    EXPECT_EQ(busy.error, SerialOpenError::in_use) << busy.text.toStdString();
+    EXPECT_EQ(busy.number(), kPortInUseErrorNumber);
+    serial_.close();
+    EXPECT_FALSE(serial_.is_open());
+    EXPECT_TRUE(other.open(master_end_, kSettings).ok());
+}
+
+TEST_F(RtuPty, ScanFindsTheSimulatedDevices)
+{
+    start_simulator("device 3 type=3 fw=2.7 rev=1.0 dip=5\n"
+                    "device 5 type=6 silent\n"
+                    "device 7 type=6 fw=1.2 rev=1.0 dip=26 bytewise\n"
+                    "device 9 type=2 badcrc\n"
+                    "device 12 type=4 fw=1.4 rev=1.3 maker=8 boiler=2 recipes=5 options=0x44\n"
+                    "hr 12 100 7 -2 300\n"
+                    "device 15 type=11 fw=3.1 rev=1.1 late=60\n"
+                    "device 25 type=13\n");
+    scan_RS485(&window, QStringLiteral("1"), kSettings, 20);
+    EXPECT_TRUE(window.trace.startsWith("Start scanning....\r\n"));
+    EXPECT_TRUE(window.trace.endsWith("End scanning...\r\n"));
+    QList<int> found;
+    for (int id = 1; id <= kRS485LastId; ++id)
+        if (schede_RS485[id].tipo_scheda != 0)
+            found.append(id);
+    EXPECT_EQ(found, (QList<int>{3, 7, 12, 15})) << window.trace.toStdString();
+    EXPECT_EQ(schede_RS485[3].Firmware_ver, "2.7");
+    EXPECT_EQ(schede_RS485[7].DipSwitch, 26);
+    EXPECT_EQ(schede_RS485[12].costruttore, 8);
+    EXPECT_EQ(schede_RS485[12].opzioni[2], true);
+    EXPECT_EQ(schede_RS485[15].tipo_scheda, 11);
+    EXPECT_TRUE(window.trace.contains("5: Device not responding\r\n"));
+    EXPECT_TRUE(window.trace.contains("9: Device not responding\r\n"));
+    EXPECT_TRUE(serial_.is_open());
+
+    // The identification answers were filed under their ids as well.
+    ASSERT_GT(RS485_get_queue_response(12, answer), 0);
+    EXPECT_EQ(answer[1], 17);
+    while (RS485_get_queue_response(12, answer) > 0) {
+    }
+    // The port stays open after the scan: the ring reaches the devices.
+    ASSERT_TRUE(ask(12, 3, 100, 3));
+    EXPECT_EQ(answer[2], 6);
+    EXPECT_EQ(reg(0), 7);
+    EXPECT_EQ(static_cast<qint16>(reg(1)), -2);
+    EXPECT_EQ(reg(2), 300);
+}
+
+TEST_F(RtuPty, LibmodbusSlaveAnswersThroughTheMaster)
+{
+    start_peer(QStringLiteral(MODBUS_RTU_SERVER), {device_end_, QStringLiteral("1"), QStringLiteral("19200"),
+                                                   QStringLiteral("E")});
+    ASSERT_TRUE(serial_.open(QStringLiteral("1"), kSettings).ok());
+    log_enable_RS485 = 1;
+    ASSERT_TRUE(ask(1, 3, 0, 10));
+    EXPECT_EQ(answer[1], 3);
+    EXPECT_EQ(answer[2], 20);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(reg(k), 1000 + k) << k;
+    EXPECT_TRUE(window.trace.startsWith("TX> 0x01 0x03 0x00 0x00 0x00 0x0A 0xC5 0xCD\r\nRX< 0x01 0x03 0x14"));
+
+    // The 0x00 after each frame must not spoil the next request.
+    ASSERT_TRUE(ask(1, 6, 5, -3));
+    EXPECT_EQ(answer[1], 6);
+    ASSERT_TRUE(ask(1, 3, 5, 1));
+    EXPECT_EQ(static_cast<qint16>(reg(0)), -3);
+    ASSERT_TRUE(ask(1, 1, 0, 8));
+    EXPECT_EQ(answer[3], 0x49); // coils 0, 3, 6
+
+    // A refused request comes back as an exception answer, filed like any other.
+    ASSERT_TRUE(ask(1, 3, 1020, 10));
+    EXPECT_EQ(answer[1], 0x83);
+    EXPECT_EQ(answer[2], 2);
+    ASSERT_TRUE(ask(1, 4, 100, 2));
+    EXPECT_EQ(reg(1), 2101);
+}
+
+} // namespace

@@ -1,0 +1,418 @@
+// The RS485 master over an in-memory line, with Timer3 ticked by hand: CRC,
+// frames on the wire, the request ring, completion of answers, the answer
+// store per slave, the time-out and the trace.
+
+#include "core/conversions.h"
+#include "tests/link/rtutestsupport.h"
+
+#include <numeric>
+
+namespace {
+
+using RtuMaster = RtuFixture;
+
+QByteArray bytes_of(const char* text)
+{
+    return QByteArray(text);
+}
+
+std::array<quint8, kRS485AnswerCopyBytes> taken;
+
+QByteArray taken_bytes(int count)
+{
+    return QByteArray(reinterpret_cast<const char*>(taken.data()), count);
+}
+
+TEST(Crc16Modbus, Vectors)
+{
+    const struct {
+        QByteArray data;
+        quint16 crc;
+    } cases[] = {
+        {bytes_of("123456789"), 0x4B37},
+        {hex("01 03 00 00 00 0A"), 0xCDC5},
+        {hex("01 03 02 00 07"), 0x86F9},
+        {hex("01 11"), 0x2CC0},
+        {QByteArray(), 0xFFFF},
+        // A frame followed by its own CRC sums to zero.
+        {hex("01 03 02 00 07 F9 86"), 0x0000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(crc16_modbus(reinterpret_cast<const quint8*>(c.data.constData()), static_cast<int>(c.data.size())),
+                  c.crc)
+            << c.data.toHex(' ').toStdString();
+}
+
+TEST(RtuTrace, LineFormats)
+{
+    const QByteArray frame = hex("01 03 02 00 07 F9 86");
+    const auto* p = reinterpret_cast<const quint8*>(frame.constData());
+    EXPECT_EQ(rs485_rx_trace_line(p, 7, 0x86F9), "RX< 0x01 0x03 0x02 0x00 0x07 0x86F9\r\n");
+    // CRC bytes 84 0A on the wire: one number, high byte first, no leading zero.
+    EXPECT_EQ(rs485_rx_trace_line(p, 7, 0x0A84), "RX< 0x01 0x03 0x02 0x00 0x07 0xA84\r\n");
+    EXPECT_EQ(rs485_rx_trace_line(p, 7, 0x0005), "RX< 0x01 0x03 0x02 0x00 0x07 0x05\r\n");
+    EXPECT_EQ(rs485_tx_trace_line(p, 3), "TX> 0x01 0x03 0x02\r\n");
+}
+
+TEST_F(RtuMaster, RequestFramesOnTheWire)
+{
+    const struct {
+        qint16 slave, fc, address, value;
+        const char* frame;
+    } cases[] = {
+        {1, 3, 0, 10, "01 03 00 00 00 0A C5 CD 00"},
+        {1, 5, 13, 1, "01 05 00 0D FF 00"},
+        {1, 5, 13, 0, "01 05 00 0D 00 00"},
+        {1, 5, 13, -1, "01 05 00 0D FF 00"},
+        {1, 6, 100, -2, "01 06 00 64 FF FE"},
+        {100, 4, 32767, 125, "64 04 7F FF 00 7D"},
+    };
+    line.set_open(true);
+    for (const auto& c : cases) {
+        RS485_put_queue_query(c.slave, c.fc, c.address, c.value);
+        ASSERT_EQ(line.written.size(), 1) << c.frame;
+        const QByteArray sent = line.written.takeFirst();
+        // Eight frame bytes and the one 0x00 behind them.
+        ASSERT_EQ(sent.size(), 9) << c.frame;
+        EXPECT_TRUE(sent.startsWith(hex(c.frame))) << c.frame;
+        EXPECT_EQ(sent.left(8), crc_frame(hex(c.frame).left(6).toHex(' ').constData())) << c.frame;
+        EXPECT_EQ(sent.at(8), '\0');
+        time_out();
+    }
+    EXPECT_EQ(contatore_query, 6);
+    EXPECT_EQ(status.panels.value(5), "Query:6");
+}
+
+TEST_F(RtuMaster, TraceOnlyWhileLogEnabled)
+{
+    line.set_open(true);
+    RS485_put_queue_query(1, 3, 0, 10);
+    line.deliver(crc_frame("01 03 02 00 07"));
+    EXPECT_TRUE(window.trace.isEmpty());
+
+    log_enable_RS485 = 1;
+    RS485_put_queue_query(1, 3, 0, 10);
+    line.deliver(crc_frame("01 03 02 00 07"));
+    EXPECT_EQ(window.trace, "TX> 0x01 0x03 0x00 0x00 0x00 0x0A 0xC5 0xCD\r\n"
+                            "RX< 0x01 0x03 0x02 0x00 0x07 0x86F9\r\n");
+}
+
+TEST_F(RtuMaster, QueryCounterStartsAgainAfterTenMillion)
+{
+    line.set_open(true);
+    contatore_query = kQueryCounterLimit + 1;
+    RS485_put_queue_query(1, 3, 0, 1);
+    EXPECT_EQ(contatore_query, 1);
+}
+
+TEST_F(RtuMaster, RingHoldsFortyAndDropsTheRest)
+{
+    line.set_open(true);
+    RS485_put_queue_query(1, 3, 0, 1); // goes out at once
+    for (int i = 1; i <= 41; ++i)
+        RS485_put_queue_query(1, 3, static_cast<qint16>(i), 1);
+    EXPECT_EQ(RS485_query_pendenti, 40);
+    // One frame per time-out, oldest first, until the ring is empty.
+    for (int i = 1; i <= 45; ++i)
+        time_out();
+    ASSERT_EQ(line.written.size(), 41);
+    for (int i = 0; i <= 40; ++i)
+        EXPECT_EQ(static_cast<quint8>(line.written.at(i).at(3)), i) << i;
+    EXPECT_EQ(RS485_query_pendenti, 0);
+}
+
+TEST_F(RtuMaster, RingIndexesWrapPastTheLastSlot)
+{
+    line.set_open(true);
+    // More than 41 requests over time: each goes out in the order queued.
+    for (int i = 0; i < 100; ++i) {
+        RS485_put_queue_query(2, 4, static_cast<qint16>(i), 1);
+        RS485_put_queue_query(2, 4, static_cast<qint16>(1000 + i), 1);
+        time_out();
+        time_out();
+    }
+    ASSERT_EQ(line.written.size(), 200);
+    for (int i = 0; i < 100; ++i) {
+        const auto address = [&](int k) {
+            return (static_cast<quint8>(line.written.at(k).at(2)) << 8) | static_cast<quint8>(line.written.at(k).at(3));
+        };
+        EXPECT_EQ(address(2 * i), i);
+        EXPECT_EQ(address(2 * i + 1), 1000 + i);
+    }
+    EXPECT_LE(RS485_query_wr, kRS485RingLast + 1);
+}
+
+TEST_F(RtuMaster, PortClosedConsumesTheRequestWithoutSending)
+{
+    RS485_put_queue_query(1, 3, 0, 10);
+    EXPECT_TRUE(line.written.isEmpty());
+    EXPECT_EQ(RS485_query_pendenti, 0);
+    EXPECT_FALSE(RS485_occupato);
+    EXPECT_FALSE(timer3.enabled());
+    EXPECT_EQ(contatore_query, 0);
+}
+
+TEST_F(RtuMaster, TimeOutOnTheThirdTick)
+{
+    line.set_open(true);
+    RS485_put_queue_query(1, 3, 0, 1);
+    RS485_put_queue_query(2, 3, 0, 1);
+    EXPECT_TRUE(timer3.enabled());
+    Timer3_Timer();
+    Timer3_Timer();
+    EXPECT_TRUE(RS485_occupato);
+    EXPECT_EQ(line.written.size(), 1);
+    Timer3_Timer();
+    // The unanswered request is not repeated; the next one goes out.
+    EXPECT_EQ(line.written.size(), 2);
+    EXPECT_EQ(line.written.last().at(0), 2);
+    EXPECT_TRUE(RS485_occupato);
+    time_out();
+    EXPECT_FALSE(RS485_occupato);
+    EXPECT_FALSE(timer3.enabled());
+    EXPECT_EQ(RS485_timeout_tick, 0);
+}
+
+TEST_F(RtuMaster, AnswerCompletesFilesAndSendsTheNext)
+{
+    line.set_open(true);
+    RS485_put_queue_query(7, 3, 0, 1);
+    RS485_put_queue_query(8, 3, 0, 1);
+    line.deliver(crc_frame("07 03 02 12 34"));
+    EXPECT_FALSE(RS485_risposta_OK); // cleared by the next frame going out
+    EXPECT_EQ(line.written.size(), 2);
+    EXPECT_EQ(status.panels.value(6), "Cmd:3 Len:7");
+    // Timer3 is not stopped by the answer.
+    EXPECT_TRUE(timer3.enabled());
+
+    ASSERT_EQ(RS485_get_queue_response(7, taken), 1);
+    EXPECT_EQ(taken_bytes(7), crc_frame("07 03 02 12 34"));
+    EXPECT_EQ(RS485_get_queue_response(7, taken), 0);
+}
+
+TEST_F(RtuMaster, CompletionNeedsFiveBytesAndAMatchingCrc)
+{
+    line.set_open(true);
+    RS485_put_queue_query(1, 3, 0, 1);
+    // Four bytes never complete, even with a matching CRC.
+    line.deliver(crc_frame("01 05"));
+    EXPECT_TRUE(RS485_occupato);
+    EXPECT_FALSE(RS485_risposta_OK);
+    time_out();
+
+    RS485_put_queue_query(1, 3, 0, 1);
+    const QByteArray answer = crc_frame("01 03 02 00 07");
+    for (int i = 0; i < answer.size() - 1; ++i) {
+        line.deliver(answer.mid(i, 1));
+        EXPECT_FALSE(RS485_risposta_OK) << i;
+    }
+    line.deliver(answer.right(1));
+    EXPECT_TRUE(RS485_risposta_OK);
+    EXPECT_FALSE(RS485_occupato);
+    EXPECT_EQ(RS485_lunghezza_frame, 7);
+}
+
+TEST_F(RtuMaster, AnswerWhoseCrcIsZeroCompletes)
+{
+    line.set_open(true);
+    RS485_put_queue_query(1, 3, 0, 1);
+    // A frame followed by its CRC has CRC 0000, so 00 00 is the right CRC here.
+    line.deliver(crc_frame("01 03 02 00 07") + hex("00 00"));
+    EXPECT_TRUE(RS485_risposta_OK);
+    EXPECT_EQ(RS485_lunghezza_frame, 9);
+}
+
+TEST_F(RtuMaster, BadCrcWaitsForTheTimeOut)
+{
+    line.set_open(true);
+    RS485_put_queue_query(1, 3, 0, 1);
+    RS485_put_queue_query(1, 3, 1, 1);
+    QByteArray spoiled = crc_frame("01 03 02 00 07");
+    spoiled[6] = static_cast<char>(spoiled.at(6) ^ 0x01);
+    line.deliver(spoiled);
+    EXPECT_FALSE(RS485_risposta_OK);
+    EXPECT_EQ(line.written.size(), 1);
+    time_out();
+    EXPECT_EQ(line.written.size(), 2);
+    EXPECT_EQ(RS485_get_queue_response(1, taken), 0);
+}
+
+TEST_F(RtuMaster, AnswerIsFiledOnceWhateverFollows)
+{
+    line.set_open(true);
+    log_enable_RS485 = 1;
+    RS485_put_queue_query(4, 3, 0, 1);
+    line.deliver(crc_frame("04 03 02 00 07"));
+    status.panels.remove(6);
+    // Later bytes with no new request: dropped, not filed again, not traced.
+    line.deliver(hex("00"));
+    line.deliver(crc_frame("04 03 02 00 08"));
+    EXPECT_EQ(RS485_risposte_num[3], 1);
+    EXPECT_FALSE(status.panels.contains(6));
+    EXPECT_EQ(window.trace.count("RX<"), 1);
+    EXPECT_TRUE(line.input.isEmpty());
+    // The next frame gathers afresh.
+    time_out();
+    RS485_put_queue_query(4, 3, 0, 1);
+    line.deliver(crc_frame("04 03 02 00 09"));
+    EXPECT_EQ(RS485_risposte_num[3], 2);
+}
+
+TEST_F(RtuMaster, LateAnswerAfterTheTimeOutIsStillFiled)
+{
+    line.set_open(true);
+    RS485_put_queue_query(9, 3, 0, 1);
+    time_out();
+    EXPECT_FALSE(RS485_occupato);
+    line.deliver(crc_frame("09 03 02 00 01"));
+    EXPECT_EQ(RS485_get_queue_response(9, taken), 1);
+}
+
+TEST_F(RtuMaster, ReceiveBufferIsCappedAndWaitsForTheTimeOut)
+{
+    line.set_open(true);
+    RS485_put_queue_query(1, 3, 0, 1);
+    RS485_put_queue_query(2, 3, 0, 1);
+    line.deliver(QByteArray(300, '\x55'));
+    EXPECT_LE(RS485_lunghezza_frame, kRS485MaxGathered);
+    // After the overflow even a good answer is dropped until the time-out.
+    line.deliver(crc_frame("01 03 02 00 07"));
+    EXPECT_FALSE(RS485_risposta_OK);
+    EXPECT_TRUE(RS485_occupato);
+    EXPECT_EQ(line.written.size(), 1);
+    time_out();
+    ASSERT_EQ(line.written.size(), 2);
+    line.deliver(crc_frame("02 03 02 00 07"));
+    EXPECT_TRUE(RS485_risposta_OK);
+    EXPECT_EQ(RS485_get_queue_response(2, taken), 1);
+    EXPECT_EQ(RS485_get_queue_response(1, taken), 0);
+}
+
+TEST_F(RtuMaster, LongAnswerIsReportedAndNotStored)
+{
+    line.set_open(true);
+    RS485_put_queue_query(3, 3, 0, 125);
+    QByteArray answer = hex("03 03 FA");
+    answer += QByteArray(250, '\x11'); // 253 bytes with the CRC
+    const QByteArray frame = crc_frame(answer.toHex(' ').constData());
+    line.deliver(frame);
+    EXPECT_TRUE(RS485_risposta_OK);
+    EXPECT_EQ(RS485_get_queue_response(3, taken), 0);
+    EXPECT_EQ(notes.messages, QStringList{"Buffer overflow RS485_MbusDataLen > RS485_RESPONSE_LEN 255"});
+    EXPECT_EQ(log_texts(),
+              QStringList{"RS485_put_queue_response():Buffer overflow RS485_MbusDataLen > RS485_RESPONSE_LEN 255"});
+}
+
+TEST_F(RtuMaster, AnswersOutsideTheStoredIdsFreeTheLine)
+{
+    line.set_open(true);
+    for (const char* answer : {"00 03 02 00 07", "65 03 02 00 07"}) {
+        RS485_put_queue_query(1, 3, 0, 1);
+        line.deliver(crc_frame(answer));
+        EXPECT_FALSE(RS485_occupato) << answer;
+    }
+    EXPECT_EQ(std::accumulate(RS485_risposte_num.begin(), RS485_risposte_num.end(), 0), 0);
+}
+
+TEST_F(RtuMaster, StoreKeepsFortyAnswersPerSlave)
+{
+    line.set_open(true);
+    for (int i = 0; i < 41; ++i) {
+        RS485_put_queue_query(5, 3, static_cast<qint16>(i), 1);
+        line.deliver(crc_frame(QStringLiteral("05 03 02 00 %1").arg(i, 2, 16, QLatin1Char('0')).toLatin1().constData()));
+    }
+    RS485_put_queue_query(6, 3, 0, 1);
+    line.deliver(crc_frame("06 03 02 00 63"));
+    EXPECT_EQ(RS485_risposte_num[4], 40);
+    // Slave 6 has its own ring.
+    ASSERT_EQ(RS485_get_queue_response(6, taken), 1);
+    EXPECT_EQ(taken[4], 0x63);
+    // Oldest first; the 41st is lost; the count returned is the count before.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(RS485_get_queue_response(5, taken), 40 - i) << i;
+        EXPECT_EQ(taken[4], i) << i;
+    }
+    EXPECT_EQ(RS485_get_queue_response(5, taken), 0);
+}
+
+TEST_F(RtuMaster, TakingAnswersOutsideTheIdsOrFromAnEmptyStore)
+{
+    taken.fill(0xAB);
+    for (int slave : {0, 101, -1, 1, 100})
+        EXPECT_EQ(RS485_get_queue_response(slave, taken), 0) << slave;
+    EXPECT_EQ(taken[0], 0xAB);
+}
+
+TEST_F(RtuMaster, StoredSlotHoldsTheAnswerAndTheByteAfterIt)
+{
+    line.set_open(true);
+    const QByteArray longer = crc_frame("01 03 04 0A 0B 0C 0D");
+    RS485_put_queue_query(1, 3, 0, 2);
+    line.deliver(longer);
+    time_out();
+    RS485_put_queue_query(1, 3, 0, 1);
+    line.deliver(crc_frame("01 03 02 01 02"));
+    ASSERT_EQ(RS485_get_queue_response(1, taken), 2);
+    EXPECT_EQ(taken_bytes(9), longer);
+    ASSERT_EQ(RS485_get_queue_response(1, taken), 1);
+    // The shorter answer and the buffer byte behind it: what the request
+    // built there (its CRC high byte); the slot keeps no length.
+    EXPECT_EQ(taken_bytes(8), crc_frame("01 03 02 01 02") + line.written.last().mid(7, 1));
+    EXPECT_EQ(taken[8], 0);
+}
+
+TEST_F(RtuMaster, InputWaitingBeforeAFrameIsThrownAway)
+{
+    line.set_open(true);
+    line.input = hex("01 03 02");
+    RS485_put_queue_query(1, 3, 0, 1);
+    EXPECT_TRUE(line.input.isEmpty());
+    line.deliver(crc_frame("01 03 02 00 07"));
+    EXPECT_TRUE(RS485_risposta_OK);
+    EXPECT_EQ(RS485_lunghezza_frame, 7);
+}
+
+TEST_F(RtuMaster, SendEventSwitchesRequestToSendOff)
+{
+    line.set_open(true);
+    line.send_event();
+    EXPECT_EQ(line.rts, QList<bool>{false});
+}
+
+TEST_F(RtuMaster, ClearingEmptiesTheRingAndTheStore)
+{
+    line.set_open(true);
+    RS485_put_queue_query(1, 3, 0, 1);
+    line.deliver(crc_frame("01 03 02 00 07"));
+    RS485_put_queue_query(2, 3, 0, 1);
+    RS485_put_queue_query(2, 3, 1, 1);
+    RS485_put_queue_query(2, 3, 2, 1);
+    RS485_clear_queues();
+    EXPECT_EQ(RS485_get_queue_response(1, taken), 0);
+    EXPECT_EQ(RS485_query_pendenti, 0);
+    EXPECT_FALSE(RS485_occupato);
+    EXPECT_FALSE(timer3.enabled());
+    // Nothing queued before the clearing reaches the line afterwards.
+    const qsizetype sent = line.written.size();
+    time_out();
+    EXPECT_EQ(line.written.size(), sent);
+    RS485_put_queue_query(3, 3, 0, 1);
+    EXPECT_EQ(line.written.size(), sent + 1);
+}
+
+TEST_F(RtuMaster, Timer4EndsTheMBusWaitOnTheSixthTick)
+{
+    timer4.set_enabled(true);
+    MBus_attesa = true;
+    for (int i = 1; i <= 5; ++i) {
+        Timer4_Timer();
+        EXPECT_EQ(MBus_rx[1], i);
+    }
+    EXPECT_TRUE(MBus_attesa);
+    Timer4_Timer();
+    EXPECT_FALSE(MBus_attesa);
+    EXPECT_EQ(MBus_rx[1], 0);
+    EXPECT_FALSE(timer4.enabled());
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+#include "devices.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr int kMaxRegisters = 125;
+constexpr int kMaxBits = 2000;
+constexpr int kCompactType = 4;
+
+std::optional<int> number(const QString& text)
+{
+    bool ok = false;
+    const int value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
+                                                                                 : text.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+bool version(const QString& text, int& major, int& minor)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 2)
+        return false;
+    const auto a = number(parts.at(0));
+    const auto b = number(parts.at(1));
+    if (!a || !b || *a < 0 || *a > 255 || *b < 0 || *b > 255)
+        return false;
+    major = *a;
+    minor = *b;
+    return true;
+}
+
+bool byte_option(const QString& value, int& target)
+{
+    const auto n = number(value);
+    if (!n || *n < 0 || *n > 255)
+        return false;
+    target = *n;
+    return true;
+}
+
+// One "key=value" or flag word of a device line.
+bool device_option(SimDevice& d, const QString& word)
+{
+    const QString key = word.section(QLatin1Char('='), 0, 0);
+    const QString value = word.section(QLatin1Char('='), 1);
+    if (word == QLatin1String("silent")) {
+        d.silent = true;
+        return true;
+    }
+    if (word == QLatin1String("badcrc")) {
+        d.bad_crc = true;
+        return true;
+    }
+    if (word == QLatin1String("bytewise")) {
+        d.bytewise = true;
+        return true;
+    }
+    if (key == QLatin1String("late")) {
+        const auto n = number(value);
+        d.late_ms = n ? *n : -1;
+        return d.late_ms >= 0;
+    }
+    if (key == QLatin1String("fw"))
+        return version(value, d.fw_major, d.fw_minor);
+    if (key == QLatin1String("rev"))
+        return version(value, d.rev_major, d.rev_minor);
+    if (key == QLatin1String("type"))
+        return byte_option(value, d.type);
+    if (key == QLatin1String("dip"))
+        return byte_option(value, d.dip);
+    if (key == QLatin1String("maker"))
+        return byte_option(value, d.maker);
+    if (key == QLatin1String("boiler"))
+        return byte_option(value, d.boiler);
+    if (key == QLatin1String("recipes"))
+        return byte_option(value, d.recipes);
+    if (key == QLatin1String("options"))
+        return byte_option(value, d.options);
+    return false;
+}
+
+QString table_values(SimDevice& d, const QString& table, int start, const QStringList& values)
+{
+    for (int k = 0; k < values.size(); ++k) {
+        const auto v = number(values.at(k));
+        if (!v)
+            return QStringLiteral("bad value '%1'").arg(values.at(k));
+        const int address = start + k;
+        if (table == QLatin1String("hr") || table == QLatin1String("ir")) {
+            if (*v < -32768 || *v > 65535)
+                return QStringLiteral("register value out of range");
+            (table == QLatin1String("hr") ? d.holding : d.input)[address] = static_cast<uint16_t>(*v);
+        } else {
+            if (*v != 0 && *v != 1)
+                return QStringLiteral("bit value must be 0 or 1");
+            (table == QLatin1String("coil") ? d.coils : d.discrete)[address] = *v == 1;
+        }
+    }
+    return {};
+}
+
+QString parse_line(SimLine& line, const QStringList& words)
+{
+    const QString& what = words.at(0);
+    if (words.size() < 2)
+        return QStringLiteral("missing slave id");
+    const auto id = number(words.at(1));
+    if (!id || *id < 1 || *id > 247)
+        return QStringLiteral("slave id must be 1 to 247");
+    if (what == QLatin1String("device")) {
+        SimDevice d;
+        for (int i = 2; i < words.size(); ++i)
+            if (!device_option(d, words.at(i)))
+                return QStringLiteral("bad device option '%1'").arg(words.at(i));
+        line[*id] = d;
+        return {};
+    }
+    if (what != QLatin1String("hr") && what != QLatin1String("ir") && what != QLatin1String("coil") &&
+        what != QLatin1String("di"))
+        return QStringLiteral("unknown statement '%1'").arg(what);
+    if (!line.contains(*id))
+        return QStringLiteral("no device line for id %1").arg(*id);
+    const auto start = words.size() > 2 ? number(words.at(2)) : std::nullopt;
+    if (!start || *start < 0 || *start > 65535)
+        return QStringLiteral("bad start address");
+    return table_values(line[*id], what, *start, words.mid(3));
+}
+
+QByteArray exception(const QByteArray& request, int code)
+{
+    QByteArray out = request.left(1);
+    out.append(static_cast<char>(request.at(1) | 0x80));
+    out.append(static_cast<char>(code));
+    return out;
+}
+
+int be16(const QByteArray& b, int i)
+{
+    return (static_cast<uint8_t>(b.at(i)) << 8) | static_cast<uint8_t>(b.at(i + 1));
+}
+
+QByteArray identification(int id, const SimDevice& d)
+{
+    QByteArray out;
+    out.append(static_cast<char>(id));
+    out.append(static_cast<char>(17));
+    const bool compact = d.type == kCompactType;
+    out.append(static_cast<char>(compact ? 15 : 6));
+    for (int b : {d.fw_major, d.fw_minor, d.rev_major, d.rev_minor, d.type})
+        out.append(static_cast<char>(b));
+    if (!compact) {
+        out.append(static_cast<char>(d.dip));
+        return out;
+    }
+    for (int b : {d.maker, d.boiler, d.recipes, d.options})
+        out.append(static_cast<char>(b));
+    out.append(QByteArray(6, '\0')); // high byte of the options and spare bytes
+    return out;
+}
+
+QByteArray read_bits(const QByteArray& request, const QMap<int, bool>& table)
+{
+    const int start = be16(request, 2);
+    const int count = be16(request, 4);
+    if (count < 1 || count > kMaxBits)
+        return exception(request, 3);
+    QByteArray out = request.left(2);
+    const int bytes = (count + 7) / 8;
+    out.append(static_cast<char>(bytes));
+    QByteArray data(bytes, '\0');
+    for (int k = 0; k < count; ++k)
+        if (table.value(start + k, false))
+            data[k / 8] = static_cast<char>(data.at(k / 8) | (1 << (k % 8)));
+    return out + data;
+}
+
+QByteArray read_registers(const QByteArray& request, const QMap<int, uint16_t>& table)
+{
+    const int start = be16(request, 2);
+    const int count = be16(request, 4);
+    if (count < 1 || count > kMaxRegisters)
+        return exception(request, 3);
+    QByteArray out = request.left(2);
+    out.append(static_cast<char>(2 * count));
+    for (int k = 0; k < count; ++k) {
+        const uint16_t v = table.value(start + k, 0);
+        out.append(static_cast<char>(v >> 8));
+        out.append(static_cast<char>(v & 0xFF));
+    }
+    return out;
+}
+
+QByteArray respond(int id, SimDevice& d, const QByteArray& request)
+{
+    const int fc = static_cast<uint8_t>(request.at(1));
+    switch (fc) {
+    case 17:
+        return identification(id, d);
+    case 1:
+        return read_bits(request, d.coils);
+    case 2:
+        return read_bits(request, d.discrete);
+    case 3:
+        return read_registers(request, d.holding);
+    case 4:
+        return read_registers(request, d.input);
+    case 5:
+        d.coils[be16(request, 2)] = be16(request, 4) == 0xFF00;
+        return request.left(6);
+    case 6:
+        d.holding[be16(request, 2)] = static_cast<uint16_t>(be16(request, 4));
+        return request.left(6);
+    default:
+        return exception(request, 1);
+    }
+}
+
+} // namespace
+
+std::optional<SimLine> parse_seed(const QString& text, QString* error)
+{
+    SimLine line;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString content = lines.at(n).section(QLatin1Char('#'), 0, 0).trimmed();
+        if (content.isEmpty())
+            continue;
+        const QString problem = parse_line(line, content.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        if (!problem.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("line %1: %2").arg(n + 1).arg(problem);
+            return std::nullopt;
+        }
+    }
+    return line;
+}
+
+uint16_t sim_crc16(const QByteArray& bytes)
+{
+    uint16_t crc = 0xFFFF;
+    for (char c : bytes) {
+        crc = static_cast<uint16_t>(crc ^ static_cast<uint8_t>(c));
+        for (int i = 0; i < 8; ++i) {
+            const bool low = (crc & 1) != 0;
+            crc = static_cast<uint16_t>(crc >> 1);
+            if (low)
+                crc = static_cast<uint16_t>(crc ^ 0xA001);
+        }
+    }
+    return crc;
+}
+
+QByteArray with_crc(QByteArray frame)
+{
+    const uint16_t crc = sim_crc16(frame);
+    frame.append(static_cast<char>(crc & 0xFF));
+    frame.append(static_cast<char>(crc >> 8));
+    return frame;
+}
+
+int request_length(int function_code)
+{
+    if (function_code == 17)
+        return 4;
+    if (function_code >= 1 && function_code <= 6)
+        return 8;
+    return 0;
+}
+
+QByteArray answer_to(SimLine& line, const QByteArray& request)
+{
+    const int id = static_cast<uint8_t>(request.at(0));
+    auto it = line.find(id);
+    if (it == line.end() || it->silent)
+        return {};
+    QByteArray answer = with_crc(respond(id, *it, request));
+    if (it->bad_crc)
+        answer[answer.size() - 1] = static_cast<char>(answer.at(answer.size() - 1) ^ 0x5A);
+    return answer;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The simulated devices of one RS485 line: their identities, register and bit
+// tables and test knobs, loaded from a seed file, and the answer each gives
+// to a request frame.
+//
+// Seed file, one statement per line, "#" starts a comment:
+//   device ID type=T [fw=MAJ.MIN] [rev=MAJ.MIN] [dip=N]
+//          [maker=N] [boiler=N] [recipes=N] [options=N]
+//          [silent] [late=MS] [badcrc] [bytewise]
+//       type is the device type code the identification reports (4 the
+//       compact controller, which answers 15 data bytes; every other type
+//       answers 6). maker, boiler, recipes and options (the option bits) are
+//       the compact controller's. Knobs: silent never answers, late=MS
+//       answers after MS milliseconds, badcrc spoils the CRC of every answer,
+//       bytewise sends answers one byte at a time.
+//   hr ID START V1 V2 ...     holding registers (function codes 3 and 6)
+//   ir ID START V1 V2 ...     input registers (function code 4)
+//   coil ID START B1 B2 ...   coils, 0 or 1 (function codes 1 and 5)
+//   di ID START B1 B2 ...     discrete inputs (function code 2)
+// Numbers are decimal or 0x hexadecimal; register values may be negative.
+// Tables of ids that have no device line are refused.
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+struct SimDevice {
+    int type = 1;
+    int fw_major = 1;
+    int fw_minor = 0;
+    int rev_major = 1;
+    int rev_minor = 0;
+    int dip = 0;
+    int maker = 0;
+    int boiler = 0;
+    int recipes = 0;
+    int options = 0;
+    bool silent = false;
+    int late_ms = 0;
+    bool bad_crc = false;
+    bool bytewise = false;
+    QMap<int, uint16_t> holding;
+    QMap<int, uint16_t> input;
+    QMap<int, bool> coils;
+    QMap<int, bool> discrete;
+};
+
+using SimLine = QMap<int, SimDevice>; // by slave id
+
+std::optional<SimLine> parse_seed(const QString& text, QString* error);
+
+uint16_t sim_crc16(const QByteArray& bytes);
+QByteArray with_crc(QByteArray frame);
+
+// The request length for a function code the simulator frames by size, 0
+// for others.
+int request_length(int function_code);
+
+// The answer of the line's device to one checked request frame (CRC
+// included); empty when no device answers (unknown id, silent).
+QByteArray answer_to(SimLine& line, const QByteArray& request);

@@ -1,0 +1,139 @@
+#include "line.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kMaxFrame = 256;
+constexpr int kByteGapMs = 2;
+
+bool apply_settings(QSerialPort& port, const QString& text)
+{
+    const QStringList p = text.split(QLatin1Char(','));
+    if (p.size() != 4)
+        return false;
+    bool ok = false;
+    const int baud = p.at(0).toInt(&ok);
+    if (!ok || baud <= 0)
+        return false;
+    port.setBaudRate(baud);
+    const QString parity = p.at(1).toUpper();
+    port.setParity(parity == QLatin1String("E")   ? QSerialPort::EvenParity
+                   : parity == QLatin1String("O") ? QSerialPort::OddParity
+                                                  : QSerialPort::NoParity);
+    port.setDataBits(static_cast<QSerialPort::DataBits>(p.at(2).toInt()));
+    port.setStopBits(p.at(3) == QLatin1String("2") ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    return true;
+}
+
+void report(const QByteArray& request)
+{
+    const auto be16 = [&request](int i) {
+        return (static_cast<uint8_t>(request.at(i)) << 8) | static_cast<uint8_t>(request.at(i + 1));
+    };
+    const int fc = static_cast<uint8_t>(request.at(1));
+    if (request.size() >= 8 && fc >= 1 && fc <= 6)
+        std::printf("REQ id=%d fc=%d addr=%d value=%d\n", static_cast<uint8_t>(request.at(0)), fc, be16(2), be16(4));
+    else
+        std::printf("REQ id=%d fc=%d\n", static_cast<uint8_t>(request.at(0)), fc);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+SimSerialLine::SimSerialLine(SimLine devices) : devices_(std::move(devices))
+{
+    connect(&port_, &QSerialPort::readyRead, this, &SimSerialLine::take_bytes);
+}
+
+bool SimSerialLine::open(const QString& path, const QString& settings, QString* error)
+{
+    port_.setPortName(path);
+    if (!apply_settings(port_, settings)) {
+        *error = QStringLiteral("bad settings '%1'").arg(settings);
+        return false;
+    }
+    if (!port_.open(QIODevice::ReadWrite)) {
+        *error = port_.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray SimSerialLine::next_request()
+{
+    for (;;) {
+        // The master sends one 0x00 after every frame; id 0 (broadcast) is not served.
+        while (!pending_.isEmpty() && pending_.at(0) == '\0')
+            pending_.remove(0, 1);
+        if (pending_.size() < 2)
+            return {};
+        const int length = request_length(static_cast<uint8_t>(pending_.at(1)));
+        if (length > 0) {
+            if (pending_.size() < length)
+                return {};
+            const QByteArray frame = pending_.left(length);
+            if (with_crc(frame.left(length - 2)) == frame) {
+                pending_.remove(0, length);
+                return frame;
+            }
+            pending_.remove(0, 1); // not a frame here: look one byte further
+            continue;
+        }
+        // Other function codes: the shortest prefix whose CRC matches.
+        for (int n = 4; n <= pending_.size() && n <= kMaxFrame; ++n) {
+            const QByteArray frame = pending_.left(n);
+            if (with_crc(frame.left(n - 2)) == frame) {
+                pending_.remove(0, n);
+                return frame;
+            }
+        }
+        if (pending_.size() > kMaxFrame) {
+            pending_.remove(0, 1);
+            continue;
+        }
+        return {};
+    }
+}
+
+void SimSerialLine::take_bytes()
+{
+    pending_ += port_.readAll();
+    for (QByteArray request = next_request(); !request.isEmpty(); request = next_request()) {
+        report(request);
+        const QByteArray answer = answer_to(devices_, request);
+        if (!answer.isEmpty())
+            deliver(static_cast<uint8_t>(request.at(0)), answer);
+    }
+}
+
+void SimSerialLine::deliver(int id, const QByteArray& answer)
+{
+    const SimDevice& d = devices_[id];
+    const bool bytewise = d.bytewise;
+    auto send = [this, answer, bytewise] {
+        if (bytewise) {
+            send_bytewise(answer);
+            return;
+        }
+        port_.write(answer);
+        port_.flush();
+    };
+    if (d.late_ms > 0)
+        QTimer::singleShot(d.late_ms, this, send);
+    else
+        send();
+}
+
+void SimSerialLine::send_bytewise(QByteArray rest)
+{
+    if (rest.isEmpty())
+        return;
+    port_.write(rest.left(1));
+    port_.flush();
+    rest.remove(0, 1);
+    QTimer::singleShot(kByteGapMs, this, [this, rest] { send_bytewise(rest); });
+}

@@ -1,0 +1,60 @@
+// RTU device simulator: the devices of one RS485 line answering a Modbus RTU
+// master on a serial device (a socat pty in the tests).
+//
+//   rtu_sim --device PATH --seed FILE [--settings 19200,E,8,1]
+//
+// Prints "READY" once the device is open, then one line per request it
+// takes: "REQ id=I fc=F addr=A value=V" for function codes 1 to 6, "REQ
+// id=I fc=F" for others. Function codes: 17 identification, 1 coils, 2
+// discrete inputs, 3 holding and 4 input registers, 5 and 6 single writes
+// (echoed); others get exception 01. Unseeded addresses read as 0. The seed
+// format is described in devices.h; sample_seed.txt is an example.
+
+#include "devices.h"
+#include "line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& text)
+{
+    std::fprintf(stderr, "rtu_sim: %s\n", qPrintable(text));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated RS485 Modbus RTU devices"));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("device"), QStringLiteral("Serial device path."), QStringLiteral("path")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed file of the devices."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("settings"), QStringLiteral("Port settings."), QStringLiteral("text"),
+                      QStringLiteral("19200,E,8,1")});
+    parser.process(app);
+    if (!parser.isSet(QStringLiteral("device")) || !parser.isSet(QStringLiteral("seed")))
+        return fail(QStringLiteral("--device and --seed are required"));
+
+    QFile file(parser.value(QStringLiteral("seed")));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(file.fileName()));
+    QString error;
+    auto devices = parse_seed(QString::fromUtf8(file.readAll()), &error);
+    if (!devices)
+        return fail(error);
+
+    SimSerialLine line(std::move(*devices));
+    if (!line.open(parser.value(QStringLiteral("device")), parser.value(QStringLiteral("settings")), &error))
+        return fail(error);
+    std::printf("READY\n");
+    std::fflush(stdout);
+    return app.exec();
+}
