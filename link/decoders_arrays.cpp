@@ -204,6 +204,23 @@ bool read_valves()
                       {kValveBase, regs_valvola, kValveRegisters, kValvoleLast + 1, 2}, store_valve);
 }
 
+// Registers r to r + 2 of a device block, alike in both layouts.
+void decode_device_head(const RegisterReader& r, T_RS485_MB_IO& d)
+{
+    d.Stato = r.reg(0);
+    d.Sw_ver = r.reg(1);
+    d.Stato_com = r.high(2);
+    d.Tipo = r.low(2);
+}
+
+// The device's data registers from register first of its block, as many as
+// the record holds.
+void decode_device_data(const RegisterReader& r, int first, int data_registers, T_RS485_MB_IO& d)
+{
+    for (int k = 0; k < std::min(data_registers, kD3xregLast + 1); ++k)
+        element(d.D3xreg, k) = r.reg(first + k);
+}
+
 using DeviceDecoder = void (*)(std::span<const quint8>, int, T_RS485_MB_IO&);
 
 // The device table: fixed registers of the version's layout, then the data
@@ -262,33 +279,25 @@ std::vector<ArrayRequest> plan_array_requests(int count, const ArrayLayout& layo
 void decode_MB_IO_device_1_5_3(std::span<const quint8> block, int data_registers, T_RS485_MB_IO& d)
 {
     const RegisterReader r(block);
-    d.Stato = r.reg(0);
-    d.Sw_ver = r.reg(1);
-    d.Stato_com = r.high(2);
-    d.Tipo = r.low(2);
+    decode_device_head(r, d);
     d.Dip_switch = r.high(3);
     d.Fail = r.low(3);
     d.Input = r.long_value(4);
     d.Output = r.long_value(6);
     d.Reg_out = r.reg(8);
-    for (int k = 0; k < std::min(data_registers, kD3xregLast + 1); ++k)
-        element(d.D3xreg, k) = r.reg(kMBIOFixedRegisters_1_5_3 + k);
+    decode_device_data(r, kMBIOFixedRegisters_1_5_3, data_registers, d);
 }
 
 void decode_MB_IO_device_1_5_2(std::span<const quint8> block, int data_registers, T_RS485_MB_IO& d)
 {
     const RegisterReader r(block);
-    d.Stato = r.reg(0);
-    d.Sw_ver = r.reg(1);
-    d.Stato_com = r.high(2);
-    d.Tipo = r.low(2);
+    decode_device_head(r, d);
     d.Input = r.high(3);
     d.Fail = r.low(3);
     d.Dip_switch = r.high(4);
     d.Output = r.low(4);
     d.Reg_out = r.reg(5);
-    for (int k = 0; k < std::min(data_registers, kD3xregLast + 1); ++k)
-        element(d.D3xreg, k) = r.reg(kMBIOFixedRegisters_1_5_2 + k);
+    decode_device_data(r, kMBIOFixedRegisters_1_5_2, data_registers, d);
 }
 
 void decode_MB_IO_LOW_ERR(std::span<const quint8> data, int rx_bytes, T_RS485_MB_IO_LOW_ERR& record)
