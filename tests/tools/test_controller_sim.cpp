@@ -314,6 +314,61 @@ TEST_F(ControllerSim, BadCountLiesByOneInReadReplies)
     EXPECT_EQ(client.exchange(write), write.chopped(1));
 }
 
+// --- M-Bus meter records, function code 12 -------------------------------
+
+TEST_F(ControllerSim, MeterRecordsOfTheirSeededBytes)
+{
+    start(QStringLiteral("meter 3 = 1 2 3\nmeter 3 179 = 7 8 9\nmeter 39 = 0xFF\n"));
+    QByteArray record(182, '\0');
+    record.replace(0, 3, bytes({1, 2, 3}));
+    record.replace(179, 3, bytes({7, 8, 9}));
+    EXPECT_EQ(client.exchange(request(12, 3, 1)), frame(bytes({1, 12, 182}) + record));
+    // Not seeded, without --strict: a record of zeros.
+    EXPECT_EQ(client.exchange(request(12, 0, 1)), frame(bytes({1, 12, 182}) + QByteArray(182, '\0')));
+    EXPECT_EQ(client.exchange(request(12, 39, 1)).mid(9, 2), bytes({0xFF, 0}));
+    EXPECT_EQ(client.exchange(request(12, 40, 1)), frame(bytes({1, 0x8C, 2})));
+    EXPECT_EQ(client.exchange(request(12, 3, 2)), frame(bytes({1, 0x8C, 3})));
+}
+
+TEST_F(ControllerSim, StrictMeterReadsOnlySeededMeters)
+{
+    start(QStringLiteral("meter 1 = 5\n"), {QStringLiteral("--strict")});
+    EXPECT_EQ(client.exchange(request(12, 1, 1)).size(), 6 + 3 + 182);
+    EXPECT_EQ(client.exchange(request(12, 2, 1)), frame(bytes({1, 0x8C, 2})));
+}
+
+// --- request log ------------------------------------------------------------
+
+TEST_F(ControllerSim, LogReadsRecordsEveryReadAsAsked)
+{
+    Simulator& s = sim;
+    start(QStringLiteral("hr 8000 * 8 = 0\n"),
+          {QStringLiteral("--strict"), QStringLiteral("--log-reads"), QStringLiteral("--log"),
+           s.path(QStringLiteral("requests.log"))});
+    client.exchange(request(3, 8000, 8));
+    client.exchange(request(3, 8004, 8)); // refused, recorded all the same
+    client.exchange(request(12, 7, 1));
+    client.exchange(request(6, 8000, 1));
+    client.exchange(request(1, 0, 32));
+    const QStringList expected{"READ fc=3 addr=8000 count=8", "READ fc=3 addr=8004 count=8",
+                               "READ fc=12 addr=7 count=1", "WRITE fc=6 addr=8000 value=1",
+                               "READ fc=1 addr=0 count=32"};
+    ASSERT_TRUE(sim.wait_line(QStringLiteral("READ fc=1 ")));
+    EXPECT_EQ(sim.lines().mid(1), expected);
+    QFile log(s.path(QStringLiteral("requests.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()), expected.join('\n') + '\n');
+}
+
+TEST_F(ControllerSim, ReadsAreNotRecordedWithoutTheKnob)
+{
+    start(QStringLiteral("hr 0 = 1\n"));
+    client.exchange(request(3, 0, 1));
+    client.exchange(request(6, 0, 2));
+    ASSERT_TRUE(sim.wait_line(QStringLiteral("WRITE ")));
+    EXPECT_FALSE(sim.lines().join('\n').contains(QStringLiteral("READ")));
+}
+
 // --- delivery knobs ---------------------------------------------------------
 
 struct DeliveryCase {
@@ -387,6 +442,9 @@ TEST(ControllerSimSeed, BadLinesStopTheSimulatorWithTheLineNumber)
         "login serial=0011",       // twelve digits
         "login ro=12345",          // four digits at most
         "login colour=red",        // unknown key
+        "meter 40 = 1",            // meters are 0 to 39
+        "meter 0 180 = 1 2 3",     // past the 182-byte record
+        "meter 0 = 256",           // bytes are 0 to 255
     };
     for (const QString& line : bad) {
         Simulator sim;

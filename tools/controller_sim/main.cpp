@@ -2,17 +2,20 @@
 //
 //   controller_sim [--port N] [--seed FILE] [--log FILE] [--strict]
 //                  [--silent-logins K] [--delay-ms MS] [--split [--split-pause-ms MS]]
-//                  [--bad-count]
+//                  [--bad-count] [--log-reads]
 //
 // Prints "PORT n" once it listens on 127.0.0.1, then one line per event:
 // "LOGIN n passwords=ok", "LOGIN n passwords=wrong:RO,RW", "LOGIN n silent",
-// "WRITE fc=6 addr=A value=V" (V signed 16-bit), "WRITE fc=5 addr=A value=0|1".
+// "WRITE fc=6 addr=A value=V" (V signed 16-bit), "WRITE fc=5 addr=A value=0|1",
+// and with --log-reads "READ fc=F addr=A count=N" for every read request as it
+// came (before any refusal).
 // The seed file format is described in seed.cpp; sample_seed.txt is an example.
 //
 // Function codes: 17 log-in (identification), 1 coils, 2 discrete inputs,
 // 3 holding registers, 4 input registers, 8 the 32 emergency flags (start and
 // count as for a bit read, bit k of the answer is flag start + k, first byte
-// least significant), 5 and 6 single writes answered with the echo, 9 the
+// least significant), 12 one M-Bus meter record (start = meter 0 to 39,
+// count 1; 182 bytes), 5 and 6 single writes answered with the echo, 9 the
 // event log and 10 the data log (logs.h). Anything
 // else gets exception 01. Addresses the seed did not give read as 0 and are
 // stored by writes, unless --strict, which answers them with exception 02.
@@ -62,13 +65,14 @@ Settings parse_arguments(const QCoreApplication& app)
     parser.addOptions({
         {QStringLiteral("port"), QStringLiteral("TCP port, 0 for a free one."), QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("seed"), QStringLiteral("Seed file of registers, bits and identity."), QStringLiteral("FILE")},
-        {QStringLiteral("log"), QStringLiteral("Append the event lines (writes, log-ins) to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("log"), QStringLiteral("Append the event lines (reads, writes, log-ins) to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("strict"), QStringLiteral("Exception 02 for addresses outside the seed.")},
         {QStringLiteral("silent-logins"), QStringLiteral("Leave the first K log-ins unanswered."), QStringLiteral("K"), QStringLiteral("0")},
         {QStringLiteral("delay-ms"), QStringLiteral("Delay every answer."), QStringLiteral("MS"), QStringLiteral("0")},
         {QStringLiteral("split"), QStringLiteral("Send every answer in two pieces.")},
         {QStringLiteral("split-pause-ms"), QStringLiteral("Pause between the two pieces."), QStringLiteral("MS"), QStringLiteral("50")},
         {QStringLiteral("bad-count"), QStringLiteral("Byte count one more than the data in every read answer.")},
+        {QStringLiteral("log-reads"), QStringLiteral("Record every read request (function code, start, count).")},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -80,6 +84,7 @@ Settings parse_arguments(const QCoreApplication& app)
     s.log_path = parser.value(QStringLiteral("log"));
     s.responder.strict = parser.isSet(QStringLiteral("strict"));
     s.responder.bad_count = parser.isSet(QStringLiteral("bad-count"));
+    s.responder.log_reads = parser.isSet(QStringLiteral("log-reads"));
     s.responder.silent_logins = number_option(parser, QStringLiteral("silent-logins"), 0, 1000000);
     s.delivery.delay_ms = number_option(parser, QStringLiteral("delay-ms"), 0, 600000);
     s.delivery.split = parser.isSet(QStringLiteral("split"));

@@ -75,17 +75,21 @@ Answer Responder::answer(const QByteArray& pdu)
                                              : std::nullopt;
         return {data ? with_count(pdu.left(2), *data) : exception(pdu, kIllegalValue), {}};
     }
-    const bool read = fc == 1 || fc == 2 || fc == 3 || fc == 4 || fc == 8;
+    const bool read = fc == 1 || fc == 2 || fc == 3 || fc == 4 || fc == 8 || fc == 12;
     if (!read)
         return {exception(pdu, kIllegalFunction), {}};
     if (!plain_request(pdu))
         return {exception(pdu, kIllegalValue), {}};
+    QStringList events;
+    if (options_.log_reads)
+        events.append(QStringLiteral("READ fc=%1 addr=%2 count=%3").arg(fc).arg(word_at(pdu, 2)).arg(word_at(pdu, 4)));
     switch (fc) {
-    case 1: return {read_bits(pdu, model_.coils), {}};
-    case 2: return {read_bits(pdu, model_.discrete), {}};
-    case 3: return {read_registers(pdu, model_.holding), {}};
-    case 4: return {read_registers(pdu, model_.input), {}};
-    default: return {read_bits(pdu, model_.flags), {}};
+    case 1: return {read_bits(pdu, model_.coils), events};
+    case 2: return {read_bits(pdu, model_.discrete), events};
+    case 3: return {read_registers(pdu, model_.holding), events};
+    case 4: return {read_registers(pdu, model_.input), events};
+    case 12: return {read_meter(pdu), events};
+    default: return {read_bits(pdu, model_.flags), events};
     }
 }
 
@@ -125,6 +129,18 @@ QByteArray Responder::read_bits(const QByteArray& pdu, const QMap<int, bool>& ta
         if (table.value(start + k, false))
             data[k / 8] = static_cast<char>(static_cast<uint8_t>(data[k / 8]) | (1 << (k % 8)));
     return with_count(pdu.left(2), data);
+}
+
+// The controller's M-Bus meter request: the start field holds the meter
+// number (0 to 39), the count field 1; the answer is the meter's record.
+QByteArray Responder::read_meter(const QByteArray& pdu) const
+{
+    const int meter = word_at(pdu, 2);
+    if (word_at(pdu, 4) != 1)
+        return exception(pdu, kIllegalValue);
+    if (meter >= kMeterCount || (options_.strict && !model_.meters.contains(meter)))
+        return exception(pdu, kIllegalAddress);
+    return with_count(pdu.left(2), model_.meters.value(meter, QByteArray(kMeterRecordSize, '\0')));
 }
 
 Answer Responder::write_coil(const QByteArray& pdu)

@@ -11,11 +11,12 @@ struct ResponderOptions {
     bool strict = false;        // exception 02 for any address the seed did not give
     bool bad_count = false;     // byte count one more than the data that follows
     int silent_logins = 0;      // the first k log-ins get no answer
+    bool log_reads = false;     // a "READ fc=.. addr=.. count=.." line for every read request
 };
 
 struct Answer {
     QByteArray pdu;             // unit id onwards; empty: no answer at all
-    QStringList events;         // "WRITE ..." and "LOGIN ..." lines for the record
+    QStringList events;         // "READ ...", "WRITE ..." and "LOGIN ..." lines for the record
 };
 
 class Responder {
@@ -30,6 +31,7 @@ private:
     Answer login(const QByteArray& pdu);
     QByteArray read_registers(const QByteArray& pdu, const QMap<int, uint16_t>& table) const;
     QByteArray read_bits(const QByteArray& pdu, const QMap<int, bool>& table) const;
+    QByteArray read_meter(const QByteArray& pdu) const;
     Answer write_coil(const QByteArray& pdu);
     Answer write_register(const QByteArray& pdu);
     QByteArray with_count(const QByteArray& head, const QByteArray& data) const;

@@ -14,6 +14,12 @@
 //   -32000 is stored as 0x8300) or hexadecimal with "0x"; registers take
 //   16 bits, bits take 0 or 1. A later line overwrites an earlier one.
 //
+//   meter <n> [<offset>] = <byte> [<byte> ...]
+//                            M-Bus meter n (0 to 39) read with the controller's
+//                            code 12: bytes 0 to 255 of its 182-byte record from
+//                            <offset> (default 0); bytes not given are 0. A
+//                            meter is "seeded" once a line names it.
+//
 //   login key=value ...      the identification reply (function code 17)
 //     firmware=2.74          major and minor number (bytes 3, 4)
 //     protocol=1.5.3         three numbers (bytes 5 to 7)
@@ -210,6 +216,29 @@ void parse_table_line(SimModel& model, const QString& line)
         throw ParseError{QStringLiteral("unknown table: %1").arg(left[0])};
 }
 
+// "meter <n> [<offset>] = bytes..."
+void parse_meter_line(SimModel& model, const QString& line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        throw ParseError{QStringLiteral("expected '='")};
+    const QStringList left = line.left(eq).simplified().split(QLatin1Char(' '));
+    const QStringList right = line.mid(eq + 1).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (left.size() != 2 && left.size() != 3)
+        throw ParseError{QStringLiteral("expected 'meter <n> [<offset>] ='")};
+    if (right.isEmpty())
+        throw ParseError{QStringLiteral("no values")};
+    const int meter = static_cast<int>(parse_in_range(left[1], 0, kMeterCount - 1));
+    const int offset = left.size() == 3 ? static_cast<int>(parse_in_range(left[2], 0, kMeterRecordSize - 1)) : 0;
+    if (offset + right.size() > kMeterRecordSize)
+        throw ParseError{QStringLiteral("a meter record is %1 bytes").arg(kMeterRecordSize)};
+    QByteArray& record = model.meters[meter];
+    if (record.isEmpty())
+        record = QByteArray(kMeterRecordSize, '\0');
+    for (qsizetype i = 0; i < right.size(); ++i)
+        record[offset + i] = static_cast<char>(parse_byte(right[i]));
+}
+
 } // namespace
 
 std::optional<SimModel> parse_seed(const QString& text, QString* error)
@@ -228,6 +257,8 @@ std::optional<SimModel> parse_seed(const QString& text, QString* error)
                 if (const auto reason = parse_log_line(model.logs, line))
                     throw ParseError{*reason};
             }
+            else if (words[0].compare(QLatin1String("meter"), Qt::CaseInsensitive) == 0)
+                parse_meter_line(model, line);
             else
                 parse_table_line(model, line);
         } catch (const ParseError& e) {

@@ -35,6 +35,10 @@ struct SimIdentity {
     std::array<uint16_t, 4> passwords{0, 0, 0, 0};
 };
 
+// Bytes of one M-Bus meter record (function code 12) and the meters 0 to 39.
+constexpr int kMeterRecordSize = 182;
+constexpr int kMeterCount = 40;
+
 // Tables are sparse: an address is "seeded" when the file gave it a value.
 struct SimModel {
     QMap<int, uint16_t> holding;   // function codes 3 and 6
@@ -43,6 +47,7 @@ struct SimModel {
     QMap<int, bool> discrete;      // function code 2
     QMap<int, bool> flags;         // the 32 emergency flags, function code 8
     SimLogs logs;                  // event log (9) and data log (10)
+    QMap<int, QByteArray> meters;  // M-Bus meter records by meter number, function code 12
     SimIdentity identity;
 };
 

@@ -63,7 +63,7 @@ public:
     quint16 port() const { return server_.serverPort(); }
     QString error() const { return server_.errorString(); }
 
-    // The event lines (writes, log-ins) also go to this file, one a line.
+    // The event lines (reads, writes, log-ins) also go to this file, one a line.
     bool open_log(const QString& path);
 
 private:
