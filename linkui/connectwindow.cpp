@@ -65,7 +65,6 @@ ConnectWindow::ConnectWindow(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Connect"));
-    setAttribute(Qt::WA_DeleteOnClose);
     open_browser = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     build();
     link_ports.Connect = this;
