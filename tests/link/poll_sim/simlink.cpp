@@ -99,7 +99,7 @@ void SimLinkFixture::TearDown()
     LinkFixture::TearDown();
 }
 
-void SimLinkFixture::connect_to(const QString& seed_name)
+void SimLinkFixture::start_sim(const QString& seed_name)
 {
     const quint16 port = sim.start(poll_sim_seed(seed_name));
     ASSERT_NE(port, 0);
@@ -108,6 +108,12 @@ void SimLinkFixture::connect_to(const QString& seed_name)
         client = std::make_unique<QTcpSocket>();
         attach_Winsock1(client.get());
     }
+}
+
+void SimLinkFixture::connect_to(const QString& seed_name)
+{
+    start_sim(seed_name);
+    ASSERT_FALSE(sim_port.isEmpty());
     connetti_TCP(sim_port, QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(connesso_TCP);
     ASSERT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 passwords=ok")));

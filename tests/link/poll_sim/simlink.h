@@ -35,6 +35,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Starts the simulator on the seed and hands the link a client socket;
+    // sim_port then holds the simulator's port.
+    void start_sim(const QString& seed_name);
     // Starts the simulator on the seed and logs in through connetti_TCP.
     void connect_to(const QString& seed_name);
 
