@@ -30,6 +30,9 @@ public:
     virtual void set_command1_caption(const QString& text) = 0;
     // Makes the button Software_download visible.
     virtual void show_software_download() = 0;
+    // Characters in the trace box; the poll tick empties it past 5000. A sink
+    // without a box reports 0.
+    virtual qsizetype trace_length() const { return 0; }
 };
 
 // A timer of the main window. Its tick handler (Timer2_Timer, ...) is called

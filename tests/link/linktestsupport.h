@@ -29,6 +29,7 @@ public:
     void set_trace_text(const QString& text) override { trace = text; }
     void set_command1_caption(const QString& text) override { caption = text; }
     void show_software_download() override { software_download_shown = true; }
+    qsizetype trace_length() const override { return trace.size(); }
     QString trace;
     QString caption;
     bool software_download_shown = false;

@@ -1,0 +1,445 @@
+#include "link/pollcycle.h"
+
+#include "core/programlog.h"
+#include "core/programsettings.h"
+#include "link/blockreaders.h"
+#include "link/identity.h"
+#include "link/linkports.h"
+#include "link/makerservers.h"
+#include "link/protocolversion.h"
+#include "link/richieste.h"
+#include "link/tcplink.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <initializer_list>
+
+PollCycleHooks poll_cycle_hooks;
+qint16 contatore_log_chk = 0;
+qint32 numero_eventi = 0;
+PollLinkState poll_link_state;
+
+namespace {
+
+using Reader = bool (*)();
+
+// Rows that the poll results reach; row 23 is never served.
+constexpr int kServedRows = 23;
+
+constexpr int kColumnCyclic = 0;
+constexpr int kColumnRuntime = 1;
+constexpr int kColumnSettings = 7;
+constexpr int kColumnEventLog = 10;
+constexpr int kColumnPid = 12;
+constexpr int kColumnDateTime = 14;
+constexpr int kColumnServer = 26;
+constexpr int kColumnMeterbus = 27;
+// The cyclic refresh stands for these columns; row 0 must hold 2 in each of
+// them (4 is served over RS485 only) before column 0 reads as done.
+constexpr int kCyclicFirst = 1;
+constexpr int kCyclicLast = 6;
+constexpr std::array<int, 5> kCyclicServed{1, 2, 3, 5, 6};
+
+constexpr qint16 kAsked = 1;
+constexpr qint16 kRead = 2;
+
+// Server-settings registers and the coil that makes the controller apply them.
+constexpr int kRegSqlServer = 7100;
+constexpr int kRegNtpServer = 7102;
+constexpr int kRegSqlUdpPort = 7104;
+constexpr int kRegSqlRefresh = 7105;
+constexpr int kRegSqlServer2 = 7108;
+constexpr int kCoilApplyServers = 13;
+
+bool column_asked(int column)
+{
+    for (int row = 0; row < kServedRows; ++row)
+        if (richieste_query[row][column] == kAsked)
+            return true;
+    return false;
+}
+
+void write_column(int column, qint16 value)
+{
+    for (int row = 0; row < kServedRows; ++row)
+        richieste_query[row][column] = value;
+}
+
+// Runs a reader and notes the outcome of its last request, if it made one.
+bool call_reader(Reader reader)
+{
+    const qint32 counted = contatore_query;
+    const bool ok = reader();
+    if (contatore_query != counted)
+        poll_link_state.last_read_ok = TCP_last_query;
+    return ok;
+}
+
+// Runs the readers in order and stops at the first that fails.
+bool run_readers(std::initializer_list<Reader> readers, bool empties)
+{
+    for (Reader reader : readers) {
+        if (empties)
+            svuota_buffer_RX();
+        if (!call_reader(reader))
+            return false;
+    }
+    return true;
+}
+
+// The shape of every poll method: nothing unless some row asks; otherwise the
+// readers, then the outcome into the whole column.
+void serve(int column, bool empties, std::initializer_list<Reader> readers,
+           const std::function<void()>& after_success = {})
+{
+    if (!column_asked(column))
+        return;
+    const bool ok = run_readers(readers, empties);
+    if (ok && after_success)
+        after_success();
+    write_column(column, ok ? kRead : kAsked);
+}
+
+bool protocol_1_5_3()
+{
+    return scheda_connessa.Modbus_protocol_ver == kProtocol_1_5_3;
+}
+
+qsizetype trace_length()
+{
+    return link_ports.Connect ? link_ports.Connect->trace_length() : 0;
+}
+
+void judge_last_read()
+{
+    const bool ok = poll_link_state.last_read_ok.value_or(TCP_last_query);
+    if (ok) {
+        set_status_panel(4, QStringLiteral("Modbus OK"));
+        return;
+    }
+    set_status_panel(4, QStringLiteral("Modbus Connection ERR"));
+    write_log_program(QStringLiteral("ERROR: comunication packet lost TCP_last_query = False"));
+}
+
+void expand_cyclic_requests()
+{
+    for (int row = 0; row < kServedRows; ++row)
+        if (richieste_query[row][kColumnCyclic] == kAsked)
+            for (int column = kCyclicFirst; column <= kCyclicLast; ++column)
+                richieste_query[row][column] = kAsked;
+}
+
+void mark_cyclic_done()
+{
+    for (int column : kCyclicServed)
+        if (richieste_query[0][column] != kRead)
+            return;
+    write_column(kColumnCyclic, kRead);
+}
+
+void rearm_timer1()
+{
+    if (!link_ports.Timer1)
+        return;
+    link_ports.Timer1->set_interval(kTimer1IntervalMs);
+    link_ports.Timer1->set_enabled(true);
+}
+
+QString dotted(const std::array<quint8, 4>& octets)
+{
+    QStringList parts;
+    for (quint8 octet : octets)
+        parts << QString::number(octet);
+    return parts.join(QLatin1Char('.'));
+}
+
+// A maker's address is written only in the plain form a.b.c.d, each part a
+// decimal number 0 to 255.
+bool plain_ipv4(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return false;
+    for (int i = 1; i <= 4; ++i)
+        if (match.captured(i).toInt() > 255)
+            return false;
+    return true;
+}
+
+// Queues the two registers of an address that differs; true when queued.
+bool push_address(const QString& controller, const QString& maker, int first_register)
+{
+    qint16 first = 0;
+    qint16 second = 0;
+    if (controller == maker || !plain_ipv4(maker) || !ip_to_registers(maker, first, second))
+        return false;
+    accoda_comando(6, first_register, first);
+    accoda_comando(6, first_register + 1, second);
+    return true;
+}
+
+// Queues one register whose maker's value is set (above 0) and differs.
+bool push_value(qint16 controller, qint16 maker, int address)
+{
+    if (maker <= 0 || maker == controller)
+        return false;
+    accoda_comando(6, address, maker);
+    return true;
+}
+
+// Only settings that were actually read from this controller and fetched
+// from the maker are compared.
+bool server_push_allowed()
+{
+    return protocol_1_5_3() && poll_link_state.config_server_read && maker_server_settings.fetched_and_parsed &&
+           poll_cycle_hooks.config_server;
+}
+
+} // namespace
+
+void reset_poll_link_state()
+{
+    poll_link_state = {};
+}
+
+void reset_poll_cycle_state()
+{
+    contatore_log_chk = 0;
+    numero_eventi = 0;
+    reset_poll_link_state();
+}
+
+void Timer1_Timer()
+{
+    if (link_ports.Timer1)
+        link_ports.Timer1->set_enabled(false);
+    judge_last_read();
+    if (!connesso_TCP) {
+        reset_poll_link_state();
+        return;
+    }
+    if (trace_length() > kTraceBoxLimit)
+        set_trace_text(QString());
+    invia_coda_comandi();
+    expand_cyclic_requests();
+    for (auto method : {Modbus_Stato_Runtime, Modbus_exception_status, Modbus_coils_status, Modbus_Mdata_realtime,
+                        Modbus_Par_correnti})
+        method();
+    mark_cyclic_done();
+    for (auto method : {ModBus_query_impostazioni, ModBus_query_confIO, ModBus_query_Input_ADC_DAC,
+                        ModBus_query_Log, ModBus_query_PID, ModBus_query_Status_Solare, ModBus_query_Config_Solare,
+                        ModBus_query_parametri_generali, ModBus_query_dataora, ModBus_query_valvole_miscelatrici,
+                        ModBus_query_Zentacontrol, ModBus_query_ricette, ModBus_query_sonde, ModBus_query_IOdevice,
+                        ModBus_query_DataGrafici, Modbus_query_orologio, Modbus_TK_offset, Modbus_RT_offset,
+                        Modbus_LAN_config, Modbus_Server_config, ModBus_query_Meterbus_device})
+        method();
+    rearm_timer1();
+}
+
+void Timer_log_chk_Timer()
+{
+    if (!connesso_TCP)
+        reset_poll_link_state();
+    if (contatore_log_chk % kLogChkStep == 0) {
+        richieste_query[0][kColumnRuntime] = kAsked;
+        richieste_query[0][kColumnSettings] = kAsked;
+    }
+    if (contatore_log_chk < kLogChkLast) {
+        ++contatore_log_chk;
+    } else {
+        richieste_query[0][kColumnDateTime] = kAsked;
+        richieste_query[0][kColumnServer] = kAsked;
+        numero_eventi = kLogChkEvents;
+        richieste_query[0][kColumnEventLog] = kAsked;
+        contatore_log_chk = 0;
+    }
+    if (!program_settings.modo_E)
+        test_set_servers(false);
+}
+
+void test_set_servers(bool force)
+{
+    if (!connesso_TCP || !(force || richieste_query[0][kColumnServer] == kRead))
+        return;
+    richieste_query[0][kColumnServer] = 0;
+    if (!server_push_allowed())
+        return;
+    const ServerSettingsRecord controller = poll_cycle_hooks.config_server();
+    const MakerServerSettings& maker = maker_server_settings;
+    bool queued = push_address(dotted(controller.IP_SQL_SRV), maker.srv_SQL_IP_server, kRegSqlServer);
+    queued |= push_address(dotted(controller.IP_SQL_SRV2), maker.srv_SQL_IP_server2, kRegSqlServer2);
+    queued |= push_value(controller.PORT_SQL_UDP, maker.srv_SQL_UDP[0], kRegSqlUdpPort);
+    queued |= push_value(controller.PORT_SQL_REFR, maker.srv_SQL_UDP[1], kRegSqlRefresh);
+    queued |= push_address(dotted(controller.IP_NTP_SRV), maker.srv_NTP_IP_server, kRegNtpServer);
+    if (!queued)
+        return;
+    accoda_comando(5, kCoilApplyServers, 1);
+    write_log_program(QStringLiteral("test_set_servers() Update Servers setups"));
+}
+
+void Modbus_Stato_Runtime()
+{
+    serve(1, true, {GET_Stato_Runtime, GET_Stato_Runtime2});
+}
+
+void Modbus_exception_status()
+{
+    serve(2, false, {GET_exception_status});
+}
+
+void Modbus_coils_status()
+{
+    serve(3, false, {GET_coils_status});
+}
+
+void Modbus_Mdata_realtime()
+{
+    serve(5, false, {GET_Mdata_realtime});
+}
+
+void Modbus_Par_correnti()
+{
+    serve(6, false, {GET_Par_correnti});
+}
+
+void ModBus_query_impostazioni()
+{
+    serve(kColumnSettings, true, {GET_config_Impostazioni}, [] {
+        if (poll_cycle_hooks.aggiorna_permessi)
+            poll_cycle_hooks.aggiorna_permessi();
+    });
+}
+
+void ModBus_query_confIO()
+{
+    serve(8, true, {GET_config_Ingressi, GET_config_Uscite});
+}
+
+void ModBus_query_Input_ADC_DAC()
+{
+    serve(9, true, {GET_input_status, GET_stato_ADC, GET_stato_DAC});
+}
+
+void ModBus_query_Log()
+{
+    serve(kColumnEventLog, true, {GET_Log_file});
+}
+
+void ModBus_query_DataGrafici()
+{
+    serve(11, true, {GET_Log_dati});
+}
+
+void ModBus_query_PID()
+{
+    if (!column_asked(kColumnPid))
+        return;
+    bool ok = false;
+    if (scheda_connessa.PID_SUPPORTED)
+        ok = run_readers({GET_PID_ventole, GET_PID_coclee, GET_PID_O2}, true);
+    else
+        svuota_buffer_RX(); // a controller without PID loops is never asked: the column stays asked
+    write_column(kColumnPid, ok ? kRead : kAsked);
+}
+
+void Modbus_query_orologio()
+{
+    serve(13, false, {GET_Evento_RTC});
+}
+
+void ModBus_query_dataora()
+{
+    serve(kColumnDateTime, true, {GET_Date_Time});
+}
+
+void ModBus_query_IOdevice()
+{
+    serve(15, true, {GET_RS485_MB_IO, GET_RS485_MB_IO_LOW_ERR});
+}
+
+void ModBus_query_Zentacontrol()
+{
+    serve(16, false, {GET_RS485_Zentacontrol});
+}
+
+void ModBus_query_valvole_miscelatrici()
+{
+    serve(17, false, {GET_RS485_Valvole_Miscelatrici});
+}
+
+void ModBus_query_ricette()
+{
+    serve(18, true, {GET_Ricette});
+}
+
+void ModBus_query_parametri_generali()
+{
+    if (scheda_connessa.SOLAR_SUPPORTED)
+        serve(19, true,
+              {GET_config_Impostazioni, GET_config_temperature, GET_config_ausiliari, GET_parametri_funzionali,
+               GET_config_Sonde, GET_config_Solare});
+    else
+        serve(19, true,
+              {GET_config_Impostazioni, GET_config_temperature, GET_config_ausiliari, GET_parametri_funzionali,
+               GET_config_Sonde});
+}
+
+void ModBus_query_Status_Solare()
+{
+    serve(20, true, {GET_Stato_Runtime_solare});
+}
+
+void ModBus_query_Config_Solare()
+{
+    serve(21, true, {GET_config_Impostazioni, GET_config_Solare});
+}
+
+void ModBus_query_sonde()
+{
+    serve(22, true, {GET_config_Sonde});
+}
+
+void Modbus_TK_offset()
+{
+    serve(23, false, {GET_config_TK_offset});
+}
+
+void Modbus_RT_offset()
+{
+    serve(24, false, {GET_config_RT_offset});
+}
+
+void Modbus_LAN_config()
+{
+    serve(25, false, {GET_config_LAN_config});
+}
+
+void Modbus_Server_config()
+{
+    // Under 1.5.2 the reader succeeds without reading anything: only a read of
+    // a 1.5.3 controller gives settings to compare.
+    serve(kColumnServer, false, {GET_config_server}, [] {
+        if (protocol_1_5_3())
+            poll_link_state.config_server_read = true;
+    });
+}
+
+void ModBus_query_Meterbus_device()
+{
+    if (!column_asked(kColumnMeterbus))
+        return;
+    if (protocol_1_5_3()) {
+        serve(kColumnMeterbus, true, {GET_Meterbus_device});
+        return;
+    }
+    // Other protocols have no M-Bus table: the reader's message shows once per
+    // link, and the column is no longer asked.
+    if (!poll_link_state.meterbus_refused) {
+        svuota_buffer_RX();
+        call_reader(GET_Meterbus_device);
+        poll_link_state.meterbus_refused = true;
+    }
+    write_column(kColumnMeterbus, 0);
+}
