@@ -1,0 +1,73 @@
+#include "mainwin/connecttargets.h"
+
+#include "mainwin/windowregistry.h"
+
+#include <QAbstractButton>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+const QString kOpenButton = QStringLiteral("Command1");
+
+} // namespace
+
+QWidget* RegistryWindowControls::window() const
+{
+    if (QWidget* w = registry_.loaded(window_))
+        return w;
+    return registry_.show(window_);
+}
+
+void RegistryWindowControls::set_box(const QString& control, const QString& text) const
+{
+    QWidget* w = window();
+    if (QWidget* box = w ? w->findChild<QWidget*>(control) : nullptr)
+        box->setProperty("text", text);
+}
+
+void RegistryWindowControls::click(const QString& button) const
+{
+    QWidget* w = window();
+    // The button's action runs even while the main window is still disabled
+    // (the start-up connects before the splash ends), which click() refuses.
+    if (auto* b = w ? w->findChild<QAbstractButton*>(button) : nullptr)
+        emit b->clicked(false);
+}
+
+void RegistryWindowControls::to_front() const
+{
+    registry_.show(window_);
+}
+
+RegistryTcpConnect::RegistryTcpConnect(WindowRegistry& registry)
+    : RegistryWindowControls(registry, QStringLiteral("Connect"))
+{
+}
+
+void RegistryTcpConnect::fill(const TcpConnectFields& f)
+{
+    set_box(QStringLiteral("Host_IP_Add"), f.host);
+    set_box(QStringLiteral("Host_IP_Port"), f.port);
+    set_box(QStringLiteral("Passwd_RO"), f.Passwd_RO);
+    set_box(QStringLiteral("Passwd_RW"), f.Passwd_RW);
+    set_box(QStringLiteral("Passwd_URO"), f.Passwd_URO);
+    set_box(QStringLiteral("Passwd_URW"), f.Passwd_URW);
+}
+
+void RegistryTcpConnect::press_open() { click(kOpenButton); }
+void RegistryTcpConnect::bring_to_front() { to_front(); }
+
+RegistryRs485Connect::RegistryRs485Connect(WindowRegistry& registry)
+    : RegistryWindowControls(registry, QStringLiteral("Connect_RS485"))
+{
+}
+
+void RegistryRs485Connect::fill(const QString& comport, const QString& slave_id)
+{
+    set_box(QStringLiteral("comport"), comport);
+    set_box(QStringLiteral("RS485_ID"), slave_id);
+}
+
+void RegistryRs485Connect::press_open() { click(kOpenButton); }
+void RegistryRs485Connect::bring_to_front() { to_front(); }
