@@ -98,6 +98,14 @@ QString non_trovato(const QString& codice)
     return codice + QStringLiteral("  Non trovato, argomento -C ") + codice + QStringLiteral("  Errato");
 }
 
+void premi_open(ConnectWindowTarget* target)
+{
+    if (!target)
+        return;
+    target->press_open();
+    target->bring_to_front();
+}
+
 void connetti_rs485(const IndirizzoControllore& a)
 {
     cliente_COM = fixed_width(a.com, kComWidth);
@@ -111,10 +119,7 @@ void connetti_rs485(const IndirizzoControllore& a)
     if (target)
         target->fill(a.com, QString::number(a.slave_id));
     write_log_program(kLogPrefix + QStringLiteral("By COM: ") + a.com + QStringLiteral(" ID: ") + a.resto);
-    if (target) {
-        target->press_open();
-        target->bring_to_front();
-    }
+    premi_open(target);
 }
 
 void connetti_tcp(const IndirizzoControllore& a)
@@ -123,10 +128,7 @@ void connetti_tcp(const IndirizzoControllore& a)
     if (target)
         target->fill({a.host, a.port, cliente_Passwd_RO, cliente_Passwd_RW, cliente_Passwd_URO, cliente_Passwd_URW});
     write_log_program(kLogPrefix + QStringLiteral("By TCP/IP ") + a.indirizzo);
-    if (target) {
-        target->press_open();
-        target->bring_to_front();
-    }
+    premi_open(target);
 }
 
 } // namespace

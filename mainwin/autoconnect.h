@@ -42,24 +42,25 @@ struct TcpConnectFields {
     bool operator==(const TcpConnectFields&) const = default;
 };
 
-// The TCP connection window as the automatic connection uses it: its boxes
-// filled, its Open button pressed (returns when the attempt is over), the
-// window brought to the front.
-class TcpConnectTarget {
+// A connection window as the automatic connection uses it: its Open button
+// pressed (returns when the attempt is over), the window brought to the front.
+class ConnectWindowTarget {
 public:
-    virtual ~TcpConnectTarget() = default;
-    virtual void fill(const TcpConnectFields& fields) = 0;
+    virtual ~ConnectWindowTarget() = default;
     virtual void press_open() = 0;
     virtual void bring_to_front() = 0;
 };
 
-// The RS485 connection window: its port and slave-id boxes, Open, front.
-class Rs485ConnectTarget {
+// The TCP connection window: host, port and password boxes.
+class TcpConnectTarget : public ConnectWindowTarget {
 public:
-    virtual ~Rs485ConnectTarget() = default;
+    virtual void fill(const TcpConnectFields& fields) = 0;
+};
+
+// The RS485 connection window: port and slave-id boxes.
+class Rs485ConnectTarget : public ConnectWindowTarget {
+public:
     virtual void fill(const QString& comport, const QString& slave_id) = 0;
-    virtual void press_open() = 0;
-    virtual void bring_to_front() = 0;
 };
 
 // The two connection windows; a missing one is skipped.

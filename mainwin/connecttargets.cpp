@@ -6,12 +6,6 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace {
-
-const QString kOpenButton = QStringLiteral("Command1");
-
-} // namespace
-
 QWidget* RegistryWindowControls::window() const
 {
     if (QWidget* w = registry_.loaded(window_))
@@ -41,33 +35,27 @@ void RegistryWindowControls::to_front() const
 }
 
 RegistryTcpConnect::RegistryTcpConnect(WindowRegistry& registry)
-    : RegistryWindowControls(registry, QStringLiteral("Connect"))
+    : RegistryConnectWindow(registry, QStringLiteral("Connect"))
 {
 }
 
 void RegistryTcpConnect::fill(const TcpConnectFields& f)
 {
-    set_box(QStringLiteral("Host_IP_Add"), f.host);
-    set_box(QStringLiteral("Host_IP_Port"), f.port);
-    set_box(QStringLiteral("Passwd_RO"), f.Passwd_RO);
-    set_box(QStringLiteral("Passwd_RW"), f.Passwd_RW);
-    set_box(QStringLiteral("Passwd_URO"), f.Passwd_URO);
-    set_box(QStringLiteral("Passwd_URW"), f.Passwd_URW);
+    controls_.set_box(QStringLiteral("Host_IP_Add"), f.host);
+    controls_.set_box(QStringLiteral("Host_IP_Port"), f.port);
+    controls_.set_box(QStringLiteral("Passwd_RO"), f.Passwd_RO);
+    controls_.set_box(QStringLiteral("Passwd_RW"), f.Passwd_RW);
+    controls_.set_box(QStringLiteral("Passwd_URO"), f.Passwd_URO);
+    controls_.set_box(QStringLiteral("Passwd_URW"), f.Passwd_URW);
 }
 
-void RegistryTcpConnect::press_open() { click(kOpenButton); }
-void RegistryTcpConnect::bring_to_front() { to_front(); }
-
 RegistryRs485Connect::RegistryRs485Connect(WindowRegistry& registry)
-    : RegistryWindowControls(registry, QStringLiteral("Connect_RS485"))
+    : RegistryConnectWindow(registry, QStringLiteral("Connect_RS485"))
 {
 }
 
 void RegistryRs485Connect::fill(const QString& comport, const QString& slave_id)
 {
-    set_box(QStringLiteral("comport"), comport);
-    set_box(QStringLiteral("RS485_ID"), slave_id);
+    controls_.set_box(QStringLiteral("comport"), comport);
+    controls_.set_box(QStringLiteral("RS485_ID"), slave_id);
 }
-
-void RegistryRs485Connect::press_open() { click(kOpenButton); }
-void RegistryRs485Connect::bring_to_front() { to_front(); }

@@ -12,14 +12,15 @@
 class QWidget;
 class WindowRegistry;
 
+// One registered window's controls, found by name.
 class RegistryWindowControls {
 public:
     RegistryWindowControls(WindowRegistry& registry, const QString& window) : registry_(registry), window_(window) {}
 
-protected:
     // The window, created when first used; nullptr when nobody registered it.
     QWidget* window() const;
     void set_box(const QString& control, const QString& text) const;
+    // Runs the button's action, also while the main window is disabled.
     void click(const QString& button) const;
     void to_front() const;
 
@@ -28,18 +29,26 @@ private:
     QString window_;
 };
 
-class RegistryTcpConnect final : public TcpConnectTarget, private RegistryWindowControls {
+// Open and front for either connection window.
+template <class Target>
+class RegistryConnectWindow : public Target {
+public:
+    RegistryConnectWindow(WindowRegistry& registry, const QString& window) : controls_(registry, window) {}
+    void press_open() override { controls_.click(QStringLiteral("Command1")); }
+    void bring_to_front() override { controls_.to_front(); }
+
+protected:
+    RegistryWindowControls controls_;
+};
+
+class RegistryTcpConnect final : public RegistryConnectWindow<TcpConnectTarget> {
 public:
     explicit RegistryTcpConnect(WindowRegistry& registry);
     void fill(const TcpConnectFields& fields) override;
-    void press_open() override;
-    void bring_to_front() override;
 };
 
-class RegistryRs485Connect final : public Rs485ConnectTarget, private RegistryWindowControls {
+class RegistryRs485Connect final : public RegistryConnectWindow<Rs485ConnectTarget> {
 public:
     explicit RegistryRs485Connect(WindowRegistry& registry);
     void fill(const QString& comport, const QString& slave_id) override;
-    void press_open() override;
-    void bring_to_front() override;
 };

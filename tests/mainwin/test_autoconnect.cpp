@@ -11,30 +11,31 @@
 namespace {
 
 // Records what the automatic connection does to the connection windows.
-struct RecordingTcp final : TcpConnectTarget {
+template <class Target>
+struct Recording : Target {
+    void press_open() override { steps.append("open"); }
+    void bring_to_front() override { steps.append("front"); }
+    QStringList steps;
+};
+
+struct RecordingTcp final : Recording<TcpConnectTarget> {
     void fill(const TcpConnectFields& f) override
     {
         fields = f;
         steps.append("fill");
     }
-    void press_open() override { steps.append("open"); }
-    void bring_to_front() override { steps.append("front"); }
     TcpConnectFields fields;
-    QStringList steps;
 };
 
-struct RecordingRs485 final : Rs485ConnectTarget {
+struct RecordingRs485 final : Recording<Rs485ConnectTarget> {
     void fill(const QString& port, const QString& id) override
     {
         comport = port;
         RS485_ID = id;
         steps.append("fill");
     }
-    void press_open() override { steps.append("open"); }
-    void bring_to_front() override { steps.append("front"); }
     QString comport;
     QString RS485_ID;
-    QStringList steps;
 };
 
 class Autoconnect : public ServicesFixture {
