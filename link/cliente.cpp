@@ -1,5 +1,7 @@
 #include "link/cliente.h"
 
+qint16 cliente_codice = 0;
+qint16 RS485_slave_id = 0;
 QString cliente_QVIP = QString(kClienteQvipWidth, QLatin1Char(' '));
 QString cliente_Passwd_RO = QString(kClientePasswdWidth, QLatin1Char(' '));
 QString cliente_Passwd_RW = QString(kClientePasswdWidth, QLatin1Char(' '));

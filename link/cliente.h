@@ -11,6 +11,14 @@
 constexpr int kClienteQvipWidth = 41;
 constexpr int kClientePasswdWidth = 21;
 
+// The current customer's code: 0 at program start, set by the automatic
+// connection and the customer window, never cleared; the update of the
+// customer's row after a connection reads it.
+extern qint16 cliente_codice;
+// The controller's Modbus slave id on the RS485 line; the automatic connection
+// sets it before it opens the RS485 link.
+extern qint16 RS485_slave_id;
+
 extern QString cliente_QVIP;
 extern QString cliente_Passwd_RO;
 extern QString cliente_Passwd_RW;

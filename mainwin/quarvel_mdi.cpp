@@ -11,6 +11,7 @@
 #include "coreui/languageui.h"
 #include "link/decoders_params.h"
 #include "link/decoders_runtime.h"
+#include "link/identity.h"
 #include "link/login.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
@@ -18,14 +19,19 @@
 #include "core/services.h"
 #include "core/wait.h"
 #include "coreui/widgetnames.h"
+#include "mainwin/autoconnect.h"
 #include "mainwin/commandline.h"
+#include "mainwin/desktopservice.h"
 #include "mainwin/logointro.h"
 #include "mainwin/programstate.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -41,6 +47,32 @@ const char* const kPanelDesignTexts[Quarvel_mdi::kPanelCount] = {
     "Prova", "Stato o errore", "Runtime status", "Modbus connection",
     "Query no", "TCP query len", "Libero", "Drag&drop boiler",
 };
+
+// The main window's cursor is the hourglass for the life of this guard.
+class Hourglass {
+public:
+    explicit Hourglass(QWidget* w) : w_(w) { w_->setCursor(Qt::WaitCursor); }
+    ~Hourglass() { w_->unsetCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    QWidget* w_;
+};
+
+// Runs step; a guarded step's failure is ignored.
+template <typename Step>
+void run_step(bool guarded, Step step)
+{
+    if (!guarded) {
+        step();
+        return;
+    }
+    try {
+        step();
+    } catch (...) {
+    }
+}
 
 // Text boxes and labels show a CR LF line end as one line break.
 QString shown(const QString& text)
@@ -76,6 +108,9 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
         set_pannello(i + 1, QLatin1String(kPanelDesignTexts[i]));
     }
 
+    crea_menu();
+    connect_targets = {&connect_tcp_, &connect_rs485_};
+
     resize(twips_to_pixels(kDesignWidth), twips_to_pixels(kDesignHeight));
     // Disabled until the splash ends.
     setEnabled(false);
@@ -106,6 +141,130 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     install_runtime_decoders();
     install_parameter_decoders();
     // wire: Timer_log_chk.start();
+}
+
+Quarvel_mdi::~Quarvel_mdi()
+{
+    if (connect_targets.Connect == &connect_tcp_)
+        connect_targets.Connect = nullptr;
+    if (connect_targets.Connect_RS485 == &connect_rs485_)
+        connect_targets.Connect_RS485 = nullptr;
+}
+
+void Quarvel_mdi::crea_menu()
+{
+    QMenuBar* bar = menuBar();
+    QHash<QString, QMenu*> menus;
+    for (const MenuEntry& e : menu_entries()) {
+        const QString name = QLatin1String(e.name);
+        const QString parent = QLatin1String(e.parent);
+        const QString caption = QString::fromLatin1(e.design_caption);
+        QAction* action = nullptr;
+        if (!parent.isEmpty()) {
+            action = menus.value(parent)->addAction(caption);
+        } else if (find_menu_command(name)) {
+            action = bar->addAction(caption); // a command on the bar
+        } else {
+            QMenu* m = bar->addMenu(caption);
+            m->setObjectName(name);
+            menus.insert(name, m);
+            action = m->menuAction();
+        }
+        action->setObjectName(name);
+        action->setVisible(!e.hidden);
+        if (find_menu_command(name))
+            connect(action, &QAction::triggered, this, [this, name] { esegui_menu(name); });
+        menu_.insert(name, action);
+    }
+}
+
+QAction* Quarvel_mdi::menu(const QString& name) const
+{
+    return menu_.value(name);
+}
+
+void Quarvel_mdi::set_language()
+{
+    if (IMPORT_language_file(language_file_path(kMainLanguageFile)) < 1)
+        return;
+    const QHash<QString, QString> captions = menu_captions(righe_file);
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+        menu_.value(it.key())->setText(it.value());
+}
+
+MenuVisibility Quarvel_mdi::visibilita_menu() const
+{
+    MenuVisibility visible;
+    for (auto it = menu_.cbegin(); it != menu_.cend(); ++it)
+        visible.insert(it.key(), it.value()->isVisible());
+    return visible;
+}
+
+void Quarvel_mdi::applica_visibilita(const MenuVisibility& visible)
+{
+    for (auto it = visible.cbegin(); it != visible.cend(); ++it) {
+        if (QAction* a = menu_.value(it.key()))
+            a->setVisible(it.value());
+    }
+}
+
+void Quarvel_mdi::mostra_menu_servizio(bool modo_E)
+{
+    applica_visibilita(::mostra_menu_servizio(visibilita_menu(), modo_E));
+}
+
+void Quarvel_mdi::menu_connessione(bool link_open, int tipo_scheda)
+{
+    applica_visibilita(::menu_connessione(visibilita_menu(), link_open, tipo_scheda));
+}
+
+void Quarvel_mdi::esegui_menu(const QString& entry)
+{
+    const MenuCommand* c = find_menu_command(entry);
+    if (!c)
+        return;
+    switch (c->action) {
+    case MenuAction::OpenWindow:
+        apri_finestra(QLatin1String(c->window), c->guarded, c->modal);
+        break;
+    case MenuAction::RecipesWindow:
+        apri_finestra(finestra_ricette(scheda_connessa.tipo_scheda), c->guarded);
+        break;
+    case MenuAction::Hourglass:
+        apri_finestra(QString(), c->guarded);
+        break;
+    case MenuAction::Exit:
+        close();
+        break;
+    case MenuAction::Password:
+        apri_password();
+        break;
+    case MenuAction::About:
+        apri_about();
+        break;
+    case MenuAction::LogErrors:
+        apri_log_errori();
+        break;
+    }
+}
+
+void Quarvel_mdi::apri_password()
+{
+    process_pending_events();
+    registry_.show(QStringLiteral("Password"), false);
+}
+
+void Quarvel_mdi::apri_about()
+{
+    logo_->show();
+    logo_->raise();
+    apri_finestra(QStringLiteral("About_form"), false, true);
+}
+
+void Quarvel_mdi::apri_log_errori()
+{
+    const QString path = log_errori_path();
+    run_step(true, [&] { desktop_service().open_file(path); });
 }
 
 void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
@@ -145,7 +304,7 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
 
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
                       program_settings.font_button_tabs);
-    // wire: set_language();
+    set_language();
     write_log_program(QStringLiteral("OS version: ") + program_settings.versione_windows_testo);
 
     set_testo(logo_->Path_dbase(), testo_Path_dbase());
@@ -176,14 +335,14 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
 
     set_testo(logo_->About_REV(), testo_About_REV(versioni_supportate));
 
-    // wire: autoconnect_on_load(dati_programma.AUTO_CONNECT_clienti);
+    autoconnect_on_load(dati_programma.AUTO_CONNECT_clienti);
 
     // wire: Retrive_stelmar_email_setup();
     // wire: Retrive_stelmar_server_setup();
 
     // wire: controllo_nuova_versione();
 
-    // wire: mostra_menu_servizio(program_settings.modo_E);
+    mostra_menu_servizio(program_settings.modo_E);
     // wire: if (program_settings.modo_E) export_admin();
 }
 
@@ -272,12 +431,21 @@ void Quarvel_mdi::redraw_form()
     logo_->lay_out(pixels_to_twips(outer.width()), pixels_to_twips(outer.height()), centralWidget()->width());
 }
 
-QWidget* Quarvel_mdi::apri_finestra(const QString& name)
+QWidget* Quarvel_mdi::apri_finestra(const QString& name, bool guarded, bool modal)
 {
-    setCursor(Qt::WaitCursor);
-    process_pending_events();
-    QWidget* window = registry_.show(name);
-    unsetCursor();
+    QWidget* window = nullptr;
+    {
+        const Hourglass hourglass(this);
+        run_step(guarded, [&] {
+            process_pending_events();
+            if (name.isEmpty())
+                return;
+            if (!modal)
+                window = registry_.show(name);
+            else
+                registry_.show_modal(name);
+        });
+    }
     process_pending_events();
     return window;
 }

@@ -3,6 +3,8 @@
 // closing it runs the shut-down; it holds the MDI area for the other windows,
 // the background panel, the status bar and the start-up timers.
 
+#include "mainwin/connecttargets.h"
+#include "mainwin/menus.h"
 #include "mainwin/settingsfile.h"
 #include "mainwin/startup.h"
 #include "mainwin/windowregistry.h"
@@ -10,6 +12,7 @@
 #include "link/linkports.h"
 
 #include <QMainWindow>
+#include <QHash>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -17,6 +20,7 @@
 #include <optional>
 
 class LogoIntro;
+class QAction;
 class QLabel;
 class QMdiArea;
 class QTextEdit;
@@ -26,6 +30,7 @@ public:
     static constexpr int kPanelCount = 8;
 
     explicit Quarvel_mdi(QWidget* parent = nullptr);
+    ~Quarvel_mdi() override;
 
     // The start-up sequence.
     void MDIForm_Load(const StartupEnvironment& env);
@@ -41,8 +46,20 @@ public:
     void redraw_form();
 
     // Opens a registered window as the menu commands do: hourglass, show,
-    // bring to the front.
-    QWidget* apri_finestra(const QString& name);
+    // bring to the front. A guarded opening ignores a failure of the window;
+    // a modal one returns when the window is closed.
+    QWidget* apri_finestra(const QString& name, bool guarded = false, bool modal = false);
+
+    // The menu captions of the main window's language file.
+    void set_language();
+    // Runs the command of a menu entry, as choosing it does.
+    void esegui_menu(const QString& entry);
+    // The menu entry (for a menu, its entry in the bar above); nullptr for an unknown name.
+    QAction* menu(const QString& name) const;
+    // Shows or hides the service-mode entries.
+    void mostra_menu_servizio(bool modo_E);
+    // The entries that follow a link opening (with the connected device type) or closing.
+    void menu_connessione(bool link_open, int tipo_scheda);
 
     // Status-bar panels 1 to 8.
     QString pannello(int n) const;
@@ -69,12 +86,21 @@ private:
     void set_testo(QTextEdit* box, const QString& text);
     StatoFineSplash stato_fine_splash() const;
     void salva_alla_chiusura();
+    void crea_menu();
+    MenuVisibility visibilita_menu() const;
+    void applica_visibilita(const MenuVisibility& visible);
+    void apri_password();
+    void apri_about();
+    void apri_log_errori();
 
     QMdiArea* mdi_;
     LogoIntro* logo_;
     std::array<QLabel*, kPanelCount> panels_{};
     std::array<QString, kPanelCount> panel_texts_;
     WindowRegistry registry_;
+    QHash<QString, QAction*> menu_;
+    RegistryTcpConnect connect_tcp_{registry_};
+    RegistryRs485Connect connect_rs485_{registry_};
     QTimer timer_intro_;
     QTimer timer_orologio_;
     // The link's status bar: panels written by the link land in ours.

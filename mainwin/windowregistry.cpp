@@ -2,6 +2,27 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QEvent>
+#include <QEventLoop>
+
+namespace {
+
+// Ends a modal wait when the watched window is hidden.
+class HideWatcher final : public QObject {
+public:
+    explicit HideWatcher(QEventLoop& loop) : loop_(loop) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            loop_.quit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+} // namespace
 
 void WindowRegistry::register_window(const QString& name, Factory factory, Kind kind)
 {
@@ -39,7 +60,7 @@ WindowRegistry::Entry* WindowRegistry::load(const QString& name)
     return &e;
 }
 
-QWidget* WindowRegistry::show(const QString& name)
+QWidget* WindowRegistry::show(const QString& name, bool to_front)
 {
     Entry* e = load(name);
     if (!e)
@@ -49,14 +70,41 @@ QWidget* WindowRegistry::show(const QString& name)
             e->frame->showNormal();
         else
             e->frame->show();
-        area_->setActiveSubWindow(e->frame);
-        e->frame->raise();
+        if (to_front) {
+            area_->setActiveSubWindow(e->frame);
+            e->frame->raise();
+        }
     } else {
         e->window->show();
-        e->window->raise();
-        e->window->activateWindow();
+        if (to_front) {
+            e->window->raise();
+            e->window->activateWindow();
+        }
     }
     return e->window;
+}
+
+bool WindowRegistry::show_modal(const QString& name)
+{
+    Entry* e = load(name);
+    if (!e)
+        return false;
+    QPointer<QWidget> top = e->frame ? static_cast<QWidget*>(e->frame.data()) : e->window.data();
+    QPointer<QWidget> window = e->window;
+    top->setWindowModality(Qt::ApplicationModal);
+    // The wait ends when the window is closed (it is destroyed then) or hidden.
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    HideWatcher watcher(loop);
+    top->installEventFilter(&watcher);
+    top->show();
+    top->raise();
+    top->activateWindow();
+    if (window && !window->isHidden())
+        loop.exec();
+    if (top)
+        top->removeEventFilter(&watcher);
+    return true;
 }
 
 QWidget* WindowRegistry::minimise(const QString& name)

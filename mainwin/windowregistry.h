@@ -28,9 +28,12 @@ public:
 
     // The window when it is loaded, else nullptr.
     QWidget* loaded(const QString& name) const;
-    // Creates the window when needed, shows it and brings it to the front;
-    // nullptr for a name nobody registered.
-    QWidget* show(const QString& name);
+    // Creates the window when needed, shows it and, unless told otherwise,
+    // brings it to the front; nullptr for a name nobody registered.
+    QWidget* show(const QString& name, bool to_front = true);
+    // Creates the window when needed and shows it modal: returns once it is
+    // closed, events running meanwhile. False for a name nobody registered.
+    bool show_modal(const QString& name);
     // Creates the window when needed and shows it minimised.
     QWidget* minimise(const QString& name);
     // Closes the window when it is loaded; it is destroyed once events run.
