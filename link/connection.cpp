@@ -18,7 +18,6 @@
 
 #include <algorithm>
 
-qint16 cliente_codice = 0;
 ConnectionHooks connection_hooks;
 
 namespace {

@@ -8,6 +8,8 @@
 // reach this file through connection_hooks. An empty hook does nothing (a
 // missing RS485 line reads closed).
 
+#include "link/cliente.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -17,8 +19,6 @@
 
 class NetworkAdapterSource;
 
-// Code of the customer the automatic connection connected; 0 until then.
-extern qint16 cliente_codice;
 
 // The menus whose visibility follows the link, in the order they are set.
 const QStringList& connection_menus();

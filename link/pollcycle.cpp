@@ -17,7 +17,6 @@
 
 PollCycleHooks poll_cycle_hooks;
 qint16 contatore_log_chk = 0;
-qint32 numero_eventi = 0;
 PollLinkState poll_link_state;
 
 namespace {

@@ -7,6 +7,8 @@
 // read of the server block, pushes the maker's server settings that differ.
 // The main window connects its QTimers to Timer1_Timer and Timer_log_chk_Timer.
 
+#include "link/eventlog.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -37,8 +39,6 @@ extern PollCycleHooks poll_cycle_hooks;
 
 // Timer_log_chk ticks, 0 to 120.
 extern qint16 contatore_log_chk;
-// Events the next event-log read fetches.
-extern qint32 numero_eventi;
 
 // What the cycle remembers about the link it serves; cleared when the link
 // closes (reset_poll_link_state) and whenever a timer finds no link.

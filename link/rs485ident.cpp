@@ -14,7 +14,6 @@
 #include <algorithm>
 
 bool connesso_RS485 = false;
-qint16 RS485_slave_id = 0;
 qint16 MB_Zenta_slave_id = 0;
 qint16 MB_IO_slave_id = 0;
 qint16 MB_Lambda_slave_id = 0;

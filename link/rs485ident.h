@@ -9,6 +9,7 @@
 //   7 model (device type code); modules: 8 DIP switches; compact controller:
 //   8 maker, 9 model, 10 recipes, 11 option bits.
 
+#include "link/cliente.h"
 #include "link/identity.h"
 
 #include <QByteArray>
@@ -33,8 +34,6 @@ inline const QString kDownloadSite = QStringLiteral("http://www.stelmar.example/
 
 // The RS485 link to the compact controller is open and identified.
 extern bool connesso_RS485;
-// Slave id of the connected compact controller, the target of its poll.
-extern qint16 RS485_slave_id;
 // The slave ids the module windows serve; written only by RS485_open_device_form.
 extern qint16 MB_Zenta_slave_id;
 extern qint16 MB_IO_slave_id;
