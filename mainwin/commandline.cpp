@@ -52,7 +52,13 @@ void store_with_switch(const std::optional<qint16>& n, qint16& number, bool& on)
 
 int trova_opzione(const QString& text)
 {
-    return static_cast<int>(text.indexOf(QLatin1Char('-'))) + 1;
+    // An option starts the text or follows a blank: a "-" inside a value (a
+    // folder such as "/home/me/my-Programs") is part of that value.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('-') && (i == 0 || text.at(i - 1) == QLatin1Char(' ')))
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
 }
 
 QString valore_argomento(const QString& text)

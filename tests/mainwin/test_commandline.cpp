@@ -58,8 +58,9 @@ TEST_F(CommandLine, Options)
         {R"(-P C:\Program Files\dati -C 12)", {.P = R"(C:\Program Files\dati)", .C = "12"}},
         {R"(-p D:\work -e)", {.P = R"(D:\work)", .E = true}},
         {R"(-PD:\work)", {.P = R"(D:\work)"}},
-        // The "-" inside the folder is read as an option D, which does nothing.
+        // A "-" inside a value starts no option, whatever letter follows it.
         {R"(-P C:\my-data)", {.P = R"(C:\my-data)"}},
+        {"-P /home/me/my-Programs/x-Clienti", {.P = "/home/me/my-Programs/x-Clienti"}},
         {"-P -N x", {.P = "-N x", .N = "x"}},
         {"-N /opt/lingue -W http://srv.example:8080 -L eng",
          {.N = "/opt/lingue", .W = "http://srv.example:8080", .L = "eng"}},
@@ -109,6 +110,8 @@ TEST(CommandLineParts, FindOptionAndValue)
     EXPECT_EQ(trova_opzione("abc"), 0);
     EXPECT_EQ(trova_opzione("-P x"), 1);
     EXPECT_EQ(trova_opzione("ab -c"), 4);
+    EXPECT_EQ(trova_opzione("my-data"), 0) << "a dash inside a word starts no option";
+    EXPECT_EQ(trova_opzione("x-P y -C 1"), 7);
     EXPECT_EQ(valore_argomento("C:\\a b -C 1"), "C:\\a b");
     EXPECT_EQ(valore_argomento("C:\\my-data"), "C:\\my-data");
     EXPECT_EQ(valore_argomento("x  -"), "x ");
