@@ -9,11 +9,12 @@
 #include "core/timezonestate.h"
 #include "core/vocabulary.h"
 #include "coreui/languageui.h"
-#include "link/decoders_params.h"
-#include "link/decoders_runtime.h"
 #include "link/identity.h"
-#include "link/login.h"
 #include "link/richieste.h"
+#include "linkui/connectwindow.h"
+#include "linkui/linkwindows.h"
+#include "link/rs485ident.h"
+#include "link/rtumaster.h"
 #include "link/tcplink.h"
 #include "core/programsettings.h"
 #include "core/services.h"
@@ -124,23 +125,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     connect(&timer_orologio_, &QTimer::timeout, this, &Quarvel_mdi::Timer_orologio_Timer);
     timer_intro_.start();
     timer_orologio_.start();
-    // The link's controls: the TCP client and its poll and reply timers.
-    winsock1_.setObjectName(QStringLiteral("Winsock1"));
-    attach_Winsock1(&winsock1_);
-    timer1_.setObjectName(QStringLiteral("Timer1"));
-    timer1_.setInterval(500);
-    timer2_.setObjectName(QStringLiteral("Timer2"));
-    timer2_.setInterval(800);
-    connect(&timer2_, &QTimer::timeout, this, [] { Timer2_Timer(); });
-    timer3_.setObjectName(QStringLiteral("Timer3"));
-    timer3_.setInterval(200);
-    link_ports.Timer1 = &link_timer1_;
-    link_ports.Timer2 = &link_timer2_;
-    link_ports.StatusBar1 = &status_sink_;
-    install_login();
-    install_runtime_decoders();
-    install_parameter_decoders();
-    // wire: Timer_log_chk.start();
+    collega_link();
 }
 
 Quarvel_mdi::~Quarvel_mdi()
@@ -358,8 +343,8 @@ StatoFineSplash Quarvel_mdi::stato_fine_splash() const
 {
     StatoFineSplash s;
     s.connesso_TCP = connesso_TCP;
-    // wire: s.connesso_RS485 = connesso_RS485 != 0;
-    // wire: s.porta_RS485_aperta = MSComm1.isOpen();
+    s.connesso_RS485 = connesso_RS485;
+    s.porta_RS485_aperta = RS485_port_open();
     s.Enable_sondalog = dati_programma.Enable_sondalog;
     s.sondalog_interval = dati_programma.sondalog_interval;
     s.SMS_SERVER_ACTIVE = dati_programma.SMS_SERVER_ACTIVE;
@@ -399,10 +384,13 @@ void Quarvel_mdi::chiusura()
     timer3_.stop();
     salva_alla_chiusura();
     write_log_program(QStringLiteral("chiusura() Program ending...."));
+    if (auto* connect_window = dynamic_cast<ConnectWindow*>(registry_.loaded(kConnectWindow)))
+        connect_window->unload_by_program();
     run_closed_connection();
     empty_write_queue();
     chiudi_socket(winsock1_);
-    // wire: MSComm1.close(); MSComm2.close();
+    RS485_close_port();
+    // wire: MSComm2.close();
     // Files are opened and closed within the procedures that write them.
     chiudi_db();
     write_log_program(QStringLiteral("Program terminated correct"));

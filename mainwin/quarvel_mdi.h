@@ -10,6 +10,7 @@
 #include "mainwin/windowregistry.h"
 
 #include "link/linkports.h"
+#include "link/serialline.h"
 
 #include <QMainWindow>
 #include <QHash>
@@ -112,12 +113,21 @@ private:
     private:
         Quarvel_mdi* w_;
     };
+    // Joins the link's controls, hooks and windows to this window.
+    void collega_link();
+
     QTcpSocket winsock1_;
+    QSerialLine mscomm1_;
     QTimer timer1_;
     QTimer timer2_;
     QTimer timer3_;
+    QTimer timer4_;
+    QTimer timer_log_chk_;
     QtLinkTimer link_timer1_{&timer1_};
     QtLinkTimer link_timer2_{&timer2_};
+    QtLinkTimer link_timer3_{&timer3_};
+    QtLinkTimer link_timer4_{&timer4_};
+    QtLinkTimer link_timer_log_chk_{&timer_log_chk_};
     StatusSink status_sink_{this};
     std::optional<SettingsFileStatus> settings_status_; // set by the start-up
     bool chiusura_done_ = false;

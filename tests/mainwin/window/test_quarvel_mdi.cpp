@@ -306,7 +306,9 @@ TEST_F(MainWindow, ShutDownRewritesTheSettingsOnce)
     window->close();
     const QStringList log = log_texts();
     ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{"chiusura() Program ending....", "Program terminated correct"}));
+    // The link's own closing lines come between the two.
+    EXPECT_EQ(log.last(), "Program terminated correct");
+    EXPECT_LT(log.indexOf("chiusura() Program ending...."), log.indexOf("closed_connection() Connection closed"));
     EXPECT_EQ(count("chiusura() Program ending...."), 1);
     EXPECT_EQ(count("Program terminated correct"), 1);
 }

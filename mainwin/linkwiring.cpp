@@ -1,0 +1,60 @@
+// The main window owns the controls of the controller links (the TCP client,
+// the RS485 port, the poll and reply timers) and the windows and menus the
+// link opens and closes; here they are joined to the link.
+
+#include "mainwin/quarvel_mdi.h"
+
+#include "link/connection.h"
+#include "link/linkinstall.h"
+#include "link/pollcycle.h"
+#include "link/rtumaster.h"
+#include "link/tcplink.h"
+#include "linkui/connectwindow.h"
+#include "linkui/linkwindows.h"
+#include "linkui/passworddialog.h"
+
+#include <QAction>
+
+namespace {
+constexpr int kTimer2DesignMs = 800;
+constexpr int kTimer3Ms = 200;
+constexpr int kTimer4Ms = 1000;
+} // namespace
+
+void Quarvel_mdi::collega_link()
+{
+    winsock1_.setObjectName(QStringLiteral("Winsock1"));
+    attach_Winsock1(&winsock1_);
+    attach_MSComm1(&mscomm1_);
+
+    const auto set_timer = [this](QTimer& timer, const char* name, int interval, void (*tick)()) {
+        timer.setObjectName(QLatin1String(name));
+        timer.setInterval(interval);
+        connect(&timer, &QTimer::timeout, this, tick);
+    };
+    set_timer(timer1_, "Timer1", kTimer1FirstIntervalMs, Timer1_Timer);
+    set_timer(timer2_, "Timer2", kTimer2DesignMs, Timer2_Timer);
+    set_timer(timer3_, "Timer3", kTimer3Ms, Timer3_Timer);
+    set_timer(timer4_, "Timer4", kTimer4Ms, Timer4_Timer);
+    set_timer(timer_log_chk_, "Timer_log_chk", kTimerLogChkIntervalMs, Timer_log_chk_Timer);
+    link_ports.Timer1 = &link_timer1_;
+    link_ports.Timer2 = &link_timer2_;
+    link_ports.Timer3 = &link_timer3_;
+    link_ports.Timer4 = &link_timer4_;
+    link_ports.Timer_log_chk = &link_timer_log_chk_;
+    link_ports.StatusBar1 = &status_sink_;
+
+    install_link();
+    reset_poll_cycle_state();
+    connection_hooks.unload_window = [this](const QString& name) { registry_.unload(name); };
+    connection_hooks.set_menu_visible = [this](const QString& name, bool visible) {
+        if (QAction* action = menu(name))
+            action->setVisible(visible);
+    };
+
+    registry_.register_window(kConnectWindow, [] { return new ConnectWindow; });
+    registry_.register_window(kPasswordWindow, [] { return new PasswordDialog; }, WindowRegistry::Kind::Outside);
+
+    // Runs from start-up for the whole run, with or without a link.
+    timer_log_chk_.start();
+}
