@@ -16,10 +16,10 @@ bool has_fields(const QDateTime& d)
     return d.date().isValid() && d.time().isValid();
 }
 
-QDateTime whole_seconds(const QDateTime& d, Qt::TimeSpec spec)
+QDateTime whole_seconds(const QDateTime& d, Qt::TimeSpec kind)
 {
     const QTime t = d.time();
-    return QDateTime(d.date(), QTime(t.hour(), t.minute(), t.second()), spec);
+    return QDateTime(d.date(), QTime(t.hour(), t.minute(), t.second()), kind);
 }
 
 // The UTC instant of a local wall time. Qt refuses the local times skipped

@@ -4,7 +4,7 @@
 //
 // Dates are plain wall-clock values, as the database stores them: the
 // converters read the date and time fields of their argument (whatever its
-// time spec) and work in whole seconds. Each conversion applies the offset in
+// time zone kind) and work in whole seconds. Each conversion applies the offset in
 // force at the instant converted, daylight saving included.
 
 #include <QDateTime>
