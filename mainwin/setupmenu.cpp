@@ -63,7 +63,6 @@ void set_text(QComboBox* box, const QString& text)
 Setup_menu::Setup_menu(std::function<WindowPlace()> place, QWidget* parent) : QWidget(parent), place_(std::move(place))
 {
     setObjectName(kSetupMenuWindow);
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     build();
     timer1_.setObjectName(QStringLiteral("Timer1"));
