@@ -23,6 +23,7 @@ struct ProgramState {
     bool modo_R = false;    // "-R": the customer list's longer column set
     QString argomento_Q;    // "-Q"
     qint16 TCP_timeout = 0; // "-U": TCP reply time-out in reply-timer ticks
+    QString command_line;   // the program's command line, as started
 };
 
 extern ProgramState program_state;

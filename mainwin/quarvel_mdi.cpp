@@ -322,10 +322,10 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
 
     autoconnect_on_load(dati_programma.AUTO_CONNECT_clienti);
 
-    // wire: Retrive_stelmar_email_setup();
-    // wire: Retrive_stelmar_server_setup();
+    Retrive_stelmar_email_setup();
+    Retrive_stelmar_server_setup();
 
-    // wire: controllo_nuova_versione();
+    controllo_nuova_versione();
 
     mostra_menu_servizio(program_settings.modo_E);
     // wire: if (program_settings.modo_E) export_admin();

@@ -4,6 +4,7 @@
 // the background panel, the status bar and the start-up timers.
 
 #include "mainwin/connecttargets.h"
+#include "mainwin/makerfiles.h"
 #include "mainwin/menus.h"
 #include "mainwin/settingsfile.h"
 #include "mainwin/startup.h"
@@ -42,6 +43,12 @@ public:
     void Timer_intro_Timer();
     void Timer_orologio_Timer();
     void esegui_fine_splash(const AzioniFineSplash& azioni);
+
+    // The maker's server files and the version check of panel 8.
+    void Retrive_stelmar_email_setup();
+    void Retrive_stelmar_server_setup();
+    void controllo_nuova_versione();
+    Inet& Inet1() { return inet1_; }
 
     // Lays out the background panel and the status bar.
     void redraw_form();
@@ -100,6 +107,10 @@ private:
     std::array<QString, kPanelCount> panel_texts_;
     WindowRegistry registry_;
     QHash<QString, QAction*> menu_;
+    // The options dialog joins the registry with the window.
+    bool setup_menu_registered_ = registra_setup_menu();
+    bool registra_setup_menu();
+    Inet inet1_;
     RegistryTcpConnect connect_tcp_{registry_};
     RegistryRs485Connect connect_rs485_{registry_};
     QTimer timer_intro_;

@@ -22,6 +22,19 @@ const QString kDefaultDatabase = QStringLiteral("vormex.mdb");
 const QString kDefaultLanguage = QStringLiteral("ITA Italian CHSET=0 LCID=1040");
 const QString kDefaultFont = QStringLiteral("MS Sans Serif");
 const QString kFalse = QStringLiteral("False");
+const QString kServerDefaults = QStringLiteral("Server_defaults");
+
+// The settings keys of the service secrets, in file order.
+struct ChiaveServizio {
+    const char* key;
+    QString ChiaviServizio::*field;
+};
+const ChiaveServizio kChiaviServizio[] = {
+    {"Maintenance_Q", &ChiaviServizio::chiave_Q},
+    {"PWD_CHG", &ChiaviServizio::PWD_CHG},
+    {"Mysql_User", &ChiaviServizio::Mysql_User},
+    {"Mysql_Passwd", &ChiaviServizio::Mysql_Passwd},
+};
 
 template <typename T> T round_within(double value)
 {
@@ -79,6 +92,13 @@ void leggi_email(T_email& e)
     e.UseAuthentication = campo_bool(s, QStringLiteral("UseAuthentication"));
     for (const EmailText& t : kEmailAddresses)
         e.*t.field = campo(s, QLatin1String(t.key), QString());
+}
+
+void leggi_chiavi_servizio(ChiaviServizio& chiavi)
+{
+    const ChiaviServizio predefinite = chiavi_servizio_predefinite();
+    for (const ChiaveServizio& c : kChiaviServizio)
+        chiavi.*c.field = campo(kServerDefaults, QLatin1String(c.key), predefinite.*c.field);
 }
 
 void leggi_larghezze_colonne()
@@ -155,10 +175,30 @@ IniWriter scrittore_dati_programma(const WindowPlace& window)
     w.section(QStringLiteral("COL_Width_CLI"));
     for (int i = 0; i < kColWidthStored; ++i)
         w.value(QStringLiteral("STR_%1").arg(i), num(d.COL_Width_CLI[static_cast<size_t>(i)]));
+    w.line(QString());
+    w.section(kServerDefaults);
+    for (const ChiaveServizio& c : kChiaviServizio)
+        w.value(QLatin1String(c.key), d.chiavi.*c.field);
     return w;
 }
 
 } // namespace
+
+ChiaviServizio chiavi_servizio_predefinite()
+{
+    ChiaviServizio c;
+    c.chiave_Q = QStringLiteral("FHD_kjknhsia_iqykwbiz");
+    c.PWD_CHG = QStringLiteral("GRUMVATELK-Q8-MOLDIFEN TRAVEMUN");
+    c.Mysql_User = QStringLiteral("wexaqueryRO");
+    c.Mysql_Passwd = QStringLiteral("mq3_yavor_TW_8861");
+    return c;
+}
+
+bool argomento_Q_attivo(const QString& argomento_Q)
+{
+    const QString& chiave = dati_programma.chiavi.chiave_Q;
+    return !chiave.isEmpty() && argomento_Q == chiave;
+}
 
 double leading_number(const QString& text)
 {
@@ -266,6 +306,7 @@ std::optional<WindowPlace> carica_dati_programma(const WindowPlace& current)
     leggi_email(d.email_cfg);
     d.EMAIL_server_open = campo_bool(QStringLiteral("Email"), QStringLiteral("EMAIL_server_open"));
     leggi_larghezze_colonne();
+    leggi_chiavi_servizio(d.chiavi);
     return place;
 }
 

@@ -34,6 +34,21 @@ struct T_email {
     bool bPopLogin = false;
 };
 
+// Secrets the program starts with: the maintenance text that "-Q" is compared
+// with and the defaults of the maker's configuration password and MySQL
+// account, used when the maker's server file gives none. Kept in the settings
+// file (section Server_defaults), never logged or shown.
+struct ChiaviServizio {
+    QString chiave_Q;
+    QString PWD_CHG;
+    QString Mysql_User;
+    QString Mysql_Passwd;
+    bool operator==(const ChiaviServizio&) const = default;
+};
+
+// The values a settings file without them gives.
+ChiaviServizio chiavi_servizio_predefinite();
+
 // Settings of the settings file that the shared services do not hold (those
 // are in program_settings). Other windows read and change them during the
 // run; the shut-down writes what they hold then.
@@ -53,6 +68,7 @@ struct DatiProgramma {
     // Written to the file; their values come from the boiler option file.
     QString CUSTOM_SIGNAL_FILE;
     QString CUSTOM_ALARM_FILE;
+    ChiaviServizio chiavi = chiavi_servizio_predefinite();
 };
 
 extern DatiProgramma dati_programma;
@@ -90,6 +106,10 @@ QByteArray testo_dati_programma(const WindowPlace& window);
 // Writes program_path + "quarvel.ini" (owner-only: it holds the mail
 // password); a failure is shown in a message box. False on failure.
 bool salva_dati_programma(const WindowPlace& window);
+
+// True when the "-Q" text equals the maintenance text of the settings (case
+// counts); an empty maintenance text matches nothing.
+bool argomento_Q_attivo(const QString& argomento_Q);
 
 // The leading decimal number of a text, 0 when it has none.
 double leading_number(const QString& text);

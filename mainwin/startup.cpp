@@ -24,6 +24,7 @@ void imposta_cartelle_iniziali(const StartupEnvironment& env)
     s.program_path = with_trailing_slash(env.program_folder);
     s.language_path = s.program_path + QStringLiteral("language/");
     program_state.URL_web = kURL_web_default;
+    program_state.command_line = env.command_line;
     // The data folder gets its "/" at once, so log lines written before the
     // folders are settled land in its log folder too.
     s.app_path = with_trailing_slash(env.current_folder);

@@ -106,10 +106,11 @@ TEST_F(SettingsFile, EmptyFileGivesEveryDefaultAndLogsTheMissingSections)
     EXPECT_FALSE(d.email_cfg.UseAuthentication);
     EXPECT_FALSE(d.EMAIL_server_open);
     EXPECT_EQ(d.COL_Width_CLI, (std::array<qint32, 31>{}));
+    EXPECT_EQ(d.chiavi, chiavi_servizio_predefinite());
 
     const QStringList log = log_texts();
     for (const char* section : {"GLOBAL", "PATH", "FEATURE", "ODBC", "ON_LOAD", "SMS_SERVER", "SONDALOG",
-                                "CONNECT_RS485", "EMAIL", "COL_WIDTH_CLI"}) {
+                                "CONNECT_RS485", "EMAIL", "COL_WIDTH_CLI", "SERVER_DEFAULTS"}) {
         const QString line = QStringLiteral("ERROR (get_field): Section: [%1] not found").arg(section);
         EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& l) { return l.startsWith(line); }))
             << section;
@@ -279,6 +280,7 @@ void fill_settings()
     d.EMAIL_server_open = true;
     for (int i = 0; i < 31; ++i)
         d.COL_Width_CLI[static_cast<size_t>(i)] = 1000 + i * 100;
+    d.chiavi.Mysql_Passwd = "altra-parola";
 }
 
 const WindowPlace kPlace{1500, 3000, 14340, 10695, 0};
@@ -374,6 +376,12 @@ STR_26=3600
 STR_27=3700
 STR_28=3800
 STR_29=3900
+
+[Server_defaults]
+Maintenance_Q=FHD_kjknhsia_iqykwbiz
+PWD_CHG=GRUMVATELK-Q8-MOLDIFEN TRAVEMUN
+Mysql_User=wexaqueryRO
+Mysql_Passwd=altra-parola
 )";
     golden.replace("\n", "\r\n").replace("Citt@", "Citt\xE0");
     EXPECT_EQ(testo_dati_programma(kPlace), golden);
@@ -437,6 +445,33 @@ TEST_F(SettingsFile, WrittenSettingsReadBackTheSame)
     for (int i = 0; i < 30; ++i)
         EXPECT_EQ(d.COL_Width_CLI[static_cast<size_t>(i)], written.COL_Width_CLI[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(d.COL_Width_CLI[30], 0);
+    EXPECT_EQ(d.chiavi, written.chiavi);
+    EXPECT_EQ(d.chiavi.Mysql_Passwd, "altra-parola");
+}
+
+TEST_F(SettingsFile, ServiceSecretsAreNeverLogged)
+{
+    read("[Server_defaults]\r\nMaintenance_Q=mia-chiave\r\nPWD_CHG=\r\n");
+    EXPECT_EQ(dati_programma.chiavi.chiave_Q, "mia-chiave");
+    EXPECT_EQ(dati_programma.chiavi.PWD_CHG, "") << "an empty value is kept, not replaced by the default";
+    EXPECT_EQ(dati_programma.chiavi.Mysql_User, chiavi_servizio_predefinite().Mysql_User);
+    for (const QString& line : log_texts()) {
+        for (const QString& secret : {QStringLiteral("mia-chiave"), chiavi_servizio_predefinite().Mysql_User,
+                                      chiavi_servizio_predefinite().Mysql_Passwd})
+            EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+    }
+}
+
+TEST_F(SettingsFile, MaintenanceSwitchMatchesTheStoredTextExactly)
+{
+    dati_programma.chiavi.chiave_Q = "Chiave-1";
+    EXPECT_TRUE(argomento_Q_attivo("Chiave-1"));
+    EXPECT_FALSE(argomento_Q_attivo("chiave-1")) << "case counts";
+    EXPECT_FALSE(argomento_Q_attivo(""));
+    dati_programma.chiavi.chiave_Q.clear();
+    EXPECT_FALSE(argomento_Q_attivo("")) << "an empty stored text matches nothing";
+    dati_programma = DatiProgramma{};
+    EXPECT_TRUE(argomento_Q_attivo(chiavi_servizio_predefinite().chiave_Q)) << "unchanged until the user changes it";
 }
 
 TEST_F(SettingsFile, WriteFailureIsShownWithTheProgramTitle)

@@ -82,6 +82,7 @@ protected:
     }
     void start(const QString& command_line = QString())
     {
+        window->Inet1().timeout_ms = 2000; // the maker's site is out of reach here
         window->MDIForm_Load({data_path("prog"), current_folder, command_line});
         window->show();
         window->Timer_intro_Timer();

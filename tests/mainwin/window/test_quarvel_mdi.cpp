@@ -36,6 +36,7 @@ protected:
     }
     void start(const QString& command_line = QString())
     {
+        window->Inet1().timeout_ms = 2000; // the maker's site is out of reach here
         window->MDIForm_Load({program_folder, current_folder, command_line});
         window->show();
     }
@@ -56,7 +57,8 @@ TEST_F(MainWindow, StartWithoutSettingsFileOrCommandLine)
     QStringList own;
     for (const QString& line : log_texts()) {
         if (!line.startsWith("init_localdb") && !line.startsWith("Loading ") &&
-            !line.startsWith("ERROR (IMPORT_language_file)"))
+            !line.startsWith("ERROR (IMPORT_language_file)") && !line.startsWith("Retrive_stelmar_") &&
+            !line.startsWith("Inet1="))
             own.append(line.startsWith("OS version: ") ? QStringLiteral("OS version: ") : line);
     }
     EXPECT_EQ(own, (QStringList{

@@ -1,0 +1,196 @@
+#include "core/programlog.h"
+#include "tests/mainwin/httpresponder.h"
+#include "tests/mainwin/makerfilesfixture.h"
+
+#include <QTcpServer>
+
+namespace {
+
+class MakerFilesHttp : public MakerFilesFixture {
+protected:
+    void serve_both()
+    {
+        http.set(kServerSetupPath, kServerFile);
+        http.set(kEmailSetupPath, kEmailFile);
+    }
+    // The log without the get_field lines of missing keys.
+    QStringList fetch_lines() const
+    {
+        QStringList out;
+        for (const QString& l : log_texts()) {
+            if (!l.startsWith("ERROR (get_field)"))
+                out.append(l);
+        }
+        return out;
+    }
+
+    HttpResponder http;
+    Inet inet;
+};
+
+TEST_F(MakerFilesHttp, GoodFetchOfBothFiles)
+{
+    serve_both();
+    Retrive_stelmar_email_setup(inet, http.url());
+    Retrive_stelmar_server_setup(inet, http.url());
+    EXPECT_EQ(inet.inet_status, 0);
+    EXPECT_EQ(http.requested, (QStringList{kEmailSetupPath, kServerSetupPath}));
+    EXPECT_EQ(fetch_lines(), (QStringList{
+                                 "Retrive_stelmar_email_setup()....... starting",
+                                 "Inet1=Connecting...",
+                                 "Inet1=Connected!",
+                                 "Inet1=Response Received!",
+                                 "Retrive_stelmar_email_setup() = OK",
+                                 "Retrive_stelmar_server_setup()....... starting",
+                                 "Inet1=Connecting...",
+                                 "Inet1=Connected!",
+                                 "Inet1=Response Received!",
+                                 "Retrive_stelmar_server_setup() = OK",
+                             }));
+    EXPECT_EQ(log_texts().filter("ERROR (get_field)"),
+              QStringList{"ERROR (get_field): Varname: BPOPLOGIN not found (Section=[EMAIL])"});
+
+    const StelmarServerSetup& s = stelmar_server_setup;
+    EXPECT_EQ(s.srv_PWD_CHG, "CAMBIO-42");
+    EXPECT_EQ(s.srv_SQL_name_server, "dati.stelmar");
+    EXPECT_EQ(s.srv_Mysql_IP_server, "mysql.example");
+    EXPECT_EQ(s.srv_Mysql_User, "lettore");
+    EXPECT_EQ(s.srv_Mysql_Passwd, "segreta");
+    EXPECT_EQ(s.srv_version, "3.10.2");
+    EXPECT_EQ(s.srv_Demo_IP, "10.5.5.5");
+    EXPECT_TRUE(s.server_setup_OK);
+    const MakerServerSettings& m = maker_server_settings;
+    EXPECT_EQ(m.srv_SQL_IP_server, "10.1.2.3");
+    EXPECT_EQ(m.srv_SQL_IP_server2, "10.1.2.4");
+    EXPECT_EQ(m.srv_NTP_IP_server, "10.9.9.9");
+    EXPECT_EQ(m.srv_SQL_UDP, (std::array<qint16, 2>{7001, 12}));
+    EXPECT_EQ(m.srv_Demo_name, "demo.example");
+    EXPECT_EQ(m.srv_Demo_TCP_PORT, "502");
+    EXPECT_EQ(m.srv_Demo_Passwd_URW, "urw");
+    EXPECT_TRUE(m.fetched_and_parsed);
+
+    const T_email& e = email_server_system;
+    EXPECT_EQ(e.SMTPHost, "smtp.example");
+    EXPECT_EQ(e.POP3Host, "pop.example");
+    EXPECT_EQ(e.BCc_Email, "bcc@example");
+    EXPECT_EQ(e.Password_auth, "pw");
+    EXPECT_FALSE(e.UseAuthentication);
+    EXPECT_TRUE(e.bReceipt) << "no is not false";
+    EXPECT_TRUE(e.bPopLogin) << "missing key";
+
+    for (const QString& line : log_texts()) {
+        for (const char* secret : {"CAMBIO-42", "segreta", "lettore"})
+            EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
+    }
+}
+
+TEST_F(MakerFilesHttp, NotFoundIsAFailureAndChangesNothing)
+{
+    stelmar_server_setup.srv_PWD_CHG = "prima";
+    righe_ini[1] = "riga precedente";
+    Retrive_stelmar_server_setup(inet, http.url());
+    EXPECT_EQ(inet.inet_status, 3);
+    EXPECT_EQ(log_texts(), (QStringList{
+                               "Retrive_stelmar_server_setup()....... starting",
+                               "Inet1=Connecting...",
+                               "Inet1=Connected!",
+                               "Inet1=404:Not Found",
+                               "Retrive_stelmar_server_setup() = FAILURE",
+                           }));
+    EXPECT_EQ(stelmar_server_setup.srv_PWD_CHG, "prima");
+    EXPECT_EQ(stelmar_server_setup.srv_version, "");
+    EXPECT_FALSE(stelmar_server_setup.server_setup_OK);
+    EXPECT_FALSE(maker_server_settings.fetched_and_parsed);
+    EXPECT_EQ(righe_ini[1], "riga precedente") << "a failed fetch leaves the buffer";
+}
+
+TEST_F(MakerFilesHttp, RefusedConnection)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    Retrive_stelmar_email_setup(inet, QStringLiteral("http://127.0.0.1:%1").arg(port));
+    EXPECT_NE(inet.inet_status, 0);
+    const QStringList log = log_texts();
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log.at(1), "Inet1=Connecting...");
+    EXPECT_TRUE(log.at(2).startsWith("Inet1=1:")) << log.at(2).toStdString(); // connection refused
+    EXPECT_EQ(log.at(3), "Retrive_stelmar_email_setup() = FAILURE");
+    EXPECT_EQ(email_server_system.SMTPHost, "");
+    EXPECT_FALSE(email_server_system.UseAuthentication) << "no default applies on a failed fetch";
+}
+
+TEST_F(MakerFilesHttp, ServerThatNeverAnswersTimesOut)
+{
+    http.silent = true;
+    inet.timeout_ms = 300;
+    Retrive_stelmar_server_setup(inet, http.url());
+    EXPECT_NE(inet.inet_status, 0);
+    EXPECT_EQ(log_texts(), (QStringList{
+                               "Retrive_stelmar_server_setup()....... starting",
+                               "Inet1=Connecting...",
+                               "Inet1=4:Request timed out",
+                               "Retrive_stelmar_server_setup() = FAILURE",
+                           }));
+}
+
+TEST_F(MakerFilesHttp, GoodFetchAfterAFailedOneCountsAsGood)
+{
+    serve_both();
+    Retrive_stelmar_email_setup(inet, http.url() + "/nowhere");
+    ASSERT_EQ(inet.inet_status, 3);
+    Retrive_stelmar_server_setup(inet, http.url());
+    EXPECT_EQ(inet.inet_status, 0);
+    EXPECT_TRUE(stelmar_server_setup.server_setup_OK);
+}
+
+TEST_F(MakerFilesHttp, MissingKeysTakeTheirDefaults)
+{
+    http.set(kServerSetupPath, "[SQL_server_log]\nSQL_name_server=12345\n");
+    http.set(kEmailSetupPath, "nothing here\n");
+    Retrive_stelmar_email_setup(inet, http.url());
+    Retrive_stelmar_server_setup(inet, http.url());
+    const StelmarServerSetup& s = stelmar_server_setup;
+    EXPECT_EQ(s.srv_PWD_CHG, chiavi_servizio_predefinite().PWD_CHG);
+    EXPECT_EQ(s.srv_Mysql_User, chiavi_servizio_predefinite().Mysql_User);
+    EXPECT_EQ(s.srv_Mysql_Passwd, chiavi_servizio_predefinite().Mysql_Passwd);
+    EXPECT_EQ(s.srv_Mysql_IP_server, kDefaultMysqlIpServer);
+    EXPECT_EQ(s.srv_version, "*****STRING_NOT_FOUND*******");
+    EXPECT_FALSE(s.server_setup_OK) << "a name of exactly 5 characters";
+    const MakerServerSettings& m = maker_server_settings;
+    EXPECT_TRUE(m.fetched_and_parsed) << "the file was read and its defaults are valid";
+    EXPECT_EQ(m.srv_SQL_IP_server, kDefaultSqlIpServer);
+    EXPECT_EQ(m.srv_NTP_IP_server, kDefaultNtpIpServer);
+    EXPECT_EQ(m.srv_SQL_UDP, (std::array<qint16, 2>{9999, 60}));
+    EXPECT_EQ(m.srv_Demo_name, kDefaultDemoName);
+    EXPECT_EQ(m.srv_Demo_TCP_PORT, "501");
+    EXPECT_EQ(m.srv_Demo_Passwd_RO, "");
+    const T_email& e = email_server_system;
+    EXPECT_TRUE(e.UseAuthentication);
+    EXPECT_TRUE(e.bReceipt);
+    EXPECT_TRUE(e.bPopLogin);
+    EXPECT_EQ(e.SMTPHost, "");
+
+    const QStringList log = log_texts();
+    EXPECT_TRUE(log.contains("ERROR (get_field): Section: [EMAIL] not found (varname=POP3Host)"));
+    EXPECT_TRUE(log.contains("ERROR (get_field): Section: [PASSWD] not found (varname=PWD_CHG)"));
+    EXPECT_TRUE(log.contains("ERROR (get_field): Varname: SQL_IP_SERVER not found (Section=[SQL_SERVER_LOG])"));
+    for (const QString& line : log)
+        EXPECT_FALSE(line.contains(chiavi_servizio_predefinite().PWD_CHG)) << line.toStdString();
+}
+
+TEST_F(MakerFilesHttp, InvalidAddressReachesNothing)
+{
+    QByteArray file = kServerFile;
+    file.replace("NTP_IP_server=10.9.9.9", "NTP_IP_server=10.9.9.300");
+    http.set(kServerSetupPath, file);
+    Retrive_stelmar_server_setup(inet, http.url());
+    EXPECT_EQ(inet.inet_status, 0);
+    EXPECT_FALSE(stelmar_server_setup.server_setup_OK);
+    EXPECT_FALSE(maker_server_settings.fetched_and_parsed);
+    EXPECT_EQ(maker_server_settings.srv_SQL_IP_server, "") << "nothing is stored for the link";
+    EXPECT_TRUE(log_texts().contains("Retrive_stelmar_server_setup() ERROR NTP_IP_server not valid: 10.9.9.300"));
+}
+
+} // namespace
