@@ -58,3 +58,12 @@ void Quarvel_mdi::collega_link()
     // Runs from start-up for the whole run, with or without a link.
     timer_log_chk_.start();
 }
+
+void Quarvel_mdi::scollega_link()
+{
+    attach_Winsock1(nullptr);
+    attach_MSComm1(nullptr);
+    link_ports = {};
+    connection_hooks.unload_window = nullptr;
+    connection_hooks.set_menu_visible = nullptr;
+}

@@ -140,8 +140,9 @@ void Inet::StateChanged(int state, int response_code, const QString& response_in
 
 QByteArray Inet::OpenURL(const QString& url)
 {
+    // The one deadline is the wait's: a transfer time-out of its own would
+    // race with it and end the request as "canceled" instead of "timed out".
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(timeout_ms);
     StateChanged(3);
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager_.get(request));
     if (!wait_until([&] { return reply->isFinished(); }, timeout_ms)) {

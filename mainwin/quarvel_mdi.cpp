@@ -134,6 +134,7 @@ Quarvel_mdi::~Quarvel_mdi()
         connect_targets.Connect = nullptr;
     if (connect_targets.Connect_RS485 == &connect_rs485_)
         connect_targets.Connect_RS485 = nullptr;
+    scollega_link();
 }
 
 void Quarvel_mdi::crea_menu()

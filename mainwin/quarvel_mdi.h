@@ -126,6 +126,8 @@ private:
     };
     // Joins the link's controls, hooks and windows to this window.
     void collega_link();
+    // Hands the link's controls back before they go.
+    void scollega_link();
 
     QTcpSocket winsock1_;
     QSerialLine mscomm1_;

@@ -73,7 +73,9 @@ TEST_F(ProgramRun, AutomaticConnectionPollsAndClosesCleanly)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
-    program.start(install_program(), {QStringLiteral("-C"), QStringLiteral("12")});
+    // The maker's web server is a port on loopback where nothing listens.
+    program.start(install_program(), {QStringLiteral("-C"), QStringLiteral("12"), QStringLiteral("-W"),
+                                      QStringLiteral("http://127.0.0.1:9")});
     ASSERT_TRUE(program.waitForStarted(5000));
 
     EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 passwords=ok"), 15000)) << sim.lines().join('\n').toStdString();
