@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ProgramRun, AutomaticConnectionPollsAndClosesCleanly)
 {
-    ControllerSimProcess sim{QStringLiteral(CONTROLLER_SIM)};
+    ControllerSimProcess sim;
     const quint16 port = sim.start(kSeed, {QStringLiteral("--log-reads")});
     ASSERT_NE(port, 0);
     add_customer(12, QStringLiteral("127.0.0.1:%1").arg(port));

@@ -12,6 +12,11 @@ constexpr int kStartMs = 5000;
 
 ControllerSimProcess::~ControllerSimProcess()
 {
+    stop();
+}
+
+void ControllerSimProcess::stop()
+{
     if (process_.state() != QProcess::NotRunning) {
         process_.kill();
         process_.waitForFinished(kStartMs);
@@ -26,6 +31,12 @@ quint16 ControllerSimProcess::start(const QString& seed, QStringList arguments)
         return 0;
     file.write(seed.toUtf8());
     file.close();
+    return start_file(seed_path, std::move(arguments));
+}
+
+quint16 ControllerSimProcess::start_file(const QString& seed_path, QStringList arguments)
+{
+    lines_.clear();
     arguments << QStringLiteral("--seed") << seed_path;
     process_.start(program_, arguments);
     if (!process_.waitForStarted(kStartMs) || !wait_line(QStringLiteral("PORT ")))
@@ -35,9 +46,19 @@ quint16 ControllerSimProcess::start(const QString& seed, QStringList arguments)
 
 bool ControllerSimProcess::wait_line(const QString& prefix, int timeout_ms)
 {
+    return wait_for([&](const QString& l) { return l.startsWith(prefix); }, timeout_ms);
+}
+
+bool ControllerSimProcess::wait_exact_line(const QString& text, int timeout_ms)
+{
+    return wait_for([&](const QString& l) { return l == text; }, timeout_ms);
+}
+
+bool ControllerSimProcess::wait_for(const std::function<bool(const QString&)>& wanted, int timeout_ms)
+{
     const auto printed = [&] {
         read_lines();
-        return std::any_of(lines_.cbegin(), lines_.cend(), [&](const QString& l) { return l.startsWith(prefix); });
+        return std::any_of(lines_.cbegin(), lines_.cend(), wanted);
     };
     wait_until([&] { return printed() || process_.state() == QProcess::NotRunning; }, timeout_ms);
     return printed();

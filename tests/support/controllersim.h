@@ -1,14 +1,17 @@
 #pragma once
 // The controller simulator (tools/controller_sim) as a process for tests:
-// started with a seed text and options, its "PORT n" and event lines read back.
+// started with a seed text or a seed file and options, its "PORT n" and
+// event lines read back.
 
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 class ControllerSimProcess {
 public:
-    explicit ControllerSimProcess(QString program) : program_(std::move(program)) {}
+    explicit ControllerSimProcess(QString program = QStringLiteral(CONTROLLER_SIM)) : program_(std::move(program)) {}
     ~ControllerSimProcess();
     ControllerSimProcess(const ControllerSimProcess&) = delete;
     ControllerSimProcess& operator=(const ControllerSimProcess&) = delete;
@@ -16,17 +19,26 @@ public:
     // Starts the simulator with the seed text and arguments; returns its port,
     // or 0 when it did not report one.
     quint16 start(const QString& seed, QStringList arguments = {});
+    // The same with a seed file that already exists.
+    quint16 start_file(const QString& seed_path, QStringList arguments = {});
+    // Ends the simulator if it still runs.
+    void stop();
     // Waits until a line starting with the prefix has been printed; false
     // after the deadline or once the simulator has ended without it.
     bool wait_line(const QString& prefix, int timeout_ms = 5000);
+    // The same for a line that is exactly text.
+    bool wait_exact_line(const QString& text, int timeout_ms = 5000);
     QStringList lines();
     // Printed lines that start with the prefix.
     QStringList lines_starting(const QString& prefix);
+    // The printed "WRITE ..." lines.
+    QStringList writes() { return lines_starting(QStringLiteral("WRITE ")); }
     QString path(const QString& name) const { return dir_.filePath(name); }
     QProcess& process() { return process_; }
 
 private:
     void read_lines();
+    bool wait_for(const std::function<bool(const QString&)>& wanted, int timeout_ms);
 
     QString program_;
     QTemporaryDir dir_;

@@ -48,10 +48,7 @@ QByteArray login_request(const std::array<int, 4>& passwords = {0, 0, 0, 0})
     return frame(pdu) + bytes({0});
 }
 
-class Simulator : public ControllerSimProcess {
-public:
-    Simulator() : ControllerSimProcess(QStringLiteral(CONTROLLER_SIM)) {}
-};
+using Simulator = ControllerSimProcess;
 
 class Client {
 public:

@@ -5,19 +5,15 @@
 // last one fails the read.
 
 #include "link/blockreaders.h"
-#include "link/cliente.h"
 #include "link/datamap_arrays.h"
 #include "link/decoders_arrays.h"
 #include "link/identity.h"
-#include "link/login.h"
 #include "link/presets.h"
 #include "link/tcplink.h"
 
 #include "core/eventdata.h"
 #include "core/wait.h"
-#include "tests/link/linktestsupport.h"
-
-#include <QProcess>
+#include "tests/link/simlinkfixture.h"
 
 #include <vector>
 
@@ -53,57 +49,29 @@ QString own_addresses(int start, int count)
     return seed;
 }
 
-class ArraysSim : public LinkFixture {
+class ArraysSim : public SimulatorLinkFixture {
 protected:
     void SetUp() override
     {
-        LinkFixture::SetUp();
-        reset_all();
+        SimulatorLinkFixture::SetUp();
+        reset_arrays_data();
         install_array_decoders();
-        tcp_link_hooks.GET_Slave_ID = GET_Slave_ID;
-        link_ports.Timer2 = &real_timer2_;
-        QObject::connect(&timer2_, &QTimer::timeout, &timer2_, &Timer2_Timer);
     }
 
     void TearDown() override
     {
-        attach_Winsock1(nullptr);
-        client.reset();
-        if (sim_.state() != QProcess::NotRunning) {
-            sim_.kill();
-            sim_.waitForFinished(kDeadlineMs);
-        }
-        block_decoders = {};
-        expansion_bus_lookup = {};
-        reset_all();
-        LinkFixture::TearDown();
-    }
-
-    static void reset_all()
-    {
+        SimulatorLinkFixture::TearDown();
         reset_arrays_data();
-        reset_identity_state();
-        reset_presets();
-        reset_cliente();
     }
 
     // Starts the simulator on the seed and logs in to it.
     void connect(const QString& seed, bool strict = true)
     {
-        const QString path = data_path(QStringLiteral("seed.txt"));
-        write_file(path, seed.toUtf8());
-        QStringList arguments{"--port", "0", "--seed", path, "--log-reads"};
+        QStringList arguments{"--log-reads"};
         if (strict)
             arguments << QStringLiteral("--strict");
-        sim_.start(QStringLiteral(CONTROLLER_SIM), arguments);
-        ASSERT_TRUE(sim_.waitForStarted(kDeadlineMs));
-        ASSERT_TRUE(wait_until([this] { return sim_.canReadLine(); }, kDeadlineMs))
-            << sim_.readAllStandardError().toStdString();
-        const QString port = QString::fromLatin1(sim_.readLine()).trimmed().mid(5);
-        client = std::make_unique<QTcpSocket>();
-        attach_Winsock1(client.get());
-        connetti_TCP(port, QStringLiteral("127.0.0.1"));
-        ASSERT_TRUE(connesso_TCP);
+        seen_ = 0;
+        log_in(sim.start(seed, arguments));
     }
 
     // The read requests the simulator got since the last call.
@@ -111,23 +79,24 @@ protected:
     {
         MB_query(1, 4, kSentinelAddress, 1);
         const QString sentinel = read_lines({{kSentinelAddress, 1}}, 4).first();
-        QStringList lines;
+        qsizetype end = -1;
         wait_until([&] {
-            while (sim_.canReadLine()) {
-                const QString line = QString::fromUtf8(sim_.readLine()).trimmed();
-                if (line == sentinel)
-                    return true;
-                if (line.startsWith(QLatin1String("READ ")))
-                    lines << line;
-            }
-            return false;
+            end = sim.lines().indexOf(sentinel, seen_);
+            return end >= 0;
         }, kDeadlineMs);
+        const QStringList printed = sim.lines();
+        if (end < 0)
+            end = printed.size();
+        QStringList lines;
+        for (qsizetype i = seen_; i < end; ++i)
+            if (printed.at(i).startsWith(QLatin1String("READ ")))
+                lines << printed.at(i);
+        seen_ = std::min(end + 1, printed.size());
         return lines;
     }
 
-    QProcess sim_;
-    QTimer timer2_;
-    QtLinkTimer real_timer2_{&timer2_};
+private:
+    qsizetype seen_ = 0; // printed lines that reads() has been through
 };
 
 // --- grouping: request starts and sizes, reads that end at the last element
@@ -406,10 +375,7 @@ TEST_F(ArraysSim, MeterWithoutAnAnswerKeepsItsRecordAndTheTableIsUnread)
         EXPECT_FALSE(GET_Meterbus_device());
         EXPECT_EQ(Meterbus_device[static_cast<std::size_t>(missing)], kept);
         EXPECT_EQ(Meterbus_device[static_cast<std::size_t>(missing - 1)].mb_0, missing - 1);
-        attach_Winsock1(nullptr);
-        client.reset();
-        sim_.kill();
-        sim_.waitForFinished(kDeadlineMs);
+        hang_up();
     }
 }
 

@@ -6,10 +6,7 @@
 #include "link/login.h"
 #include "link/presets.h"
 #include "link/tcplink.h"
-#include "tests/link/linktestsupport.h"
-#include "tests/support/controllersim.h"
-
-#include <QTimer>
+#include "tests/link/simlinkfixture.h"
 
 namespace {
 
@@ -18,44 +15,21 @@ const QString kSeed = QStringLiteral(
     "events=500 datalog=48 ain=4 aout=2 features=0x0F rs485=3 valves=2 devregs=6\n"
     "hr 0 = 1 2 3\n");
 
-class LoginAgainstSimulator : public LinkFixture {
+class LoginAgainstSimulator : public SimulatorLinkFixture {
 protected:
     void SetUp() override
     {
-        LinkFixture::SetUp();
-        reset_identity_state();
-        reset_presets();
-        install_login();
-        // A real reply timer: a silent controller is given up on Timer2's ticks.
-        reply_timer_.setInterval(20);
-        QObject::connect(&reply_timer_, &QTimer::timeout, [] { Timer2_Timer(); });
-        link_ports.Timer2 = &qt_timer2_;
-        client = std::make_unique<QTcpSocket>();
-        attach_Winsock1(client.get());
-    }
-    void TearDown() override
-    {
-        reply_timer_.stop();
-        LinkFixture::TearDown();
-        reset_identity_state();
-        reset_presets();
+        SimulatorLinkFixture::SetUp();
+        // A real reply timer: a silent controller is given up on Timer2's
+        // ticks. connetti_TCP sets its interval; keep the test quick after.
+        reply_tick_ms = 20;
     }
 
     // Starts the simulator and connects the link to it.
     void connect_to_simulator(const QString& seed, const QStringList& options = {})
     {
-        const quint16 port = sim.start(seed, options);
-        ASSERT_NE(port, 0);
-        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1"));
-        // connetti_TCP sets the reply timer's interval; keep the test quick.
-        reply_timer_.setInterval(20);
+        dial(sim.start(seed, options));
     }
-
-    ControllerSimProcess sim{QStringLiteral(CONTROLLER_SIM)};
-
-private:
-    QTimer reply_timer_;
-    QtLinkTimer qt_timer2_{&reply_timer_};
 };
 
 TEST_F(LoginAgainstSimulator, IdentityFromTheSimulatorsReply)
@@ -103,10 +77,8 @@ TEST_F(LoginAgainstSimulator, ByteCountOtherThan25IsRefused)
 {
     for (int datalen : {24, 26}) {
         SCOPED_TRACE(datalen);
-        ControllerSimProcess other{QStringLiteral(CONTROLLER_SIM)};
-        const quint16 port = other.start(kSeed + QStringLiteral("login datalen=%1\n").arg(datalen));
-        ASSERT_NE(port, 0);
-        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1"));
+        ControllerSimProcess other;
+        dial(other.start(kSeed + QStringLiteral("login datalen=%1\n").arg(datalen)));
         EXPECT_FALSE(connesso_TCP);
         EXPECT_TRUE(log_texts().contains(QStringLiteral("ERROR: Modbus wrong version CMD_17_DATALEN = %1").arg(datalen)));
     }

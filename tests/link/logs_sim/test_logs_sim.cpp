@@ -12,12 +12,10 @@
 #include "link/login.h"
 #include "link/presets.h"
 #include "link/tcplink.h"
-#include "tests/link/linktestsupport.h"
-#include "tests/support/controllersim.h"
+#include "tests/link/simlinkfixture.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
-#include <QTimer>
 
 #include <set>
 
@@ -44,50 +42,34 @@ public:
     std::array<bool, 10> ticked{true, true, true, true, true, true, true, true, true, true};
 };
 
-class LogsAgainstSimulator : public LinkFixture {
+class LogsAgainstSimulator : public SimulatorLinkFixture {
 protected:
     void SetUp() override
     {
-        LinkFixture::SetUp();
-        reset_identity_state();
-        reset_presets();
+        SimulatorLinkFixture::SetUp();
         reset_log_data();
-        install_login();
         install_log_decoders();
         STR_LOG_errori = builtin_rows(QStringLiteral("STR_LOG_errori"));
         STR_input_conversion = builtin_rows(QStringLiteral("STR_input_conversion"));
         init_localdb();
         ASSERT_TRUE(localdb_available());
         ASSERT_TRUE(localdb_path().startsWith(dir.path())) << "never the user's database";
-        reply_timer_.setInterval(20);
-        QObject::connect(&reply_timer_, &QTimer::timeout, [] { Timer2_Timer(); });
-        link_ports.Timer2 = &qt_timer2_;
-        client = std::make_unique<QTcpSocket>();
-        attach_Winsock1(client.get());
+        reply_tick_ms = 20;
         log_enable = 1;
     }
     void TearDown() override
     {
-        reply_timer_.stop();
         Graph_check = nullptr;
-        decoders_of(BlockReader::Log_file) = {};
-        decoders_of(BlockReader::Log_dati) = {};
         STR_LOG_errori.clear();
         STR_input_conversion.clear();
         chiudi_db();
-        LinkFixture::TearDown();
+        SimulatorLinkFixture::TearDown();
         reset_log_data();
-        reset_identity_state();
-        reset_presets();
     }
 
     void connect_to_simulator(const QString& seed)
     {
-        const quint16 port = sim.start(seed);
-        ASSERT_NE(port, 0);
-        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1"));
-        reply_timer_.setInterval(20);
-        ASSERT_TRUE(connesso_TCP);
+        log_in(sim.start(seed));
         window.trace.clear();
     }
 
@@ -116,12 +98,6 @@ protected:
         EXPECT_TRUE(r.ok) << r.error_text.toStdString();
         return r.rows;
     }
-
-    ControllerSimProcess sim{QStringLiteral(CONTROLLER_SIM)};
-
-private:
-    QTimer reply_timer_;
-    QtLinkTimer qt_timer2_{&reply_timer_};
 };
 
 // --- event log ---------------------------------------------------------------
@@ -203,18 +179,15 @@ TEST_F(LogsAgainstSimulator, DataLogAsksTenBlocksForFortyEightSamples)
     } cases[] = {{0x00, 10}, {0x02, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
-        ControllerSimProcess other{QStringLiteral(CONTROLLER_SIM)};
-        const quint16 port = other.start(login_line(QStringLiteral("1.5.3"), 48, c.features));
-        ASSERT_NE(port, 0);
-        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1"));
-        ASSERT_TRUE(connesso_TCP);
+        ControllerSimProcess other;
+        log_in(other.start(login_line(QStringLiteral("1.5.3"), 48, c.features)));
         window.trace.clear();
         EXPECT_TRUE(GET_Log_dati());
         QList<int> expected;
         for (int s = 0; s < 48; s += 5)
             expected.append(s * c.record);
         EXPECT_EQ(starts_asked(10, 5 * c.record), expected);
-        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1")); // closes
+        connetti_TCP(sim_port, QStringLiteral("127.0.0.1")); // closes
     }
 }
 
@@ -292,7 +265,7 @@ TEST(LogSeedLines, BadLinesStopTheSimulator)
 {
     for (const QString line : {"event 0 = 2024 3 5", "event x = 1 2 3 4 5 6 7 8 9", "datalog 0 = 1 2 3",
                                "datalog 0 = 300 1 1 1", "datalog 0 = 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"}) {
-        ControllerSimProcess sim{QStringLiteral(CONTROLLER_SIM)};
+        ControllerSimProcess sim;
         EXPECT_EQ(sim.start(line), 0) << line.toStdString();
     }
 }

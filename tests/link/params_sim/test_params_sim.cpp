@@ -4,62 +4,34 @@
 // every request. The simulator runs strict, so a request longer than its block
 // is refused and the read fails.
 
-#include "link/login.h"
-
-#include "core/wait.h"
-#include "tests/link/paramsfixture.h"
-
-#include <QProcess>
+#include "link/blockreaders.h"
+#include "link/datamap_params.h"
+#include "link/decoders_params.h"
+#include "link/identity.h"
+#include "link/tcplink.h"
+#include "tests/link/simlinkfixture.h"
 
 namespace {
 
-constexpr int kDeadlineMs = 5000;
-
-class ParamsFromSimulator : public ParamsLinkFixture {
+class ParamsFromSimulator : public SimulatorLinkFixture {
 protected:
     void SetUp() override
     {
-        ParamsLinkFixture::SetUp();
-        install_login();
+        SimulatorLinkFixture::SetUp();
+        reset_params_data();
+        install_parameter_decoders();
     }
     void TearDown() override
     {
-        attach_Winsock1(nullptr);
-        client.reset();
-        if (sim_.state() != QProcess::NotRunning) {
-            sim_.kill();
-            sim_.waitForFinished(kDeadlineMs);
-        }
-        ParamsLinkFixture::TearDown();
+        SimulatorLinkFixture::TearDown();
+        reset_params_data();
     }
 
     // Starts the simulator on the seed and logs in to it.
     void connect_to(const char* seed)
     {
-        sim_.setProgram(QStringLiteral(CONTROLLER_SIM));
-        sim_.setArguments({"--port", "0", "--strict", "--seed", QStringLiteral(PARAMS_SEEDS "/") + seed});
-        sim_.start();
-        ASSERT_TRUE(sim_.waitForStarted(kDeadlineMs));
-        QString port;
-        ASSERT_TRUE(wait_until(
-            [&] {
-                while (sim_.canReadLine()) {
-                    const QString line = QString::fromUtf8(sim_.readLine()).trimmed();
-                    if (line.startsWith("PORT "))
-                        port = line.mid(5);
-                }
-                return !port.isEmpty() || sim_.state() == QProcess::NotRunning;
-            },
-            kDeadlineMs));
-        ASSERT_FALSE(port.isEmpty()) << sim_.readAllStandardError().toStdString();
-        client = std::make_unique<QTcpSocket>();
-        attach_Winsock1(client.get());
-        connetti_TCP(port, QStringLiteral("127.0.0.1"));
-        ASSERT_TRUE(connesso_TCP);
+        log_in(sim.start_file(QStringLiteral(PARAMS_SEEDS "/") + seed, {QStringLiteral("--strict")}));
     }
-
-private:
-    QProcess sim_;
 };
 
 TEST_F(ParamsFromSimulator, ThirdGenerationWithPidUnderProtocol_1_5_3)

@@ -170,7 +170,7 @@ TEST_F(PollTick, RefusedWriteEchoDoesNotReportTheLinkAsLost)
     // The echo of a write to register 600 fails the length rule.
     accoda_comando(6, 600, 5);
     Timer1_Timer();
-    ASSERT_TRUE(sim.wait_line(QStringLiteral("WRITE fc=6 addr=600 value=5")));
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=600 value=5")));
     ASSERT_FALSE(TCP_last_query);
 
     Timer1_Timer();
@@ -315,7 +315,7 @@ TEST_P(ServerPush, QueuesOnlyWhatDiffersAfterARead)
         return;
     }
     Timer1_Timer(); // sends
-    ASSERT_TRUE(sim.wait_line(c.writes.last()));
+    ASSERT_TRUE(sim.wait_exact_line(c.writes.last()));
     EXPECT_EQ(sim.writes(), c.writes);
     EXPECT_TRUE(log_texts().contains("test_set_servers() Update Servers setups"));
 }

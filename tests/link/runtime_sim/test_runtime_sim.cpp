@@ -4,75 +4,34 @@
 // without them, answering only the registers it was seeded with.
 
 #include "link/blockreaders.h"
-#include "link/cliente.h"
 #include "link/datamap_runtime.h"
 #include "link/decoders_runtime.h"
 #include "link/identity.h"
-#include "link/login.h"
-#include "link/presets.h"
 #include "link/tcplink.h"
 
 #include "core/vocabulary.h"
-#include "core/wait.h"
-#include "tests/link/linktestsupport.h"
-
-#include <QProcess>
-#include <QTimer>
+#include "tests/link/simlinkfixture.h"
 
 namespace {
 
-constexpr int kDeadlineMs = 5000;
-
-class RuntimeOverSimulator : public LinkFixture {
+class RuntimeOverSimulator : public SimulatorLinkFixture {
 protected:
     void SetUp() override {
-        LinkFixture::SetUp();
-        reset_identity_state();
-        reset_presets();
-        reset_cliente();
+        SimulatorLinkFixture::SetUp();
         reset_runtime_data();
         STR_signals.clear();
-        block_decoders = {};
         install_runtime_decoders();
-        install_login();
-        QObject::connect(&timer2_, &QTimer::timeout, &timer2_, &Timer2_Timer);
-        link_ports.Timer2 = &real_timer2_;
     }
     void TearDown() override {
-        attach_Winsock1(nullptr);
-        client.reset();
-        if (sim_.state() != QProcess::NotRunning) {
-            sim_.kill();
-            sim_.waitForFinished(kDeadlineMs);
-        }
-        block_decoders = {};
+        SimulatorLinkFixture::TearDown();
         reset_runtime_data();
-        reset_identity_state();
-        reset_presets();
-        reset_cliente();
         STR_signals.clear();
-        LinkFixture::TearDown();
     }
 
     // Starts the simulator with a seed of this folder and logs in to it.
-    void connect_to(const char* seed, QStringList arguments = {}) {
-        arguments << "--port"
-                  << "0"
-                  << "--seed" << QStringLiteral(RUNTIME_SEEDS "/") + seed;
-        sim_.start(QStringLiteral(CONTROLLER_SIM), arguments);
-        ASSERT_TRUE(sim_.waitForStarted(kDeadlineMs));
-        ASSERT_TRUE(wait_until([this] { return sim_.canReadLine(); }, kDeadlineMs));
-        const QString line = QString::fromLatin1(sim_.readLine()).trimmed();
-        ASSERT_TRUE(line.startsWith("PORT ")) << line.toStdString();
-        client = std::make_unique<QTcpSocket>();
-        attach_Winsock1(client.get());
-        connetti_TCP(line.mid(5), QStringLiteral("127.0.0.1"));
-        ASSERT_TRUE(connesso_TCP);
+    void connect_to(const char* seed, const QStringList& arguments = {}) {
+        log_in(sim.start_file(QStringLiteral(RUNTIME_SEEDS "/") + seed, arguments));
     }
-
-    QProcess sim_;
-    QTimer timer2_;
-    QtLinkTimer real_timer2_{&timer2_};
 };
 
 TEST_F(RuntimeOverSimulator, ThirdGenerationOnProtocol153) {
