@@ -105,6 +105,7 @@ void ConnectRs485Window::build()
     line->setFrameShape(QFrame::HLine);
     line->setGeometry(twips(120, 720, 10680, 15));
     LogTxTr_Hex_ = new QPlainTextEdit(Frame1_);
+    trace_ = TraceBox(LogTxTr_Hex_);
     LogTxTr_Hex_->setObjectName(QStringLiteral("LogTxTr_Hex"));
     LogTxTr_Hex_->setReadOnly(true);
     LogTxTr_Hex_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -173,20 +174,12 @@ void ConnectRs485Window::tree_add_header()
 
 void ConnectRs485Window::append_trace(const QString& text)
 {
-    trace_length_ += text.size();
-    QString shown = text;
-    shown.remove(QLatin1Char('\r'));
-    LogTxTr_Hex_->moveCursor(QTextCursor::End);
-    LogTxTr_Hex_->insertPlainText(shown);
-    LogTxTr_Hex_->verticalScrollBar()->setValue(LogTxTr_Hex_->verticalScrollBar()->maximum());
+    trace_.append(text);
 }
 
 void ConnectRs485Window::set_trace_text(const QString& text)
 {
-    trace_length_ = text.size();
-    QString shown = text;
-    shown.remove(QLatin1Char('\r'));
-    LogTxTr_Hex_->setPlainText(shown);
+    trace_.set_text(text);
 }
 
 void ConnectRs485Window::set_command1_caption(const QString& text)
@@ -196,7 +189,7 @@ void ConnectRs485Window::set_command1_caption(const QString& text)
 
 qsizetype ConnectRs485Window::trace_length() const
 {
-    return trace_length_;
+    return trace_.length();
 }
 
 void ConnectRs485Window::press_Command1()

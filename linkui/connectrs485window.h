@@ -5,6 +5,7 @@
 // while it exists; what it does lives in link/rs485dialog.h.
 
 #include "link/linkports.h"
+#include "linkui/tracebox.h"
 
 #include <QWidget>
 
@@ -55,8 +56,8 @@ private:
     QLineEdit* RS485_ID_ = nullptr;
     QPushButton* Command1_ = nullptr;
     QPlainTextEdit* LogTxTr_Hex_ = nullptr;
+    TraceBox trace_{nullptr};
     QTreeWidget* TreeView1_ = nullptr;
     QString nodo_selezionato_;
-    qsizetype trace_length_ = 0;
     bool closing_by_program_ = false;
 };
