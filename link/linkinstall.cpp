@@ -1,5 +1,6 @@
 #include "link/linkinstall.h"
 
+#include "link/compactcontroller.h"
 #include "link/connectdialog.h"
 #include "link/connection.h"
 #include "link/datamap_arrays.h"
@@ -11,6 +12,7 @@
 #include "link/login.h"
 #include "link/permissions.h"
 #include "link/pollcycle.h"
+#include "link/rs485dialog.h"
 #include "link/rs485ident.h"
 #include "link/rtumaster.h"
 
@@ -59,4 +61,6 @@ void install_link()
     connection_hooks.clear_bus_device_types = clear_bus_device_types;
     // Nothing queued or answered for one controller may reach the next.
     connection_hooks.on_link_closed = {RS485_clear_queues, reset_poll_link_state};
+    install_compact_controller();
+    install_rs485_dialog();
 }

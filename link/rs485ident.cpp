@@ -132,7 +132,9 @@ void close_rs485_link()
     RS485_close_port();
 }
 
-void complete_connection(ConnectWindowSink* window, int id, info_scheda& record)
+} // namespace
+
+void complete_rs485_connection(ConnectWindowSink* window, int id, info_scheda& record)
 {
     tipo_connessione = 0;
     RS485_slave_id = static_cast<qint16>(id);
@@ -151,8 +153,6 @@ void complete_connection(ConnectWindowSink* window, int id, info_scheda& record)
     if (rs485_hooks.show_Boiler)
         rs485_hooks.show_Boiler();
 }
-
-} // namespace
 
 RS485DeviceWindow device_window_of(int model)
 {
@@ -300,7 +300,7 @@ void connetti_RS485(ConnectWindowSink* window, int id, const QString& port, cons
     info_scheda record;
     if (RS485_identify_device(window, id, kConnectAttempts, record)) {
         if (RS485_open_device_form(id, record.tipo_scheda))
-            complete_connection(window, id, record);
+            complete_rs485_connection(window, id, record);
         schede_RS485[id] = record;
         return;
     }

@@ -97,6 +97,10 @@ void scan_RS485(ConnectWindowSink* window, const QString& port, const QString& s
 // Opens the port and identifies one slave; the open button with the port
 // already open closes the link instead.
 void connetti_RS485(ConnectWindowSink* window, int id, const QString& port, const QString& settings);
+// Marks the link to slave id open with record as the connected controller:
+// link flags, status bar, the open button, the menus, the poll and the
+// synoptic. record's serial becomes "MLM3".
+void complete_rs485_connection(ConnectWindowSink* window, int id, info_scheda& record);
 // Opens the window of the model for the slave; true when the device completes
 // an RS485 link (see RS485Hooks::completes_connection).
 bool RS485_open_device_form(int id, int model);

@@ -126,6 +126,7 @@ void ConnectWindow::build()
     line->setGeometry(twips(120, 960, 9840, 15));
 
     LogTxTr_Hex_ = new QPlainTextEdit(Frame1_);
+    trace_ = TraceBox(LogTxTr_Hex_);
     LogTxTr_Hex_->setObjectName(QStringLiteral("LogTxTr_Hex"));
     LogTxTr_Hex_->setReadOnly(true);
     LogTxTr_Hex_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -209,20 +210,12 @@ void ConnectWindow::cancella_campi()
 
 void ConnectWindow::append_trace(const QString& text)
 {
-    trace_length_ += text.size();
-    QString shown = text;
-    shown.remove(QLatin1Char('\r'));
-    LogTxTr_Hex_->moveCursor(QTextCursor::End);
-    LogTxTr_Hex_->insertPlainText(shown);
-    LogTxTr_Hex_->verticalScrollBar()->setValue(LogTxTr_Hex_->verticalScrollBar()->maximum());
+    trace_.append(text);
 }
 
 void ConnectWindow::set_trace_text(const QString& text)
 {
-    trace_length_ = text.size();
-    QString shown = text;
-    shown.remove(QLatin1Char('\r'));
-    LogTxTr_Hex_->setPlainText(shown);
+    trace_.set_text(text);
 }
 
 void ConnectWindow::set_command1_caption(const QString& text)
@@ -237,7 +230,7 @@ void ConnectWindow::show_software_download()
 
 qsizetype ConnectWindow::trace_length() const
 {
-    return trace_length_;
+    return trace_.length();
 }
 
 void ConnectWindow::set_fields(const ConnectFields& fields)

@@ -7,6 +7,7 @@
 
 #include "link/connectdialog.h"
 #include "link/linkports.h"
+#include "linkui/tracebox.h"
 
 #include <QWidget>
 
@@ -70,10 +71,9 @@ private:
     QLineEdit* Passwd_URW_ = nullptr;
     QCheckBox* Abilita_LOg_ = nullptr;
     QPlainTextEdit* LogTxTr_Hex_ = nullptr;
+    TraceBox trace_{nullptr};
     QPushButton* Command1_ = nullptr;
     QPushButton* demo_board_ = nullptr;
     QPushButton* Software_download_ = nullptr;
-    // Characters appended as the link wrote them (CR LF counts two).
-    qsizetype trace_length_ = 0;
     bool closing_by_program_ = false;
 };

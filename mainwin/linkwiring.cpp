@@ -4,14 +4,18 @@
 
 #include "mainwin/quarvel_mdi.h"
 
+#include "link/compactcontroller.h"
 #include "link/connection.h"
 #include "link/linkinstall.h"
 #include "link/pollcycle.h"
+#include "link/rs485dialog.h"
 #include "link/rtumaster.h"
 #include "link/tcplink.h"
+#include "linkui/connectrs485window.h"
 #include "linkui/connectwindow.h"
 #include "linkui/linkwindows.h"
 #include "linkui/passworddialog.h"
+#include "mainwin/settingsfile.h"
 
 #include <QAction>
 
@@ -37,11 +41,13 @@ void Quarvel_mdi::collega_link()
     set_timer(timer3_, "Timer3", kTimer3Ms, Timer3_Timer);
     set_timer(timer4_, "Timer4", kTimer4Ms, Timer4_Timer);
     set_timer(timer_log_chk_, "Timer_log_chk", kTimerLogChkIntervalMs, Timer_log_chk_Timer);
+    set_timer(timer_poll485_, "Timer_poll485", kTimerPoll485FirstMs, Timer_poll485_Timer);
     link_ports.Timer1 = &link_timer1_;
     link_ports.Timer2 = &link_timer2_;
     link_ports.Timer3 = &link_timer3_;
     link_ports.Timer4 = &link_timer4_;
     link_ports.Timer_log_chk = &link_timer_log_chk_;
+    link_ports.Timer_poll485 = &link_timer_poll485_;
     link_ports.StatusBar1 = &status_sink_;
 
     install_link();
@@ -53,6 +59,9 @@ void Quarvel_mdi::collega_link()
     };
 
     registry_.register_window(kConnectWindow, [] { return new ConnectWindow; });
+    rs485_dialog.port_setting = [] { return dati_programma.Connect_RS485_port; };
+    rs485_dialog.set_port_setting = [](qint16 port) { dati_programma.Connect_RS485_port = port; };
+    registry_.register_window(kConnectRs485Window, [] { return new ConnectRs485Window; });
     registry_.register_window(kPasswordWindow, [] { return new PasswordDialog; }, WindowRegistry::Kind::Outside);
 
     // Runs from start-up for the whole run, with or without a link.

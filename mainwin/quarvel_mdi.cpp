@@ -13,6 +13,7 @@
 #include "link/richieste.h"
 #include "linkui/connectwindow.h"
 #include "linkui/linkwindows.h"
+#include "link/compactcontroller.h"
 #include "link/rs485ident.h"
 #include "link/rtumaster.h"
 #include "link/tcplink.h"
@@ -316,7 +317,7 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
 
     carica_tabelle_costruttori();
     carica_stringhe();
-    // wire: ML_carica_stringhe();
+    ML_carica_stringhe();
     // wire: MBus_carica_modelli();
 
     set_testo(logo_->About_REV(), testo_About_REV(versioni_supportate));

@@ -136,11 +136,13 @@ private:
     QTimer timer3_;
     QTimer timer4_;
     QTimer timer_log_chk_;
+    QTimer timer_poll485_;
     QtLinkTimer link_timer1_{&timer1_};
     QtLinkTimer link_timer2_{&timer2_};
     QtLinkTimer link_timer3_{&timer3_};
     QtLinkTimer link_timer4_{&timer4_};
     QtLinkTimer link_timer_log_chk_{&timer_log_chk_};
+    QtLinkTimer link_timer_poll485_{&timer_poll485_};
     StatusSink status_sink_{this};
     std::optional<SettingsFileStatus> settings_status_; // set by the start-up
     bool chiusura_done_ = false;

@@ -52,6 +52,10 @@ bool device_option(SimDevice& d, const QString& word)
         d.bad_crc = true;
         return true;
     }
+    if (word == QLatin1String("ml")) {
+        d.ml_layout = true;
+        return true;
+    }
     if (word == QLatin1String("bytewise")) {
         d.bytewise = true;
         return true;
@@ -100,6 +104,49 @@ QString table_values(SimDevice& d, const QString& table, int start, const QStrin
     return {};
 }
 
+// The compact controller's registers for its option bits (see devices.h).
+void lay_out_compact(SimDevice& d)
+{
+    const auto on = [&d](int bit) { return ((d.options >> bit) & 1) != 0; };
+    QList<int> words; // record field per holding register, -1 unused
+    for (int w = 0; w < 40; ++w)
+        words << w;
+    words << 41 << 43 << 44 << 45 << 47 << 48;
+    for (int w = 49; w <= 66; ++w)
+        words << w;
+    if (on(6))
+        for (int w = 67; w <= 76; ++w)
+            words << w;
+    if (on(7))
+        words << 77 << 78 << 79;
+    if (on(3))
+        words << 80 << 81;
+    if (on(4))
+        words << 82 << 83;
+    if (on(5))
+        words << 88 << 89;
+    if (on(2))
+        words << 90 << 91 << 92 << (on(0) ? 93 : -1) << 94 << 95 << 96;
+    words << 97 << 98 << 99 << 100 << 101 << 46 << 40 << 42;
+    for (int r = 0; r < words.size(); ++r)
+        d.holding[r] = static_cast<uint16_t>(words.at(r) < 0 ? 9999 : 1000 + words.at(r));
+
+    QList<int> values; // live value per input register
+    for (int v = 0; v < 8; ++v)
+        values << v;
+    if (on(2))
+        values << 8 << 9 << 10 << 11 << 12;
+    values << 13 << 14 << 15 << 16;
+    if (on(6))
+        values << 17;
+    if (on(7))
+        values << 18;
+    if (on(2))
+        values << 19 << 20 << 21;
+    for (int r = 0; r < values.size(); ++r)
+        d.input[r] = static_cast<uint16_t>(500 + values.at(r));
+}
+
 QString parse_line(SimLine& line, const QStringList& words)
 {
     const QString& what = words.at(0);
@@ -113,7 +160,21 @@ QString parse_line(SimLine& line, const QStringList& words)
         for (int i = 2; i < words.size(); ++i)
             if (!device_option(d, words.at(i)))
                 return QStringLiteral("bad device option '%1'").arg(words.at(i));
+        if (d.ml_layout)
+            lay_out_compact(d);
         line[*id] = d;
+        return {};
+    }
+    if (what == QLatin1String("alarms")) {
+        if (!line.contains(*id))
+            return QStringLiteral("no device line for id %1").arg(*id);
+        bool ok = false;
+        const QString text = words.value(2);
+        const qulonglong v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toULongLong(&ok, 16)
+                                                                                     : text.toULongLong(&ok, 10);
+        if (!ok || v > 0xFFFFFFFFull)
+            return QStringLiteral("bad alarm flags");
+        line[*id].alarms = static_cast<uint32_t>(v);
         return {};
     }
     if (what != QLatin1String("hr") && what != QLatin1String("ir") && what != QLatin1String("coil") &&
@@ -205,6 +266,14 @@ QByteArray respond(int id, SimDevice& d, const QByteArray& request)
         return read_registers(request, d.holding);
     case 4:
         return read_registers(request, d.input);
+    case 8: {
+        // The compact controller's alarm flags: 4 bytes, the first least significant.
+        QByteArray out = request.left(2);
+        out.append(static_cast<char>(4));
+        for (int i = 0; i < 4; ++i)
+            out.append(static_cast<char>((d.alarms >> (8 * i)) & 0xFF));
+        return out;
+    }
     case 5:
         d.coils[be16(request, 2)] = be16(request, 4) == 0xFF00;
         return request.left(6);
@@ -263,7 +332,7 @@ int request_length(int function_code)
 {
     if (function_code == 17)
         return 4;
-    if (function_code >= 1 && function_code <= 6)
+    if ((function_code >= 1 && function_code <= 6) || function_code == 8)
         return 8;
     return 0;
 }

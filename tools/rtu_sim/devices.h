@@ -6,17 +6,23 @@
 // Seed file, one statement per line, "#" starts a comment:
 //   device ID type=T [fw=MAJ.MIN] [rev=MAJ.MIN] [dip=N]
 //          [maker=N] [boiler=N] [recipes=N] [options=N]
-//          [silent] [late=MS] [badcrc] [bytewise]
+//          [silent] [late=MS] [badcrc] [bytewise] [ml]
 //       type is the device type code the identification reports (4 the
 //       compact controller, which answers 15 data bytes; every other type
 //       answers 6). maker, boiler, recipes and options (the option bits) are
 //       the compact controller's. Knobs: silent never answers, late=MS
 //       answers after MS milliseconds, badcrc spoils the CRC of every answer,
-//       bytewise sends answers one byte at a time.
+//       bytewise sends answers one byte at a time. ml lays out the compact
+//       controller's registers as its option bits say: holding registers
+//       carry the parameter record, field k holding 1000 + k (a register the
+//       options reserve but leave unused holds 9999); input registers carry
+//       the live values, value k (IR0 ... IR12, flue gas, boiler, tank,
+//       state, chamber pressure, IR18, O2, lambda, IR21) holding 500 + k.
 //   hr ID START V1 V2 ...     holding registers (function codes 3 and 6)
 //   ir ID START V1 V2 ...     input registers (function code 4)
 //   coil ID START B1 B2 ...   coils, 0 or 1 (function codes 1 and 5)
 //   di ID START B1 B2 ...     discrete inputs (function code 2)
+//   alarms ID VALUE           the 32 alarm flags function code 8 reads
 // Numbers are decimal or 0x hexadecimal; register values may be negative.
 // Tables of ids that have no device line are refused.
 
@@ -42,10 +48,12 @@ struct SimDevice {
     int late_ms = 0;
     bool bad_crc = false;
     bool bytewise = false;
+    bool ml_layout = false;
     QMap<int, uint16_t> holding;
     QMap<int, uint16_t> input;
     QMap<int, bool> coils;
     QMap<int, bool> discrete;
+    uint32_t alarms = 0;
 };
 
 using SimLine = QMap<int, SimDevice>; // by slave id

@@ -7,7 +7,7 @@
 // takes: "REQ id=I fc=F addr=A value=V" for function codes 1 to 6, "REQ
 // id=I fc=F" for others. Function codes: 17 identification, 1 coils, 2
 // discrete inputs, 3 holding and 4 input registers, 5 and 6 single writes
-// (echoed); others get exception 01. Unseeded addresses read as 0. The seed
+// (echoed), 8 the compact controller's alarm flags; others get exception 01. Unseeded addresses read as 0. The seed
 // format is described in devices.h; sample_seed.txt is an example.
 
 #include "devices.h"

@@ -1,0 +1,205 @@
+// End to end over a socat pty pair: the RS485 connection window opens "COM 1",
+// identifies the simulated compact controller as slave 1, and the real poll
+// timer fills the parameter record, the live values and the bit maps, while
+// the trace box, with the traffic trace on, never grows past its limit.
+
+#include "core/wait.h"
+#include "link/compactcontroller.h"
+#include "link/connection.h"
+#include "link/datamap_runtime.h"
+#include "link/linkinstall.h"
+#include "link/richieste.h"
+#include "linkui/connectrs485window.h"
+#include "tests/link/rtutestsupport.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kStartMs = 10000;
+constexpr int kPollWaitMs = 20000;
+const QString kSettings = QStringLiteral("19200,E,8,1");
+
+class Rs485Sim : public RtuFixture {
+protected:
+    void SetUp() override
+    {
+        RtuFixture::SetUp();
+        ASSERT_TRUE(ptys_.isValid());
+        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        ASSERT_FALSE(socat.isEmpty()) << "socat is not installed";
+        master_end_ = ptys_.filePath(QStringLiteral("ttyS0")); // "COM 1"
+        device_end_ = ptys_.filePath(QStringLiteral("device"));
+        socat_.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + master_end_,
+                             QStringLiteral("pty,raw,echo=0,link=") + device_end_});
+        ASSERT_TRUE(socat_.waitForStarted(kStartMs));
+        ASSERT_TRUE(wait_until([this] { return QFileInfo::exists(master_end_) && QFileInfo::exists(device_end_); },
+                               kStartMs));
+        // The link as the program joins it, on the real port and timers.
+        install_link();
+        tcp_link_hooks.abilita_menu_connessione = [this](bool on) { menu_calls.append(on); };
+        attach_MSComm1(&serial_);
+        link_ports.Timer3 = &link_timer3_;
+        link_ports.Timer_poll485 = &link_poll_;
+        QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);
+        timer3_.setInterval(kTimer3IntervalMs);
+        QObject::connect(&poll_, &QTimer::timeout, &poll_, &Timer_poll485_Timer);
+        poll_.setInterval(kTimerPoll485FirstMs);
+        reset_compact_controller_state();
+        ML_carica_stringhe();
+        richieste_query = {};
+        exception_status = input_status = coils_status = 0;
+        window_ = std::make_unique<ConnectRs485Window>();
+    }
+
+    void TearDown() override
+    {
+        poll_.stop();
+        timer3_.stop();
+        window_.reset();
+        serial_.close();
+        for (QProcess* p : {&sim_, &socat_}) {
+            p->kill();
+            p->waitForFinished(kStartMs);
+        }
+        connection_hooks = {};
+        richieste_query = {};
+        reset_compact_controller_state();
+        RtuFixture::TearDown();
+    }
+
+    void start_simulator(const QByteArray& seed)
+    {
+        const QString path = ptys_.filePath(QStringLiteral("seed.txt"));
+        write_file(path, seed);
+        sim_.start(QStringLiteral(RTU_SIM), {QStringLiteral("--device"), device_end_, QStringLiteral("--seed"), path,
+                                            QStringLiteral("--settings"), kSettings});
+        ASSERT_TRUE(sim_.waitForStarted(kStartMs));
+        ASSERT_TRUE(wait_until([this] { return sim_.canReadLine(); }, kStartMs)) << sim_.readAllStandardError().toStdString();
+        ASSERT_EQ(sim_.readLine().trimmed(), "READY");
+    }
+
+    // As the automatic connection does: the boxes by name, then Command1.
+    void open_slave(const QString& id)
+    {
+        window_->findChild<QLineEdit*>(QStringLiteral("comport"))->setProperty("text", "1");
+        window_->findChild<QLineEdit*>(QStringLiteral("RS485_ID"))->setProperty("text", id);
+        emit window_->findChild<QPushButton*>(QStringLiteral("Command1"))->clicked(false);
+    }
+
+    qsizetype trace_size() const
+    {
+        return window_->findChild<QPlainTextEdit*>(QStringLiteral("LogTxTr_Hex"))->toPlainText().size();
+    }
+
+    QTemporaryDir ptys_;
+    QString master_end_;
+    QString device_end_;
+    QProcess socat_;
+    QProcess sim_;
+    QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
+    QTimer timer3_;
+    QtLinkTimer link_timer3_{&timer3_};
+    QTimer poll_;
+    QtLinkTimer link_poll_{&poll_};
+    std::unique_ptr<ConnectRs485Window> window_;
+};
+
+TEST_F(Rs485Sim, CompactControllerIsConnectedAndPolled)
+{
+    // Option bits 0x45: opzioni(0), (2) and (6).
+    start_simulator("device 1 type=4 fw=1.4 rev=1.3 maker=8 boiler=2 recipes=5 options=0x45 ml\n"
+                    "alarms 1 0x11\n"
+                    "coil 1 0 1 0 1\n"
+                    "di 1 31 1\n"
+                    "device 3 type=3 fw=2.7 rev=1.0 dip=5\n");
+    open_slave(QStringLiteral("1"));
+    ASSERT_TRUE(connesso_RS485) << window_->findChild<QPlainTextEdit*>("LogTxTr_Hex")->toPlainText().toStdString();
+    EXPECT_TRUE(connessione_aperta);
+    EXPECT_EQ(tipo_connessione, 0);
+    EXPECT_EQ(scheda_connessa.tipo_scheda, 4);
+    EXPECT_EQ(scheda_connessa.serial, "MLM3");
+    EXPECT_EQ(scheda_connessa.costruttore, 8);
+    EXPECT_EQ(scheda_connessa.Modbus_protocol_ver, "1.3");
+    EXPECT_EQ(menu_calls, QList<bool>{true});
+    EXPECT_TRUE(poll_.isActive());
+    EXPECT_EQ(ML_num_holding_reg, 89);
+
+    // The trace on: every request and answer lands in the trace box.
+    window_->findChild<QCheckBox*>(QStringLiteral("Abilita_LOg"))->setChecked(true);
+    richieste_query[4][0] = 1;
+    richieste_query[4][18] = 1;
+    qsizetype longest = 0;
+    const bool polled = wait_until(
+        [&] {
+            longest = std::max(longest, window_->trace_length());
+            return richieste_query[4][0] == 2 && richieste_query[4][18] == 2;
+        },
+        kPollWaitMs);
+    ASSERT_TRUE(polled) << status.panels.value(4).toStdString();
+    EXPECT_EQ(status.panels.value(4), "Modbus OK");
+
+    // Field k of the record holds 1000 + k, except those no answer fills.
+    std::array<qint16, 102> words{};
+    std::memcpy(words.data(), &parametri_ML, sizeof parametri_ML);
+    for (int k = 0; k < 102; ++k) {
+        const bool unfilled = (k >= 77 && k <= 89) || k == 84;
+        EXPECT_EQ(words[k], unfilled ? 0 : 1000 + k) << "field " << k;
+    }
+    EXPECT_EQ(ML_IR0, 500);
+    EXPECT_EQ(ML_IR12, 512);
+    EXPECT_EQ(ML_Temp_fumi, 513);
+    EXPECT_EQ(ML_stato, 516);
+    EXPECT_EQ(ML_Pres_camera, 517);
+    EXPECT_EQ(ML_O2, 519);
+    EXPECT_EQ(ML_IR21, 521);
+    EXPECT_EQ(coils_status, 0x5);
+    EXPECT_EQ(static_cast<quint32>(input_status), 0x80000000u);
+    EXPECT_EQ(exception_status, 0x11);
+    EXPECT_EQ(ML_testo_allarmi(), "Livello combustibile 1 / extra carico 1\r\nPortello aperto\r\n");
+
+    // Keep refreshing until the trace has passed its limit at least once.
+    set_richieste_riga(4, 1);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            if (richieste_query[4][0] == 2)
+                richieste_query[4][0] = 1;
+            longest = std::max(longest, window_->trace_length());
+            return longest > kMLTraceLimit && window_->trace_length() < kMLTraceLimit;
+        },
+        60000));
+    // Emptied by the tick once past the limit: at most one tick's traffic over it.
+    EXPECT_LT(longest, kMLTraceLimit + 2000);
+    EXPECT_LT(trace_size(), kMLTraceLimit + 2000);
+
+    // The open button now closes the link.
+    emit window_->findChild<QPushButton*>(QStringLiteral("Command1"))->clicked(false);
+    EXPECT_FALSE(connesso_RS485);
+    EXPECT_FALSE(serial_.is_open());
+    EXPECT_FALSE(poll_.isActive());
+    EXPECT_EQ(window_->findChild<QPushButton*>(QStringLiteral("Command1"))->text(), "Open connection");
+}
+
+TEST_F(Rs485Sim, ModuleOpensItsWindowAndLeavesTheLinkUnmarked)
+{
+    start_simulator("device 3 type=3 fw=2.7 rev=1.0 dip=5\n");
+    QStringList shown;
+    rs485_hooks.show_device_window = [&](RS485DeviceWindow, const QString& caption) { shown << caption; };
+    open_slave(QStringLiteral("3"));
+    EXPECT_EQ(shown, QStringList{"ID: 3 Stelmar Lambda-M1"});
+    EXPECT_FALSE(connesso_RS485);
+    EXPECT_FALSE(poll_.isActive());
+    EXPECT_TRUE(serial_.is_open());
+    EXPECT_EQ(schede_RS485[3].DipSwitch, 5);
+}
+
+} // namespace
