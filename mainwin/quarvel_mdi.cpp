@@ -318,7 +318,7 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     carica_tabelle_costruttori();
     carica_stringhe();
     ML_carica_stringhe();
-    // wire: MBus_carica_modelli();
+    // The M-Bus meter models (MBus_carica_modelli) join here with the meter reader.
 
     set_testo(logo_->About_REV(), testo_About_REV(versioni_supportate));
 
@@ -330,7 +330,7 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     controllo_nuova_versione();
 
     mostra_menu_servizio(program_settings.modo_E);
-    // wire: if (program_settings.modo_E) export_admin();
+    // In service mode the administrative exports (export_admin) run here once the customer database has them.
 }
 
 void Quarvel_mdi::Timer_intro_Timer()
@@ -392,7 +392,7 @@ void Quarvel_mdi::chiusura()
     empty_write_queue();
     chiudi_socket(winsock1_);
     RS485_close_port();
-    // wire: MSComm2.close();
+    // The M-Bus port (MSComm2) closes here once the meter reader owns one.
     // Files are opened and closed within the procedures that write them.
     chiudi_db();
     write_log_program(QStringLiteral("Program terminated correct"));
