@@ -2,6 +2,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QEvent>
 #include <QEventLoop>
 
@@ -37,6 +39,21 @@ QWidget* WindowRegistry::loaded(const QString& name) const
     return it == entries_.constEnd() ? nullptr : it->window.data();
 }
 
+namespace {
+
+void fit_frame(QMdiSubWindow* frame, const QRect& designed)
+{
+    QStyle* style = frame->style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
+    QStyleOptionTitleBar title;
+    title.initFrom(frame);
+    const int title_height = style->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame);
+    frame->setGeometry(designed.x(), designed.y(), designed.width() + 2 * border,
+                       designed.height() + title_height + border);
+}
+
+} // namespace
+
 WindowRegistry::Entry* WindowRegistry::load(const QString& name)
 {
     const auto it = entries_.find(name);
@@ -52,8 +69,13 @@ WindowRegistry::Entry* WindowRegistry::load(const QString& name)
     w->setAttribute(Qt::WA_DeleteOnClose);
     e.window = w;
     if (e.kind == Kind::Child) {
+        // Windows are laid out at a designed place and size; the frame keeps
+        // them, also for a window first shown minimised and restored later.
+        const QRect designed = w->geometry();
         e.frame = area_->addSubWindow(w);
         e.frame->setAttribute(Qt::WA_DeleteOnClose);
+        if (!designed.isEmpty())
+            fit_frame(e.frame, designed);
     } else {
         w->setParent(area_->window(), Qt::Window);
     }

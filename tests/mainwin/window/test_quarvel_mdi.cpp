@@ -194,6 +194,23 @@ protected:
     Recorder recorder;
 };
 
+TEST_F(MainWindowWithChildren, ChildKeepsItsDesignedSizeWhenRestored)
+{
+    window->finestre().register_window("Designed", [] {
+        auto* w = new QWidget;
+        w->setGeometry(4, 23, 400, 300); // placed by hand, no layout
+        return w;
+    });
+    start();
+    window->finestre().minimise("Designed");
+    window->finestre().show("Designed");
+    QMdiSubWindow* f = frame("Designed");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->isMinimized());
+    EXPECT_GE(f->widget()->width(), 400);
+    EXPECT_GE(f->widget()->height(), 300);
+}
+
 TEST_F(MainWindowWithChildren, SplashEndWithoutALinkOpensNothing)
 {
     write_ini("[SMS_server]\r\nSMS_SERVER_COM=3\r\nSMS_SERVER_ACTIVE=True\r\n"
