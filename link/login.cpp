@@ -1,3 +1,4 @@
+#include "link/protocolversion.h"
 #include "link/login.h"
 
 #include "core/conversions.h"

@@ -6,10 +6,6 @@
 
 #include <QString>
 
-// Web page offered after "download " when the controller speaks a newer
-// protocol than this program.
-inline const QString kSoftwareDownloadPage = QStringLiteral("http://www.stelmar.it/download");
-
 // Feature bits of reply byte 24.
 enum LoginFeatureBit {
     kFeaturePid = 0x01,

@@ -1,3 +1,4 @@
+#include "link/protocolversion.h"
 #include "link/rs485ident.h"
 
 #include "core/makers.h"
@@ -90,7 +91,7 @@ void version_report(ConnectWindowSink* window, int id, const IdentDecoding& d)
     replace_text(window, kCrLf + QStringLiteral("Versione FW ModBus incompatibile") + kCrLf);
     append_to(window, QStringLiteral("Aggiornare il programma Quarvel Wexa con versione Modbus della scheda Vormex") +
                           kCrLf);
-    append_to(window, QStringLiteral("Sito Download: ") + kDownloadSite + kCrLf);
+    append_to(window, QStringLiteral("Sito Download: ") + kSoftwareDownloadPage + kCrLf);
     append_to(window, QString(39, QLatin1Char('*')) + kCrLf);
     append_to(window, identity_line(id, d));
 }

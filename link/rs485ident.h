@@ -28,9 +28,6 @@ constexpr int kConnectAttempts = 5;
 constexpr int kScanAttempts = 2;
 constexpr int kRS485FirstId = 1;
 constexpr int kRS485LastId = 100;
-// Where the version report sends the user for a program that knows the
-// controller's protocol revision.
-inline const QString kDownloadSite = QStringLiteral("http://www.stelmar.example/download");
 
 // The RS485 link to the compact controller is open and identified.
 extern bool connesso_RS485;

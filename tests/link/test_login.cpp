@@ -1,3 +1,4 @@
+#include "link/protocolversion.h"
 #include "link/cliente.h"
 #include "link/identity.h"
 #include "link/login.h"

@@ -2,6 +2,7 @@
 // over an in-memory line whose devices answer from the event loop; Timer3
 // ticks from the event loop while no answer is on its way.
 
+#include "link/protocolversion.h"
 #include "tests/link/rtutestsupport.h"
 
 #include <QMap>
@@ -173,7 +174,7 @@ TEST_F(RS485Ident, CompactControllerOfAnotherRevisionGetsTheVersionReport)
     EXPECT_EQ(window.trace, "\r\nVersione FW ModBus incompatibile\r\n"
                             "Aggiornare il programma Quarvel Wexa con versione Modbus della scheda Vormex\r\n"
                             "Sito Download: " +
-                                kDownloadSite + "\r\n" + QString(39, '*') +
+                                kSoftwareDownloadPage + "\r\n" + QString(39, '*') +
                                 "\r\n"
                                 "1: Stelmar Vormex ML Fw:1.4 Modbus rev:1.2\r\n"
                                 "1: Unknow device Modbus: 1.2 Model: 4\r\n");
