@@ -16,8 +16,9 @@ QWidget* RegistryWindowControls::window() const
 void RegistryWindowControls::set_box(const QString& control, const QString& text) const
 {
     QWidget* w = window();
+    // The current-customer fields are blank-padded; the boxes take the value alone.
     if (QWidget* box = w ? w->findChild<QWidget*>(control) : nullptr)
-        box->setProperty("text", text);
+        box->setProperty("text", text.trimmed());
 }
 
 void RegistryWindowControls::click(const QString& button) const
