@@ -4,6 +4,7 @@
 
 #include "core/wait.h"
 #include "tests/link/rtutestsupport.h"
+#include "tests/support/ptypair.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -22,15 +23,9 @@ protected:
     void SetUp() override
     {
         RtuFixture::SetUp();
-        ASSERT_TRUE(ptys_.isValid());
-        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-        ASSERT_FALSE(socat.isEmpty()) << "socat is not installed";
-        master_end_ = ptys_.filePath(QStringLiteral("ttyS0")); // "COM 1"
-        device_end_ = ptys_.filePath(QStringLiteral("device"));
-        socat_.start(socat, {QStringLiteral("-d"), QStringLiteral("-d"),
-                             QStringLiteral("pty,raw,echo=0,link=") + master_end_,
-                             QStringLiteral("pty,raw,echo=0,link=") + device_end_});
-        ASSERT_TRUE(socat_.waitForStarted(kStartMs));
+        ASSERT_TRUE(ptys_.start()) << "socat pty pair";
+        master_end_ = ptys_.master_end(); // "COM 1"
+        device_end_ = ptys_.device_end();
         ASSERT_TRUE(wait_until([this] { return QFileInfo::exists(master_end_) && QFileInfo::exists(device_end_); },
                                kStartMs));
         attach_MSComm1(&serial_);
@@ -43,10 +38,8 @@ protected:
     {
         timer3_.stop();
         serial_.close();
-        for (QProcess* p : {&peer_, &socat_}) {
-            p->kill();
-            p->waitForFinished(kStartMs);
-        }
+        peer_.kill();
+        peer_.waitForFinished(kStartMs);
         RtuFixture::TearDown();
     }
 
@@ -80,10 +73,9 @@ protected:
 
     int reg(int k) const { return (answer[3 + 2 * k] << 8) | answer[4 + 2 * k]; }
 
-    QTemporaryDir ptys_;
+    PtyPair ptys_;
     QString master_end_;
     QString device_end_;
-    QProcess socat_;
     QProcess peer_;
     QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
     QTimer timer3_;

@@ -11,6 +11,7 @@
 #include "link/richieste.h"
 #include "linkui/connectrs485window.h"
 #include "tests/link/rtutestsupport.h"
+#include "tests/support/ptypair.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -34,14 +35,9 @@ protected:
     void SetUp() override
     {
         RtuFixture::SetUp();
-        ASSERT_TRUE(ptys_.isValid());
-        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-        ASSERT_FALSE(socat.isEmpty()) << "socat is not installed";
-        master_end_ = ptys_.filePath(QStringLiteral("ttyS0")); // "COM 1"
-        device_end_ = ptys_.filePath(QStringLiteral("device"));
-        socat_.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + master_end_,
-                             QStringLiteral("pty,raw,echo=0,link=") + device_end_});
-        ASSERT_TRUE(socat_.waitForStarted(kStartMs));
+        ASSERT_TRUE(ptys_.start()) << "socat pty pair";
+        master_end_ = ptys_.master_end(); // "COM 1"
+        device_end_ = ptys_.device_end();
         ASSERT_TRUE(wait_until([this] { return QFileInfo::exists(master_end_) && QFileInfo::exists(device_end_); },
                                kStartMs));
         // The link as the program joins it, on the real port and timers.
@@ -67,10 +63,8 @@ protected:
         timer3_.stop();
         window_.reset();
         serial_.close();
-        for (QProcess* p : {&sim_, &socat_}) {
-            p->kill();
-            p->waitForFinished(kStartMs);
-        }
+        sim_.kill();
+        sim_.waitForFinished(kStartMs);
         connection_hooks = {};
         richieste_query = {};
         reset_compact_controller_state();
@@ -101,10 +95,9 @@ protected:
         return window_->findChild<QPlainTextEdit*>(QStringLiteral("LogTxTr_Hex"))->toPlainText().size();
     }
 
-    QTemporaryDir ptys_;
+    PtyPair ptys_;
     QString master_end_;
     QString device_end_;
-    QProcess socat_;
     QProcess sim_;
     QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
     QTimer timer3_;

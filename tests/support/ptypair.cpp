@@ -1,0 +1,31 @@
+#include "tests/support/ptypair.h"
+
+#include "core/wait.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+constexpr int kStartMs = 10000;
+}
+
+PtyPair::~PtyPair()
+{
+    if (socat_.state() != QProcess::NotRunning) {
+        socat_.kill();
+        socat_.waitForFinished(kStartMs);
+    }
+}
+
+bool PtyPair::start()
+{
+    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+    if (!dir_.isValid() || socat.isEmpty())
+        return false;
+    socat_.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + master_end(),
+                         QStringLiteral("pty,raw,echo=0,link=") + device_end()});
+    if (!socat_.waitForStarted(kStartMs))
+        return false;
+    return wait_until([this] { return QFileInfo::exists(master_end()) && QFileInfo::exists(device_end()); },
+                      kStartMs);
+}
