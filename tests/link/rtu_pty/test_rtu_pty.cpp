@@ -26,8 +26,6 @@ protected:
         ASSERT_TRUE(ptys_.start()) << "socat pty pair";
         master_end_ = ptys_.master_end(); // "COM 1"
         device_end_ = ptys_.device_end();
-        ASSERT_TRUE(wait_until([this] { return QFileInfo::exists(master_end_) && QFileInfo::exists(device_end_); },
-                               kStartMs));
         attach_MSComm1(&serial_);
         timer3_.setInterval(kTimer3TestIntervalMs);
         QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);

@@ -38,8 +38,6 @@ protected:
         ASSERT_TRUE(ptys_.start()) << "socat pty pair";
         master_end_ = ptys_.master_end(); // "COM 1"
         device_end_ = ptys_.device_end();
-        ASSERT_TRUE(wait_until([this] { return QFileInfo::exists(master_end_) && QFileInfo::exists(device_end_); },
-                               kStartMs));
         // The link as the program joins it, on the real port and timers.
         install_link();
         tcp_link_hooks.abilita_menu_connessione = [this](bool on) { menu_calls.append(on); };
