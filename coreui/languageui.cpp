@@ -63,6 +63,9 @@ Kind kind_of(const QWidget* control)
 
 void set_font_name(QWidget* control, const QString& name)
 {
+    // No font named in the settings: the control keeps the program's own.
+    if (name.trimmed().isEmpty())
+        return;
     QFont font = control->font();
     font.setFamily(name);
     control->setFont(font);

@@ -104,6 +104,14 @@ TEST_F(FormFonts, OnlyTheFamilyChanges)
     EXPECT_TRUE(label->font().bold());
 }
 
+TEST_F(FormFonts, NoFontNamedKeepsTheControlsFont)
+{
+    auto* label = form.findChild<QLabel*>(QStringLiteral("Label1"));
+    const QString before = label->font().family();
+    set_objet_on_form(&form, kCombo, QString(), kButton);
+    EXPECT_EQ(label->font().family(), before);
+}
+
 TEST(UnicodeCaption, SetsTheCaptionOfEachKind)
 {
     const QString text = QStringLiteral("Котёл Ω");
