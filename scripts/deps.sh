@@ -11,10 +11,8 @@ build_pkgs=(
   libcurl4-openssl-dev
 )
 test_pkgs=(
-  libgtest-dev googletest
+  libgtest-dev libgmock-dev googletest
   libmodbus-dev mbpoll socat
-  python3 python3-aiosmtpd
-  mariadb-server mariadb-client
   xvfb xauth
 )
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quarvel with its tests and peers, and runs
-# every test. Peers that tests need (Modbus, serial, HTTP, SMTP, MariaDB) are
-# started by the tests themselves on loopback ports and temporary folders.
+# every test. Peers that tests need (Modbus servers, serial-line pairs, HTTP)
+# are started by the tests themselves on loopback ports and temporary folders.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" test
