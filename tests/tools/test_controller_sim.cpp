@@ -396,7 +396,8 @@ TEST_P(Delivery, SameBytesAsPlainReplies)
         // where the pieces meet is not checked, as a loaded machine may
         // deliver both at once.
         const QByteArray got = client.reply();
-        EXPECT_GE(elapsed.elapsed(), GetParam().min_elapsed_ms);
+        // Qt's ordinary timers may fire up to 5 % early.
+        EXPECT_GE(elapsed.elapsed(), GetParam().min_elapsed_ms * 95 / 100);
         EXPECT_EQ(got, expected);
     }
 }
