@@ -3,6 +3,7 @@
 #include "core/conversions.h"
 #include "core/eventdata.h"
 #include "link/blockreaders.h"
+#include "link/decodersteps.h"
 #include "link/identity.h"
 #include "link/presets.h"
 #include "link/tcplink.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr int kUnit = 1;
-constexpr int kReadHoldingRegisters = 3;
 constexpr int kReadMeterRecord = 12;
 constexpr int kAnswerData = 3; // first data byte of an answer in buffer_modbus
 
@@ -112,18 +111,6 @@ std::span<const quint8> answer_data(int bytes)
     return std::span<const quint8>(buffer_modbus).subspan(kAnswerData, static_cast<std::size_t>(bytes));
 }
 
-// Sends one request and tells whether an answer of exactly data_bytes data
-// bytes was accepted.
-bool ask(int fc, int start, int count, int data_bytes)
-{
-    MB_query(kUnit, fc, start, count);
-    return TCP_last_query && buffer_modbus[2] == data_bytes && kAnswerData + data_bytes <= kBufferModbusSize;
-}
-
-bool ask_registers(int start, int count)
-{
-    return ask(kReadHoldingRegisters, start, count, 2 * count);
-}
 
 // Reads the planned requests; element first + k of a good answer is handed
 // to store with its used registers. True when every request was answered.
@@ -134,7 +121,7 @@ bool read_array(int count, const ArrayLayout& layout, Store store)
         return false;
     bool every_request = true;
     for (const ArrayRequest& request : plan_array_requests(count, layout)) {
-        if (!ask_registers(request.start, request.count)) {
+        if (!ask_registers(kReadHoldingRegisters, request.start, request.count)) {
             every_request = false;
             continue;
         }
@@ -360,7 +347,7 @@ bool GET_RS485_Valvole_Miscelatrici_1_5_2()
 
 bool decode_RS485_Zentacontrol()
 {
-    if (!ask_registers(kClimateStart, kClimateRegisters))
+    if (!ask_registers(kReadHoldingRegisters, kClimateStart, kClimateRegisters))
         return false;
     T_RS485_Zentacontrol& z = RS485_Zentacontrol;
     RegisterReader(answer_data(2 * kClimateRegisters))
@@ -384,7 +371,7 @@ bool GET_RS485_MB_IO_LOW_ERR_1_5_3()
     const int count = std::min<int>(dim_MB_IO_LOW_ERR, kMaxRegistersPerRequest);
     if (!connesso_TCP || count < kMBIOLowErrFixedRegisters)
         return false;
-    if (!ask_registers(kMBIOLowErrStart, count))
+    if (!ask_registers(kReadHoldingRegisters, kMBIOLowErrStart, count))
         return false;
     decode_MB_IO_LOW_ERR(answer_data(2 * count), registri_dispositivo_RS485[1], RS485_MB_IO_LOW_ERR);
     return true;
@@ -394,7 +381,7 @@ bool GET_Meterbus_device_1_5_3()
 {
     bool every_meter = true;
     for (int n = 0; n < kMeterbusReadCount; ++n) {
-        if (!ask(kReadMeterRecord, n, 1, kMeterbusRecordBytes)) {
+        if (!ask_block(kReadMeterRecord, n, 1, kMeterbusRecordBytes)) {
             every_meter = false;
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "link/blockreaders.h"
 #include "link/datamap_params.h"
+#include "link/decodersteps.h"
 #include "link/identity.h"
 #include "link/tcplink.h"
 
@@ -14,32 +15,20 @@
 
 namespace {
 
-constexpr int kUnit = 1;
-constexpr int kReadHoldingRegisters = 3;
 constexpr qint16 kBoardSecondGeneration = 14;
 constexpr qint16 kBoardThirdGeneration = 15;
-// Frame byte of register 0 of a reply: unit, function code, byte count first.
-constexpr int kFirstDataByte = 3;
 
 // Asks count holding registers from start; true when the reply came and
 // carries every register asked, so nothing is read past the bytes received.
 bool read_registers(int start, int count)
 {
-    MB_query(kUnit, kReadHoldingRegisters, start, count);
-    return TCP_last_query && buffer_modbus[2] >= 2 * count;
-}
-
-qint16 reply_register(int k)
-{
-    const int p = kFirstDataByte + 2 * k;
-    return bytes_to_int(buffer_modbus[p], buffer_modbus[p + 1]);
+    return ask_registers(kReadHoldingRegisters, start, count);
 }
 
 // Registers k and k + 1 hold c.d and a.b of the address a.b.c.d.
 T_indirizzo_IP reply_address(int k)
 {
-    const int p = kFirstDataByte + 2 * k;
-    return {buffer_modbus[p + 2], buffer_modbus[p + 3], buffer_modbus[p], buffer_modbus[p + 1]};
+    return {answer_byte(2 * k + 2), answer_byte(2 * k + 3), answer_byte(2 * k), answer_byte(2 * k + 1)};
 }
 
 template <class Record, std::size_t N> using FieldOrder = std::array<qint16 Record::*, N>;
@@ -53,7 +42,7 @@ bool read_in_order(Record& record, const FieldOrder<Record, N>& order, int start
     if (count > static_cast<int>(N) || !read_registers(start, count))
         return false;
     for (int k = 0; k < count; ++k)
-        record.*order[static_cast<std::size_t>(k)] = reply_register(k);
+        record.*order[static_cast<std::size_t>(k)] = answer_register(k);
     for (qint16 Record::*field : no_data)
         record.*field = kNoData;
     return true;
@@ -80,7 +69,7 @@ bool read_by_layout(Record& record, const Layout<Record, N>& layout, std::size_t
     for (std::size_t i = 0; i < fields && k < count; ++i) {
         if (layout[i].pid_only && !pid)
             continue;
-        record.*layout[i].member = reply_register(k++);
+        record.*layout[i].member = answer_register(k++);
     }
     for (qint16 Record::*field : no_data)
         record.*field = kNoData;
@@ -298,10 +287,10 @@ bool GET_config_LAN_config_1_5_3()
     lan.IP_NETMASK = reply_address(2);
     lan.IP_GATEWAY = reply_address(4);
     lan.LAN_riservato = reply_address(6);
-    lan.LAN_reg6958 = reply_register(8);
-    lan.LAN_reg6959 = reply_register(9);
-    lan.LAN_reg6960 = reply_register(10);
-    lan.LAN_reg6961 = reply_register(11);
+    lan.LAN_reg6958 = answer_register(8);
+    lan.LAN_reg6959 = answer_register(9);
+    lan.LAN_reg6960 = answer_register(10);
+    lan.LAN_reg6961 = answer_register(11);
     return true;
 }
 
@@ -312,10 +301,10 @@ bool GET_config_server_1_5_3()
     T_config_server& server = config_server;
     server.IP_SQL_SRV = reply_address(0);
     server.IP_NTP_SRV = reply_address(2);
-    server.PORT_SQL_UDP = reply_register(4);
-    server.PORT_SQL_REFR = reply_register(5);
-    server.TIME_ZONE = reply_register(6);
-    server.SRV_reg7107 = reply_register(7);
+    server.PORT_SQL_UDP = answer_register(4);
+    server.PORT_SQL_REFR = answer_register(5);
+    server.TIME_ZONE = answer_register(6);
+    server.SRV_reg7107 = answer_register(7);
     server.IP_SQL_SRV2 = reply_address(8);
     return true;
 }
