@@ -6,7 +6,6 @@
 #include "link/identity.h"
 #include "link/tcplink.h"
 
-#include "core/conversions.h"
 #include "core/texttable.h"
 
 #include <array>
