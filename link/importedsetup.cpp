@@ -1,0 +1,16 @@
+#include "link/importedsetup.h"
+
+T_header_parm file_header_parm;
+QString file_RICETTE_PRESENTI;
+QString file_RTC_PRESENTI;
+QString file_VMISC_PRESENTI;
+QString file_setup_nome;
+
+void reset_imported_header()
+{
+    file_header_parm = {};
+    file_RICETTE_PRESENTI.clear();
+    file_RTC_PRESENTI.clear();
+    file_VMISC_PRESENTI.clear();
+    file_setup_nome.clear();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The header of the setup file imported last. The imported copies of the
+// controller's records (file_config_Impostazioni, file_Ricetta_..., ...) sit
+// beside their controller records in the data map; the setup import is the
+// only writer of all of them, the editors and the printout only read.
+
+#include <QString>
+#include <QtGlobal>
+
+// Identity and capabilities of an imported setup (section GLOBAL), the fields
+// of the identity record under the setup file's names. Booleans are -1 or 0,
+// and -32000 marks a value the file lacks or that cannot be read.
+struct T_header_parm {
+    QString FW_VER;
+    QString FW_MODBUS;
+    QString SERIAL;
+    qint16 HW_REW = 0;          // 14, 15 full-size generations, 4 compact
+    qint16 MAX_EVENTI = 0;
+    qint16 MAX_LOG_DATI = 0;
+    qint16 MAX_RICETTE = 0;
+    qint16 MAX_VALV_MISCEL = 0;
+    qint16 MAX_RTC_PROG = 0;
+    qint16 PID_SUPPORTED = 0;
+    qint16 SOLAR_SUPPORTED = 0;
+    qint16 VALV_MISCEL_SUPPORTED = 0;
+    qint16 ZENTA_SUPPORTED = 0;
+    qint16 STEAM_SUPPORTED = 0; // never filled from a file
+    qint16 CUST_ID = 0;         // boiler-maker code, 1-based
+    qint16 BOIL_ID = 0;         // boiler-model code within that maker, 1-based
+
+    bool operator==(const T_header_parm&) const = default;
+};
+
+extern T_header_parm file_header_parm;
+
+// The recipe, clock-event and valve numbers the imported file holds.
+extern QString file_RICETTE_PRESENTI;
+extern QString file_RTC_PRESENTI;
+extern QString file_VMISC_PRESENTI;
+
+// Path of the file imported last (empty from the start of an import).
+extern QString file_setup_nome;
+
+// Header, list texts and file name back to their start values.
+void reset_imported_header();
