@@ -127,6 +127,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     timer_intro_.start();
     timer_orologio_.start();
     collega_link();
+    collega_avvisi();
 }
 
 Quarvel_mdi::~Quarvel_mdi()
@@ -384,6 +385,7 @@ void Quarvel_mdi::chiusura()
     timer1_.stop();
     timer2_.stop();
     timer3_.stop();
+    chiudi_avvisi();
     salva_alla_chiusura();
     write_log_program(QStringLiteral("chiusura() Program ending...."));
     if (auto* connect_window = dynamic_cast<ConnectWindow*>(registry_.loaded(kConnectWindow)))

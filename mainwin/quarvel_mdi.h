@@ -128,6 +128,9 @@ private:
     void collega_link();
     // Hands the link's controls back before they go.
     void scollega_link();
+    // The notice windows: registered at construction, closed by the shut-down.
+    void collega_avvisi();
+    void chiudi_avvisi();
 
     QTcpSocket winsock1_;
     QSerialLine mscomm1_;

@@ -3,6 +3,7 @@
 // beyond those of the shared services, its reader and its writer.
 
 #include "core/textfile.h"
+#include "notices/mailaccount.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,24 +16,6 @@ inline const QString kSettingsFileName = QStringLiteral("quarvel.ini");
 constexpr int kRigheIniSize = 300;
 constexpr int kColWidthCount = 31;   // COL_Width_CLI entries 0 to 30
 constexpr int kColWidthStored = 30;  // entries 0 to 29 are read and written
-
-// An e-mail account.
-struct T_email {
-    QString SMTPHost;
-    QString POP3Host;
-    QString From_email;
-    QString From_Name;
-    QString To_email;
-    QString To_Name;
-    QString Cc_Email;
-    QString Cc_Name;
-    QString BCc_Email;
-    bool UseAuthentication = false;
-    QString UserName_Auth;
-    QString Password_auth;
-    bool bReceipt = false;
-    bool bPopLogin = false;
-};
 
 // Secrets the program starts with: the maintenance text that "-Q" is compared
 // with and the defaults of the maker's configuration password and MySQL

@@ -1,0 +1,265 @@
+// Sends through the e-mail window to a real SMTP sink (python3-aiosmtpd) and
+// a POP3 responder on ephemeral loopback ports.
+#include "tests/notices/reportfixture.h"
+
+#include "core/programsettings.h"
+#include "notices/emailsetup.h"
+#include "notices/mailsender.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+namespace {
+
+class Peer {
+public:
+    bool start(const QString& script, const QStringList& args)
+    {
+        process_.start(QStringLiteral(QUARVEL_PYTHON3), QStringList{script} + args);
+        if (!process_.waitForStarted(10000))
+            return false;
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(20000))
+                return false;
+        }
+        port_ = process_.readLine().trimmed().toInt();
+        return port_ > 0;
+    }
+    ~Peer()
+    {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    int port() const { return port_; }
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+const QString kPassword = QStringLiteral("Pa55-w0rd!");
+const QString kUser = QStringLiteral("boiler");
+
+class SmtpTest : public NoticeFixture {
+protected:
+    void SetUp() override
+    {
+        NoticeFixture::SetUp();
+        saved_app_ = program_settings.app_path;
+        program_settings.app_path = data_.path() + QLatin1Char('/');
+        QDir(data_.path()).mkdir(QStringLiteral("Log_program"));
+        ASSERT_TRUE(sink_.start(QStringLiteral(QUARVEL_SMTP_SINK),
+                                {QStringLiteral("--dir"), mail_.path(), QStringLiteral("--user"), kUser,
+                                 QStringLiteral("--password"), kPassword, QStringLiteral("--reject"),
+                                 QStringLiteral("nobody@example.test")}));
+        cfg_.SMTPHost = QStringLiteral("127.0.0.1:%1").arg(sink_.port());
+        cfg_.From_email = QStringLiteral("caldaia@example.test");
+        cfg_.From_Name = QStringLiteral("Caldaia Rossi");
+        cfg_.To_email = QStringLiteral("tecnico@example.test");
+        cfg_.To_Name = QStringLiteral("Tecnico");
+        cfg_.Cc_Email = QStringLiteral("ufficio@example.test");
+        cfg_.BCc_Email = QStringLiteral("archivio@example.test");
+    }
+    void TearDown() override
+    {
+        program_settings.app_path = saved_app_;
+        NoticeFixture::TearDown();
+    }
+    EmailSettingsAccess access()
+    {
+        return {[this] { return cfg_; }, [this](const T_email& a) { cfg_ = a; }, [] { return false; },
+                [](bool) {}};
+    }
+    QStringList send(Email_setup& w)
+    {
+        w.findChild<QPushButton*>(QStringLiteral("cmdSend"))->click();
+        QStringList out;
+        auto* list = w.findChild<QListWidget*>(QStringLiteral("lstStatus"));
+        for (int i = 0; i < list->count(); ++i)
+            out.append(list->item(i)->text());
+        return out;
+    }
+    QByteArray file(const QString& name) const
+    {
+        QFile f(QDir(mail_.path()).filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray program_logs() const
+    {
+        QByteArray all;
+        QDirIterator it(data_.path() + QStringLiteral("/Log_program"), QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                all += f.readAll();
+        }
+        return all;
+    }
+    static void expect_failed(const QStringList& lines)
+    {
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines.at(lines.size() - 2),
+                  QStringLiteral("Your attempt to send mail failed for the following reason(s): "));
+    }
+
+    QTemporaryDir data_;
+    QTemporaryDir mail_;
+    Peer sink_;
+    T_email cfg_;
+    QString saved_app_;
+};
+
+TEST_F(SmtpTest, TestSendArrivesWithHeadersBodyAndAttachments)
+{
+    full_size_controller();
+    Stato_Runtime.Tboiler = 72;
+    QTemporaryDir files;
+    QFile a(files.filePath(QStringLiteral("report.txt")));
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    a.write("allegato uno\r\n");
+    a.close();
+    Email_setup w(access());
+    w.findChild<QLineEdit*>(QStringLiteral("txtAttach"))->setText(QStringLiteral(" ") + a.fileName() + QStringLiteral(" "));
+    w.findChild<QCheckBox*>(QStringLiteral("ckReceipt"))->click();
+    const QStringList lines = send(w);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral("Send Successful!"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("DATA")));
+    EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtServer"))->text(), cfg_.SMTPHost);
+
+    const QByteArray env = file(QStringLiteral("msg_1.env"));
+    EXPECT_EQ(env, QByteArray("FROM caldaia@example.test\nRCPT tecnico@example.test\nRCPT ufficio@example.test\n"
+                              "RCPT archivio@example.test\n"));
+    const QByteArray eml = file(QStringLiteral("msg_1.eml"));
+    EXPECT_TRUE(eml.contains("From: \"Caldaia Rossi\" <caldaia@example.test>\r\n"));
+    EXPECT_TRUE(eml.contains("To: \"Tecnico\" <tecnico@example.test>\r\n"));
+    EXPECT_TRUE(eml.contains("Cc: <ufficio@example.test>\r\n"));
+    EXPECT_FALSE(eml.contains("archivio@example.test"));
+    EXPECT_TRUE(eml.contains("Subject: 01 INFO:Vormex_#0011223344AB\r\n"));
+    EXPECT_TRUE(eml.contains("X-Priority: 3\r\n"));
+    EXPECT_TRUE(eml.contains("Disposition-Notification-To: <caldaia@example.test>\r\n"));
+    // The body part decodes to the report, the degree sign intact.
+    const qsizetype body_start = eml.indexOf("charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n");
+    ASSERT_GE(body_start, 0);
+    const qsizetype from = eml.indexOf("\r\n\r\n", body_start) + 4;
+    const QByteArray b64 = eml.mid(from, eml.indexOf("--", from) - from);
+    EXPECT_TRUE(QString::fromUtf8(QByteArray::fromBase64(b64)).contains(QStringLiteral(" = 72 °C\r\n")));
+    EXPECT_TRUE(eml.contains("filename=\"report.txt\""));
+    EXPECT_TRUE(eml.contains(QByteArray("allegato uno\r\n").toBase64()));
+}
+
+TEST_F(SmtpTest, UUEncodedAttachment)
+{
+    QTemporaryDir files;
+    QFile a(files.filePath(QStringLiteral("cat.txt")));
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    a.write("Cat");
+    a.close();
+    Email_setup w(access());
+    w.findChild<QLineEdit*>(QStringLiteral("txtAttach"))->setText(a.fileName());
+    w.findChild<QRadioButton*>(QStringLiteral("optEncodeType_1"))->click();
+    EXPECT_EQ(send(w).last(), QStringLiteral("Send Successful!"));
+    const QByteArray eml = file(QStringLiteral("msg_1.eml"));
+    EXPECT_TRUE(eml.contains("NO DATA\r\n\r\nbegin 644 cat.txt\r\n#0V%T\r\n`\r\nend\r\n"));
+}
+
+TEST_F(SmtpTest, RejectedRecipientAndClosedPortGiveTheFailedLines)
+{
+    cfg_.To_email = QStringLiteral("nobody@example.test");
+    {
+        Email_setup w(access());
+        expect_failed(send(w));
+        EXPECT_FALSE(QFile::exists(QDir(mail_.path()).filePath(QStringLiteral("msg_1.eml"))));
+    }
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    cfg_.To_email = QStringLiteral("tecnico@example.test");
+    cfg_.SMTPHost = QStringLiteral("127.0.0.1:%1").arg(closed);
+    Email_setup w(access());
+    expect_failed(send(w));
+}
+
+TEST_F(SmtpTest, AuthenticationPassesAndFailsAndThePasswordNeverShows)
+{
+    cfg_.UseAuthentication = true;
+    cfg_.UserName_Auth = kUser;
+    cfg_.Password_auth = kPassword;
+    QStringList all;
+    {
+        Email_setup w(access());
+        const QStringList lines = send(w);
+        EXPECT_EQ(lines.last(), QStringLiteral("Send Successful!"));
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [](const QString& l) { return l.startsWith(QStringLiteral("AUTH ")); }));
+        all += lines;
+    }
+    cfg_.Password_auth = QStringLiteral("wrong-") + kPassword;
+    {
+        Email_setup w(access());
+        const QStringList lines = send(w);
+        expect_failed(lines);
+        all += lines;
+    }
+    EXPECT_EQ(file(QStringLiteral("auth.log")), QByteArray("AUTH PLAIN boiler OK\nAUTH PLAIN boiler FAIL\n"));
+    const QByteArray b64 = QByteArray("\0boiler\0", 8) + kPassword.toUtf8();
+    for (const QString& l : all) {
+        EXPECT_FALSE(l.contains(kPassword)) << l.toStdString();
+        EXPECT_FALSE(l.contains(QString::fromLatin1(kPassword.toUtf8().toBase64()))) << l.toStdString();
+        EXPECT_FALSE(l.contains(QString::fromLatin1(b64.toBase64()))) << l.toStdString();
+    }
+    EXPECT_FALSE(program_logs().contains(kPassword.toUtf8()));
+}
+
+TEST_F(SmtpTest, PopLoginComesFirstAndIsLogged)
+{
+    Peer pop;
+    const QString log = QDir(mail_.path()).filePath(QStringLiteral("pop3.log"));
+    ASSERT_TRUE(pop.start(QStringLiteral(QUARVEL_POP3_RESPONDER), {QStringLiteral("--user"), kUser,
+                                                                  QStringLiteral("--password"), kPassword,
+                                                                  QStringLiteral("--log"), log}));
+    cfg_.bPopLogin = true;
+    cfg_.POP3Host = QStringLiteral("127.0.0.1:%1").arg(pop.port());
+    cfg_.UserName_Auth = kUser;
+    cfg_.Password_auth = kPassword;
+    Email_setup w(access());
+    const QStringList lines = send(w);
+    EXPECT_EQ(lines.last(), QStringLiteral("Send Successful!"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("PASS ****")));
+    for (const QString& l : lines)
+        EXPECT_FALSE(l.contains(kPassword)) << l.toStdString();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("LOGIN boiler OK\n"));
+}
+
+TEST_F(SmtpTest, RisingAlarmWordMailsTheReportOnce)
+{
+    full_size_controller();
+    Email_setup w(access());
+    w.start_server();
+    exception_status = 1 << 3;
+    richieste_query[kEmailRow][0] = 2;
+    w.Timer1_Timer();
+    ASSERT_TRUE(QFile::exists(QDir(mail_.path()).filePath(QStringLiteral("msg_1.eml"))));
+    EXPECT_TRUE(file(QStringLiteral("msg_1.eml")).contains("Subject: 01 INFO:Vormex_#0011223344AB\r\n"));
+    EXPECT_EQ(w.server_state().exception_status_mailed, 1 << 3);
+    auto* list = w.findChild<QListWidget*>(QStringLiteral("lstStatus"));
+    EXPECT_EQ(list->item(list->count() - 1)->text(), QStringLiteral("Send Successful!"));
+    EXPECT_NE(list->item(0)->text(), QStringLiteral("Server open")); // emptied by the send
+    richieste_query[kEmailRow][0] = 2;
+    w.Timer1_Timer();
+    EXPECT_FALSE(QFile::exists(QDir(mail_.path()).filePath(QStringLiteral("msg_2.eml"))));
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+"""SMTP sink for the tests: listens on an ephemeral loopback port (printed as
+the first line of its output), stores each message as msg_N.eml with its
+envelope in msg_N.env, refuses one recipient address, and checks AUTH against
+the user and password it was given (its log names the user, never the
+password)."""
+import argparse
+import asyncio
+import os
+import sys
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+class Sink:
+    def __init__(self, folder, reject):
+        self.folder = folder
+        self.reject = reject
+        self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.reject and address.lower() == self.reject.lower():
+            return "550 5.1.1 Mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        base = os.path.join(self.folder, "msg_%d" % self.count)
+        with open(base + ".env.tmp", "w", encoding="utf-8") as f:
+            f.write("FROM %s\n" % envelope.mail_from)
+            for r in envelope.rcpt_tos:
+                f.write("RCPT %s\n" % r)
+        with open(base + ".eml.tmp", "wb") as f:
+            f.write(envelope.original_content or envelope.content)
+        os.replace(base + ".env.tmp", base + ".env")
+        os.replace(base + ".eml.tmp", base + ".eml")
+        return "250 Message accepted"
+
+
+class Authenticator:
+    def __init__(self, user, password, log):
+        self.user = user
+        self.password = password
+        self.log = log
+
+    def __call__(self, server, session, envelope, mechanism, auth_data):
+        ok = False
+        login = b""
+        if isinstance(auth_data, LoginPassword):
+            login = auth_data.login
+            ok = auth_data.login == self.user.encode() and auth_data.password == self.password.encode()
+        with open(self.log, "a", encoding="utf-8") as f:
+            f.write("AUTH %s %s %s\n" % (mechanism, login.decode(errors="replace"), "OK" if ok else "FAIL"))
+        return AuthResult(success=ok, handled=False)
+
+
+async def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--dir", required=True)
+    p.add_argument("--user", default="")
+    p.add_argument("--password", default="")
+    p.add_argument("--reject", default="")
+    a = p.parse_args()
+    sink = Sink(a.dir, a.reject)
+    auth = Authenticator(a.user, a.password, os.path.join(a.dir, "auth.log")) if a.user else None
+    loop = asyncio.get_running_loop()
+
+    def factory():
+        return SMTP(sink, hostname="sink.test", authenticator=auth, auth_require_tls=False,
+                    auth_exclude_mechanism=["CRAM-MD5"], enable_SMTPUTF8=True, loop=loop)
+
+    server = await loop.create_server(factory, "127.0.0.1", 0)
+    print(server.sockets[0].getsockname()[1], flush=True)
+    await server.serve_forever()
+
+
+if __name__ == "__main__":
+    try:
+        asyncio.run(main())
+    except KeyboardInterrupt:
+        sys.exit(0)
