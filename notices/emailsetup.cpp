@@ -35,7 +35,7 @@ constexpr int kBoxWidth = 4200;
 constexpr int kBoxHeight = 285;
 constexpr int kMsgHeight = 1500;
 constexpr int kStatusHeight = 900;
-constexpr int kButtonWidth = 2400;
+constexpr int kButtonWidth = 2700;
 constexpr int kButtonHeight = 360;
 constexpr int kStackSpacing = 100;
 constexpr int kRowSpacing = 300;
@@ -230,17 +230,17 @@ void Email_setup::build_controls()
 void Email_setup::lay_out()
 {
     // Inside the options frame, fixed places.
-    place(optEncodeType_[0], {120, 240, 1000, 255});
-    place(optEncodeType_[1], {1150, 240, 1200, 255});
-    place(cboPriority_, {120, 600, 2160, 330});
-    place(ckHtml_, {120, 1080, 1000, 255});
-    place(ckReceipt_, {1150, 1080, 1200, 255});
-    place(ckLogin_, {120, 1560, 1000, 255});
-    place(ckPopLogin_, {1150, 1560, 1200, 255});
-    place(Label1_, {120, 2580, 900, 255});
-    place(txtUserName_, {1050, 2565, 1230, 285});
-    place(Label2_, {120, 3000, 900, 255});
-    place(txtPassword_, {1050, 2985, 1230, 285});
+    place(optEncodeType_[0], {120, 240, 1080, 255});
+    place(optEncodeType_[1], {1260, 240, 1380, 255});
+    place(cboPriority_, {120, 600, 2460, 330});
+    place(ckHtml_, {120, 1080, 1080, 255});
+    place(ckReceipt_, {1260, 1080, 1380, 255});
+    place(ckLogin_, {120, 1560, 1080, 255});
+    place(ckPopLogin_, {1260, 1560, 1380, 255});
+    place(Label1_, {120, 2580, 1080, 255});
+    place(txtUserName_, {1260, 2565, 1320, 285});
+    place(Label2_, {120, 3000, 1080, 255});
+    place(txtPassword_, {1260, 2985, 1320, 285});
 
     QWidget* const boxes_w[] = {txtServer_, txtPopServer_, txtFromName_, txtFrom_, txtToName_, txtTo_,
                                 txtCcName_, txtCc_,        txtBcc_,      txtSubject_, txtMsg_, txtAttach_,

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -194,6 +196,27 @@ TEST_F(EmailSetupTest, BrowseAppendsTheChosenFiles)
     find<QPushButton>(w, "cmdBrowse")->click();
     EXPECT_EQ(attach->text(), QStringLiteral("/x/1;/x/2;/x/3"));
     set_attachment_picker(nullptr);
+}
+
+// The designed texts fit their boxes; QUARVEL_SCREENSHOT_DIR keeps a picture.
+TEST_F(EmailSetupTest, TextsFitTheirControls)
+{
+    settings.cfg.UseAuthentication = true;
+    Email_setup w(settings.access());
+    w.show();
+    const auto fits = [](QWidget* c) { return c->sizeHint().width() <= c->width() + 1; };
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c)) {
+            EXPECT_TRUE(fits(c)) << c->objectName().toStdString() << " " << c->sizeHint().width() << " > "
+                                 << c->width();
+        }
+    }
+    const QPixmap picture = w.grab();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("QUARVEL_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/email_setup.png")));
+    }
 }
 
 } // namespace
