@@ -3,12 +3,16 @@
 #include "tests/notices/reportfixture.h"
 
 #include "core/programsettings.h"
+#include "core/wait.h"
 #include "notices/emailsetup.h"
 #include "notices/mailsender.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -241,6 +245,31 @@ TEST_F(SmtpTest, PopLoginComesFirstAndIsLogged)
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("LOGIN boiler OK\n"));
+}
+
+// A server that accepts and never answers: the time-outs end the send, and so
+// does a close of the window while the send runs.
+TEST_F(SmtpTest, SilentServerEndsByTimeOutOrByTheWindowClosing)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    cfg_.SMTPHost = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+    {
+        Email_setup w(access());
+        w.poSendMail()->set_timeouts(300, 600);
+        QElapsedTimer clock;
+        clock.start();
+        expect_failed(send(w));
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+    auto* w = new Email_setup(access());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<Email_setup> alive(w);
+    w->findChild<QLineEdit*>(QStringLiteral("txtTo"))->setText(QStringLiteral("closing@example.test"));
+    QTimer::singleShot(200, w, [w] { w->unload_by_program(); });
+    w->findChild<QPushButton*>(QStringLiteral("cmdSend"))->click();
+    EXPECT_EQ(cfg_.To_email, QStringLiteral("closing@example.test")); // the fields reached the settings
+    ASSERT_TRUE(wait_until([&] { return alive.isNull(); }, 5000));
 }
 
 TEST_F(SmtpTest, RisingAlarmWordMailsTheReportOnce)
