@@ -83,6 +83,12 @@ TEST(MailMessageTest, WholeMessageWithAnAttachment)
     EXPECT_EQ(*m, expected);
     EXPECT_FALSE(m->contains("hidden@x"));
 
+    job.attachments.clear();
+    job.html = true;
+    const auto html = componi_messaggio(job, date, "B", &error);
+    ASSERT_TRUE(html.has_value());
+    EXPECT_TRUE(html->contains("X-Mailer: Quarvel\r\nContent-Type: text/html; charset=UTF-8\r\n"));
+
     job.attachments = dir.filePath(QStringLiteral("missing.bin"));
     EXPECT_FALSE(componi_messaggio(job, date, "B", &error).has_value());
     EXPECT_TRUE(error.contains(QStringLiteral("missing.bin")));

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -270,6 +271,42 @@ TEST_F(SmtpTest, SilentServerEndsByTimeOutOrByTheWindowClosing)
     w->findChild<QPushButton*>(QStringLiteral("cmdSend"))->click();
     EXPECT_EQ(cfg_.To_email, QStringLiteral("closing@example.test")); // the fields reached the settings
     ASSERT_TRUE(wait_until([&] { return alive.isNull(); }, 5000));
+}
+
+// A server that offers STARTTLS gets it, and its certificate is checked: a
+// self-signed one ends the send before anything else is said.
+TEST(SmtpTlsTest, StartTlsIsUsedAndTheCertificateChecked)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        GTEST_SKIP() << "the openssl tool makes the test certificate";
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+                                              QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
+                                              QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+    Peer sink;
+    ASSERT_TRUE(sink.start(QStringLiteral(QUARVEL_SMTP_SINK), {QStringLiteral("--dir"), dir.path(),
+                                                              QStringLiteral("--tls-cert"), cert,
+                                                              QStringLiteral("--tls-key"), key}));
+    MailSender sender;
+    QStringList lines;
+    QString failure;
+    QObject::connect(&sender, &MailSender::Status, [&](const QString& l) { lines.append(l); });
+    QObject::connect(&sender, &MailSender::SendFailed, [&](const QString& e) { failure = e; });
+    MailJob job;
+    job.smtp_host = QStringLiteral("127.0.0.1:%1").arg(sink.port());
+    job.from_email = QStringLiteral("a@example.test");
+    job.to_email = QStringLiteral("b@example.test");
+    sender.send(job);
+    EXPECT_TRUE(lines.contains(QStringLiteral("STARTTLS"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(lines.contains(QStringLiteral("DATA")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("msg_1.eml"))));
 }
 
 TEST_F(SmtpTest, RisingAlarmWordMailsTheReportOnce)

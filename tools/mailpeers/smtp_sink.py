@@ -1,11 +1,13 @@
 """SMTP sink for the tests: listens on an ephemeral loopback port (printed as
 the first line of its output), stores each message as msg_N.eml with its
-envelope in msg_N.env, refuses one recipient address, and checks AUTH against
+envelope in msg_N.env, refuses one recipient address, offers STARTTLS when
+given a certificate, and checks AUTH against
 the user and password it was given (its log names the user, never the
 password)."""
 import argparse
 import asyncio
 import os
+import ssl
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -60,14 +62,20 @@ async def main():
     p.add_argument("--user", default="")
     p.add_argument("--password", default="")
     p.add_argument("--reject", default="")
+    p.add_argument("--tls-cert", default="")
+    p.add_argument("--tls-key", default="")
     a = p.parse_args()
+    tls = None
+    if a.tls_cert:
+        tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        tls.load_cert_chain(a.tls_cert, a.tls_key)
     sink = Sink(a.dir, a.reject)
     auth = Authenticator(a.user, a.password, os.path.join(a.dir, "auth.log")) if a.user else None
     loop = asyncio.get_running_loop()
 
     def factory():
         return SMTP(sink, hostname="sink.test", authenticator=auth, auth_require_tls=False,
-                    auth_exclude_mechanism=["CRAM-MD5"], enable_SMTPUTF8=True, loop=loop)
+                    auth_exclude_mechanism=["CRAM-MD5"], enable_SMTPUTF8=True, tls_context=tls, loop=loop)
 
     server = await loop.create_server(factory, "127.0.0.1", 0)
     print(server.sockets[0].getsockname()[1], flush=True)
