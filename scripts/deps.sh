@@ -12,7 +12,7 @@ build_pkgs=(
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest
-  libmodbus-dev mbpoll socat python3-aiosmtpd
+  libmodbus-dev mbpoll socat python3-aiosmtpd openssl
   xvfb xauth
 )
 
