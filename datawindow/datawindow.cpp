@@ -155,6 +155,14 @@ DataWindow::DataWindow(DataWindowSetup setup, QWidget* parent) : QWidget(parent)
 
 DataWindow::~DataWindow()
 {
+    // The controls outlive this part of the window: no event of theirs may
+    // reach its filter any more.
+    for (QWidget* w : field_controls_)
+        if (w)
+            w->removeEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(sel_ricetta_), static_cast<QWidget*>(ric_customer_),
+                       static_cast<QWidget*>(ric_boiler_)})
+        w->removeEventFilter(this);
     release_cells();
 }
 
