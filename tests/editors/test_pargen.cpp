@@ -539,6 +539,14 @@ TEST_F(PargenWindow, LayoutSnapsToItsContent)
     EXPECT_EQ(window->save_button()->y(), window->reload_button()->y());
     for (int i = 1; i < kPargenPages; ++i)
         EXPECT_EQ(window->Pan_data(i)->geometry(), window->Pan_data(0)->geometry());
+
+    window->showMinimized();
+    window->Pan_data(0)->hide();
+    window->redraw_form();
+    EXPECT_TRUE(window->Pan_data(0)->isHidden()) << "nothing is laid out while minimised";
+    window->showNormal();
+    window->redraw_form();
+    EXPECT_FALSE(window->Pan_data(0)->isHidden());
 }
 
 TEST_F(PargenWindow, PermissionGroups)
