@@ -552,6 +552,9 @@ bool DataWindow::key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* 
 
 bool DataWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::FocusOut && type != QEvent::MouseButtonPress)
+        return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w)
         return false;
