@@ -313,6 +313,18 @@ TEST_F(PargenWindow, StickyFlagWritesAThenBsShownValue)
     EXPECT_EQ(queued().size(), 2u);
 }
 
+TEST_F(PargenWindow, ReadCompletingWhileTypingOverwritesTheEdit)
+{
+    config_temperature.F16_TH_Fumi_off = 180;
+    open_on_controller();
+    retype(box(QStringLiteral("Temp_SET_0")), QStringLiteral("19"));
+    ASSERT_TRUE(window->campo_modificato());
+    read_and_tick();
+    EXPECT_EQ(box(QStringLiteral("Temp_SET_0"))->text(), QString::fromUtf8("180°C"));
+    leave_field(box(QStringLiteral("Temp_SET_0")));
+    EXPECT_TRUE(queued().empty());
+}
+
 struct EntryPin {
     const char* control;
     const char* text;
