@@ -126,6 +126,7 @@ void Clienti::crea_pannello_lista()
     griglia_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
     griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
+    griglia_->setWordWrap(false);
     griglia_->hide();
     for (const PulsanteLista& p : kPulsantiLista)
         fila_pulsanti_.push_back(
@@ -234,7 +235,7 @@ void Clienti::redraw_form()
 
 void Clienti::set_language()
 {
-    if (!applica_testi(this, language_file_path(QStringLiteral("clienti")), testi_clienti()))
+    if (!set_window_language(this, testi_finestra_clienti()))
         return;
     titolo_editor_ = Frame_cli(1)->title();
     testo_conferma_ = editor_->BT_Conferma()->text();

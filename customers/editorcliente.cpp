@@ -51,11 +51,7 @@ QString testo_etichetta(int n)
 {
     if (n == kEtichettaDataCreazione)
         return QStringLiteral("Data creazione");
-    const QString nome = control_array_name(QStringLiteral("Label1"), n);
-    for (const TestoFinestra& t : testi_clienti())
-        if (nome == QLatin1String(t.bersaglio))
-            return QString::fromUtf8(t.predefinito);
-    return QString();
+    return testo_predefinito(on_element("Label1", n));
 }
 
 EditorCliente::EditorCliente(QWidget* parent)

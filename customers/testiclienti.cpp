@@ -1,90 +1,64 @@
 #include "customers/testiclienti.h"
 
-#include "core/language.h"
-#include "core/textfile.h"
-#include "coreui/languageui.h"
-#include "coreui/widgetnames.h"
-
-#include <QLabel>
-#include <QWidget>
-
 namespace {
 
-const TestoFinestra kTesti[] = {
-    {"FORM", "form_caption", "Clienti", ""},
-    {"Clienti", "Frame_CLI", "Clienti", "Frame_cli", 5},
-    {"Clienti", "Add_cliente", "Crea nuovo cliente", "Add_cliente"},
-    {"Clienti", "Del_cliente", "Cancella cliente", "Del_cliente"},
-    {"Clienti", "Connessione_db", "Apre connessione", "Connessione_db"},
-    {"Clienti", "order_by", "Ordina per codice o Cognome", "Ordine"},
-    {"Clienti", "My_SQL_info", "MySQL server data", "My_SQL_info"},
-    {"Clienti", "Replica_Mysql", "Replica clienti", "Replica_Mysql"},
-    {"EDIT", "Codice", "Codice", "Label1_0"},
-    {"EDIT", "Nome", "Nome", "Label1_1"},
-    {"EDIT", "Cognome", "Cognome", "Label1_2"},
-    {"EDIT", "Telefono", "Telefono", "Label1_3"},
-    {"EDIT", "Citta", "Città", "Label1_4"},
-    {"EDIT", "Cap", "Cap", "Label1_5"},
-    {"EDIT", "Indirizzo", "Indirizzo", "Label1_6"},
-    {"EDIT", "Mobile", "Mobile", "Label1_7"},
-    {"EDIT", "Email", "Email", "Label1_8"},
-    {"EDIT", "Ip", "IP", "Label1_9"},
-    {"EDIT", "SMS", "SMS", "Label1_10"},
-    {"EDIT", "QVEmail", "Email", "Label1_11"},
-    {"EDIT", "Serial", "Seriale", "Label1_12"},
-    {"EDIT", "Note", "Nota", "Label1_13"},
-    {"EDIT", "Passwd_RO", "Passwd RO:", "Label1_14"},
-    {"EDIT", "Passwd_RW", "Passwd Rw:", "Label1_15"},
-    {"EDIT", "Passwd_URO", "Passwd User RO:", "Label1_16"},
-    {"EDIT", "Passwd_URW", "Passwd User RW:", "Label1_17"},
-    {"EDIT", "FW_ver", "FW ver:", "Label1_18"},
-    {"EDIT", "ModBus_ver", "ModBus ver:", "Label1_19"},
-    {"EDIT", "Data_collaudo", "Data collaudo", "Label1_20"},
-    {"EDIT", "Collaudatore", "Collaudatore", "Label1_21"},
-    {"EDIT", "Numero_serie", "Numero serie", "Label1_22"},
-    {"EDIT", "Modello", "Modello", "Label1_23"},
-    {"EDIT", "Potenza", "Potenza", "Label1_24"},
-    {"EDIT", "Versione", "Versione", "Label1_25"},
-    {"EDIT", "Allestimento", "Allestimento", "Label1_26"},
-    {"EDIT", "Schema_eletrico", "Schema elettrico", "Label1_27"},
-    {"EDIT", "Centro_Asssistenza_Tecnica", "Centro Assistenza", "Label1_28"},
-    {"EDIT", "BT_Conferma", "Crea/modifica", "BT_Conferma"},
-    {"EDIT", "BT_Annulla", "Annulla", "BT_annulla"},
-};
+constexpr TextPath U = TextPath::Unicode;
+constexpr TextPath C = TextPath::CodePage;
 
-void imposta(QObject* controllo, const QString& testo)
-{
-    if (auto* label = qobject_cast<QLabel*>(controllo))
-        label->setText(converti_testo_lingua(testo));
-    else
-        set_unicode_caption(controllo, testo);
-}
+// The window, the panels, the buttons and the check boxes take their text as
+// it is; labels go through the language's code page.
+const WindowText kTesti[] = {
+    {"FORM", "form_caption", "Clienti", on_window(), U},
+    {"Clienti", "Frame_CLI", "Clienti", on_every_element("Frame_cli"), U},
+    {"Clienti", "Add_cliente", "Crea nuovo cliente", on_control("Add_cliente"), U},
+    {"Clienti", "Del_cliente", "Cancella cliente", on_control("Del_cliente"), U},
+    {"Clienti", "Connessione_db", "Apre connessione", on_control("Connessione_db"), U},
+    {"Clienti", "order_by", "Ordina per codice o Cognome", on_control("Ordine"), U},
+    {"Clienti", "My_SQL_info", "MySQL server data", on_control("My_SQL_info"), U},
+    {"Clienti", "Replica_Mysql", "Replica clienti", on_control("Replica_Mysql"), U},
+    {"EDIT", "Codice", "Codice", on_element("Label1", 0), C},
+    {"EDIT", "Nome", "Nome", on_element("Label1", 1), C},
+    {"EDIT", "Cognome", "Cognome", on_element("Label1", 2), C},
+    {"EDIT", "Telefono", "Telefono", on_element("Label1", 3), C},
+    {"EDIT", "Citta", "Città", on_element("Label1", 4), C},
+    {"EDIT", "Cap", "Cap", on_element("Label1", 5), C},
+    {"EDIT", "Indirizzo", "Indirizzo", on_element("Label1", 6), C},
+    {"EDIT", "Mobile", "Mobile", on_element("Label1", 7), C},
+    {"EDIT", "Email", "Email", on_element("Label1", 8), C},
+    {"EDIT", "Ip", "IP", on_element("Label1", 9), C},
+    {"EDIT", "SMS", "SMS", on_element("Label1", 10), C},
+    {"EDIT", "QVEmail", "Email", on_element("Label1", 11), C},
+    {"EDIT", "Serial", "Seriale", on_element("Label1", 12), C},
+    {"EDIT", "Note", "Nota", on_element("Label1", 13), C},
+    {"EDIT", "Passwd_RO", "Passwd RO:", on_element("Label1", 14), C},
+    {"EDIT", "Passwd_RW", "Passwd Rw:", on_element("Label1", 15), C},
+    {"EDIT", "Passwd_URO", "Passwd User RO:", on_element("Label1", 16), C},
+    {"EDIT", "Passwd_URW", "Passwd User RW:", on_element("Label1", 17), C},
+    {"EDIT", "FW_ver", "FW ver:", on_element("Label1", 18), C},
+    {"EDIT", "ModBus_ver", "ModBus ver:", on_element("Label1", 19), C},
+    {"EDIT", "Data_collaudo", "Data collaudo", on_element("Label1", 20), C},
+    {"EDIT", "Collaudatore", "Collaudatore", on_element("Label1", 21), C},
+    {"EDIT", "Numero_serie", "Numero serie", on_element("Label1", 22), C},
+    {"EDIT", "Modello", "Modello", on_element("Label1", 23), C},
+    {"EDIT", "Potenza", "Potenza", on_element("Label1", 24), C},
+    {"EDIT", "Versione", "Versione", on_element("Label1", 25), C},
+    {"EDIT", "Allestimento", "Allestimento", on_element("Label1", 26), C},
+    {"EDIT", "Schema_eletrico", "Schema elettrico", on_element("Label1", 27), C},
+    {"EDIT", "Centro_Asssistenza_Tecnica", "Centro Assistenza", on_element("Label1", 28), C},
+    {"EDIT", "BT_Conferma", "Crea/modifica", on_control("BT_Conferma"), U},
+    {"EDIT", "BT_Annulla", "Annulla", on_control("BT_annulla"), U},
+};
 
 } // namespace
 
-std::span<const TestoFinestra> testi_clienti()
-{
-    return kTesti;
-}
+std::span<const WindowText> testi_clienti() { return kTesti; }
 
-bool applica_testi(QWidget* finestra, const QString& file, std::span<const TestoFinestra> testi)
+WindowTextSet testi_finestra_clienti() { return {"clienti", false, kTesti}; }
+
+QString testo_predefinito(const TextTarget& target)
 {
-    if (IMPORT_language_file(file) < 1)
-        return false;
-    for (const TestoFinestra& t : testi) {
-        const QString testo = get_field(QLatin1String(t.sezione), QLatin1String(t.chiave), righe_file,
-                                        QString::fromUtf8(t.predefinito), true);
-        const QString nome = QLatin1String(t.bersaglio);
-        if (nome.isEmpty()) {
-            set_unicode_caption(finestra, testo);
-            continue;
-        }
-        if (t.elementi == 0) {
-            imposta(finestra->findChild<QObject*>(nome), testo);
-            continue;
-        }
-        for (int i = 0; i < t.elementi; ++i)
-            imposta(finestra->findChild<QObject*>(control_array_name(nome, i)), testo);
-    }
-    return true;
+    for (const WindowText& t : kTesti)
+        if (t.target == target)
+            return QString::fromUtf8(t.default_text);
+    return QString();
 }

@@ -1,25 +1,12 @@
 #pragma once
-// The texts of the customer window's language file "clienti.<language>":
-// one row per text, {section, key, default, target}. The target is a control
-// name, or the first name of a control array with its count; an empty target
-// is the window's caption.
+// The texts of the customer window's language file "clienti.<language>",
+// one entry per text for the window-texts engine.
 
-#include <QString>
+#include "datawindow/windowtexts.h"
 
-#include <span>
+// The entries in the order they are read, and the window's text set.
+std::span<const WindowText> testi_clienti();
+WindowTextSet testi_finestra_clienti();
 
-class QWidget;
-
-struct TestoFinestra {
-    const char* sezione;
-    const char* chiave;
-    const char* predefinito;
-    const char* bersaglio;
-    int elementi = 0; // > 0: the target is the array bersaglio_0 .. bersaglio_(elementi-1)
-};
-
-std::span<const TestoFinestra> testi_clienti();
-
-// Loads the language file and sets each row's text on its target; a control
-// the window lacks is skipped. False (nothing set) when the file is missing.
-bool applica_testi(QWidget* finestra, const QString& file, std::span<const TestoFinestra> testi);
+// The default text of the entry aimed at a target; empty when none is.
+QString testo_predefinito(const TextTarget& target);

@@ -2,6 +2,7 @@
 
 #include "customers/clientihooks.h"
 #include "customers/editorcliente.h"
+#include "customers/testiclienti.h"
 #include "link/tcplink.h"
 
 #include "clientifixture.h"
@@ -298,6 +299,7 @@ TEST_F(ClientiWindow, LanguageFileSetsTheTexts)
 TEST_F(ClientiWindow, NoLanguageFileKeepsDesignTexts)
 {
     open();
+    EXPECT_EQ(missing_text_targets(window.get(), testi_clienti()), QStringList());
     EXPECT_EQ(window->windowTitle(), "Elenco clienti");
     EXPECT_EQ(window->Frame_cli(4)->title(), "Ordinamento e ricerca");
     EXPECT_EQ(child<QCheckBox>("Ordine")->text(), "Ordina per Data o Nome+Cognome");
