@@ -51,9 +51,15 @@ const WindowText kTesti[] = {
 
 } // namespace
 
-std::span<const WindowText> testi_clienti() { return kTesti; }
+std::span<const WindowText> testi_clienti()
+{
+    return kTesti;
+}
 
-WindowTextSet testi_finestra_clienti() { return {"clienti", false, kTesti}; }
+WindowTextSet testi_finestra_clienti()
+{
+    return {"clienti", false, kTesti};
+}
 
 QString testo_predefinito(const TextTarget& target)
 {

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -390,6 +391,26 @@ TEST_F(ClientiWindow, PasteAndEnterPassTheFilters)
     QApplication::clipboard()->setText("1.2.2026 x");
     date->paste();
     EXPECT_EQ(date->text(), "122026 ");
+}
+
+TEST_F(ClientiWindow, DropsPassTheFilters)
+{
+    open();
+    click("Add_cliente");
+    const auto drop = [](QLineEdit* target, const QString& text) {
+        QMimeData mime;
+        mime.setText(text);
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent event(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    drop(box("customer_Passwd_URO"), "ab-x1");
+    EXPECT_EQ(box("customer_Passwd_URO")->text(), "AB1");
+    drop(box("Customer_codice"), "99");
+    EXPECT_EQ(box("Customer_codice")->text(), "1");
+    drop(box("Customer_nome"), "D'Amico");
+    EXPECT_EQ(box("Customer_nome")->text(), "D'Amico");
 }
 
 } // namespace
