@@ -294,9 +294,13 @@ void Clienti::applica_larghezze()
     applico_larghezze_ = true;
     const std::span<qint32> w = larghezze();
     const int n = std::min({kColonneLarghezze, modello_->columnCount(), static_cast<int>(w.size())});
-    for (int i = 0; i < n; ++i)
+    // A column without a stored width fits its contents.
+    for (int i = 0; i < n; ++i) {
         if (w[static_cast<std::size_t>(i)] > 0)
             griglia_->setColumnWidth(i, larghezza_pixel(w[static_cast<std::size_t>(i)]));
+        else
+            griglia_->resizeColumnToContents(i);
+    }
     applico_larghezze_ = false;
 }
 

@@ -347,6 +347,9 @@ TEST_F(ClientiWindow, ColumnWidthsAppliedAndSaved)
     EXPECT_EQ(grid->columnWidth(0), 120);
     EXPECT_EQ(grid->columnWidth(2), 33);
     const int untouched = grid->columnWidth(3);
+    grid->resizeColumnToContents(3);
+    EXPECT_EQ(grid->columnWidth(3), untouched) << "a column without a stored width fits its contents";
+    EXPECT_EQ(widths[3], 0);
     grid->horizontalHeader()->resizeSection(1, 200);
     EXPECT_EQ(widths[0], 1800);
     EXPECT_EQ(widths[1], 3000);
