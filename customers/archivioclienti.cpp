@@ -124,7 +124,7 @@ QString formato_ora_lunga()
 QString data_generale(const QDateTime& local)
 {
     const QLocale locale;
-    const QString giorno = locale.toString(local.date(), formato_data_breve());
+    QString giorno = locale.toString(local.date(), formato_data_breve());
     if (local.time() == QTime(0, 0))
         return giorno;
     return giorno + QLatin1Char(' ') + locale.toString(local.time(), formato_ora_lunga());

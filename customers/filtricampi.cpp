@@ -38,7 +38,7 @@ QString filtra_inserimento(FiltroTasti filtro, const QString& prima, const QStri
     for (const QChar c : inserito)
         if (const std::optional<QChar> f = filtra_tasto(filtro, c); f && *f != kBackspace)
             passato.append(*f);
-    const QString risultato = dopo.left(inizio) + passato + dopo.right(coda);
+    QString risultato = dopo.left(inizio) + passato + dopo.right(coda);
     if (pos >= inizio + inserito.size())
         pos -= static_cast<int>(inserito.size() - passato.size());
     else if (pos > inizio)
