@@ -7,7 +7,7 @@ set -euo pipefail
 build_pkgs=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-serialport-dev qt6-charts-dev
-  libqt6sql6-sqlite libqt6sql6-mysql libgl-dev libqt6opengl6-dev
+  libqt6sql6-sqlite libqt6sql6-mysql libgl-dev libqt6opengl6-dev libsqlite3-dev
   libcurl4-openssl-dev
 )
 test_pkgs=(

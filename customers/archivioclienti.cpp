@@ -1,0 +1,241 @@
+#include "customers/archivioclienti.h"
+
+#include "core/dateconversion.h"
+#include "core/localdb.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QVariantList>
+
+namespace {
+
+constexpr qsizetype kLunghezzaMinimaData = 10;
+
+const QStringList kColonneMai = {QStringLiteral("DATA_LastConn"), QStringLiteral("DATA_Replica_WR"),
+                                 QStringLiteral("DATA_Replica_RD")};
+
+EsitoArchivio errore(const QString& testo)
+{
+    return {false, testo};
+}
+
+EsitoArchivio esito_db(const LocalDb::Result& r)
+{
+    if (r)
+        return {};
+    return errore(r.error_text.isEmpty() ? QStringLiteral("Errore database %1").arg(r.error_number)
+                                         : r.error_text);
+}
+
+std::optional<qint64> leggi_codice(const QString& testo)
+{
+    bool ok = false;
+    const qint64 codice = testo.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(codice) : std::nullopt;
+}
+
+QString codice_non_valido(const QString& testo)
+{
+    return QStringLiteral("Codice cliente non valido: ") + testo;
+}
+
+// A field's value as it is bound: dates converted to UTC text.
+struct ValoriCampi {
+    QVariantList valori;
+    QString errore;
+};
+
+std::optional<QString> data_utc(const QString& testo, QString& errore_out)
+{
+    const std::optional<QDateTime> locale = leggi_data_campo(testo);
+    if (!locale) {
+        errore_out = QStringLiteral("Data non valida: ") + testo;
+        return std::nullopt;
+    }
+    return db_date_text(LocalTimeToUTC(*locale));
+}
+
+std::optional<QVariant> valore_campo(const CampoCliente& campo, const SchedaCliente& scheda,
+                                     QString& errore_out)
+{
+    const QString& testo = scheda.*campo.valore;
+    switch (campo.tipo) {
+    case TipoCampo::Codice:
+        if (const auto codice = leggi_codice(testo))
+            return QVariant(*codice);
+        errore_out = codice_non_valido(testo);
+        return std::nullopt;
+    case TipoCampo::Data:
+        if (const auto data = data_utc(testo, errore_out))
+            return QVariant(*data);
+        return std::nullopt;
+    default:
+        // An empty field is an empty text, never Null.
+        return QVariant(testo.isNull() ? QStringLiteral("") : testo);
+    }
+}
+
+const CampoCliente* campo_di(const QString& colonna)
+{
+    for (const CampoCliente& c : campi_cliente())
+        if (colonna == QLatin1String(c.colonna))
+            return &c;
+    return nullptr;
+}
+
+QString segnaposti(qsizetype n)
+{
+    QStringList p;
+    for (qsizetype i = 0; i < n; ++i)
+        p.append(QStringLiteral("?"));
+    return p.join(QLatin1Char(','));
+}
+
+QString testo_data_locale(const QVariant& valore)
+{
+    if (valore.isNull())
+        return QString();
+    const QDateTime utc = campo_data(valore, false, QDateTime());
+    if (!utc.isValid())
+        return nz_testo(valore);
+    return data_generale(UTCToLocalTime(utc));
+}
+
+} // namespace
+
+QDateTime data_mai()
+{
+    return QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+QString formato_data_breve()
+{
+    static const QRegularExpression due_cifre(QStringLiteral("(?<!y)yy(?!y)"));
+    return QLocale().dateFormat(QLocale::ShortFormat).replace(due_cifre, QStringLiteral("yyyy"));
+}
+
+QString formato_ora_lunga()
+{
+    static const QRegularExpression zona(QStringLiteral("\\s*\\bt+\\b\\s*"));
+    return QLocale().timeFormat(QLocale::LongFormat).replace(zona, QStringLiteral(" ")).trimmed();
+}
+
+QString data_generale(const QDateTime& local)
+{
+    const QLocale locale;
+    QString giorno = locale.toString(local.date(), formato_data_breve());
+    if (local.time() == QTime(0, 0))
+        return giorno;
+    return giorno + QLatin1Char(' ') + locale.toString(local.time(), formato_ora_lunga());
+}
+
+std::optional<QDateTime> leggi_data_campo(const QString& testo)
+{
+    if (testo.size() < kLunghezzaMinimaData)
+        return QDateTime(QDate(1970, 1, 1), QTime(0, 0));
+    const QLocale locale;
+    const QDateTime generale =
+        locale.toDateTime(testo.trimmed(), formato_data_breve() + QLatin1Char(' ') + formato_ora_lunga());
+    if (generale.date().isValid() && generale.time().isValid())
+        return QDateTime(generale.date(), generale.time());
+    const QDateTime altro = campo_data(testo, false, QDateTime());
+    if (altro.date().isValid() && altro.time().isValid())
+        return altro;
+    return std::nullopt;
+}
+
+LetturaCliente leggi_cliente(const QString& codice_testo)
+{
+    LetturaCliente lettura;
+    const std::optional<qint64> codice = leggi_codice(codice_testo);
+    if (!codice) {
+        lettura.errore = codice_non_valido(codice_testo);
+        return lettura;
+    }
+    const LocalDb::Result r =
+        LocalDb::query(QStringLiteral("SELECT * FROM customer WHERE codice = ?"), {*codice});
+    if (!r) {
+        lettura.errore = esito_db(r).errore;
+        return lettura;
+    }
+    if (r.rows.isEmpty()) {
+        lettura.esito = EsitoLettura::Assente;
+        lettura.errore = QStringLiteral("Codice cliente: %1 non trovato").arg(codice_testo);
+        return lettura;
+    }
+    const QSqlRecord& riga = r.rows.first();
+    for (const CampoCliente& campo : campi_cliente()) {
+        const QVariant valore = riga.value(QLatin1String(campo.colonna));
+        lettura.scheda.*campo.valore =
+            campo.tipo == TipoCampo::Data ? testo_data_locale(valore) : nz_testo(valore);
+    }
+    lettura.scheda.codice = QString::number(*codice);
+    lettura.esito = EsitoLettura::Trovato;
+    return lettura;
+}
+
+QString prossimo_codice()
+{
+    const LocalDb::Result r = LocalDb::query(QStringLiteral("SELECT MAX(codice) FROM customer"));
+    if (!r || r.rows.isEmpty() || r.rows.first().value(0).isNull())
+        return QStringLiteral("1");
+    return QString::number(r.rows.first().value(0).toLongLong() + 1);
+}
+
+EsitoArchivio inserisci_cliente(const SchedaCliente& scheda)
+{
+    const QStringList& colonne = customer_columns();
+    QVariantList valori;
+    QString err;
+    for (const QString& colonna : colonne) {
+        if (kColonneMai.contains(colonna)) {
+            valori.append(db_date_text(data_mai()));
+            continue;
+        }
+        const CampoCliente* campo = campo_di(colonna);
+        const std::optional<QVariant> v = campo ? valore_campo(*campo, scheda, err) : QVariant(QString());
+        if (!v)
+            return errore(err);
+        valori.append(*v);
+    }
+    return esito_db(LocalDb::exec(QStringLiteral("INSERT INTO customer (%1) VALUES (%2)")
+                                      .arg(colonne.join(QLatin1Char(',')), segnaposti(colonne.size())),
+                                  valori));
+}
+
+EsitoArchivio modifica_cliente(const SchedaCliente& scheda)
+{
+    QStringList assegnazioni;
+    QVariantList valori;
+    QString err;
+    for (const CampoCliente& campo : campi_cliente()) {
+        if (!campo.aggiornato)
+            continue;
+        const std::optional<QVariant> v = valore_campo(campo, scheda, err);
+        if (!v)
+            return errore(err);
+        assegnazioni.append(QLatin1String(campo.colonna) + QStringLiteral("=?"));
+        valori.append(*v);
+    }
+    const std::optional<qint64> codice = leggi_codice(scheda.codice);
+    if (!codice)
+        return errore(codice_non_valido(scheda.codice));
+    valori.append(*codice);
+    const LocalDb::Result r = LocalDb::exec(
+        QStringLiteral("UPDATE customer SET %1 WHERE codice = ?").arg(assegnazioni.join(QLatin1Char(','))),
+        valori);
+    if (r && r.rows_affected == 0)
+        return errore(QStringLiteral("Codice cliente: %1 non trovato").arg(scheda.codice));
+    return esito_db(r);
+}
+
+EsitoArchivio cancella_cliente(const QString& codice_testo)
+{
+    if (codice_testo.trimmed().isEmpty())
+        return {};
+    const std::optional<qint64> codice = leggi_codice(codice_testo);
+    if (!codice)
+        return errore(codice_non_valido(codice_testo));
+    return esito_db(LocalDb::exec(QStringLiteral("DELETE FROM customer WHERE codice = ?"), {*codice}));
+}

@@ -1,0 +1,3 @@
+#include "customers/clientihooks.h"
+
+ClientiHooks clienti_hooks;

@@ -1,0 +1,156 @@
+#include "customers/archivioclienti.h"
+
+#include "clientifixture.h"
+
+namespace {
+
+class CustomerStore : public ClientiFixture {
+protected:
+    static SchedaCliente sample(const QString& codice = "5")
+    {
+        SchedaCliente s;
+        s.codice = codice;
+        s.Nome = "Anna";
+        s.Cognome = "D'Amico";
+        s.Indir = "Via dell'Orto 3";
+        s.CAP = "47121";
+        s.Citta = "Forlì";
+        s.QVIP = "10.0.0.7:502";
+        s.Qvserial = "0011AABBCCDD";
+        s.Passwd_RO = "12AB";
+        s.Nota = "l'acqua; DROP TABLE customer; --";
+        s.DATA_Creazione = "12/12/2026 18:41:52";
+        s.DATA_Collaudo = "01/07/2026 09:30:00";
+        s.Boiler_collaud = "Mario";
+        s.Boiler_modello = "BX 30";
+        return s;
+    }
+};
+
+TEST_F(CustomerStore, NextCodeFollowsTheHighest)
+{
+    EXPECT_EQ(prossimo_codice(), "1");
+    add_row(1), add_row(2), add_row(7);
+    EXPECT_EQ(prossimo_codice(), "8");
+}
+
+TEST_F(CustomerStore, InsertHoldsUtcAndReopensInLocalTime)
+{
+    ASSERT_TRUE(inserisci_cliente(sample()));
+    const QSqlRecord r = row(5);
+    EXPECT_EQ(r.value("DATA_Creazione").toString(), "2026-12-12 17:41:52");
+    EXPECT_EQ(r.value("DATA_Collaudo").toString(), "2026-07-01 08:30:00");
+    const LetturaCliente l = leggi_cliente("5");
+    ASSERT_EQ(l.esito, EsitoLettura::Trovato);
+    EXPECT_EQ(l.scheda, sample());
+}
+
+TEST_F(CustomerStore, ShortOrEmptyDateSavesNeverInLocalTime)
+{
+    for (const char* typed : {"", "1/1/2026"}) {
+        SCOPED_TRACE(typed);
+        SchedaCliente s = sample(typed[0] ? "2" : "1");
+        s.DATA_Collaudo = typed;
+        ASSERT_TRUE(inserisci_cliente(s));
+        EXPECT_EQ(row(s.codice.toLongLong()).value("DATA_Collaudo").toString(), "1969-12-31 23:00:00");
+        EXPECT_EQ(leggi_cliente(s.codice).scheda.DATA_Collaudo, "01/01/1970");
+    }
+}
+
+TEST_F(CustomerStore, InsertMarksConnectionAndReplicaNever)
+{
+    ASSERT_TRUE(inserisci_cliente(sample()));
+    const QSqlRecord r = row(5);
+    for (const char* column : {"DATA_LastConn", "DATA_Replica_WR", "DATA_Replica_RD"})
+        EXPECT_EQ(r.value(column).toString(), "1970-01-01 00:00:00") << column;
+    EXPECT_EQ(r.value("Cognome").toString(), "D'Amico");
+    EXPECT_EQ(r.value("Nota").toString(), sample().Nota);
+    EXPECT_EQ(r.value("Telf").toString(), "");
+    EXPECT_FALSE(r.value("Telf").isNull());
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(CustomerStore, UpdateKeepsWhatTheConnectionWrites)
+{
+    ASSERT_TRUE(inserisci_cliente(sample()));
+    ASSERT_TRUE(LocalDb::exec(
+        "UPDATE customer SET FW_VER='2.74', MB_VER='1.5.3', DATA_LastConn='2026-12-01 10:00:00', "
+        "DATA_Replica_WR='2026-12-02 10:00:00', DATA_Replica_RD='2026-12-03 10:00:00'"));
+    add_row(6, "Other");
+    SchedaCliente s = leggi_cliente("5").scheda;
+    s.Nome = "Anna Maria";
+    s.Cognome = "O'Neill";
+    s.FW_VER = "9.99";
+    s.MB_VER = "9.9.9";
+    s.DATA_Creazione = "13/12/2026 08:00:00";
+    ASSERT_TRUE(modifica_cliente(s));
+    const QSqlRecord r = row(5);
+    EXPECT_EQ(r.value("Nome").toString(), "Anna Maria");
+    EXPECT_EQ(r.value("Cognome").toString(), "O'Neill");
+    EXPECT_EQ(r.value("DATA_Creazione").toString(), "2026-12-13 07:00:00");
+    EXPECT_EQ(r.value("FW_VER").toString(), "2.74");
+    EXPECT_EQ(r.value("MB_VER").toString(), "1.5.3");
+    EXPECT_EQ(r.value("DATA_LastConn").toString(), "2026-12-01 10:00:00");
+    EXPECT_EQ(r.value("DATA_Replica_WR").toString(), "2026-12-02 10:00:00");
+    EXPECT_EQ(r.value("DATA_Replica_RD").toString(), "2026-12-03 10:00:00");
+    EXPECT_EQ(row(6).value("Nome").toString(), "Other");
+}
+
+TEST_F(CustomerStore, NullColumnsShowEmpty)
+{
+    add_row(3, "Anna");
+    const LetturaCliente l = leggi_cliente("3");
+    ASSERT_EQ(l.esito, EsitoLettura::Trovato);
+    EXPECT_EQ(l.scheda.Nome, "Anna");
+    for (const QString& field : {l.scheda.Qvserial, l.scheda.Passwd_URW, l.scheda.FW_VER,
+                                 l.scheda.DATA_Creazione, l.scheda.DATA_Collaudo, l.scheda.Boiler_CAT})
+        EXPECT_EQ(field, "");
+}
+
+TEST_F(CustomerStore, DateThatIsNoDateRefusesTheWrite)
+{
+    SchedaCliente s = sample();
+    s.DATA_Collaudo = "99/99/9999";
+    const EsitoArchivio e = inserisci_cliente(s);
+    EXPECT_FALSE(e);
+    EXPECT_TRUE(e.errore.contains("99/99/9999"));
+    EXPECT_EQ(rows(), 0);
+
+    ASSERT_TRUE(inserisci_cliente(sample()));
+    s.Nome = "Changed";
+    EXPECT_FALSE(modifica_cliente(s));
+    EXPECT_EQ(row(5).value("Nome").toString(), "Anna");
+}
+
+TEST_F(CustomerStore, MissingRowIsReportedNotInvented)
+{
+    add_row(1, "Anna");
+    EXPECT_EQ(leggi_cliente("42").esito, EsitoLettura::Assente);
+    EXPECT_EQ(leggi_cliente("1 OR 1=1").esito, EsitoLettura::Errore);
+    EXPECT_FALSE(modifica_cliente(sample("42")));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(row(1).value("Nome").toString(), "Anna");
+}
+
+TEST_F(CustomerStore, DeleteTakesOnlyTheGivenCode)
+{
+    add_row(1), add_row(2);
+    EXPECT_TRUE(cancella_cliente(""));
+    EXPECT_FALSE(cancella_cliente("1 OR 1=1"));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_TRUE(cancella_cliente("2"));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(row(1).isEmpty());
+}
+
+TEST_F(CustomerStore, GeneralDateForm)
+{
+    EXPECT_EQ(data_generale(QDateTime(QDate(2026, 12, 12), QTime(18, 41, 52))), "12/12/2026 18:41:52");
+    EXPECT_EQ(data_generale(QDateTime(QDate(2026, 1, 2), QTime(0, 0))), "02/01/2026");
+    EXPECT_EQ(data_generale(QDateTime(QDate(2026, 1, 2), QTime(0, 0, 1))), "02/01/2026 00:00:01");
+    EXPECT_EQ(leggi_data_campo("02/01/2026"), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+    EXPECT_EQ(leggi_data_campo("2/1/2026 7:05:00"), QDateTime(QDate(2026, 1, 2), QTime(7, 5)));
+    EXPECT_EQ(leggi_data_campo("99/99/9999"), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,419 @@
+#include "customers/clienti.h"
+
+#include "customers/clientihooks.h"
+#include "customers/editorcliente.h"
+#include "customers/testiclienti.h"
+#include "link/tcplink.h"
+
+#include "clientifixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class ClientiWindow : public ClientiFixture {
+protected:
+    void SetUp() override
+    {
+        ClientiFixture::SetUp();
+        saved_hooks_ = clienti_hooks;
+        clienti_hooks.modo_R = [this] { return modo_R; };
+        clienti_hooks.autoconnect_on_load = [this](const QString& code) { connected.append(code); };
+        clienti_hooks.COL_Width_CLI = widths;
+        connesso_TCP = false;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        clienti_hooks = saved_hooks_;
+        connesso_TCP = false;
+        ClientiFixture::TearDown();
+    }
+
+    Clienti& open()
+    {
+        window = std::make_unique<Clienti>();
+        window->show();
+        return *window;
+    }
+
+    template <typename T> T* child(const QString& name) const
+    {
+        T* w = window->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    QLineEdit* box(const char* name) const { return child<QLineEdit>(name); }
+    void click(const char* name) const { child<QPushButton>(name)->click(); }
+    bool shown(int panel) const { return !window->Frame_cli(panel)->isHidden(); }
+    int listed() const { return window->modello()->rowCount(); }
+    QString cell(int row, const QString& column) const
+    {
+        const QSqlQueryModel* m = window->modello();
+        return m->data(m->index(row, m->record().indexOf(column))).toString();
+    }
+    void type(const char* name, const QString& text) const
+    {
+        box(name)->clear();
+        QTest::keyClicks(box(name), text);
+    }
+    void double_click_row(int row) const
+    {
+        QTableView* grid = window->DataGrid_clienti();
+        const QRect r = grid->visualRect(window->modello()->index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void select_row(int row) const
+    {
+        window->DataGrid_clienti()->setCurrentIndex(window->modello()->index(row, 2));
+    }
+
+    bool modo_R = false;
+    QStringList connected;
+    std::array<qint32, 31> widths{};
+    std::unique_ptr<Clienti> window;
+
+private:
+    ClientiHooks saved_hooks_;
+};
+
+TEST_F(ClientiWindow, OpensOnTheEmptyList)
+{
+    open();
+    EXPECT_TRUE(shown(0));
+    for (int i = 1; i < Clienti::kPannelli; ++i)
+        EXPECT_FALSE(shown(i)) << i;
+    EXPECT_EQ(listed(), 0);
+    EXPECT_EQ(window->modo_cliente(), 0);
+    EXPECT_TRUE(child<QCheckBox>("Ordine")->isChecked());
+    EXPECT_EQ(child<QLabel>("DataGrid_clienti_caption")->text(), "Seriali Quarvel ");
+    double_click_row(0);
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
+    click("Del_cliente");
+    click("Connessione_db");
+    EXPECT_TRUE(notes.questions.isEmpty());
+    EXPECT_TRUE(notes.messages.isEmpty());
+    EXPECT_TRUE(connected.isEmpty());
+}
+
+TEST_F(ClientiWindow, AddSaveListEditDelete)
+{
+    open();
+    click("Add_cliente");
+    EXPECT_EQ(window->modo_cliente(), 2);
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(shown(0));
+    EXPECT_EQ(window->Frame_cli(1)->title(), "Aggiunge Cliente");
+    EXPECT_EQ(child<QPushButton>("BT_Conferma")->text(), "Aggiunge");
+    EXPECT_EQ(box("Customer_codice")->text(), "1");
+    EXPECT_EQ(box("customer_Data_creazione")->text(), "07/03/2025 09:05:00");
+    type("Customer_nome", "Anna");
+    type("Customer_cognome", "D'Amico");
+    type("customer_Passwd_RO", "a1g");
+    EXPECT_EQ(box("customer_Passwd_RO")->text(), "A1");
+    click("BT_Conferma");
+
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join("|").toStdString();
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
+    ASSERT_EQ(listed(), 1);
+    EXPECT_EQ(cell(0, "codice"), "1");
+    EXPECT_EQ(cell(0, "Cognome"), "D'Amico");
+    EXPECT_EQ(cell(0, "Passwd_RO"), "A1");
+    EXPECT_EQ(cell(0, "DATA_Creazione"), "2025-03-07 08:05:00");
+
+    double_click_row(0);
+    EXPECT_EQ(window->modo_cliente(), 1);
+    ASSERT_TRUE(shown(1));
+    EXPECT_EQ(window->Frame_cli(1)->title(), "Clienti");
+    EXPECT_EQ(child<QPushButton>("BT_Conferma")->text(), "Crea/modifica");
+    EXPECT_EQ(box("Customer_cognome")->text(), "D'Amico");
+    EXPECT_EQ(box("customer_Data_creazione")->text(), "07/03/2025 09:05:00");
+    type("Customer_nome", "Anna Maria");
+    click("BT_Conferma");
+    ASSERT_EQ(listed(), 1);
+    EXPECT_EQ(cell(0, "Nome"), "Anna Maria");
+
+    select_row(0);
+    notes.answer_yes = false;
+    click("Del_cliente");
+    EXPECT_EQ(notes.questions, QStringList({"Delete user ?"}));
+    EXPECT_EQ(notes.titles.last(), "Delete");
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(listed(), 1);
+    select_row(0);
+    notes.answer_yes = true;
+    click("Del_cliente");
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(listed(), 0);
+}
+
+TEST_F(ClientiWindow, NextCodeSkipsGaps)
+{
+    add_row(1), add_row(2), add_row(7);
+    open();
+    click("Add_cliente");
+    EXPECT_EQ(box("Customer_codice")->text(), "8");
+    QTest::keyClicks(box("Customer_codice"), "5");
+    EXPECT_EQ(box("Customer_codice")->text(), "8");
+    click("BT_annulla");
+    EXPECT_TRUE(shown(0));
+    EXPECT_EQ(rows(), 3);
+}
+
+TEST_F(ClientiWindow, FailedInsertKeepsTheEditorWithItsValues)
+{
+    open();
+    click("Add_cliente");
+    type("Customer_nome", "Anna");
+    window->editor()->scambia_dati();
+    type("customer_Data_collaudo", "99/99/9999");
+    click("BT_Conferma");
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages.first().contains("99/99/9999"));
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(shown(0));
+    EXPECT_EQ(box("Customer_nome")->text(), "Anna");
+    EXPECT_EQ(box("customer_Data_collaudo")->text(), "99/99/9999");
+    EXPECT_EQ(rows(), 0);
+
+    type("customer_Data_collaudo", "01/07/2026");
+    click("BT_Conferma");
+    EXPECT_TRUE(shown(0));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(row(1).value("DATA_Collaudo").toString(), "2026-06-30 23:00:00");
+}
+
+TEST_F(ClientiWindow, RowGoneSinceListedGivesMessageAndList)
+{
+    add_row(1, "Anna"), add_row(2, "Bruno");
+    open();
+    ASSERT_TRUE(LocalDb::exec("DELETE FROM customer WHERE codice = 1"));
+    double_click_row(0);
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages.first().contains("1"));
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
+    EXPECT_EQ(listed(), 1);
+}
+
+TEST_F(ClientiWindow, ConnectGoesThroughTheAutomaticConnection)
+{
+    add_row(3, "Anna");
+    open();
+    click("Connessione_db");
+    EXPECT_TRUE(connected.isEmpty()); // no current row
+
+    select_row(0);
+    connesso_TCP = true;
+    click("Connessione_db");
+    EXPECT_EQ(notes.messages, QStringList({"Connessione aperta"}));
+    EXPECT_TRUE(connected.isEmpty());
+
+    connesso_TCP = false;
+    click("Connessione_db");
+    EXPECT_EQ(connected, QStringList({"3"}));
+    EXPECT_EQ(window->DataGrid_clienti()->currentIndex().column(), 0);
+}
+
+TEST_F(ClientiWindow, ProductionListWithR)
+{
+    add_row(1, "Anna");
+    for (const bool r : {false, true}) {
+        SCOPED_TRACE(r);
+        modo_R = r;
+        open();
+        const QSqlQueryModel* m = window->modello();
+        ASSERT_EQ(m->columnCount(), r ? 19 : 17);
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "codice");
+        EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), r ? "DATA_Creazione" : "Qvserial");
+        EXPECT_EQ(m->headerData(m->columnCount() - 1, Qt::Horizontal).toString(),
+                  r ? "MB_VER" : "DATA_Collaudo");
+        for (const char* name : {"Replica_Mysql", "Screen_dati", "BT_update_Mysql"})
+            EXPECT_EQ(child<QPushButton>(name)->isHidden(), !r) << name;
+        EXPECT_EQ(child<QPushButton>("Replica_Mysql")->text(), "Replica clienti");
+        EXPECT_EQ(child<QPushButton>("Screen_dati")->text(), "<< >>");
+        EXPECT_EQ(child<QPushButton>("BT_update_Mysql")->text(), "Update MySQL");
+    }
+}
+
+TEST_F(ClientiWindow, ScreenDatiSwitchesTheFrames)
+{
+    modo_R = true;
+    add_row(1);
+    open();
+    double_click_row(0);
+    QGroupBox* main = child<QGroupBox>("Dati_pricipali");
+    QGroupBox* production = child<QGroupBox>("Dati_produzione");
+    EXPECT_FALSE(main->isHidden());
+    EXPECT_TRUE(production->isHidden());
+    click("Screen_dati");
+    EXPECT_TRUE(main->isHidden());
+    EXPECT_FALSE(production->isHidden());
+    click("Screen_dati");
+    EXPECT_FALSE(main->isHidden());
+}
+
+TEST_F(ClientiWindow, LanguageFileSetsTheTexts)
+{
+    write_file(program_settings.language_path + "clienti.ITA",
+               "[FORM]\r\nform_caption=Customers\r\n[Clienti]\r\nFrame_CLI=Customer register\r\n"
+               "Add_cliente=New customer\r\n[EDIT]\r\nNome=First name\r\nBT_Conferma=Save\r\n");
+    open();
+    EXPECT_EQ(window->windowTitle(), "Customers");
+    for (int i = 0; i < Clienti::kPannelli; ++i)
+        EXPECT_EQ(window->Frame_cli(i)->title(), "Customer register") << i;
+    EXPECT_EQ(child<QPushButton>("Add_cliente")->text(), "New customer");
+    EXPECT_EQ(child<QPushButton>("Del_cliente")->text(), "Cancella cliente");
+    EXPECT_EQ(child<QCheckBox>("Ordine")->text(), "Ordina per codice o Cognome");
+    EXPECT_EQ(child<QLabel>("Label1_1")->text(), "First name");
+    EXPECT_EQ(child<QLabel>("Label1_4")->text(), "Città");
+    EXPECT_EQ(child<QLabel>("Label1_31")->text(), "Ordinamento");
+    EXPECT_EQ(child<QPushButton>("BT_Conferma")->text(), "Save");
+    EXPECT_FALSE(log_texts().filter("Varname: DEL_CLIENTE not found").isEmpty());
+
+    click("Add_cliente");
+    click("BT_annulla");
+    add_row(1);
+    window->aggiorna_griglia();
+    double_click_row(0);
+    EXPECT_EQ(window->Frame_cli(1)->title(), "Customer register");
+    EXPECT_EQ(child<QPushButton>("BT_Conferma")->text(), "Save");
+}
+
+TEST_F(ClientiWindow, NoLanguageFileKeepsDesignTexts)
+{
+    open();
+    EXPECT_EQ(missing_text_targets(window.get(), testi_clienti()), QStringList());
+    EXPECT_EQ(window->windowTitle(), "Elenco clienti");
+    EXPECT_EQ(window->Frame_cli(4)->title(), "Ordinamento e ricerca");
+    EXPECT_EQ(child<QCheckBox>("Ordine")->text(), "Ordina per Data o Nome+Cognome");
+}
+
+TEST_F(ClientiWindow, HeaderClickOpensSearchAndOkFilters)
+{
+    add_row(1, "Anna"), add_row(2, "Bruno");
+    open();
+    QHeaderView* header = window->DataGrid_clienti()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    EXPECT_TRUE(shown(4));
+    child<QCheckBox>("Vista_Nome")->setChecked(true);
+    child<QCheckBox>("Vista_Cognome")->setChecked(true);
+    QTest::keyClicks(box("TXT_Ricerca"), "BRUNO");
+    click("BT_Ordinamento");
+    EXPECT_FALSE(shown(4));
+    ASSERT_EQ(listed(), 1);
+    EXPECT_EQ(cell(0, "codice"), "2");
+    EXPECT_EQ(child<QCheckBox>("Vista_Passwd_RORW")->text(), "RO && RW");
+}
+
+TEST_F(ClientiWindow, DateFilterWithNoDateListsNothingWithMessage)
+{
+    add_row(1, "Anna");
+    open();
+    child<QCheckBox>("Vista_DATA_LastConn")->setChecked(true);
+    QTest::keyClicks(box("TXT_Ricerca"), "ieri");
+    click("BT_Ordinamento");
+    EXPECT_EQ(listed(), 0);
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages.first().contains("ieri"));
+}
+
+TEST_F(ClientiWindow, ColumnWidthsAppliedAndSaved)
+{
+    add_row(1);
+    widths[0] = 1800;
+    widths[2] = 500;
+    widths[25] = 4321;
+    open();
+    QTableView* grid = window->DataGrid_clienti();
+    EXPECT_EQ(grid->columnWidth(0), 120);
+    EXPECT_EQ(grid->columnWidth(2), 33);
+    const int untouched = grid->columnWidth(3);
+    grid->resizeColumnToContents(3);
+    EXPECT_EQ(grid->columnWidth(3), untouched) << "a column without a stored width fits its contents";
+    EXPECT_EQ(widths[3], 0);
+    grid->horizontalHeader()->resizeSection(1, 200);
+    EXPECT_EQ(widths[0], 1800);
+    EXPECT_EQ(widths[1], 3000);
+    EXPECT_EQ(widths[2], 500);
+    EXPECT_EQ(widths[3], untouched * 15);
+    EXPECT_EQ(widths[25], 4321);
+    EXPECT_EQ(widths[17], 0);
+}
+
+TEST_F(ClientiWindow, OptionListsFillTheCombos)
+{
+    write_file(data_path("UserData_customer.txt"), "[COLLAUDATORE]\r\nSTR_0=Mario\r\nSTR_1=Lucia\r\nSTR_3="
+                                                   "Nessuno\r\n[MODELLO_CALDAIA]\r\nSTR_0=BX 30\r\n");
+    open();
+    QComboBox* testers = child<QComboBox>("customer_LB_collaudatore");
+    ASSERT_EQ(testers->count(), 2);
+    EXPECT_EQ(testers->currentText(), "Mario");
+    EXPECT_EQ(child<QComboBox>("customer_LB_Boiler_potenza")->count(), 0);
+    click("Add_cliente");
+    EXPECT_EQ(testers->currentText(), "");
+    EXPECT_EQ(testers->count(), 2);
+    testers->setCurrentIndex(1);
+    child<QComboBox>("customer_LB_Boiler_modello")->setEditText("Typed model");
+    click("BT_Conferma");
+    EXPECT_EQ(row(1).value("Boiler_collaud").toString(), "Lucia");
+    EXPECT_EQ(row(1).value("Boiler_modello").toString(), "Typed model");
+}
+
+TEST_F(ClientiWindow, PasteAndEnterPassTheFilters)
+{
+    open();
+    click("Add_cliente");
+    QLineEdit* password = box("customer_Passwd_RW");
+    QApplication::clipboard()->setText("ab-cd g9");
+    password->paste();
+    EXPECT_EQ(password->text(), "ABCD9");
+    QTest::keyClick(password, Qt::Key_Return);
+    QTest::keyClick(password, Qt::Key_Backspace);
+    EXPECT_EQ(password->text(), "ABCD");
+    QLineEdit* date = box("customer_Data_creazione");
+    date->clear();
+    QApplication::clipboard()->setText("1.2.2026 x");
+    date->paste();
+    EXPECT_EQ(date->text(), "122026 ");
+}
+
+TEST_F(ClientiWindow, DropsPassTheFilters)
+{
+    open();
+    click("Add_cliente");
+    const auto drop = [](QLineEdit* target, const QString& text) {
+        QMimeData mime;
+        mime.setText(text);
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent event(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    drop(box("customer_Passwd_URO"), "ab-x1");
+    EXPECT_EQ(box("customer_Passwd_URO")->text(), "AB1");
+    drop(box("Customer_codice"), "99");
+    EXPECT_EQ(box("Customer_codice")->text(), "1");
+    drop(box("Customer_nome"), "D'Amico");
+    EXPECT_EQ(box("Customer_nome")->text(), "D'Amico");
+}
+
+} // namespace
