@@ -17,9 +17,14 @@
 #include <QTabWidget>
 #include <QWidget>
 
+bool TextTarget::operator==(const TextTarget& other) const
+{
+    return kind == other.kind && QLatin1String(name) == QLatin1String(other.name) && index == other.index;
+}
+
 QString target_text(const TextTarget& target)
 {
-    QString name = QLatin1String(target.name);
+    const QString name = QLatin1String(target.name);
     switch (target.kind) {
     case TextTarget::Kind::Window:
         return QStringLiteral("(window)");
