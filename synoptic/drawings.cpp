@@ -40,7 +40,7 @@ void silo(Shapes& s, int x, int y, int to_x)
 {
     s.push_back({ShapeKind::Box, x, y, 1500, 1800, kWood, {}});
     s.push_back({ShapeKind::Pipe, x + 1500, y + 1500, to_x - x - 1500, 0, kDark, {}}); // auger
-    s.push_back(text(x, y + 1850, "Silo"));
+    s.push_back(text(x + 100, y + 100, "Silo"));
 }
 
 void pump(Shapes& s, int x, int y) { s.push_back({ShapeKind::Round, x, y, 420, 420, kSteel, {}}); }
@@ -54,7 +54,7 @@ void circuit(Shapes& s, int from_x, int flow_y, int return_y, int to_x)
 void tank(Shapes& s, int x, int y)
 {
     s.push_back({ShapeKind::Box, x, y, 1100, 2800, kTank, {}});
-    s.push_back(text(x, y + 2850, "Accumulo"));
+    s.push_back(text(x + 100, y + 100, "Accumulo"));
 }
 
 void solar_panel(Shapes& s, int x, int y)

@@ -323,15 +323,15 @@ int barra(qint16 value)
     return qBound(0, int{value}, 100);
 }
 
-void aggiorna_runtime(qint16& cyclic_cell, qint16& solar_cell, const SynopticData& data, SynopticTarget& target,
-                      bool& comando_armato)
+void aggiorna_runtime(const RequestCells& cyclic, const RequestCells& solar, const SynopticData& data,
+                      SynopticTarget& target, bool& comando_armato)
 {
-    if (cyclic_cell == 2) {
-        cyclic_cell = 1;
+    if (cyclic.all_read()) {
+        cyclic.ask();
         apply_rows(cyclic_rows(), data, target);
     }
-    if (solar_cell == 2) {
-        solar_cell = 1;
+    if (solar.all_read()) {
+        solar.ask();
         apply_rows(solar_rows(), data, target);
     }
     comando_armato = false;

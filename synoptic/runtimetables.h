@@ -4,6 +4,7 @@
 // each is shown. The tables are data; a SynopticTarget carries the result to
 // the window (or to a test's record).
 
+#include "datawindow/requestcells.h"
 #include "link/datamap_runtime.h"
 
 #include <QColor>
@@ -72,8 +73,8 @@ QString testo_pulizia(bool cleaning, qint16 minutes, qint16 pause);
 QString testo_solare(qint16 status);
 int barra(qint16 value);                            // clamped to 0 to 100
 
-// One refresh: the cyclic table when its request cell holds 2, the solar
-// table when its cell holds 2 (each cell is set back to 1 first, so the
-// blocks are read again); the command-armed flag is cleared in any case.
-void aggiorna_runtime(qint16& cyclic_cell, qint16& solar_cell, const SynopticData& data, SynopticTarget& target,
-                      bool& comando_armato);
+// One refresh: the cyclic table once its blocks are read, the solar table
+// once its block is read (each is asked for again first); the command-armed
+// flag is cleared in any case.
+void aggiorna_runtime(const RequestCells& cyclic, const RequestCells& solar, const SynopticData& data,
+                      SynopticTarget& target, bool& comando_armato);

@@ -4,6 +4,7 @@
 #include "recordingtarget.h"
 
 #include "core/vocabulary.h"
+#include "link/richieste.h"
 #include "synoptic/runtimetables.h"
 #include "synoptic/synopticcolours.h"
 #include "tests/support/testsupport.h"
@@ -326,36 +327,41 @@ TEST_F(RuntimeTables, OxygenWithTheItalianSeparator)
 
 TEST_F(RuntimeTables, RefreshOnlyFromReadCells)
 {
+    const auto saved = richieste_query;
+    const RequestCells cyclic{1, {{0, 1}}};
+    const RequestCells solar{1, {{20, 1}}};
+    qint16& cyclic_cell = richieste_query[1][0];
+    qint16& solar_cell = richieste_query[1][20];
     SynopticData d;
     d.runtime.Texaust = 140;
     d.solare.TSolare = 70;
     for (qint16 cell : {qint16{0}, qint16{1}}) {
-        qint16 cyclic = cell;
-        qint16 solar = cell;
+        cyclic_cell = solar_cell = cell;
         bool armed = true;
         RecordingTarget t;
         aggiorna_runtime(cyclic, solar, d, t, armed);
         EXPECT_TRUE(t.controls.isEmpty()) << cell;
         EXPECT_FALSE(armed);
-        EXPECT_EQ(cyclic, cell);
-        EXPECT_EQ(solar, cell);
+        EXPECT_EQ(cyclic_cell, cell);
+        EXPECT_EQ(solar_cell, cell);
     }
-    qint16 cyclic = 2;
-    qint16 solar = 0;
+    cyclic_cell = 2;
+    solar_cell = 0;
     bool armed = true;
     RecordingTarget t;
     aggiorna_runtime(cyclic, solar, d, t, armed);
-    EXPECT_EQ(cyclic, 1);
+    EXPECT_EQ(cyclic_cell, 1);
     EXPECT_EQ(t.text("Temp_Fumi"), "140 °C");
     EXPECT_FALSE(t.controls.contains("TSolare"));
     EXPECT_FALSE(armed);
 
-    solar = 2;
+    solar_cell = 2;
     RecordingTarget solar_only;
     aggiorna_runtime(cyclic, solar, d, solar_only, armed);
-    EXPECT_EQ(solar, 1);
+    EXPECT_EQ(solar_cell, 1);
     EXPECT_EQ(solar_only.text("TSolare"), "70 °C");
     EXPECT_FALSE(solar_only.controls.contains("Temp_Fumi"));
+    richieste_query = saved;
 }
 
 TEST_F(RuntimeTables, RowsWriteInTheTableOrder)
