@@ -127,6 +127,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     timer_intro_.start();
     timer_orologio_.start();
     collega_link();
+    registra_sinottico();
 }
 
 Quarvel_mdi::~Quarvel_mdi()

@@ -68,7 +68,7 @@ SpiaLook SET_STAT_spia(qint16 v, bool modo, const QString& ch)
     return {kOff, kBoxOff};
 }
 
-int leading_number(const QString& text)
+int timed_box_number(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
     const QRegularExpressionMatch m = number.match(text);
@@ -81,7 +81,7 @@ int leading_number(const QString& text)
 
 TimedBox SET_STAT_TL_TP(const TimedBox& box, qint32 en, qint16 TL, qint16 TP)
 {
-    const Call call{en != 0, TL, TP, box.state, leading_number(box.text)};
+    const Call call{en != 0, TL, TP, box.state, timed_box_number(box.text)};
     for (const Rule& rule : rules()) {
         if (!rule.applies(call))
             continue;

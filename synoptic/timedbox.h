@@ -40,4 +40,4 @@ struct TimedBox {
 TimedBox SET_STAT_TL_TP(const TimedBox& box, qint32 en, qint16 TL, qint16 TP);
 
 // The number a box text begins with ("12 sec" gives 12), 0 when none.
-int leading_number(const QString& text);
+int timed_box_number(const QString& text);

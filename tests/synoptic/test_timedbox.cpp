@@ -57,13 +57,13 @@ TEST(TimedBoxRules, EveryRule)
     }
 }
 
-TEST(TimedBoxRules, LeadingNumber)
+TEST(TimedBoxRules, NumberTheTextBeginsWith)
 {
-    EXPECT_EQ(leading_number("12 sec"), 12);
-    EXPECT_EQ(leading_number("ON"), 0);
-    EXPECT_EQ(leading_number(""), 0);
-    EXPECT_EQ(leading_number("1;Label;120;..."), 1);
-    EXPECT_EQ(leading_number("99999999999 sec"), 0);
+    EXPECT_EQ(timed_box_number("12 sec"), 12);
+    EXPECT_EQ(timed_box_number("ON"), 0);
+    EXPECT_EQ(timed_box_number(""), 0);
+    EXPECT_EQ(timed_box_number("1;Label;120;..."), 1);
+    EXPECT_EQ(timed_box_number("99999999999 sec"), 0);
 }
 
 TEST(StatusBox, Spia)
