@@ -119,7 +119,8 @@ public:
     bool dati_da_file();
     // Writes one edit when the edit flag is armed and the window does not show
     // the file; pwd_conf marks a guarded write; refrs asks for the block again.
-    void form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs);
+    // Windows whose writes differ (another cell value, no re-read) override it.
+    virtual void form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs);
     // Gives every bound control its register (Tag) and refills the option lists.
     virtual void set_tag();
     void Set_RW_password();
@@ -176,6 +177,7 @@ protected:
 
     void bind_fields(BindingTable table);
     void set_selector(std::unique_ptr<SourceSelector> selector);
+    SourceSelector* selector() const { return selector_.get(); }
     void set_pages(QTabBar* tabs, std::vector<QWidget*> pages, std::vector<const qint16*> plant_options,
                    QWidget* absent_label);
     const std::vector<QWidget*>& pages() const { return pages_; }

@@ -110,6 +110,8 @@ private:
     // The options dialog joins the registry with the window.
     bool setup_menu_registered_ = registra_setup_menu();
     bool registra_setup_menu();
+    bool editors_registered_ = registra_editori(); // mainwin/editorswiring.cpp
+    bool registra_editori();
     Inet inet1_;
     RegistryTcpConnect connect_tcp_{registry_};
     RegistryRs485Connect connect_rs485_{registry_};
