@@ -210,7 +210,16 @@ Boiler::Boiler(QWidget* parent) : QWidget(parent)
 
 Boiler::~Boiler()
 {
-    // Closing the window stops its cyclic refresh; the solar cell stays as it is.
+    if (!unloaded_)
+        Form_Unload();
+}
+
+// Unloading stops the window's cyclic refresh; the solar cell stays as it is.
+// It runs when the window closes, not when it is destroyed later, so a window
+// built again meanwhile keeps its own request.
+void Boiler::Form_Unload()
+{
+    unloaded_ = true;
     cyclic_.release();
 }
 
@@ -763,4 +772,6 @@ void Boiler::closeEvent(QCloseEvent* event)
 {
     modo_edit_ = false; // the layout is not saved here
     QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Form_Unload();
 }

@@ -81,6 +81,7 @@ private:
     void build_pictures();
     void build_timers();
     void Form_Load();
+    void Form_Unload();
     // The frame the window stands in: its MDI sub-window, or itself.
     QWidget* outer() const;
     void apply_layout(const LayoutResult& r);
@@ -104,6 +105,7 @@ private:
     bool modo_edit_ = false;
     bool drag_attivo_ = false;
     bool in_layout_ = false;
+    bool unloaded_ = false;
     CountdownGate countdown_;
     QColor text_colour_;
     QTimer timer_boiler_;

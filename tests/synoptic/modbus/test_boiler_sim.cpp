@@ -3,6 +3,7 @@
 // and empties itself once the simulator goes away.
 
 #include "mainwin/quarvel_mdi.h"
+#include "mainwin/logointro.h"
 
 #include "core/vocabulary.h"
 #include "core/wait.h"
@@ -11,14 +12,17 @@
 #include "link/datamap_runtime.h"
 #include "link/identity.h"
 #include "link/richieste.h"
+#include "link/rs485ident.h"
 #include "link/tcplink.h"
 #include "linkui/connectwindow.h"
 #include "synoptic/boilerwindow.h"
 #include "tests/mainwin/mainwinfixture.h"
 #include "tests/support/controllersim.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -49,8 +53,9 @@ protected:
     void SetUp() override
     {
         MainwinFixture::SetUp();
-        saved_states_ = STR_2_stato;
+        saved_tables_ = {STR_2_stato, STR_modo_BIOMASSA};
         STR_2_stato = builtin_rows(QStringLiteral("STR_2_stato"));
+        STR_modo_BIOMASSA = builtin_rows(QStringLiteral("STR_modo_BIOMASSA"));
         richieste_query = {};
         reset_runtime_data();
         reset_identity_state();
@@ -65,7 +70,8 @@ protected:
         richieste_query = {};
         reset_runtime_data();
         reset_identity_state();
-        STR_2_stato = saved_states_;
+        STR_2_stato = saved_tables_[0];
+        STR_modo_BIOMASSA = saved_tables_[1];
         MainwinFixture::TearDown();
     }
 
@@ -75,12 +81,26 @@ protected:
         return box ? box->text() : QString();
     }
 
+    // The program's window for the notes: set SYNOPTIC_SCREENSHOTS to a folder (run under Xvfb).
+    void save_screenshot() const
+    {
+        const QString folder = qEnvironmentVariable("SYNOPTIC_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        mdi->resize(1280, 900);
+        mdi->Logo_intro()->hide();
+        mdi->setEnabled(true);
+        mdi->show();
+        process_pending_events();
+        mdi->grab().save(QDir(folder).filePath(QStringLiteral("synoptic1-program.png")));
+    }
+
     ControllerSimProcess sim;
     std::unique_ptr<Quarvel_mdi> mdi;
     Boiler* boiler = nullptr;
 
 private:
-    TextTable saved_states_;
+    std::array<TextTable, 2> saved_tables_;
 };
 
 TEST_F(BoilerSim, OpensFromTheMenuShowsTheValuesAndEmptiesWhenTheLinkGoes)
@@ -102,6 +122,7 @@ TEST_F(BoilerSim, OpensFromTheMenuShowsTheValuesAndEmptiesWhenTheLinkGoes)
 
     const auto values_shown = [this] { return text("Temp_Fumi") == "140 °C" && text("TSolare") == "80 °C"; };
     wait_until([&] { return values_shown() || ticks >= 2; }, 15000);
+    save_screenshot();
     EXPECT_TRUE(values_shown()) << "after " << ticks << " ticks: " << text("Temp_Fumi").toStdString();
     EXPECT_LE(ticks, 2);
     EXPECT_EQ(text("Stato_Caldaia"), "Normale");
@@ -121,6 +142,25 @@ TEST_F(BoilerSim, OpensFromTheMenuShowsTheValuesAndEmptiesWhenTheLinkGoes)
     EXPECT_TRUE(cleared());
     EXPECT_LE(ticks - closed_at, 1) << "cleared by the first tick after the link closed";
     EXPECT_EQ(schema_caldaia, (std::array<qint16, 2>{0, 1}));
+}
+
+TEST_F(BoilerSim, UnloadedWindowComesBackFromTheMenuAndTheRs485Connection)
+{
+    mdi = std::make_unique<Quarvel_mdi>();
+    mdi->esegui_menu(QStringLiteral("MNU_stato"));
+    const QPointer<QWidget> first = mdi->finestre().loaded(QStringLiteral("Boiler"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(richieste_query[1][0], 1);
+    // The setup export and the printed setup unload it.
+    mdi->finestre().unload(QStringLiteral("Boiler"));
+    EXPECT_EQ(mdi->finestre().loaded(QStringLiteral("Boiler")), nullptr);
+    EXPECT_EQ(richieste_query[1][0], 0);
+    // Shown again before the old window is gone: the new one keeps its request.
+    ASSERT_TRUE(rs485_hooks.show_Boiler);
+    rs485_hooks.show_Boiler();
+    ASSERT_NE(mdi->finestre().loaded(QStringLiteral("Boiler")), nullptr);
+    ASSERT_TRUE(wait_until([&first] { return first.isNull(); }, 5000));
+    EXPECT_EQ(richieste_query[1][0], 1);
 }
 
 } // namespace
