@@ -155,6 +155,14 @@ DataWindow::DataWindow(DataWindowSetup setup, QWidget* parent) : QWidget(parent)
 
 DataWindow::~DataWindow()
 {
+    // The controls outlive this part of the window: no event of theirs may
+    // reach its filter any more.
+    for (QWidget* w : field_controls_)
+        if (w)
+            w->removeEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(sel_ricetta_), static_cast<QWidget*>(ric_customer_),
+                       static_cast<QWidget*>(ric_boiler_)})
+        w->removeEventFilter(this);
     release_cells();
 }
 
@@ -436,7 +444,7 @@ void DataWindow::set_dragmode(bool on)
     azione_drag_ = on ? 1 : 2;
 }
 
-std::optional<qint16> DataWindow::value_of(QWidget* field, const FieldBinding& b) const
+std::optional<qint16> DataWindow::written_value(QWidget* field, const FieldBinding& b) const
 {
     if (auto* list = qobject_cast<QComboBox*>(field)) {
         const int index = list->currentIndex();
@@ -463,7 +471,7 @@ void DataWindow::field_left(QWidget* field)
     const int reg = register_of(field, *b, false);
     if (reg == kNoRegister)
         return;
-    const std::optional<qint16> value = value_of(field, *b);
+    const std::optional<qint16> value = written_value(field, *b);
     if (!value)
         return;
     form_cmd_to_slave(6, reg, *value, b->guarded, true);
@@ -496,7 +504,7 @@ bool DataWindow::drop_from(QWidget* source)
     const int reg = register_of(source, *b, true);
     if (reg == kNoRegister)
         return false;
-    const std::optional<qint16> value = value_of(source, *b);
+    const std::optional<qint16> value = written_value(source, *b);
     if (!value)
         return false;
     wait_msg_->show();

@@ -604,8 +604,8 @@ TEST_F(PargenWindow, ReloadAsksAndShowsWait)
 
 namespace {
 
-// The window drawn offscreen with a controller and an imported setup that
-// differs in a few fields. QUARVEL_PARGEN_PICTURE names a PNG file to keep.
+// The window drawn offscreen in the file view, with a controller linked and an
+// imported setup that differs in a few fields. QUARVEL_PARGEN_PICTURE names a PNG file to keep.
 TEST_F(PargenWindow, DrawnPicture)
 {
     config_Impostazioni.ricetta = 1;
@@ -622,6 +622,9 @@ TEST_F(PargenWindow, DrawnPicture)
     open();
     window->show();
     read_and_tick();
+    window->sel_ricetta()->setCurrentIndex(1);
+    window->display_tick();
+    ASSERT_EQ(window->last_view(), DataSource::File);
     const QImage picture = window->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), window->size());

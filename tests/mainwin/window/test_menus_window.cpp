@@ -232,6 +232,10 @@ TEST_F(MenuWindow, GeneralParametersOpenFromTheirMenu)
     ASSERT_NE(pargen, nullptr);
     EXPECT_EQ(pargen->objectName(), "Pargen");
     EXPECT_EQ(pargen->windowTitle(), "Parametri generali");
+    const QWidget* content = pargen->findChild<QWidget*>(QStringLiteral("Frame_main"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_GE(pargen->width(), content->geometry().right()) << "the MDI frame fits the window's content";
+    EXPECT_GE(pargen->height(), content->geometry().bottom());
 }
 
 TEST_F(MenuWindow, PasswordIsShownWithoutComingToTheFront)
