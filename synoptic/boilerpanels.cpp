@@ -110,16 +110,22 @@ void Boiler::bar_row(QWidget* panel, const QString& caption, const QString& arra
     set_twips_geometry(add(array, b), {1950, y + 30, kPanelRight - 1950, 210});
 }
 
+// The state pictures, one above the other (one shown at a time), and the state name.
+void Boiler::state_row(QWidget* panel, bool compact, int pictures)
+{
+    for (int i = 0; i < pictures; ++i) {
+        auto* pic = new QLabel(panel);
+        pic->setPixmap(state_picture(compact, i, 30));
+        set_twips_geometry(pic, {120, 240, 480, 480});
+        add(compact ? QStringLiteral("PIC_status_ML") : QStringLiteral("PIC_status"), pic)->hide();
+    }
+    set_twips_geometry(add(QStringLiteral("Stato_Caldaia"), value_box(panel)), {700, 330, kPanelRight - 700, kRow});
+}
+
 void Boiler::build_commands_full()
 {
     QWidget* p = control(QStringLiteral("Frame_comandi"), 0);
-    for (int i = 0; i < 8; ++i) {
-        auto* pic = new QLabel(p);
-        pic->setPixmap(state_picture(false, i, 30));
-        set_twips_geometry(pic, {120, 240, 480, 480});
-        add(QStringLiteral("PIC_status"), pic)->hide();
-    }
-    set_twips_geometry(add(QStringLiteral("Stato_Caldaia"), value_box(p)), {700, 330, kPanelRight - 700, kRow});
+    state_row(p, false, 8);
     row(p, QStringLiteral("Tentativi accensione"), QStringLiteral("Stato"), false, 2500, 780);
     row(p, QStringLiteral("Ricetta:"), QStringLiteral("Stato"), false, 1000, 1065)->resize(twips_to_px(450), twips_to_px(270));
     set_twips_geometry(add(QStringLiteral("Stato"), value_box(p)), {1500, 1065, kPanelRight - 1500, 270});
@@ -150,13 +156,7 @@ void Boiler::build_commands_full()
 void Boiler::build_commands_compact()
 {
     QWidget* p = control(QStringLiteral("Frame_comandi"), 1);
-    for (int i = 0; i < 6; ++i) {
-        auto* pic = new QLabel(p);
-        pic->setPixmap(state_picture(true, i, 30));
-        set_twips_geometry(pic, {120, 240, 480, 480});
-        add(QStringLiteral("PIC_status_ML"), pic)->hide();
-    }
-    set_twips_geometry(add(QStringLiteral("Stato_Caldaia"), value_box(p)), {700, 330, kPanelRight - 700, kRow});
+    state_row(p, true, 6);
     row(p, QStringLiteral("Lambda"), QStringLiteral("TXT_lambda"), true, 1900, 780);
     row(p, QStringLiteral("Pressione camera"), QStringLiteral("TXT_pres_camera"), true, 1900, 1065);
     row(p, QStringLiteral("Ore lavoro"), QStringLiteral("Ore_lavoro_tot"), false, 1900, 1350);

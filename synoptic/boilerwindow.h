@@ -73,6 +73,7 @@ private:
     QWidget* row(QWidget* panel, const QString& caption, const QString& array, bool single, int left, int y);
     void button_pair(QWidget* panel, const QString& caption, const QString& array, int y);
     void bar_row(QWidget* panel, const QString& caption, const QString& array, int y);
+    void state_row(QWidget* panel, bool compact, int pictures);
     void build_commands_full();
     void build_commands_compact();
     void build_io_full();
