@@ -15,7 +15,6 @@
 #include <QTcpSocket>
 
 ConnectDialogHooks connect_dialog_hooks;
-std::array<qint16, 2> schema_caldaia{};
 
 namespace {
 

@@ -66,7 +66,3 @@ std::optional<ConnectFields> fields_of_open_link();
 // refused (false, message 5 in the trace box); a close by the program logs
 // and closes the link first. True when the window may close.
 bool query_unload(bool closed_by_user);
-
-// The synoptic's picture selector: 0 the background picture, 1 the number of
-// pictures. The connection window resets the picture when it loads without a link.
-extern std::array<qint16, 2> schema_caldaia;

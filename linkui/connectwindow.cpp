@@ -5,6 +5,7 @@
 #include "core/textfile.h"
 #include "coreui/languageui.h"
 #include "coreui/widgetnames.h"
+#include "link/boilerlayout.h"
 #include "link/protocolversion.h"
 #include "link/login.h"
 #include "link/makerservers.h"

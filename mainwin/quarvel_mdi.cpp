@@ -128,6 +128,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     timer_orologio_.start();
     collega_link();
     collega_avvisi();
+    registra_sinottico();
 }
 
 Quarvel_mdi::~Quarvel_mdi()

@@ -4,6 +4,7 @@
 #include "linkui/connectwindow.h"
 
 #include "core/messages.h"
+#include "link/boilerlayout.h"
 #include "link/cliente.h"
 #include "link/connectdialog.h"
 #include "link/makerservers.h"
@@ -132,6 +133,16 @@ TEST_F(ConnectWindowTest, RefusesTheUsersCloseWhileConnected)
     EXPECT_TRUE(form.isHidden());
     EXPECT_EQ(closed_connection_calls, 1);
     EXPECT_TRUE(log_texts().contains("Connect:Form_QueryUnload() Closing connection...."));
+}
+
+TEST_F(ConnectWindowTest, LoadWithoutALinkPutsTheSynopticBackOnItsFirstPicture)
+{
+    schema_caldaia = {3, 4};
+    {
+        ConnectWindow again;
+        EXPECT_EQ(schema_caldaia, (std::array<qint16, 2>{0, 4}));
+    }
+    reset_schema_caldaia();
 }
 
 } // namespace

@@ -1,0 +1,305 @@
+// The boiler window's panels, pictures and timers, built at their designed places.
+
+#include "synoptic/boilerwindow.h"
+
+#include "datawindow/lamp.h"
+#include "synoptic/boilerparts.h"
+#include "synoptic/synopticcolours.h"
+
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace boiler_parts {
+
+QLineEdit* value_box(QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignCenter);
+    e->setFrame(true);
+    e->setTextMargins(0, 0, 0, 0);
+    return e;
+}
+
+QLabel* label(QWidget* parent, const QString& text, const TwipsRect& r)
+{
+    auto* l = new QLabel(text, parent);
+    set_twips_geometry(l, r);
+    return l;
+}
+
+} // namespace boiler_parts
+
+using namespace boiler_parts;
+
+namespace {
+
+// The left column of panels, in twips.
+constexpr int kPanelWidth = 3600;
+constexpr int kPanelRight = kPanelWidth - 120; // right edge of the controls inside
+constexpr int kComandiHeight = 4650;
+constexpr int kIoHeight = 4600;
+constexpr int kEmergenzeHeight = 1200;
+constexpr int kPanelsTop = 60;
+constexpr int kRow = 285;
+
+} // namespace
+
+void Boiler::build_frames()
+{
+    Frame_main_ = new QGroupBox(QStringLiteral("Runtime Caldaia"), this);
+    Frame_main_->setObjectName(QStringLiteral("Frame_main"));
+    Frame_main_->setAutoFillBackground(true);
+    // The caption stands over the picture, so the panels can use the frame's whole height.
+    Frame_main_->setAlignment(Qt::AlignRight);
+    const auto frame = [this](const QString& name, const QString& caption, const TwipsRect& r) {
+        auto* g = new QGroupBox(caption, Frame_main_);
+        add(name, g);
+        set_twips_geometry(g, r);
+        return g;
+    };
+    const int io_top = kPanelsTop + kComandiHeight;
+    for (int i = 0; i < 2; ++i)
+        frame(QStringLiteral("Frame_comandi"), QStringLiteral("Comandi"), {100, kPanelsTop, kPanelWidth, kComandiHeight});
+    for (int i = 0; i < 2; ++i)
+        frame(QStringLiteral("Frame_IO"), QStringLiteral("Ingressi-Uscite"), {100, io_top, kPanelWidth, kIoHeight});
+    Frame_emergenze_ = new QGroupBox(QStringLiteral("Emergenze"), Frame_main_);
+    add(QStringLiteral("Frame_emergenze"), Frame_emergenze_, true);
+    set_twips_geometry(Frame_emergenze_, {100, io_top + kIoHeight + kEmergencyGapTwips, kPanelWidth, kEmergenzeHeight});
+    Frame_emergenze_->installEventFilter(this);
+    auto* property = new QGroupBox(QStringLiteral("Property"), Frame_main_);
+    add(QStringLiteral("frame_Property"), property, true);
+    set_twips_geometry(property, {100, io_top, kPanelWidth, kIoHeight});
+    property->hide();
+    build_commands_full();
+    build_commands_compact();
+    build_io_full();
+    build_io_compact();
+    build_emergency();
+}
+
+// A caption and its value box on one row of a panel; the box runs to the right edge.
+QWidget* Boiler::row(QWidget* panel, const QString& caption, const QString& array, bool single, int left, int y)
+{
+    label(panel, caption, {120, y, left - 140, 270});
+    QWidget* box = add(array, value_box(panel), single);
+    set_twips_geometry(box, {left, y, kPanelRight - left, 270});
+    return box;
+}
+
+// An OFF (0) / ON (1) button pair beside its caption.
+void Boiler::button_pair(QWidget* panel, const QString& caption, const QString& array, int y)
+{
+    if (!caption.isEmpty())
+        label(panel, caption, {120, y, 1650, kRow});
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(i == 0 ? QStringLiteral("OFF") : QStringLiteral("ON"), panel);
+        set_twips_geometry(add(array, b), {1860 + i * 820, y, 780, kRow});
+    }
+}
+
+// A caption and a bar of 0 to 100.
+void Boiler::bar_row(QWidget* panel, const QString& caption, const QString& array, int y)
+{
+    label(panel, caption, {120, y, 1800, 270});
+    auto* b = new QProgressBar(panel);
+    b->setTextVisible(false);
+    set_twips_geometry(add(array, b), {1950, y + 30, kPanelRight - 1950, 210});
+}
+
+// The state pictures, one above the other (one shown at a time), and the state name.
+void Boiler::state_row(QWidget* panel, bool compact, int pictures)
+{
+    for (int i = 0; i < pictures; ++i) {
+        auto* pic = new QLabel(panel);
+        pic->setPixmap(state_picture(compact, i, 30));
+        set_twips_geometry(pic, {120, 240, 480, 480});
+        add(compact ? QStringLiteral("PIC_status_ML") : QStringLiteral("PIC_status"), pic)->hide();
+    }
+    set_twips_geometry(add(QStringLiteral("Stato_Caldaia"), value_box(panel)), {700, 330, kPanelRight - 700, kRow});
+}
+
+void Boiler::build_commands_full()
+{
+    QWidget* p = control(QStringLiteral("Frame_comandi"), 0);
+    state_row(p, false, 8);
+    row(p, QStringLiteral("Tentativi accensione"), QStringLiteral("Stato"), false, 2500, 780);
+    row(p, QStringLiteral("Ricetta:"), QStringLiteral("Stato"), false, 1000, 1065)->resize(twips_to_px(450), twips_to_px(270));
+    set_twips_geometry(add(QStringLiteral("Stato"), value_box(p)), {1500, 1065, kPanelRight - 1500, 270});
+    row(p, QStringLiteral("Tempo Rimanente:"), QStringLiteral("Time_left"), true, 1900, 1350);
+    row(p, QStringLiteral("Per passaggio a:"), QStringLiteral("Stato_succ"), true, 1900, 1635);
+    row(p, QStringLiteral("Set caldaia"), QStringLiteral("tmp_caldaia"), false, 1900, 1920);
+    row(p, QStringLiteral("Ore lavoro"), QStringLiteral("Ore_lavoro_tot"), false, 1900, 2205);
+    button_pair(p, QStringLiteral("Biomassa"), QStringLiteral("ON_OFF_Biomassa"), 2520);
+    button_pair(p, QStringLiteral("Gas"), QStringLiteral("ON_OFF_Gas"), 2820);
+    button_pair(p, QStringLiteral("Cronotermostato"), QStringLiteral("ON_OFF_Chrono"), 3120);
+    button_pair(p, QString(), QStringLiteral("Day_Night_mode"), 3480);
+    auto* zenta = label(p, QStringLiteral("Zenta On=Day /Off=Night"), {120, 3420, 1700, 420});
+    zenta->setWordWrap(true);
+    add(QStringLiteral("Label_ON_OFF_zenta"), zenta);
+    add(QStringLiteral("Wait_msg"), label(p, QStringLiteral("Wait..."), {120, 3900, 1000, 270}))->hide();
+    const char* const indicators[] = {"PIC_M_RTC_ONOFF", "PIC_M_ZENTA_OFF",  "PIC_Heating_Boiler", "PIC_M_Cronotermo",
+                                      "PIC_M_Cold_start", "PIC_M_Zenta_Tint", "PIC_M_Clock_manten"};
+    int x = 120;
+    for (const char* name : indicators) {
+        auto* pic = new QLabel(p);
+        pic->setPixmap(indicator_picture(QLatin1String(name), 20));
+        set_twips_geometry(pic, {x, 4230, 300, 300});
+        add(QLatin1String(name), pic, true)->hide();
+        x += 360;
+    }
+}
+
+void Boiler::build_commands_compact()
+{
+    QWidget* p = control(QStringLiteral("Frame_comandi"), 1);
+    state_row(p, true, 6);
+    row(p, QStringLiteral("Lambda"), QStringLiteral("TXT_lambda"), true, 1900, 780);
+    row(p, QStringLiteral("Pressione camera"), QStringLiteral("TXT_pres_camera"), true, 1900, 1065);
+    row(p, QStringLiteral("Ore lavoro"), QStringLiteral("Ore_lavoro_tot"), false, 1900, 1350);
+    row(p, QStringLiteral("Ore parziali"), QStringLiteral("Ore_lavoro_parz"), true, 1900, 1635);
+    bar_row(p, QStringLiteral("Ventola comburente"), QStringLiteral("Progressventola"), 1920);
+    bar_row(p, QStringLiteral("Aspirazione fumi"), QStringLiteral("Progressfumi"), 2205);
+    button_pair(p, QStringLiteral("Biomassa"), QStringLiteral("ON_OFF_ML_Biomassa"), 2520);
+    add(QStringLiteral("Wait_msg"), label(p, QStringLiteral("Wait..."), {120, 3900, 1000, 270}))->hide();
+    // The picture selector, one in each command panel.
+    for (int panel = 0; panel < 2; ++panel) {
+        auto* box = new QWidget(control(QStringLiteral("Frame_comandi"), panel));
+        add(QStringLiteral("UpDown1"), box);
+        set_twips_geometry(box, {kPanelRight - 780, 3870, 780, 300});
+        auto* down = new QToolButton(box);
+        down->setObjectName(box->objectName() + QStringLiteral("_Down"));
+        down->setArrowType(Qt::LeftArrow);
+        set_twips_geometry(down, {0, 0, 375, 300});
+        auto* up = new QToolButton(box);
+        up->setObjectName(box->objectName() + QStringLiteral("_Up"));
+        up->setArrowType(Qt::RightArrow);
+        set_twips_geometry(up, {405, 0, 375, 300});
+        connect(down, &QToolButton::clicked, this, &Boiler::UpDown1_DownClick);
+        connect(up, &QToolButton::clicked, this, &Boiler::UpDown1_UpClick);
+    }
+}
+
+void Boiler::build_io_full()
+{
+    QWidget* p = control(QStringLiteral("Frame_IO"), 0);
+    const char* const bars[][2] = {{"Ventola comburente", "Progressventola"},   {"Aspirazione fumi", "Progressfumi"},
+                                   {"Aria secondaria", "Progresssecondaria"},   {"Aria terziaria", "Progressterziaria"},
+                                   {"Coclea 1", "Progresscoclea1"},             {"Coclea 2", "Progresscoclea2"},
+                                   {"Rapporto attuale", "Perc_C1_C2_cald"}};
+    int y = 240;
+    for (const auto& b : bars) {
+        bar_row(p, QString::fromUtf8(b[0]), QLatin1String(b[1]), y);
+        y += 270;
+    }
+    const char* const lamps[][2] = {{"Pompa 1", "Spia_pompa1"},         {"Pompa 2", "Spia_pompa2"},
+                                    {"Pompa 3", "Spia_pompa3"},         {"Ricircolo", "Spia_pompa_ricircolo"},
+                                    {"Pompa solare", "Spia_pompa_solare"}, {"Coclea 1", "Spia_coclea1"},
+                                    {"Stellare", "Spia_stellare"},      {"Agitatore", "Spia_agitatore_silos"},
+                                    {"Griglia", "Spia_griglia_mobile"}, {"Ceneri", "Spia_estrazione_ceneri"},
+                                    {"Rel. sicurezza", "Spia_Rsic"},    {"Pulizia", "Spia_Clean_filtro_fumi"}};
+    const int lamps_top = y + 30;
+    for (int i = 0; i < 12; ++i) {
+        const int x = 120 + (i / 6) * 1740;
+        const int ly = lamps_top + (i % 6) * 255;
+        auto* lamp = new Lamp(p, kLampOff);
+        set_twips_geometry(add(QLatin1String(lamps[i][1]), lamp), {x, ly, kLampSide, kLampSide});
+        label(p, QString::fromUtf8(lamps[i][0]), {x + 300, ly, 1400, 240});
+    }
+    y = lamps_top + 6 * 255 + 30;
+    label(p, QStringLiteral("Tempo trascorso ultima pulizia fascio tubiero"), {120, y, kPanelRight - 120, 420})
+        ->setWordWrap(true);
+    y += 420;
+    set_twips_geometry(add(QStringLiteral("PAR_Pulizia_min"), value_box(p), true), {120, y, 1600, kRow});
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(i == 0 ? QStringLiteral("OFF") : QStringLiteral("ON"), p);
+        set_twips_geometry(add(QStringLiteral("Clean_exchanger"), b), {1860 + i * 820, y, 780, kRow});
+    }
+}
+
+void Boiler::build_io_compact()
+{
+    QWidget* p = control(QStringLiteral("Frame_IO"), 1);
+    for (int i = 0; i < 10; ++i) {
+        const int y = 300 + i * 300;
+        auto* lamp = new Lamp(p, kLampOff);
+        set_twips_geometry(add(QStringLiteral("Inp"), lamp), {120, y, kLampSide, kLampSide});
+        label(p, QStringLiteral("Ingresso %1").arg(i + 1), {420, y, 1500, 240});
+    }
+}
+
+void Boiler::build_emergency()
+{
+    Text_emergenze_ = new QTextEdit(Frame_emergenze_);
+    Text_emergenze_->setReadOnly(true);
+    add(QStringLiteral("Text_emergenze"), Text_emergenze_, true);
+    set_twips_geometry(Text_emergenze_, {120, 240, kPanelRight - 120, 540});
+    set_twips_geometry(add(QStringLiteral("Spia_RESET_PILS"), value_box(Frame_emergenze_), true), {120, 825, 1500, kRow});
+    auto* restart = new QPushButton(QStringLiteral("Restart Emergency"), Frame_emergenze_);
+    set_twips_geometry(add(QStringLiteral("RESTART_EMERGENZE"), restart, true), {1680, 825, kPanelRight - 1680, kRow});
+}
+
+void Boiler::build_pictures()
+{
+    const auto place_controls = [this](BoilerPicture* pic) {
+        for (const Place& place : pic->drawing().places) {
+            QWidget* w = nullptr;
+            TwipsRect r{place.x, place.y, kValueBoxWidth, kValueBoxHeight};
+            switch (place.kind) {
+            case PlaceKind::ValueBox: w = value_box(pic); break;
+            case PlaceKind::Lamp:
+                w = new Lamp(pic, kLampOff);
+                r.width = r.height = kLampSide;
+                break;
+            case PlaceKind::Picture: {
+                auto* l = new QLabel(pic);
+                l->setPixmap(indicator_picture(place.array, 28));
+                w = l;
+                r.width = r.height = 450;
+                break;
+            }
+            }
+            set_twips_geometry(add(place.array, w), r);
+        }
+    };
+    for (const Drawing& d : boiler_drawings()) {
+        auto* pic = new BoilerPicture(d, Frame_main_);
+        add(d.array, pic);
+        place_controls(pic);
+        pictures_.push_back(pic);
+    }
+    auto* layout = new BoilerPicture(layout_drawing(), Frame_main_);
+    add(layout_drawing().array, layout);
+    place_controls(layout);
+    pictures_.push_back(layout);
+    for (BoilerPicture* pic : pictures_)
+        pic->hide();
+}
+
+void Boiler::build_timers()
+{
+    timer_boiler_.setObjectName(QStringLiteral("Timer_boiler"));
+    timer_boiler_.setInterval(1000);
+    connect(&timer_boiler_, &QTimer::timeout, this, &Boiler::Timer_boiler_Timer);
+    timer_countdown_.setObjectName(QStringLiteral("Timer_countdown"));
+    timer_countdown_.setInterval(500);
+    connect(&timer_countdown_, &QTimer::timeout, this, &Boiler::Timer_countdown_Timer);
+    timer_lampeggio_.setObjectName(QStringLiteral("Timer_lampeggio"));
+    timer_lampeggio_.setInterval(1000);
+    connect(&timer_lampeggio_, &QTimer::timeout, this, &Boiler::Timer_lampeggio_Timer);
+    for (const char* name : {"pompa1", "pompa2", "pompaSol", "coclea1", "iniettore"}) {
+        auto* t = new QTimer(this);
+        t->setObjectName(kAnimationPrefix + QLatin1String(name));
+        t->setInterval(250);
+        t->setProperty("Tag", QStringLiteral("0"));
+        // An animation stops itself once its output is off.
+        connect(t, &QTimer::timeout, t, [t] {
+            if (t->property("Tag").toString() == QLatin1String("0"))
+                t->stop();
+        });
+        animation_timers_.push_back(t);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Parts the boiler window's files share: a drawing painted from its
+// description, and the controls every panel is built from.
+
+#include "datawindow/twips.h"
+#include "synoptic/drawings.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QString>
+
+// One built-in drawing or the layout picture, painted from its description.
+class BoilerPicture : public QFrame {
+public:
+    BoilerPicture(const Drawing& d, QWidget* parent) : QFrame(parent), drawing_(d)
+    {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+        set_twips_geometry(this, {0, 0, d.width, d.height});
+    }
+    const Drawing& drawing() const { return drawing_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter p(this);
+        paint_shapes(p, drawing_.shapes);
+    }
+
+private:
+    const Drawing& drawing_;
+};
+
+// The animation timers are named after their part: Timer_animazione_pompa1, ...
+inline const QString kAnimationPrefix = QStringLiteral("Timer_animazione_");
+
+namespace boiler_parts {
+// A display-only value box.
+QLineEdit* value_box(QWidget* parent);
+// A caption at its place.
+QLabel* label(QWidget* parent, const QString& text, const TwipsRect& r);
+} // namespace boiler_parts

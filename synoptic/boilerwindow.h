@@ -1,0 +1,116 @@
+#pragma once
+// The boiler window "Caldaia": the live synoptic of the connected boiler.
+//
+// It asks for the runtime blocks through row 1 of the request-flag table and,
+// once a second, draws them on the picture of the boiler's maker and model.
+// It is not unloaded when a link closes: the display tick then empties it and
+// shows only "Connection closed", and fills it again at the next link.
+// Control arrays are named "Name_i"; the single controls by their name.
+
+#include "datawindow/requestcells.h"
+#include "synoptic/picturesets.h"
+#include "synoptic/statuslogic.h"
+
+#include <QColor>
+#include <QHash>
+#include <QTimer>
+#include <QWidget>
+
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QTextEdit;
+class BoilerPicture;
+
+class Boiler : public QWidget {
+public:
+    explicit Boiler(QWidget* parent = nullptr);
+    ~Boiler() override;
+
+    // The window pattern's operations.
+    void redraw_form();
+    void cancella_campi();
+    void set_language();
+    // The display tick, the countdown pass and the alarm text's blink.
+    void Timer_boiler_Timer();
+    void Timer_countdown_Timer();
+    void Timer_lampeggio_Timer();
+    // The picture selector's buttons.
+    void UpDown1_DownClick();
+    void UpDown1_UpClick();
+    void Frame_emergenze_DblClick();
+    // The state picture of a state code.
+    void icona_stato(qint16 code);
+
+    // Layout load and save: the layout file is not read or written yet.
+    void load_Schema_caldaia_std() {}
+    void save_Schema_caldaia_std() {}
+    void default_Schema_caldaia_std() {}
+
+    // Every element of a control array (a single control is an array of one).
+    const std::vector<QWidget*>& controls(const QString& array) const;
+    QWidget* control(const QString& array, int index = 0) const;
+    bool layout_loaded() const { return layout_loaded_; }
+    bool comando_armato() const { return comando_armato_; }
+    void set_comando_armato(bool armed) { comando_armato_ = armed; }
+    QTimer& Timer_boiler() { return timer_boiler_; }
+    QTimer& Timer_countdown() { return timer_countdown_; }
+    QTimer& Timer_lampeggio() { return timer_lampeggio_; }
+    int secondo_countdown() const { return countdown_.secondo_countdown(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class BoilerTarget;
+    // Building the window.
+    QWidget* add(const QString& array, QWidget* w, bool single = false);
+    void build_frames();
+    QWidget* row(QWidget* panel, const QString& caption, const QString& array, bool single, int left, int y);
+    void button_pair(QWidget* panel, const QString& caption, const QString& array, int y);
+    void bar_row(QWidget* panel, const QString& caption, const QString& array, int y);
+    void state_row(QWidget* panel, bool compact, int pictures);
+    void build_commands_full();
+    void build_commands_compact();
+    void build_io_full();
+    void build_io_compact();
+    void build_emergency();
+    void build_pictures();
+    void build_timers();
+    void Form_Load();
+    void Form_Unload();
+    // The frame the window stands in: its MDI sub-window, or itself.
+    QWidget* outer() const;
+    void apply_layout(const LayoutResult& r);
+    LayoutInputs layout_inputs() const;
+    void show_picture(const LayoutResult& r);
+
+    QHash<QString, std::vector<QWidget*>> arrays_;
+    QLabel* Label3_ = nullptr;
+    QGroupBox* Frame_main_ = nullptr;
+    QGroupBox* Frame_emergenze_ = nullptr;
+    QTextEdit* Text_emergenze_ = nullptr;
+    std::vector<BoilerPicture*> pictures_; // every drawing, then the layout picture
+
+    RequestCells cyclic_{1, {{0, 1}}};
+    RequestCells solar_{1, {{20, 1}}};
+    bool layout_loaded_ = false;
+    qint16 layout_maker_ = 0;
+    qint16 layout_model_ = 0;
+    QString layout_serial_;
+    bool comando_armato_ = false;
+    bool modo_edit_ = false;
+    bool drag_attivo_ = false;
+    bool in_layout_ = false;
+    bool unloaded_ = false;
+    CountdownGate countdown_;
+    QColor text_colour_;
+    QTimer timer_boiler_;
+    QTimer timer_countdown_;
+    QTimer timer_lampeggio_;
+    std::vector<QTimer*> animation_timers_;
+};

@@ -1,0 +1,166 @@
+// The main window opens the boiler window from its menu while a TCP link to
+// the controller simulator is up: the window shows the simulator's values,
+// and empties itself once the simulator goes away.
+
+#include "mainwin/quarvel_mdi.h"
+#include "mainwin/logointro.h"
+
+#include "core/vocabulary.h"
+#include "core/wait.h"
+#include "link/boilerlayout.h"
+#include "link/connection.h"
+#include "link/datamap_runtime.h"
+#include "link/identity.h"
+#include "link/richieste.h"
+#include "link/rs485ident.h"
+#include "link/tcplink.h"
+#include "linkui/connectwindow.h"
+#include "synoptic/boilerwindow.h"
+#include "tests/mainwin/mainwinfixture.h"
+#include "tests/support/controllersim.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Maker 4 model 1, state 6, flue gas 140, boiler 72; solar circuit on with 80,
+// 62 and 55 degrees.
+const QString kSeed = QStringLiteral(
+    "login firmware=2.74 protocol=1.5.3 type=15 serial=0011223344AA maker=4 model=1\n"
+    "login recipes=5 rtc=31 events=0 datalog=0 ain=12 aout=2 features=0x03\n"
+    "hr 0 = 6 140 620 72 60 0 8 21 35 0 25 50 100 850 -20 120 7 75 15 0 0\n"
+    "hr 50 = 1 80 62 55\n"
+    "hr 100 * 35 = 0\n"
+    "hr 100 = 45\n"
+    "hr 150 * 9 = 0\n"
+    "hr 200 * 162 = 0\n"
+    "hr 600 * 427 = 0\n"
+    "hr 20000 * 405 = 0\n"
+    "coil 0 * 32 = 0\n"
+    "coil 0 = 1\n"
+    "di 0 * 32 = 0\n"
+    "flag 0 * 32 = 0\n");
+
+class BoilerSim : public MainwinFixture {
+protected:
+    void SetUp() override
+    {
+        MainwinFixture::SetUp();
+        saved_tables_ = {STR_2_stato, STR_modo_BIOMASSA};
+        STR_2_stato = builtin_rows(QStringLiteral("STR_2_stato"));
+        STR_modo_BIOMASSA = builtin_rows(QStringLiteral("STR_modo_BIOMASSA"));
+        richieste_query = {};
+        reset_runtime_data();
+        reset_identity_state();
+        reset_schema_caldaia();
+    }
+    void TearDown() override
+    {
+        if (connesso_TCP)
+            closed_connection();
+        mdi.reset();
+        sim.stop();
+        richieste_query = {};
+        reset_runtime_data();
+        reset_identity_state();
+        STR_2_stato = saved_tables_[0];
+        STR_modo_BIOMASSA = saved_tables_[1];
+        MainwinFixture::TearDown();
+    }
+
+    QString text(const QString& array) const
+    {
+        auto* box = qobject_cast<QLineEdit*>(boiler->control(array));
+        return box ? box->text() : QString();
+    }
+
+    // The program's window for the notes: set SYNOPTIC_SCREENSHOTS to a folder (run under Xvfb).
+    void save_screenshot() const
+    {
+        const QString folder = qEnvironmentVariable("SYNOPTIC_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        mdi->resize(1280, 900);
+        mdi->Logo_intro()->hide();
+        mdi->setEnabled(true);
+        mdi->show();
+        process_pending_events();
+        mdi->grab().save(QDir(folder).filePath(QStringLiteral("synoptic1-program.png")));
+    }
+
+    ControllerSimProcess sim;
+    std::unique_ptr<Quarvel_mdi> mdi;
+    Boiler* boiler = nullptr;
+
+private:
+    std::array<TextTable, 2> saved_tables_;
+};
+
+TEST_F(BoilerSim, OpensFromTheMenuShowsTheValuesAndEmptiesWhenTheLinkGoes)
+{
+    const quint16 port = sim.start(kSeed);
+    ASSERT_NE(port, 0);
+    mdi = std::make_unique<Quarvel_mdi>();
+    auto* connect = dynamic_cast<ConnectWindow*>(mdi->finestre().show(QStringLiteral("Connect")));
+    ASSERT_NE(connect, nullptr);
+    connect->set_fields({QStringLiteral("127.0.0.1"), QString::number(port), QString(), QString(), QString(), QString()});
+    connect->press_Command1();
+    ASSERT_TRUE(connesso_TCP) << sim.lines().join('\n').toStdString();
+
+    mdi->esegui_menu(QStringLiteral("MNU_stato"));
+    boiler = dynamic_cast<Boiler*>(mdi->finestre().loaded(QStringLiteral("Boiler")));
+    ASSERT_NE(boiler, nullptr);
+    int ticks = 0;
+    QObject::connect(&boiler->Timer_boiler(), &QTimer::timeout, [&ticks] { ++ticks; });
+
+    const auto values_shown = [this] { return text("Temp_Fumi") == "140 °C" && text("TSolare") == "80 °C"; };
+    wait_until([&] { return values_shown() || ticks >= 2; }, 15000);
+    save_screenshot();
+    EXPECT_TRUE(values_shown()) << "after " << ticks << " ticks: " << text("Temp_Fumi").toStdString();
+    EXPECT_LE(ticks, 2);
+    EXPECT_EQ(text("Stato_Caldaia"), "Normale");
+    EXPECT_EQ(text("Temp_H2O_OUT"), "72 °C");
+    EXPECT_EQ(text("TAccumulo"), "55 °C");
+    EXPECT_FALSE(boiler->findChild<QGroupBox*>("Frame_main")->isHidden());
+    EXPECT_FALSE(boiler->control("Schema_Borna_Ridazivav", 0)->isHidden());
+    EXPECT_EQ(schema_caldaia[1], 4);
+
+    sim.stop();
+    ASSERT_TRUE(wait_until([] { return !connesso_TCP; }, 15000));
+    const int closed_at = ticks;
+    const auto cleared = [this] {
+        return boiler->findChild<QGroupBox*>("Frame_main")->isHidden() && text("Temp_Fumi").isEmpty();
+    };
+    wait_until([&] { return cleared() || ticks > closed_at + 1; }, 15000);
+    EXPECT_TRUE(cleared());
+    EXPECT_LE(ticks - closed_at, 1) << "cleared by the first tick after the link closed";
+    EXPECT_EQ(schema_caldaia, (std::array<qint16, 2>{0, 1}));
+}
+
+TEST_F(BoilerSim, UnloadedWindowComesBackFromTheMenuAndTheRs485Connection)
+{
+    mdi = std::make_unique<Quarvel_mdi>();
+    mdi->esegui_menu(QStringLiteral("MNU_stato"));
+    const QPointer<QWidget> first = mdi->finestre().loaded(QStringLiteral("Boiler"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(richieste_query[1][0], 1);
+    // The setup export and the printed setup unload it.
+    mdi->finestre().unload(QStringLiteral("Boiler"));
+    EXPECT_EQ(mdi->finestre().loaded(QStringLiteral("Boiler")), nullptr);
+    EXPECT_EQ(richieste_query[1][0], 0);
+    // Shown again before the old window is gone: the new one keeps its request.
+    ASSERT_TRUE(rs485_hooks.show_Boiler);
+    rs485_hooks.show_Boiler();
+    ASSERT_NE(mdi->finestre().loaded(QStringLiteral("Boiler")), nullptr);
+    ASSERT_TRUE(wait_until([&first] { return first.isNull(); }, 5000));
+    EXPECT_EQ(richieste_query[1][0], 1);
+}
+
+} // namespace
