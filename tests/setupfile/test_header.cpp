@@ -260,9 +260,12 @@ TEST_F(SetupHeader, WrittenHeaderReadsBack)
     connect_m3_153_pid();
     scheda_connessa.costruttore = 4;
     scheda_connessa.modello = 2;
+    scheda_connessa.Firmware_ver = QString::fromUtf8("2,74 è");
     ASSERT_TRUE(EXPORT_header_parm(setup_path(), "1 2 3 ", "1 2 3 4 ", "1 2 "));
+    EXPECT_TRUE(read_setup().contains("\r\n\"FW_VER=2,74 \xE8\"\r\n")) << "a comma is kept by quoting the line";
     load_setup_file(setup_path());
     ASSERT_EQ(IMPORT_header_parm(), -1);
+    EXPECT_EQ(file_header_parm.FW_VER, QString::fromUtf8("2,74 è"));
     EXPECT_EQ(file_header_parm.CUST_ID, 4);
     EXPECT_EQ(file_header_parm.BOIL_ID, 2);
     EXPECT_EQ(file_header_parm.HW_REW, 15);

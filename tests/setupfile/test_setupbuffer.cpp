@@ -90,6 +90,9 @@ TEST_F(SetupBuffer, MissingFileIsReportedAndLeavesTheBufferEmpty)
     ASSERT_EQ(notes.messages.size(), 1);
     EXPECT_FALSE(notes.messages.first().isEmpty());
     EXPECT_TRUE(log_texts().last().startsWith("load_setup_file() ERROR: ")) << log_texts().last().toStdString();
+
+    EXPECT_EQ(load_setup_file(dir.path()), 0) << "a folder is no setup file";
+    EXPECT_EQ(righe_setup.size(), 1);
 }
 
 TEST_F(SetupBuffer, EmptyFileLoadsNothing)
