@@ -291,3 +291,18 @@ TEST_F(SetupHeader, TheHeaderEmptiesAnExistingFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SetupHeader, DateAndTimeFollowTheLocaleWithoutAZoneName)
+{
+    connect_m3_153_pid();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    clock.set(QDateTime(QDate(2025, 3, 7), QTime(21, 5, 9)));
+    const QByteArray text = testo_header_parm("", "", "").bytes();
+    EXPECT_TRUE(text.contains("\r\nDATE=3/7/25\r\nTIME=9:05:09\xE2\x80\xAFPM\r\n") ||
+                text.contains("\r\nDATE=3/7/25\r\nTIME=9:05:09 PM\r\n"))
+        << text.toStdString();
+}
+
+} // namespace

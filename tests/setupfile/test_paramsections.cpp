@@ -5,6 +5,7 @@
 
 #include "setupfile/header.h"
 #include "setupfile/paramsections.h"
+#include "setupfile/setupwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -334,6 +335,46 @@ TEST_F(SetupParams, AMissingSectionStoresNoDataWithOneLogLinePerLookup)
     EXPECT_EQ(file_config_LAN_config.LAN_reg6958, kSentinel);
     EXPECT_EQ(log_texts().size(), 5 * 4 + 3);
     EXPECT_EQ(log_texts().first(), "ERROR (get_field): Section: [PARAMETRI_NETWORK] not found (varname=IP_ADDRESS)");
+}
+
+} // namespace
+
+namespace {
+
+// A file as large as the export writes with every section: the parameter
+// codes, then four recipes of nine parts, thirty clock events and twenty
+// valves (sections of the same shape, written by the same section writer).
+TEST_F(SetupParams, AFullExportIsReadBackWhole)
+{
+    fill_data_map();
+    connect_m3_153_pid();
+    ASSERT_TRUE(EXPORT_header_parm(setup_path(), "", "1 2 3 4 ", ""));
+    export_full_size(setup_path());
+    const auto numbered = [](const QString& base, int sections, int keys) {
+        IniWriter out;
+        for (int n = 1; n <= sections; ++n) {
+            out.section(base + "%" + QString::number(n));
+            for (int k = 0; k < keys; ++k)
+                out.value("K" + QString::number(k), QString::number(n * 100 + k));
+            out.line(QString());
+        }
+        return out;
+    };
+    for (int part = 0; part < 9; ++part)
+        ASSERT_TRUE(scrivi_setup(setup_path(), numbered("RICETTA_" + QString::number(part), 4, 10),
+                                 SetupWrite::Append, "test"));
+    ASSERT_TRUE(scrivi_setup(setup_path(), numbered("RTC_EVENTS", 30, 4), SetupWrite::Append, "test"));
+    ASSERT_TRUE(scrivi_setup(setup_path(), numbered("VALVOLA", 20, 9), SetupWrite::Append, "test"));
+
+    EXPECT_GT(load_setup_file(setup_path()), 800) << "more items than the buffer once held";
+    EXPECT_TRUE(notes.messages.isEmpty());
+    ASSERT_EQ(IMPORT_header_parm(), -1);
+    EXPECT_EQ(campo_setup("VALVOLA%20", "K8", "-"), "2008") << "the last section of the file";
+    fill_file_copies_with_sentinel();
+    for (qint16 code : kFullSizeCodes)
+        IMPORT_parametri(code);
+    EXPECT_EQ(log_texts(), QStringList{});
+    EXPECT_EQ(file_config_server.PORT_SQL_REFR, config_server.PORT_SQL_REFR);
 }
 
 } // namespace
