@@ -145,7 +145,7 @@ public:
     bool sorgente_file() const { return sorgente_file_; }
     // The view the last tick drew (None when it drew nothing).
     DataSource last_view() const { return last_view_; }
-    // The selected item's source and record.
+    // The selected item's source and record, as the selector was last built.
     SelectorItem selected_item() const;
 
     // Controls.
@@ -231,6 +231,7 @@ private:
     std::vector<QWidget*> field_controls_; // one per binding row, same order
     std::unique_ptr<SourceSelector> selector_;
     std::vector<int> last_seen_;
+    std::vector<SelectorItem> items_; // what sel_ricetta holds, from its last rebuild
     bool campo_modificato_ = false;
     int azione_drag_ = 0;
     bool sorgente_file_ = false;
