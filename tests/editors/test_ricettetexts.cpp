@@ -18,11 +18,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
-#include <QGroupBox>
 #include <QHash>
-#include <QLabel>
-#include <QPushButton>
-#include <QTabBar>
 
 #include <memory>
 
@@ -281,28 +277,19 @@ protected:
         }
         return text;
     }
+    // The caption of a target named as the listed table names it.
     QString caption(const QString& target) const
     {
-        if (target == QLatin1String("(window)"))
-            return window->windowTitle();
-        if (target.startsWith(QLatin1String("TabStrip1 tab ")))
-            return window->TabStrip1()->tabText(target.mid(14).toInt() - 1);
-        QString name = target;
-        name.replace(QLatin1Char('('), QLatin1Char('_')).remove(QLatin1Char(')'));
-        const QObject* control = window->findChild<QObject*>(name);
-        if (const auto* frame = qobject_cast<const QGroupBox*>(control))
-            return frame->title();
-        if (const auto* label = qobject_cast<const QLabel*>(control))
-            return label->text();
-        if (const auto* button = qobject_cast<const QPushButton*>(control))
-            return button->text();
-        return QStringLiteral("(no such control)");
+        for (const WindowText& e : ricette_texts())
+            if (target_text(e.target) == target)
+                return target_caption(window.get(), e.target);
+        return QStringLiteral("(no such target)");
     }
     QStringList captions() const
     {
         QStringList out;
-        for (const Listed& e : listed_texts())
-            out.append(caption(e.target));
+        for (const WindowText& e : ricette_texts())
+            out.append(target_caption(window.get(), e.target));
         return out;
     }
     static QStringList initial_captions()
