@@ -228,6 +228,13 @@ void Ricette::Form_Load()
     cancella_campi();
 }
 
+void Ricette::cancella_campi()
+{
+    DataWindow::cancella_campi();
+    Ico_tipodati(0)->hide();
+    Ico_tipodati(1)->hide();
+}
+
 void Ricette::set_language()
 {
     set_ricette_language(this);

@@ -33,6 +33,8 @@ public:
     void set_language() override;
     void selector_clicked() override;
     void form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs) override;
+    // Empties the fields and hides both source icons.
+    void cancella_campi() override;
 
 protected:
     void Form_Load() override;

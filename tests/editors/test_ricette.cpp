@@ -492,9 +492,12 @@ TEST_F(RicetteWindow, ControllerItemWhileTheLinkIsDownEmptiesEveryTick)
     fill_recipes();
     open_on_controller(3);
     ASSERT_FALSE(box(QStringLiteral("VxVentola_0"))->text().isEmpty());
+    ASSERT_FALSE(window->Ico_tipodati(1)->isHidden());
     connesso_TCP = false;
     window->display_tick();
     EXPECT_TRUE(box(QStringLiteral("VxVentola_0"))->text().isEmpty());
+    EXPECT_TRUE(window->Ico_tipodati(1)->isHidden());
+    EXPECT_TRUE(window->Ico_tipodati(0)->isHidden());
     EXPECT_EQ(window->azione_drag(), 2);
     EXPECT_TRUE(window->Drag_vormex()->isHidden());
 }
