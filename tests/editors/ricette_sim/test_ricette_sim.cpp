@@ -3,7 +3,8 @@
 // with PID loops, 64 without), choosing another recipe redraws it with no
 // read in the simulator's record, a typed value goes out to that recipe's
 // register and reads back, the save button writes coil 7, and no PID field is
-// written into the next recipe of a controller without PID loops.
+// written into the next recipe of a controller without PID loops; every field
+// shows the register of its own offset.
 
 #include "tests/datawindow/fieldinput.h"
 #include "tests/link/simlinkfixture.h"
@@ -169,6 +170,28 @@ TEST_F(RicetteOnSimulator, SixtyFourRegisterRecipesAndNoPidWrite)
     window->display_tick();
     EXPECT_EQ(box("TxTempi_11")->text(), "50 sec");
     EXPECT_EQ(Ricetta_tempi[4].T14_Time_delay_man, 50);
+}
+
+TEST_F(RicetteOnSimulator, EveryFieldShowsItsOwnRegister)
+{
+    // Two 81-register recipes, each register holding its own address.
+    QString seed = QStringLiteral("login type=15 recipes=2 features=0x01\nhr 20000 =");
+    for (int reg = 20000; reg < 20000 + 2 * 81; ++reg)
+        seed += QLatin1Char(' ') + QString::number(reg);
+    log_in(sim.start(seed + QLatin1Char('\n'), {QStringLiteral("--strict")}));
+    open_and_read();
+    choose(1);
+    window->display_tick();
+    ASSERT_EQ(window->shown_recipe(), 1);
+    for (const RicetteField& f : ricette_fields()) {
+        const QWidget* control = window->control(f.binding.control);
+        if (const auto* text = qobject_cast<const QLineEdit*>(control)) {
+            EXPECT_EQ(text->text().section(QLatin1Char(' '), 0, 0), QString::number(20081 + f.offset))
+                << f.binding.control.toStdString();
+        }
+    }
+    EXPECT_EQ(fuel()->currentIndex(), -1) << "20161 is no fuel";
+    EXPECT_EQ(Ricetta_PID_gen[1].P26_PID_Biomassa, 20161);
 }
 
 } // namespace
