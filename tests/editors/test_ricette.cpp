@@ -237,6 +237,34 @@ TEST_F(RicetteWindow, FileRecipeEditWritesNothingAndLeavesAPendingReadAlone)
     EXPECT_TRUE(queued().empty());
 }
 
+TEST_F(RicetteWindow, KeyFamilies)
+{
+    open_on_controller(3);
+    const struct {
+        const char* control;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"VxVentola_0", "-4a.5", "45"},          {"CLPX_Coclea_12", "-80", "80"},
+        {"TxTempi_1", "1,5", "15"},              {"PID_ventil_0", "-150", "150"},
+        {"P11_PID_rapp", "-50", "50"},           {"P42_PID_delta_second", "-5.", "-5"},
+        {"P43_PID_delta_terziaria", "-3", "-3"}, {"PID_generali_0", "x-7", "-7"},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* field = box(QLatin1String(c.control));
+        field->clear();
+        type_text(field, QLatin1String(c.typed));
+        EXPECT_EQ(field->text(), QLatin1String(c.kept)) << c.control;
+    }
+    window->set_campo_modificato(false);
+    press_key(box(QStringLiteral("VxVentola_0")), Qt::Key_A, QStringLiteral("a"));
+    EXPECT_FALSE(window->campo_modificato()) << "a discarded key does not arm";
+    press_key(window->sel_ricetta(), Qt::Key_2, QStringLiteral("2"));
+    press_key(window->RIC_Boiler(), Qt::Key_2, QStringLiteral("2"));
+    EXPECT_FALSE(window->campo_modificato());
+    EXPECT_EQ(window->RIC_Boiler()->text(), nome_modello(1, 1)) << "read-only boxes take no key";
+}
+
 TEST_F(RicetteWindow, EditRegisterFollowsPositionAndRecipeSize)
 {
     struct Case {
