@@ -230,7 +230,7 @@ BindingTable ricette_bindings(const int* shown_recipe)
             const qint16* v = at(source, *shown_recipe);
             if (!v)
                 v = at(other, *shown_recipe);
-            return v ? *v : kNoData;
+            return v ? *v : static_cast<qint16>(kNoData);
         };
         table.push_back(std::move(b));
     }
