@@ -1,12 +1,13 @@
-// The editor windows in the main window: the general-parameters window joins
-// the registry (its menu command opens it by name), and the data windows'
-// security-password question is answered by an input box checked against the
-// maker's configuration password.
+// The editor windows in the main window: the general-parameters and recipe
+// windows join the registry (their menu commands open them by name), and the
+// data windows' security-password question is answered by an input box
+// checked against the maker's configuration password.
 
 #include "mainwin/quarvel_mdi.h"
 
 #include "datawindow/writepath.h"
 #include "editors/pargen.h"
+#include "editors/ricette.h"
 #include "mainwin/makerfiles.h"
 
 #include <QInputDialog>
@@ -15,6 +16,7 @@
 bool Quarvel_mdi::registra_editori()
 {
     registry_.register_window(kPargenWindow, [] { return new Pargen; });
+    registry_.register_window(kRicetteWindow, [] { return new Ricette; });
     security_password_hooks.ask = [this](const QString& prompt) -> std::optional<QString> {
         bool ok = false;
         const QString typed = QInputDialog::getText(this, QString(), prompt, QLineEdit::Password, QString(), &ok);
