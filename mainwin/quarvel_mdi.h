@@ -110,6 +110,9 @@ private:
     // The options dialog joins the registry with the window.
     bool setup_menu_registered_ = registra_setup_menu();
     bool registra_setup_menu();
+    // The setup export and import windows join the registry with the window.
+    bool setupfile_registered_ = registra_setupfile();
+    bool registra_setupfile();
     Inet inet1_;
     RegistryTcpConnect connect_tcp_{registry_};
     RegistryRs485Connect connect_rs485_{registry_};

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 enum class SetupValue {
     Number,  // the field's signed decimal
     Name,    // the name at the field's index of a value-name table
@@ -40,6 +42,10 @@ struct SetupSection {
     QList<SetupKey> keys;
     bool blank_before = false; // the offsets follow the inputs after a blank line
 };
+
+// The parameter codes of the dialogs' eight boxes, Export_pargen 0 to 7, in
+// the order a full-size export writes and an import reads them.
+constexpr std::array<qint16, 8> kCodiciPargen{1, 2, 4, 3, 6, 7, 5, 10};
 
 // The sections of a full-size controller's code. Code 6 picks its inputs
 // section by device type: 14 the second generation, 15 the third, any other

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Parameter codes by box Export_pargen 0 to 7.
-constexpr std::array<qint16, 8> kCodiciPargen{1, 2, 4, 3, 6, 7, 5, 10};
-
 EsitoImport rifiuto(int row, const SceltaImport& scelta)
 {
     azzera_conteggi_import();
