@@ -8,19 +8,18 @@
 #include "coreui/widgetnames.h"
 #include "link/identity.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
 
-bool TextTarget::operator==(const TextTarget& other) const
-{
-    return kind == other.kind && QLatin1String(name) == QLatin1String(other.name) && index == other.index;
-}
-
 QString target_text(const TextTarget& target)
 {
-    const QString name = QLatin1String(target.name);
+    QString name = QLatin1String(target.name);
     switch (target.kind) {
     case TextTarget::Kind::Window:
         return QStringLiteral("(window)");
@@ -46,9 +45,12 @@ bool leaves_folder(const QString& name)
            name.contains(QLatin1String(".."));
 }
 
-QObject* find_control(QWidget* window, const QString& name) { return window->findChild<QObject*>(name); }
+QObject* find_control(const QWidget* window, const QString& name)
+{
+    return window->findChild<QObject*>(name);
+}
 
-QObject* find_element(QWidget* window, const char* array, int index)
+QObject* find_element(const QWidget* window, const char* array, int index)
 {
     return find_control(window, control_array_name(QLatin1String(array), index));
 }
@@ -180,7 +182,7 @@ void apply_initial_captions(QWidget* window, std::span<const WindowText> entries
 
 namespace {
 
-bool holds_target(QWidget* window, const TextTarget& target)
+bool holds_target(const QWidget* window, const TextTarget& target)
 {
     const QString name = QLatin1String(target.name);
     switch (target.kind) {
@@ -204,7 +206,50 @@ bool holds_target(QWidget* window, const TextTarget& target)
 
 } // namespace
 
-QStringList missing_text_targets(QWidget* window, std::span<const WindowText> entries)
+namespace {
+
+QString caption_of(const QObject* control)
+{
+    if (const auto* frame = qobject_cast<const QGroupBox*>(control))
+        return frame->title();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (const auto* line = qobject_cast<const QLineEdit*>(control))
+        return line->text();
+    if (const auto* widget = qobject_cast<const QWidget*>(control))
+        return widget->windowTitle();
+    return {};
+}
+
+} // namespace
+
+QString target_caption(const QWidget* window, const TextTarget& target)
+{
+    if (window == nullptr || !holds_target(window, target))
+        return {};
+    QObject* found = find_control(window, QLatin1String(target.name));
+    switch (target.kind) {
+    case TextTarget::Kind::Window:
+        return window->windowTitle();
+    case TextTarget::Kind::Control:
+        return caption_of(found);
+    case TextTarget::Kind::Element:
+        return caption_of(find_element(window, target.name, target.index));
+    case TextTarget::Kind::EveryElement:
+        return caption_of(find_element(window, target.name, 0));
+    case TextTarget::Kind::Tab:
+        if (auto* widget = qobject_cast<QTabWidget*>(found))
+            return widget->tabText(target.index - 1);
+        return qobject_cast<QTabBar*>(found)->tabText(target.index - 1);
+    case TextTarget::Kind::ComboItem:
+        return qobject_cast<QComboBox*>(found)->itemText(target.index);
+    }
+    return {};
+}
+
+QStringList missing_text_targets(const QWidget* window, std::span<const WindowText> entries)
 {
     QStringList missing;
     for (const WindowText& entry : entries) {

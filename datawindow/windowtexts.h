@@ -34,8 +34,6 @@ struct TextTarget {
     Kind kind = Kind::Window;
     const char* name = "";
     int index = 0;
-
-    bool operator==(const TextTarget& other) const;
 };
 
 constexpr TextTarget on_window() { return {TextTarget::Kind::Window, "", 0}; }
@@ -130,6 +128,10 @@ void put_window_text(QWidget* window, const TextTarget& target, TextPath path, c
 void apply_initial_captions(QWidget* window, std::span<const WindowText> entries,
                             std::span<const InitialCaption> captions);
 
+// The caption a target shows now (element 0 of an array target); empty for a
+// target the window does not hold.
+QString target_caption(const QWidget* window, const TextTarget& target);
+
 // The targets of the entries that the window does not hold (an array target
 // needs element 0), in target_text form.
-QStringList missing_text_targets(QWidget* window, std::span<const WindowText> entries);
+QStringList missing_text_targets(const QWidget* window, std::span<const WindowText> entries);

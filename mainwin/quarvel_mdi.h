@@ -110,6 +110,8 @@ private:
     // The options dialog joins the registry with the window.
     bool setup_menu_registered_ = registra_setup_menu();
     bool registra_setup_menu();
+    bool editors_registered_ = registra_editori(); // mainwin/editorswiring.cpp
+    bool registra_editori();
     // The setup export and import windows join the registry with the window.
     bool setupfile_registered_ = registra_setupfile();
     bool registra_setupfile();

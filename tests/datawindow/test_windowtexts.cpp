@@ -446,4 +446,19 @@ TEST_F(WindowTexts, InitialCaptionsAndMissingTargets)
     EXPECT_EQ(log_texts().last(), QStringLiteral("ERROR (get_field): Varname: G not found (Section=[S])"));
 }
 
+TEST_F(WindowTexts, CaptionsReadBackByTarget)
+{
+    write_language(QStringLiteral("fixture.ITA"), kFullFile);
+    ASSERT_TRUE(run(false));
+    QStringList got;
+    for (const WindowText& e : kEntries)
+        got.append(target_caption(&window, e.target));
+    EXPECT_EQ(got, (QStringList{"Window", "Frame", "Save", "Enable", "Row:", "Single:", "Item 2:", "First",
+                                "Third", "Bar", "Mode one"}));
+    EXPECT_EQ(target_caption(&window, on_control("Label_other")), QStringLiteral("Other built"));
+    for (const TextTarget& absent : {on_control("Nowhere"), on_tab("TabStrip1", 4),
+                                     on_combo_item("LB_mode", 2), on_every_element("Label_none")})
+        EXPECT_EQ(target_caption(&window, absent), QString()) << target_text(absent).toStdString();
+}
+
 } // namespace

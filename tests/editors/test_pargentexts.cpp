@@ -1,9 +1,13 @@
 #include "editors/pargentexts.h"
 
+#include "editors/pargen.h"
+
 #include "core/makers.h"
 #include "core/programlog.h"
 #include "core/textfile.h"
 #include "link/identity.h"
+#include "link/richieste.h"
+#include "link/tcplink.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -15,6 +19,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -310,25 +316,6 @@ public:
         }
     }
 
-    // The caption of a target named as the listed table names it.
-    QString caption(const QString& target) const
-    {
-        if (target == QLatin1String("(window)"))
-            return windowTitle();
-        if (target.startsWith(QLatin1String("TabStrip1 tab ")))
-            return tabs->tabText(target.mid(14).toInt() - 1);
-        QString name = target;
-        name.replace(QLatin1Char('('), QLatin1Char('_')).remove(QLatin1Char(')'));
-        const QObject* control = findChild<QObject*>(name);
-        if (const auto* frame = qobject_cast<const QGroupBox*>(control))
-            return frame->title();
-        if (const auto* label = qobject_cast<const QLabel*>(control))
-            return label->text();
-        if (const auto* button = qobject_cast<const QPushButton*>(control))
-            return button->text();
-        return QStringLiteral("(no such control)");
-    }
-
     // Captions of the controls no text may change.
     QStringList fixed_captions() const
     {
@@ -407,8 +394,8 @@ protected:
     QStringList captions() const
     {
         QStringList out;
-        for (const Listed& e : listed_texts())
-            out.append(window.caption(e.target));
+        for (const WindowText& e : pargen_texts())
+            out.append(target_caption(&window, e.target));
         return out;
     }
     // What each target shows with a file of language_text(mark); keys named in
@@ -447,8 +434,8 @@ TEST_F(PargenTexts, FixtureWindowHoldsEveryTargetAndStartsWithItsInitialCaptions
 {
     EXPECT_TRUE(missing_text_targets(&window, pargen_texts()).isEmpty());
     EXPECT_EQ(captions(), initial_captions());
-    EXPECT_EQ(window.caption(QStringLiteral("TabStrip1 tab 12")), QStringLiteral("Altro.."));
-    EXPECT_EQ(window.caption(QStringLiteral("Frame_preset")), QStringLiteral("Preset"));
+    EXPECT_EQ(target_caption(&window, on_tab("TabStrip1", 12)), QStringLiteral("Altro.."));
+    EXPECT_EQ(target_caption(&window, on_control("Frame_preset")), QStringLiteral("Preset"));
     EXPECT_EQ(window.fixed_captions(), kFixedCaptions);
 }
 
@@ -493,7 +480,7 @@ TEST_F(PargenTexts, SteamControllerReadsTheBarKeys)
     scheda_connessa.STEAM_SUPPORTED = true;
     ASSERT_TRUE(set_pargen_language(&window));
     EXPECT_EQ(captions(), expected_from_file(QStringLiteral("Steam"), {}, true));
-    EXPECT_EQ(window.caption(QStringLiteral("Label_param(1)")),
+    EXPECT_EQ(target_caption(&window, on_element("Label_param", 1)),
               QStringLiteral("Steam A05_Delta_modulazione_BAR"));
 }
 
@@ -505,7 +492,8 @@ TEST_F(PargenTexts, SteamControllerWithOnlyThePlainKeysShowsTheDefaults)
     const QStringList bar_keys{"A05_Delta_modulazione_BAR", "Preset1_A01_S00_BAR", "Preset2_A01_S00_BAR",
                                "Preset3_A01_S00_BAR", "Preset4_A01_S00_BAR"};
     EXPECT_EQ(captions(), expected_from_file(QStringLiteral("Plain"), bar_keys, true));
-    EXPECT_EQ(window.caption(QStringLiteral("Label_preset(0)")), QStringLiteral("PS1 Preimpostazione 1:"));
+    EXPECT_EQ(target_caption(&window, on_element("Label_preset", 0)),
+              QStringLiteral("PS1 Preimpostazione 1:"));
     EXPECT_EQ(log_texts(),
               (QStringList{
                   unable(QStringLiteral("pargen_ID_NOT_FOUND_ID_NOT_FOUND.ITA")),
@@ -522,12 +510,12 @@ TEST_F(PargenTexts, AnsiValueIsCutAtItsFirstCommaAndUnicodeValueIsNot)
         QStringLiteral("[LAMBDA]\r\nL31_Kp=L31 Kp (0,01):\r\nL34_Campionamento=L34 (200ms):\r\n");
     write_language(QStringLiteral("pargen.ITA"), lambda.toLatin1());
     ASSERT_TRUE(set_pargen_language(&window));
-    EXPECT_EQ(window.caption(QStringLiteral("Label_PIDlambda(0)")), QStringLiteral("L31 Kp (0"));
-    EXPECT_EQ(window.caption(QStringLiteral("Label_PIDlambda(3)")), QStringLiteral("L34 (200ms):"));
+    EXPECT_EQ(target_caption(&window, on_element("Label_PIDlambda", 0)), QStringLiteral("L31 Kp (0"));
+    EXPECT_EQ(target_caption(&window, on_element("Label_PIDlambda", 3)), QStringLiteral("L34 (200ms):"));
 
     write_language(QStringLiteral("pargen.ITA"), utf16le_with_bom(lambda));
     ASSERT_TRUE(set_pargen_language(&window));
-    EXPECT_EQ(window.caption(QStringLiteral("Label_PIDlambda(0)")), QStringLiteral("L31 Kp (0,01):"));
+    EXPECT_EQ(target_caption(&window, on_element("Label_PIDlambda", 0)), QStringLiteral("L31 Kp (0,01):"));
 }
 
 TEST_F(PargenTexts, UnicodeFileWithEveryKey)
@@ -553,7 +541,7 @@ TEST_F(PargenTexts, FileWithoutTheWindowSectionsLogsEveryLookupInReadingOrder)
     for (const Listed& e : listed_texts())
         defaults.append(e.text);
     EXPECT_EQ(captions(), defaults);
-    EXPECT_EQ(window.caption(QStringLiteral("TabStrip1 tab 12")), QStringLiteral("Varie"));
+    EXPECT_EQ(target_caption(&window, on_tab("TabStrip1", 12)), QStringLiteral("Varie"));
 }
 
 TEST_F(PargenTexts, LowerCaseSectionLineAndEmptyValue)
@@ -561,8 +549,91 @@ TEST_F(PargenTexts, LowerCaseSectionLineAndEmptyValue)
     write_language(QStringLiteral("pargen.ITA"),
                    " [temperature] \r\n frame_preset = \r\n pompa1 = Pump 1: \r\n");
     ASSERT_TRUE(set_pargen_language(&window));
-    EXPECT_EQ(window.caption(QStringLiteral("Frame_preset")), QString());
-    EXPECT_EQ(window.caption(QStringLiteral("Label_temp(0)")), QStringLiteral("Pump 1:"));
+    EXPECT_EQ(target_caption(&window, on_control("Frame_preset")), QString());
+    EXPECT_EQ(target_caption(&window, on_element("Label_temp", 0)), QStringLiteral("Pump 1:"));
+}
+
+// The general-parameters window itself: its load step sets the texts.
+class PargenWindowTexts : public PargenTexts {
+protected:
+    void SetUp() override
+    {
+        PargenTexts::SetUp();
+        richieste_query = {};
+        connesso_TCP = false;
+        reset_identity_state();
+    }
+    void TearDown() override
+    {
+        pargen.reset();
+        richieste_query = {};
+        reset_identity_state();
+        PargenTexts::TearDown();
+    }
+    QStringList pargen_captions() const
+    {
+        QStringList out;
+        for (const WindowText& e : pargen_texts())
+            out.append(target_caption(pargen.get(), e.target));
+        return out;
+    }
+    QStringList pargen_fixed_captions() const
+    {
+        QStringList out{pargen->Frame_main()->title(), pargen->Wait_msg()->text(),
+                        pargen->TabStrip1()->tabText(12), pargen->TabStrip1()->tabText(13)};
+        return out;
+    }
+    QStringList language_log() const { return log_texts().filter(QStringLiteral("ERROR (")); }
+
+    std::unique_ptr<Pargen> pargen;
+};
+
+TEST_F(PargenWindowTexts, WithoutLanguageFilesTheWindowShowsItsInitialCaptions)
+{
+    pargen = std::make_unique<Pargen>();
+    EXPECT_TRUE(missing_text_targets(pargen.get(), pargen_texts()).isEmpty());
+    EXPECT_EQ(pargen_captions(), initial_captions());
+    EXPECT_EQ(pargen_fixed_captions(),
+              (QStringList{"Parametri generali", "Wait...", "Pressione idraulica", "Modo Coclee"}));
+    EXPECT_EQ(language_log(), (QStringList{unable(QStringLiteral("pargen_ID_NOT_FOUND_ID_NOT_FOUND.ITA")),
+                                           unable(QStringLiteral("pargen.ITA"))}));
+}
+
+TEST_F(PargenWindowTexts, OpeningTakesEveryTextFromTheGeneralFile)
+{
+    write_language(QStringLiteral("pargen.ITA"), language_text(QStringLiteral("Testo"), true).toLatin1());
+    pargen = std::make_unique<Pargen>();
+    EXPECT_EQ(pargen_captions(), expected_from_file(QStringLiteral("Testo")));
+    EXPECT_EQ(pargen_fixed_captions(),
+              (QStringList{"Parametri generali", "Wait...", "Pressione idraulica", "Modo Coclee"}));
+    for (int i = 0; i < 14; ++i)
+        EXPECT_TRUE(pargen->Pan_data(i)->windowTitle().isEmpty());
+}
+
+TEST_F(PargenWindowTexts, TextsFollowTheControllerConnectedAtOpeningAndStay)
+{
+    // Maker 8 model 1, a steam controller: its own file and the steam keys.
+    connesso_TCP = true;
+    scheda_connessa.costruttore = 8;
+    scheda_connessa.modello = 1;
+    scheda_connessa.STEAM_SUPPORTED = true;
+    write_language(QStringLiteral("pargen.ITA"), language_text(QStringLiteral("General"), true).toLatin1());
+    write_language(QStringLiteral("pargen_Kelvaro_Pelto 15-35.ITA"),
+                   language_text(QStringLiteral("Kelvaro"), true).toLatin1());
+    pargen = std::make_unique<Pargen>();
+    const QStringList opened = expected_from_file(QStringLiteral("Kelvaro"), {}, true);
+    EXPECT_EQ(pargen_captions(), opened);
+    EXPECT_EQ(target_caption(pargen.get(), on_element("Label_preset", 2)),
+              QStringLiteral("Kelvaro Preset3_A01_S00_BAR"));
+
+    // Another controller and the link closing change none of them.
+    scheda_connessa.costruttore = 1;
+    scheda_connessa.STEAM_SUPPORTED = false;
+    pargen->display_tick();
+    connesso_TCP = false;
+    reset_identity_state();
+    pargen->display_tick();
+    EXPECT_EQ(pargen_captions(), opened);
 }
 
 } // namespace

@@ -298,6 +298,32 @@ TEST_F(ControllerSim, ExceptionReplies)
     EXPECT_FALSE(sim.lines().join('\n').contains(QStringLiteral("WRITE")));
 }
 
+TEST_F(ControllerSim, RefusedWritesKeepTheValueAndAreRecordedAsRefused)
+{
+    start(QStringLiteral("hr 604 = 35 55\ncoil 6 = 0\n"),
+          {QStringLiteral("--refuse-write"), QStringLiteral("604"), QStringLiteral("--refuse-coil"),
+           QStringLiteral("6")});
+    EXPECT_EQ(client.exchange(request(6, 604, 45)), frame(bytes({1, 0x86, 4})));
+    EXPECT_TRUE(sim.wait_line(QStringLiteral("REFUSED fc=6 addr=604 value=45")));
+    EXPECT_EQ(client.exchange(request(3, 604, 1)), frame(bytes({1, 3, 2, 0, 35})));
+    EXPECT_EQ(client.exchange(request(5, 6, 0xFF00)), frame(bytes({1, 0x85, 4})));
+    EXPECT_TRUE(sim.wait_line(QStringLiteral("REFUSED fc=5 addr=6 value=1")));
+    EXPECT_EQ(client.exchange(request(1, 6, 1)), frame(bytes({1, 1, 1, 0})));
+
+    const QByteArray other = request(6, 605, 56);
+    EXPECT_EQ(client.exchange(other), other.chopped(1)) << "other addresses are written";
+    EXPECT_TRUE(sim.wait_line(QStringLiteral("WRITE fc=6 addr=605 value=56")));
+    EXPECT_EQ(sim.writes(), QStringList{"WRITE fc=6 addr=605 value=56"});
+}
+
+TEST_F(ControllerSim, RefuseKnobsTakeAddressesOnly)
+{
+    for (const char* bad : {"x", "-1", "65536"}) {
+        Simulator s;
+        EXPECT_EQ(s.start(QString(), {QStringLiteral("--refuse-write"), QLatin1String(bad)}), 0) << bad;
+    }
+}
+
 TEST_F(ControllerSim, BadCountLiesByOneInReadReplies)
 {
     start(QStringLiteral("hr 0 = 9\n"), {QStringLiteral("--bad-count")});

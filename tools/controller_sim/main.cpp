@@ -2,13 +2,16 @@
 //
 //   controller_sim [--port N] [--seed FILE] [--log FILE] [--strict]
 //                  [--silent-logins K] [--delay-ms MS] [--split [--split-pause-ms MS]]
-//                  [--bad-count] [--log-reads]
+//                  [--bad-count] [--log-reads] [--refuse-write A]... [--refuse-coil A]...
 //
 // Prints "PORT n" once it listens on 127.0.0.1, then one line per event:
 // "LOGIN n passwords=ok", "LOGIN n passwords=wrong:RO,RW", "LOGIN n silent",
 // "WRITE fc=6 addr=A value=V" (V signed 16-bit), "WRITE fc=5 addr=A value=0|1",
 // and with --log-reads "READ fc=F addr=A count=N" for every read request as it
-// came (before any refusal).
+// came (before any refusal). --refuse-write A (or --refuse-coil A, each may be
+// given more than once) answers a single write to register (coil) A with
+// exception 04, leaves the value as it was and prints
+// "REFUSED fc=6 addr=A value=V" (or fc=5) instead of the WRITE line.
 // The seed file format is described in seed.cpp; sample_seed.txt is an example.
 //
 // Function codes: 17 log-in (identification), 1 coils, 2 discrete inputs,
@@ -57,6 +60,19 @@ int number_option(const QCommandLineParser& parser, const QString& name, int low
     return value;
 }
 
+QSet<int> address_options(const QCommandLineParser& parser, const QString& name)
+{
+    QSet<int> out;
+    for (const QString& text : parser.values(name)) {
+        bool ok = false;
+        const int address = text.toInt(&ok);
+        if (!ok || address < 0 || address > 65535)
+            fail(QStringLiteral("--%1 takes an address from 0 to 65535").arg(name));
+        out.insert(address);
+    }
+    return out;
+}
+
 Settings parse_arguments(const QCoreApplication& app)
 {
     QCommandLineParser parser;
@@ -73,6 +89,8 @@ Settings parse_arguments(const QCoreApplication& app)
         {QStringLiteral("split-pause-ms"), QStringLiteral("Pause between the two pieces."), QStringLiteral("MS"), QStringLiteral("50")},
         {QStringLiteral("bad-count"), QStringLiteral("Byte count one more than the data in every read answer.")},
         {QStringLiteral("log-reads"), QStringLiteral("Record every read request (function code, start, count).")},
+        {QStringLiteral("refuse-write"), QStringLiteral("Answer writes of register A with exception 04."), QStringLiteral("A")},
+        {QStringLiteral("refuse-coil"), QStringLiteral("Answer writes of coil A with exception 04."), QStringLiteral("A")},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -85,6 +103,8 @@ Settings parse_arguments(const QCoreApplication& app)
     s.responder.strict = parser.isSet(QStringLiteral("strict"));
     s.responder.bad_count = parser.isSet(QStringLiteral("bad-count"));
     s.responder.log_reads = parser.isSet(QStringLiteral("log-reads"));
+    s.responder.refused_registers = address_options(parser, QStringLiteral("refuse-write"));
+    s.responder.refused_coils = address_options(parser, QStringLiteral("refuse-coil"));
     s.responder.silent_logins = number_option(parser, QStringLiteral("silent-logins"), 0, 1000000);
     s.delivery.delay_ms = number_option(parser, QStringLiteral("delay-ms"), 0, 600000);
     s.delivery.split = parser.isSet(QStringLiteral("split"));

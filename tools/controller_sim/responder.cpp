@@ -8,6 +8,7 @@ namespace {
 constexpr char kIllegalFunction = 0x01;
 constexpr char kIllegalAddress = 0x02;
 constexpr char kIllegalValue = 0x03;
+constexpr char kDeviceFailure = 0x04;
 
 int word_at(const QByteArray& pdu, int offset)
 {
@@ -151,6 +152,9 @@ Answer Responder::write_coil(const QByteArray& pdu)
         return {exception(pdu, kIllegalValue), {}};
     if (options_.strict && !model_.coils.contains(address))
         return {exception(pdu, kIllegalAddress), {}};
+    if (options_.refused_coils.contains(address))
+        return {exception(pdu, kDeviceFailure),
+                {QStringLiteral("REFUSED fc=5 addr=%1 value=%2").arg(address).arg(value == 0xFF00 ? 1 : 0)}};
     model_.coils[address] = value == 0xFF00;
     return {pdu, {QStringLiteral("WRITE fc=5 addr=%1 value=%2").arg(address).arg(value == 0xFF00 ? 1 : 0)}};
 }
@@ -161,6 +165,9 @@ Answer Responder::write_register(const QByteArray& pdu)
     const int value = word_at(pdu, 4);
     if (options_.strict && !model_.holding.contains(address))
         return {exception(pdu, kIllegalAddress), {}};
+    if (options_.refused_registers.contains(address))
+        return {exception(pdu, kDeviceFailure),
+                {QStringLiteral("REFUSED fc=6 addr=%1 value=%2").arg(address).arg(static_cast<int16_t>(value))}};
     model_.holding[address] = static_cast<uint16_t>(value);
     return {pdu, {QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(address).arg(static_cast<int16_t>(value))}};
 }

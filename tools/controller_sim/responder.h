@@ -5,6 +5,7 @@
 #include "seed.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QStringList>
 
 struct ResponderOptions {
@@ -12,6 +13,8 @@ struct ResponderOptions {
     bool bad_count = false;     // byte count one more than the data that follows
     int silent_logins = 0;      // the first k log-ins get no answer
     bool log_reads = false;     // a "READ fc=.. addr=.. count=.." line for every read request
+    QSet<int> refused_registers; // single-register writes (6) to these get exception 04
+    QSet<int> refused_coils;     // single-coil writes (5) to these get exception 04
 };
 
 struct Answer {

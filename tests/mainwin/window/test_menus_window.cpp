@@ -217,11 +217,25 @@ TEST_F(MenuWindow, EachCommandOpensOrRaisesItsWindow)
 TEST_F(MenuWindow, UnregisteredWindowsAndTheEditorSetupOpenNothing)
 {
     start();
-    window->esegui_menu("MNU_Pargen");
+    window->esegui_menu("MNU_STrumenti");
     window->esegui_menu("MNU_Setups");
     window->esegui_menu("MNU_password");
     EXPECT_EQ(window->mdi_area()->subWindowList().size(), 0);
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MenuWindow, GeneralParametersOpenFromTheirMenu)
+{
+    start();
+    window->esegui_menu("MNU_Pargen");
+    QWidget* pargen = window->finestre().loaded("Pargen");
+    ASSERT_NE(pargen, nullptr);
+    EXPECT_EQ(pargen->objectName(), "Pargen");
+    EXPECT_EQ(pargen->windowTitle(), "Parametri generali");
+    const QWidget* content = pargen->findChild<QWidget*>(QStringLiteral("Frame_main"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_GE(pargen->width(), content->geometry().right()) << "the MDI frame fits the window's content";
+    EXPECT_GE(pargen->height(), content->geometry().bottom());
 }
 
 TEST_F(MenuWindow, PasswordIsShownWithoutComingToTheFront)

@@ -1,0 +1,634 @@
+#include "datawindow/datawindow.h"
+
+#include "core/language.h"
+#include "core/makers.h"
+#include "core/programsettings.h"
+#include "coreui/languageui.h"
+#include "coreui/valuefields.h"
+#include "datawindow/entryvalue.h"
+#include "datawindow/optionlist.h"
+#include "datawindow/pictures.h"
+#include "link/identity.h"
+#include "link/importedsetup.h"
+#include "link/tcplink.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace {
+
+const QString kFieldMime = QStringLiteral("application/x-quarvel-field");
+constexpr int kIconSide = 24;
+constexpr int kPictureWidth = 90;
+constexpr int kPictureHeight = 110;
+
+// The display's decimal separator.
+QChar display_separator()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QLatin1Char('.') : point.front();
+}
+
+bool family_accepts(KeyFamily family, QChar c)
+{
+    if (c.isDigit() && c.unicode() < 128)
+        return family != KeyFamily::ReadOnly;
+    if (c == QLatin1Char('-'))
+        return family == KeyFamily::Signed || family == KeyFamily::Decimal;
+    if (c == QLatin1Char('.') || c == display_separator())
+        return family == KeyFamily::Decimal;
+    return false;
+}
+
+bool edits_text(const QKeyEvent* key)
+{
+    return key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
+           key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+           key->matches(QKeySequence::DeleteEndOfWord) || key->matches(QKeySequence::DeleteStartOfWord) ||
+           key->matches(QKeySequence::DeleteEndOfLine);
+}
+
+bool navigation_key(int key)
+{
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
+} // namespace
+
+DropTarget::DropTarget(DataWindow* owner) : QLabel(owner), owner_(owner)
+{
+    setObjectName(QStringLiteral("Drag_vormex"));
+    setAcceptDrops(true);
+    setPixmap(controller_picture(kPictureWidth, kPictureHeight));
+    setFixedSize(kPictureWidth, kPictureHeight);
+}
+
+bool DropTarget::accepts_source(const QObject* source) const
+{
+    const auto* w = qobject_cast<const QWidget*>(source);
+    return w != nullptr && owner_->isAncestorOf(w) && owner_->control(w->objectName()) == w;
+}
+
+void DropTarget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(kFieldMime) && accepts_source(event->source()))
+        event->acceptProposedAction();
+}
+
+void DropTarget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (accepts_source(event->source()))
+        event->acceptProposedAction();
+}
+
+void DropTarget::dropEvent(QDropEvent* event)
+{
+    if (!accepts_source(event->source()))
+        return;
+    event->acceptProposedAction();
+    owner_->drop_from(qobject_cast<QWidget*>(event->source()));
+}
+
+DataWindow::DataWindow(DataWindowSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup))
+{
+    timer_.setObjectName(setup_.timer_name);
+    timer_.setInterval(setup_.tick_ms);
+    connect(&timer_, &QTimer::timeout, this, &DataWindow::display_tick);
+
+    sel_ricetta_ = new QComboBox(this);
+    sel_ricetta_->setObjectName(QStringLiteral("sel_ricetta"));
+    sel_ricetta_->installEventFilter(this);
+    connect(sel_ricetta_, &QComboBox::activated, this, [this] { selector_clicked(); });
+
+    wait_msg_ = new QLabel(QStringLiteral("Wait..."), this);
+    wait_msg_->setObjectName(QStringLiteral("Wait_msg"));
+    wait_msg_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
+    wait_msg_->hide();
+
+    for (int i = 0; i < 2; ++i) {
+        auto* icon = new QLabel(this);
+        icon->setObjectName(array_name(QStringLiteral("Ico_tipodati"), i));
+        icon->setPixmap(i == 0 ? file_source_icon(kIconSide) : controller_source_icon(kIconSide));
+        icon->setFixedSize(kIconSide, kIconSide);
+        icon->hide();
+        icons_[static_cast<size_t>(i)] = icon;
+    }
+
+    if (setup_.drop_target) {
+        drag_vormex_ = new DropTarget(this);
+        drag_vormex_->hide();
+    }
+
+    const auto read_only_box = [this](const char* name) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QLatin1String(name));
+        box->setReadOnly(true);
+        box->installEventFilter(this);
+        return box;
+    };
+    ric_customer_ = read_only_box("RIC_Customer");
+    ric_boiler_ = read_only_box("RIC_Boiler");
+
+    if (setup_.save_coil >= 0) {
+        save_button_ = new QPushButton(QStringLiteral("Salva le modifiche"), this);
+        save_button_->setObjectName(setup_.save_name);
+        connect(save_button_, &QPushButton::clicked, this, &DataWindow::save_clicked);
+    }
+    if (!setup_.reload_name.isEmpty()) {
+        reload_button_ = new QPushButton(QStringLiteral("Ricarica da Vormex"), this);
+        reload_button_->setObjectName(setup_.reload_name);
+        connect(reload_button_, &QPushButton::clicked, this, &DataWindow::reload_clicked);
+    }
+}
+
+DataWindow::~DataWindow()
+{
+    // The controls outlive this part of the window: no event of theirs may
+    // reach its filter any more.
+    for (QWidget* w : field_controls_)
+        if (w)
+            w->removeEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(sel_ricetta_), static_cast<QWidget*>(ric_customer_),
+                       static_cast<QWidget*>(ric_boiler_)})
+        w->removeEventFilter(this);
+    release_cells();
+}
+
+void DataWindow::release_cells()
+{
+    if (released_)
+        return;
+    released_ = true;
+    setup_.cells.release();
+}
+
+void DataWindow::bind_fields(BindingTable table)
+{
+    bindings_ = std::move(table);
+    field_controls_.clear();
+    for (const FieldBinding& b : bindings_) {
+        QWidget* w = findChild<QWidget*>(b.control);
+        Q_ASSERT_X(w != nullptr, "DataWindow::bind_fields", qPrintable(b.control));
+        field_controls_.push_back(w);
+        if (!w)
+            continue;
+        w->installEventFilter(this);
+        if (auto* list = qobject_cast<OptionList*>(w))
+            connect(list, &OptionList::dropped_down, this, [this] { campo_modificato_ = true; });
+    }
+}
+
+void DataWindow::set_selector(std::unique_ptr<SourceSelector> selector)
+{
+    selector_ = std::move(selector);
+    last_seen_.assign(selector_->watched().size(), 0);
+}
+
+void DataWindow::set_pages(QTabBar* tabs, std::vector<QWidget*> pages, std::vector<const qint16*> plant_options,
+                           QWidget* absent_label)
+{
+    tabs_ = tabs;
+    pages_ = std::move(pages);
+    plant_options_ = std::move(plant_options);
+    plant_options_.resize(pages_.size(), nullptr);
+    absent_label_ = absent_label;
+    if (absent_label_)
+        absent_label_->lower();
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { tab_clicked(index + 1); });
+}
+
+void DataWindow::show_current_page_only()
+{
+    for (size_t i = 0; i < pages_.size(); ++i)
+        pages_[i]->setVisible(static_cast<int>(i) == tab_corrente_ - 1);
+}
+
+QWidget* DataWindow::control(const QString& name) const
+{
+    for (QWidget* w : field_controls_)
+        if (w && w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+int DataWindow::tag_of(const QWidget* control)
+{
+    bool ok = false;
+    const int reg = control->property("Tag").toString().toInt(&ok);
+    return ok ? reg : kNoRegister;
+}
+
+void DataWindow::Form_Load()
+{
+    set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
+                      program_settings.font_button_tabs);
+    set_language();
+    tab_corrente_ = 1;
+    redraw_form();
+    cancella_campi();
+    set_tag();
+    if (selector_)
+        last_seen_.assign(selector_->watched().size(), 0);
+    aggiorna_sorgenti();
+    setup_.cells.ask();
+    released_ = false;
+    timer_.start();
+}
+
+// ---- source ----------------------------------------------------------------
+
+void DataWindow::aggiorna_sorgenti()
+{
+    if (!selector_)
+        return;
+    const std::vector<int> now = selector_->watched();
+    if (now == last_seen_)
+        return;
+    sel_ricetta_->clear();
+    for (const SelectorItem& item : selector_->items())
+        sel_ricetta_->addItem(item.text);
+    last_seen_ = now;
+    if (sel_ricetta_->count() > 0) {
+        sel_ricetta_->setCurrentIndex(0);
+        selector_clicked();
+    } else {
+        sel_ricetta_->setCurrentIndex(-1);
+    }
+    sources_rebuilt();
+}
+
+bool DataWindow::dati_da_file()
+{
+    sorgente_file_ = selector_ && selector_->dati_da_file(sel_ricetta_->currentIndex(), sel_ricetta_->count());
+    return sorgente_file_;
+}
+
+SelectorItem DataWindow::selected_item() const
+{
+    if (!selector_)
+        return {};
+    const int position = sel_ricetta_->currentIndex();
+    const std::vector<SelectorItem> items = selector_->items();
+    if (position < 0 || position >= static_cast<int>(items.size()))
+        return {};
+    return items[static_cast<size_t>(position)];
+}
+
+void DataWindow::selector_clicked()
+{
+    wait_msg_->show();
+    setup_.cells.set(setup_.click_request);
+}
+
+void DataWindow::reload_clicked()
+{
+    wait_msg_->show();
+    setup_.cells.set(setup_.click_request);
+}
+
+bool DataWindow::link_up() const
+{
+    return write_link_up(setup_.target);
+}
+
+bool DataWindow::pid_registers() const
+{
+    return scheda_connessa.PID_SUPPORTED;
+}
+
+bool DataWindow::steam() const
+{
+    return scheda_connessa.STEAM_SUPPORTED;
+}
+
+ViewIdentity DataWindow::identity(DataSource source) const
+{
+    if (source == DataSource::File)
+        return {file_header_parm.CUST_ID, file_header_parm.BOIL_ID, file_header_parm.SOLAR_SUPPORTED == -1,
+                file_header_parm.PID_SUPPORTED == -1};
+    return {scheda_connessa.costruttore, scheda_connessa.modello, scheda_connessa.SOLAR_SUPPORTED,
+            scheda_connessa.PID_SUPPORTED};
+}
+
+// ---- display tick ----------------------------------------------------------
+
+void DataWindow::display_tick()
+{
+    aggiorna_sorgenti();
+    const bool file = dati_da_file();
+    DataSource view = DataSource::None;
+    if (!file && link_up() && selected_item().source == DataSource::Controller) {
+        if (setup_.cells.all_read())
+            view = DataSource::Controller;
+    } else if (file) {
+        view = DataSource::File;
+    }
+    if (view != DataSource::None)
+        draw_view(view);
+    last_view_ = view;
+    if (!file && !link_up()) {
+        if (drag_vormex_)
+            drag_vormex_->hide();
+        set_dragmode(false);
+        cancella_campi();
+    }
+    if (setup_.cells.all_read()) {
+        setup_.cells.acknowledge();
+        wait_msg_->hide();
+    }
+    Set_RW_password();
+}
+
+void DataWindow::draw_view(DataSource source)
+{
+    const bool controller = source == DataSource::Controller;
+    icons_[1]->setVisible(controller);
+    icons_[0]->setVisible(!controller);
+    if (drag_vormex_)
+        drag_vormex_->setVisible(!controller);
+    set_dragmode(!controller);
+    if (controller)
+        campo_modificato_ = false;
+    const ViewIdentity id = identity(source);
+    show_view(source, id);
+    ric_boiler_->setText(nome_modello(id.maker, id.model));
+    ric_customer_->setText(nome_costruttore(id.maker));
+    draw_fields(source);
+    draw_extra(source);
+}
+
+void DataWindow::draw_fields(DataSource source)
+{
+    const bool with_steam = steam();
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        const FieldBinding& b = bindings_[i];
+        QWidget* w = field_controls_[i];
+        if (!w || !b.value)
+            continue;
+        const qint16 v = b.value(source);
+        const qint16 c = b.value(DataSource::Controller);
+        const qint16 f = b.value(DataSource::File);
+        if (auto* list = qobject_cast<QComboBox*>(w)) {
+            mostra_scelta_confronto(list, v, c, f);
+        } else if (auto* box = qobject_cast<QLineEdit*>(w)) {
+            const FieldForm& form = form_for(b, with_steam);
+            const double shown = v == kNoData ? double(kNoData) : double(v) + form.shown_offset;
+            mostra_valore_confronto(box, shown, c, f, form.unit, form.scale);
+        }
+    }
+}
+
+void DataWindow::cancella_campi()
+{
+    ric_boiler_->clear();
+    ric_customer_->clear();
+    for (QWidget* w : field_controls_) {
+        if (auto* box = qobject_cast<QLineEdit*>(w)) {
+            box->clear();
+        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+            list->setPlaceholderText(QString());
+            list->setCurrentIndex(-1);
+        }
+    }
+    if (setup_.cancella_clears_flag)
+        campo_modificato_ = false;
+}
+
+void DataWindow::set_tag()
+{
+    const bool pid = pid_registers();
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        const FieldBinding& b = bindings_[i];
+        QWidget* w = field_controls_[i];
+        if (!w)
+            continue;
+        const int reg = register_for(b, pid);
+        w->setProperty("Tag", reg == kNoRegister ? QString() : QString::number(reg));
+        if (b.list && b.names) {
+            auto* list = qobject_cast<QComboBox*>(w);
+            list->clear();
+            for (int k = 0; k < b.names->size(); ++k)
+                list->addItem(converti_testo_lingua(get_enum_string(k, *b.names)));
+            list->setCurrentIndex(0);
+        }
+    }
+}
+
+void DataWindow::Set_RW_password()
+{
+    const bool pid = pid_registers();
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        const FieldBinding& b = bindings_[i];
+        if (!b.permission || !field_controls_[i] || (b.permission_pid_only && !pid))
+            continue;
+        field_controls_[i]->setEnabled(*b.permission);
+    }
+}
+
+// ---- edit side -------------------------------------------------------------
+
+void DataWindow::set_dragmode(bool on)
+{
+    azione_drag_ = on ? 1 : 2;
+}
+
+std::optional<qint16> DataWindow::value_of(QWidget* field, const FieldBinding& b) const
+{
+    if (auto* list = qobject_cast<QComboBox*>(field)) {
+        const int index = list->currentIndex();
+        if (index < 0)
+            return std::nullopt;
+        return static_cast<qint16>(index);
+    }
+    if (auto* box = qobject_cast<QLineEdit*>(field))
+        return entry_value(box->text(), form_for(b, steam()).write, display_separator());
+    return std::nullopt;
+}
+
+int DataWindow::register_of(QWidget* field, const FieldBinding& b, bool drop) const
+{
+    const int tag = tag_of(field);
+    return tag == kNoRegister ? kNoRegister : field_register(b, tag, drop);
+}
+
+void DataWindow::field_left(QWidget* field)
+{
+    const FieldBinding* b = find_binding(bindings_, field->objectName());
+    if (!b || control(b->control) != field)
+        return;
+    const int reg = register_of(field, *b, false);
+    if (reg == kNoRegister)
+        return;
+    const std::optional<qint16> value = value_of(field, *b);
+    if (!value)
+        return;
+    form_cmd_to_slave(6, reg, *value, b->guarded, true);
+}
+
+void DataWindow::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs)
+{
+    if (dati_da_file()) {
+        campo_modificato_ = false;
+        return;
+    }
+    if (!campo_modificato_)
+        return;
+    wait_msg_->show();
+    if (write_gate_passes(setup_.gate, pwd_conf))
+        queue_write(setup_.target, cmd, startreg, newval);
+    if (refrs)
+        setup_.cells.ask();
+}
+
+bool DataWindow::drop_from(QWidget* source)
+{
+    if (!source || !link_up())
+        return false;
+    const FieldBinding* b = find_binding(bindings_, source->objectName());
+    if (!b || control(b->control) != source)
+        return false;
+    if (source->palette().color(QPalette::Base) == kNoDataColour)
+        return false;
+    const int reg = register_of(source, *b, true);
+    if (reg == kNoRegister)
+        return false;
+    const std::optional<qint16> value = value_of(source, *b);
+    if (!value)
+        return false;
+    wait_msg_->show();
+    const bool queued = queue_write(setup_.target, 6, reg, *value);
+    setup_.cells.ask();
+    return queued;
+}
+
+void DataWindow::save_clicked()
+{
+    if (setup_.save_coil >= 0)
+        queue_write(setup_.target, 5, setup_.save_coil, 1);
+}
+
+void DataWindow::start_drag(QWidget* field)
+{
+    auto* drag = new QDrag(field);
+    auto* mime = new QMimeData;
+    mime->setData(kFieldMime, field->objectName().toUtf8());
+    drag->setMimeData(mime);
+    drag->setPixmap(field->grab());
+    drag->exec(Qt::CopyAction);
+}
+
+bool DataWindow::key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* key)
+{
+    if (navigation_key(key->key()))
+        return false;
+    const KeyFamily family = form_for(b, steam()).keys;
+    if (edits_text(key))
+        return true;
+    const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+    const QString text = key->text();
+    const bool typed = !text.isEmpty() && text.front().isPrint() &&
+                       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!erase && !typed)
+        return false;
+    const bool accepted = family != KeyFamily::ReadOnly && (erase || family_accepts(family, text.front()));
+    if (!accepted)
+        return true;
+    auto* box = qobject_cast<QLineEdit*>(field);
+    if (box && box->text() == kNotData)
+        box->clear();
+    campo_modificato_ = true;
+    return false;
+}
+
+bool DataWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w)
+        return false;
+    if (w == sel_ricetta_ || w == ric_customer_ || w == ric_boiler_) {
+        if (event->type() == QEvent::KeyPress)
+            return !navigation_key(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+    const FieldBinding* b = find_binding(bindings_, w->objectName());
+    if (!b || control(b->control) != w)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (b->list)
+            return false;
+        return key_filtered(w, *b, static_cast<QKeyEvent*>(event));
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            field_left(w);
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+        if (azione_drag_ == 1 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && w->isEnabled()) {
+            start_drag(w);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---- pages and layout ------------------------------------------------------
+
+void DataWindow::tab_clicked(int n)
+{
+    if (n == tab_corrente_ || n < 1 || n > static_cast<int>(pages_.size()))
+        return;
+    const size_t i = static_cast<size_t>(n - 1);
+    const qint16* option = plant_options_[i];
+    const bool absent = option && *option == 0 && !sorgente_file_;
+    pages_[i]->setVisible(!absent);
+    if (tab_corrente_ >= 1 && tab_corrente_ <= static_cast<int>(pages_.size()))
+        pages_[static_cast<size_t>(tab_corrente_ - 1)]->hide();
+    tab_corrente_ = n;
+}
+
+bool DataWindow::minimised() const
+{
+    const QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    return frame->isMinimized();
+}
+
+void DataWindow::resize_window(int w, int h)
+{
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    if (frame->isMaximized() || frame->isMinimized())
+        return;
+    frame->resize(w, h);
+}
+
+void DataWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (in_redraw_)
+        return;
+    in_redraw_ = true;
+    redraw_form();
+    in_redraw_ = false;
+}
+
+void DataWindow::closeEvent(QCloseEvent* event)
+{
+    release_cells();
+    timer_.stop();
+    QWidget::closeEvent(event);
+}

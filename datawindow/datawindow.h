@@ -1,0 +1,247 @@
+#pragma once
+// The data-window base: what every editor of controller settings shares.
+//
+// A data window shows one group of controller parameters either from the
+// connected controller (asked for through the window's cells of the
+// request-flag table) or from the imported setup file, marks fields whose two
+// values differ, writes each confirmed edit as one register write, lets a
+// field of the imported setup be dropped onto the controller picture, and
+// makes the controller store its block with a save coil.
+//
+// How to write a window on this base
+// ----------------------------------
+// 1. Derive from DataWindow and hand the constructor a DataWindowSetup: the
+//    display timer's name and interval, the request cells (row, columns and
+//    what each takes back after a redraw: 0 for one redraw per read, 1 to keep
+//    the block refreshed), what a selector click writes into them (1 ask,
+//    2 redraw from data held), the write target (TCP queue or an RS485 slave),
+//    the gate of guarded writes (permission, security password, none), the
+//    save coil and whether there is a drop target.
+// 2. In the constructor build the window's own controls (text fields as
+//    QLineEdit, option lists as OptionList) with objectName as the window is
+//    designed ("Name", or array_name("Name", i) for member i of an array).
+//    The common controls exist already: sel_ricetta(), Wait_msg(),
+//    Ico_tipodati(0|1), Drag_vormex(), RIC_Customer(), RIC_Boiler(),
+//    save_button(), reload_button(); place them.
+// 3. Declare the fields as a BindingTable (bindings.h): per row the control,
+//    the register with and without PID loops, the key family, write rule,
+//    display scale and unit, an optional steam form, the option list's name
+//    table, the permission flag, and field_value(controller, file) for the
+//    value. Call bind_fields(table): the base installs the key filter, the
+//    write on leaving a field, the drop-down arming and the drag start.
+// 4. Give the selector: set_selector(std::make_unique<PairSelector>()) or an
+//    IndexedSelector with the two counts.
+// 5. Optionally set_pages(tab bar, pages, plant options, "absent" label).
+// 6. Override the hooks you need: show_view() (frames by capability),
+//    draw_extra(), identity(), field_register() (indexed windows add the
+//    record's offset), sources_rebuilt() (the general-parameters window asks
+//    and refills its lists there), redraw_form(), set_language().
+// 7. End the constructor with Form_Load(), which runs the opening in the
+//    pattern's order and starts the display timer.
+//
+// The display tick (display_tick) runs the steps every data window shares:
+// bring the selector up to date; choose the view (controller only in a tick
+// whose cells all hold 2, file on every tick); draw icons, drop target, drag
+// mode, identity and every field; empty the fields when neither source is
+// there and the link is down; give the cells their after-redraw values and
+// hide "Wait..."; apply the edit permissions.
+//
+// What is never written: a field without a register, a text without a number,
+// a value outside 16 bits, a list without a selection, anything while the
+// window's link is down, and anything typed while the window shows the file.
+
+#include "datawindow/bindings.h"
+#include "datawindow/requestcells.h"
+#include "datawindow/sourceselector.h"
+#include "datawindow/writepath.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class DataWindow;
+
+struct DataWindowSetup {
+    QString timer_name = QStringLiteral("Timer_generali");
+    int tick_ms = 1000;
+    RequestCells cells;
+    qint16 click_request = 1;   // what a selector click or the reload button writes into the cells
+    WriteTarget target;
+    WriteGate gate = WriteGate::Permission;
+    int save_coil = -1;         // -1: the window has no save button
+    QString save_name = QStringLiteral("SALVA_parametri_globali");
+    QString reload_name = QStringLiteral("AGGIORNA_parametri_globali"); // empty: no reload button
+    bool drop_target = true;    // the controller picture Drag_vormex
+    bool cancella_clears_flag = true;
+};
+
+// What the display tick shows of the source in view.
+struct ViewIdentity {
+    qint16 maker = 0;
+    qint16 model = 0;
+    bool solar = false;
+    bool pid = false;
+};
+
+// The controller picture Drag_vormex: takes fields dragged from its own window.
+class DropTarget : public QLabel {
+public:
+    explicit DropTarget(DataWindow* owner);
+    // Only controls of the owning window may be dropped here.
+    bool accepts_source(const QObject* source) const;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    DataWindow* owner_;
+};
+
+class DataWindow : public QWidget {
+    Q_OBJECT
+public:
+    ~DataWindow() override;
+
+    // The pattern's operations.
+    void set_dragmode(bool on);
+    bool dati_da_file();
+    // Writes one edit when the edit flag is armed and the window does not show
+    // the file; pwd_conf marks a guarded write; refrs asks for the block again.
+    // Windows whose writes differ (another cell value, no re-read) override it.
+    virtual void form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs);
+    // Gives every bound control its register (Tag) and refills the option lists.
+    virtual void set_tag();
+    void Set_RW_password();
+    virtual void set_language() {}
+    // Lays the window out; nothing while it is minimised.
+    virtual void redraw_form() {}
+    // Empties every data field (and, as the setup says, disarms the edit flag).
+    virtual void cancella_campi();
+    void aggiorna_sorgenti();
+    // The display timer's tick.
+    void display_tick();
+
+    // Window state.
+    bool campo_modificato() const { return campo_modificato_; }
+    void set_campo_modificato(bool armed) { campo_modificato_ = armed; }
+    int azione_drag() const { return azione_drag_; }
+    int tab_corrente() const { return tab_corrente_; }
+    bool sorgente_file() const { return sorgente_file_; }
+    // The view the last tick drew (None when it drew nothing).
+    DataSource last_view() const { return last_view_; }
+    // The selected item's source and record.
+    SelectorItem selected_item() const;
+
+    // Controls.
+    QComboBox* sel_ricetta() const { return sel_ricetta_; }
+    QLabel* Wait_msg() const { return wait_msg_; }
+    QLabel* Ico_tipodati(int i) const { return icons_[static_cast<size_t>(i)]; }
+    DropTarget* Drag_vormex() const { return drag_vormex_; }
+    QLineEdit* RIC_Customer() const { return ric_customer_; }
+    QLineEdit* RIC_Boiler() const { return ric_boiler_; }
+    QPushButton* save_button() const { return save_button_; }
+    QPushButton* reload_button() const { return reload_button_; }
+    QTimer* display_timer() { return &timer_; }
+    const BindingTable& bindings() const { return bindings_; }
+    const DataWindowSetup& setup() const { return setup_; }
+    // A bound control by objectName, or nullptr.
+    QWidget* control(const QString& name) const;
+    // The register in a control's Tag, kNoRegister when it has none.
+    static int tag_of(const QWidget* control);
+
+    // Events, callable as the controls raise them.
+    virtual void selector_clicked();
+    void reload_clicked();
+    void save_clicked();
+    // The field loses the focus (Validate).
+    void field_left(QWidget* field);
+    // A control dropped onto Drag_vormex; true when a write was queued.
+    bool drop_from(QWidget* source);
+    // Tab n (from 1) chosen.
+    void tab_clicked(int n);
+
+protected:
+    DataWindow(DataWindowSetup setup, QWidget* parent = nullptr);
+
+    void bind_fields(BindingTable table);
+    void set_selector(std::unique_ptr<SourceSelector> selector);
+    SourceSelector* selector() const { return selector_.get(); }
+    void set_pages(QTabBar* tabs, std::vector<QWidget*> pages, std::vector<const qint16*> plant_options,
+                   QWidget* absent_label);
+    const std::vector<QWidget*>& pages() const { return pages_; }
+    // Shows exactly the current page (no plant option is tested here).
+    void show_current_page_only();
+    // The opening, in the pattern's order; ends by starting the display timer.
+    virtual void Form_Load();
+
+    // Hooks of the display tick and the edit side.
+    virtual ViewIdentity identity(DataSource source) const;
+    virtual void show_view(DataSource, const ViewIdentity&) {}
+    virtual void draw_extra(DataSource) {}
+    virtual void sources_rebuilt() {}
+    // The register a write of the field goes to, from the one in its Tag.
+    virtual int field_register(const FieldBinding&, int tag, bool /*drop*/) const { return tag; }
+    // The connected controller's capabilities the fields follow.
+    virtual bool pid_registers() const;
+    virtual bool steam() const;
+    // Whether the window's link is up (the TCP link, or the target's link).
+    virtual bool link_up() const;
+    // Whether the window is minimised (its MDI frame, or itself).
+    bool minimised() const;
+    // Gives the window's outer frame (its MDI frame, or the window itself when
+    // it has none) w x h pixels, unless it is minimised or maximised.
+    void resize_window(int w, int h);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    int tab_corrente_ = 1;
+
+private:
+    void draw_fields(DataSource source);
+    void draw_view(DataSource source);
+    bool key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* key);
+    void start_drag(QWidget* field);
+    std::optional<qint16> value_of(QWidget* field, const FieldBinding& b) const;
+    int register_of(QWidget* field, const FieldBinding& b, bool drop) const;
+    void release_cells();
+
+    DataWindowSetup setup_;
+    BindingTable bindings_;
+    std::vector<QWidget*> field_controls_; // one per binding row, same order
+    std::unique_ptr<SourceSelector> selector_;
+    std::vector<int> last_seen_;
+    bool campo_modificato_ = false;
+    int azione_drag_ = 0;
+    bool sorgente_file_ = false;
+    DataSource last_view_ = DataSource::None;
+    bool released_ = false;
+    bool in_redraw_ = false;
+
+    QComboBox* sel_ricetta_ = nullptr;
+    QLabel* wait_msg_ = nullptr;
+    std::array<QLabel*, 2> icons_{};
+    DropTarget* drag_vormex_ = nullptr;
+    QLineEdit* ric_customer_ = nullptr;
+    QLineEdit* ric_boiler_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+    QPushButton* reload_button_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    std::vector<QWidget*> pages_;
+    std::vector<const qint16*> plant_options_;
+    QWidget* absent_label_ = nullptr;
+    QTimer timer_;
+};

@@ -1,0 +1,128 @@
+#include "datawindow/entryvalue.h"
+
+#include <QLocale>
+
+#include <limits>
+
+namespace {
+
+bool is_blank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// A whole part longer than this cannot fit 16 bits after any rule.
+constexpr int kMaxWholeDigits = 7;
+// Fraction digits beyond these cannot move the rounding of a 16-bit value.
+constexpr int kMaxFractionDigits = 11;
+
+using Wide = qint64;
+
+Wide power_of_ten(int n)
+{
+    Wide p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+// m / 10^f rounded to the nearest whole number, halves to the even one.
+// beyond: the true value lies a little further from zero than m (digits were
+// dropped), which breaks a tie away from zero.
+Wide round_half_even(Wide m, int f, bool beyond)
+{
+    const Wide unit = power_of_ten(f);
+    Wide q = m / unit;
+    const Wide r = m % unit;
+    const Wide twice = r < 0 ? -2 * r : 2 * r;
+    const Wide sign = m < 0 ? -1 : 1;
+    if (twice > unit || (twice == unit && (beyond || q % 2 != 0)))
+        q += sign;
+    return q;
+}
+
+} // namespace
+
+std::optional<LeadingNumber> leading_number(const QString& text, QChar separator)
+{
+    LeadingNumber n;
+    int i = 0;
+    const int size = static_cast<int>(text.size());
+    const auto skip_blanks = [&] {
+        while (i < size && is_blank(text[i]))
+            ++i;
+    };
+    skip_blanks();
+    if (i < size && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        n.negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    bool point = false;
+    for (; i < size; ++i) {
+        const QChar c = text[i];
+        if (is_blank(c))
+            continue;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            n.digits.append(c);
+            if (point)
+                ++n.fraction_digits;
+        } else if (!point && (c == QLatin1Char('.') || c == separator)) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (n.digits.isEmpty())
+        return std::nullopt;
+    return n;
+}
+
+std::optional<qint16> entry_value(const QString& text, WriteRule rule, QChar separator)
+{
+    const std::optional<LeadingNumber> n = leading_number(text, separator);
+    if (!n)
+        return std::nullopt;
+    QString whole = n->digits.left(n->digits.size() - n->fraction_digits);
+    const QString all_fraction = n->digits.right(n->fraction_digits);
+    QString fraction = all_fraction.left(kMaxFractionDigits);
+    bool dropped = false;
+    for (const QChar c : all_fraction.mid(kMaxFractionDigits))
+        dropped = dropped || c != QLatin1Char('0');
+    while (!whole.isEmpty() && whole.front() == QLatin1Char('0'))
+        whole.remove(0, 1);
+    if (whole.size() > kMaxWholeDigits)
+        return std::nullopt;
+
+    int f = static_cast<int>(fraction.size());
+    Wide m = 0;
+    for (const QChar c : whole + fraction)
+        m = m * 10 + c.digitValue();
+    if (n->negative)
+        m = -m;
+
+    switch (rule) {
+    case WriteRule::Unchanged:
+        break;
+    case WriteRule::Times10:
+        if (f > 0)
+            --f;
+        else
+            m *= 10;
+        break;
+    case WriteRule::MinusOne:
+        m -= power_of_ten(f);
+        break;
+    }
+    // Dropped digits push away from zero only while the rule kept the sign.
+    const bool beyond = dropped && m != 0 && (m < 0) == n->negative;
+    const Wide v = round_half_even(m, f, beyond);
+    if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<qint16>(v);
+}
+
+std::optional<qint16> entry_value(const QString& text, WriteRule rule)
+{
+    const QString point = QLocale().decimalPoint();
+    return entry_value(text, rule, point.isEmpty() ? QLatin1Char('.') : point.front());
+}

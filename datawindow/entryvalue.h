@@ -1,0 +1,31 @@
+#pragma once
+// What a typed field stands for: the number at the start of its text, read
+// with "." or the display's decimal separator, converted by the field's write
+// rule and rounded half to even into a signed 16-bit register value. A text
+// that holds no number, or a value that does not fit 16 bits, gives nothing,
+// so nothing is written.
+
+#include "datawindow/bindings.h"
+
+#include <QChar>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// A decimal number exactly as written: digits / 10^fraction_digits.
+struct LeadingNumber {
+    bool negative = false;
+    QString digits;          // without sign or point, at least one digit
+    int fraction_digits = 0; // how many of the digits follow the point
+};
+
+// The number at the start of text: blanks are skipped, then an optional sign,
+// digits and at most one decimal point ("." or separator) with more digits.
+// Whatever follows (a unit) is ignored. Nothing when no digit comes first.
+std::optional<LeadingNumber> leading_number(const QString& text, QChar separator);
+
+// The register value of a typed text; separator is the display's decimal
+// separator (the current locale's by default).
+std::optional<qint16> entry_value(const QString& text, WriteRule rule, QChar separator);
+std::optional<qint16> entry_value(const QString& text, WriteRule rule);

@@ -1,0 +1,25 @@
+// The editor windows in the main window: the general-parameters window joins
+// the registry (its menu command opens it by name), and the data windows'
+// security-password question is answered by an input box checked against the
+// maker's configuration password.
+
+#include "mainwin/quarvel_mdi.h"
+
+#include "datawindow/writepath.h"
+#include "editors/pargen.h"
+#include "mainwin/makerfiles.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+bool Quarvel_mdi::registra_editori()
+{
+    registry_.register_window(kPargenWindow, [] { return new Pargen; });
+    security_password_hooks.ask = [this](const QString& prompt) -> std::optional<QString> {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(this, QString(), prompt, QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(typed) : std::nullopt;
+    };
+    security_password_hooks.accepts = [](const QString& typed) { return protected_writes_allowed(typed); };
+    return true;
+}

@@ -1,0 +1,83 @@
+// Typed text to register value: the leading number, "." or the display's
+// separator, the write rules, halves to the even neighbour, and the texts
+// that give nothing to write.
+
+#include "datawindow/entryvalue.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <optional>
+
+namespace {
+
+struct EntryCase {
+    const char* text;
+    WriteRule rule;
+    std::optional<int> expected;
+};
+
+class EntryValues : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryValues, ReadWithPointSeparator)
+{
+    const EntryCase& c = GetParam();
+    const std::optional<qint16> v = entry_value(QString::fromUtf8(c.text), c.rule, QLatin1Char('.'));
+    if (c.expected)
+        EXPECT_EQ(v, std::optional<qint16>(static_cast<qint16>(*c.expected))) << c.text;
+    else
+        EXPECT_FALSE(v.has_value()) << c.text << " gave " << *v;
+}
+
+constexpr WriteRule U = WriteRule::Unchanged;
+constexpr WriteRule T = WriteRule::Times10;
+constexpr WriteRule M = WriteRule::MinusOne;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EntryValues,
+    ::testing::Values(
+        EntryCase{"4.5", T, 45}, EntryCase{"0.25", T, 2}, EntryCase{"0.75", T, 8}, EntryCase{"1", M, 0},
+        EntryCase{"0", M, -1}, EntryCase{"6.5", T, 65}, EntryCase{"6.5", U, 6}, EntryCase{"13.5", U, 14},
+        EntryCase{"12.5", U, 12}, EntryCase{"-2.5", U, -2}, EntryCase{"2.5", U, 2}, EntryCase{"3.5", U, 4},
+        EntryCase{"1.5 bar", T, 15}, EntryCase{"180\xC2\xB0" "C", U, 180}, EntryCase{"  42 sec", U, 42},
+        EntryCase{"4 2", U, 42}, EntryCase{"-0.05", T, 0}, EntryCase{"-0.15", T, -2}, EntryCase{"+7", U, 7},
+        EntryCase{".5", T, 5}, EntryCase{"5.", U, 5}, EntryCase{"0007", U, 7}, EntryCase{"2.50000000000001", U, 3},
+        EntryCase{"2.500000000000000", U, 2}, EntryCase{"-2.500000000000001", U, -3},
+        EntryCase{"0.500000000000001", M, 0},
+        EntryCase{"32767", U, 32767}, EntryCase{"-32768", U, -32768}, EntryCase{"32767.5", U, std::nullopt},
+        EntryCase{"40000", U, std::nullopt}, EntryCase{"3276.8", T, std::nullopt},
+        EntryCase{"-32768", M, std::nullopt}, EntryCase{"99999999999", U, std::nullopt},
+        EntryCase{"Not data", U, std::nullopt}, EntryCase{"", U, std::nullopt}, EntryCase{"-", U, std::nullopt},
+        EntryCase{".", T, std::nullopt}, EntryCase{"bar 5", U, std::nullopt}, EntryCase{"1.2.3", U, 1}));
+
+TEST(EntryValue, DisplaySeparatorReadsAsWellAsThePoint)
+{
+    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10, QLatin1Char(',')), 15);
+    EXPECT_EQ(entry_value(QStringLiteral("1,5 bar"), WriteRule::Times10, QLatin1Char(',')), 15);
+    EXPECT_EQ(entry_value(QStringLiteral("1.5"), WriteRule::Times10, QLatin1Char(',')), 15);
+    // With "." as the display's separator a comma ends the number.
+    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10, QLatin1Char('.')), 10);
+}
+
+TEST(EntryValue, CurrentLocaleGivesTheSeparator)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10), 15);
+    EXPECT_EQ(entry_value(QStringLiteral("4.5"), WriteRule::Times10), 45);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10), 10);
+    QLocale::setDefault(saved);
+}
+
+TEST(EntryValue, LeadingNumberKeepsDigitsExactly)
+{
+    const auto n = leading_number(QStringLiteral(" -12.340 %"), QLatin1Char('.'));
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(n->negative);
+    EXPECT_EQ(n->digits, "12340");
+    EXPECT_EQ(n->fraction_digits, 3);
+}
+
+} // namespace
