@@ -6,11 +6,13 @@
 #include "core/makers.h"
 #include "core/messages.h"
 #include "link/richieste.h"
+#include "link/rs485ident.h"
 #include "link/tcplink.h"
 #include "setupfile/header.h"
 #include "setupfile/setupexport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -276,6 +278,60 @@ TEST_F(SetupExportRun, DataArrivingWritesTheFileAndWriteOk)
     EXPECT_EQ(view.analysis, QStringLiteral("File \r\n") + QDir(dir.path()).filePath(files().first()) +
                                  QStringLiteral("\r\nwrite OK"));
     EXPECT_TRUE(notes.messages.isEmpty());
+}
+
+TEST_F(SetupExportRun, CompactOverRs485AwaitsItsRecipeColumnAndLeavesTheResultAlone)
+{
+    fill_data_map();
+    connect_compact();
+    connesso_TCP = false;
+    connesso_RS485 = true;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        exporter.tick();
+        if (richieste_query[3][18] == 1)
+            richieste_query[3][18] = 2;
+    });
+    ticker.start(1);
+    view.analysis = QStringLiteral("earlier");
+    exporter.esegui(scelta);
+    connesso_RS485 = false;
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_TRUE(files().first().contains(QStringLiteral("_MLM3_2024_3_5_9_7_3")));
+    EXPECT_EQ(view.analysis, QStringLiteral("earlier"));
+    const QByteArray text = [&] {
+        QFile f(QDir(dir.path()).filePath(files().first()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_EQ(text.count("[Parametri_"), 5);
+    EXPECT_EQ(text.count("[Configura_solare]"), 1);
+    EXPECT_EQ(text.count("[RICETTE_"), 4);
+}
+
+TEST_F(SetupExportRun, WriterFailingAfterTheWaitStopsAndShowsMessageZero)
+{
+    fill_data_map();
+    connect_m3_153_pid();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        // The file cannot be appended to any more: a folder stands in its place.
+        const QString path = QDir(dir.path()).filePath(exporter.nome_file_export());
+        if (QFileInfo(path).isFile()) {
+            QFile::remove(path);
+            QDir().mkpath(path);
+        }
+        exporter.tick();
+        for (int c = 1; c < kRichiesteColumns; ++c)
+            if (richieste_query[3][c] == 1)
+                richieste_query[3][c] = 2;
+    });
+    ticker.start(1);
+    exporter.esegui(scelta);
+    ASSERT_EQ(notes.messages.size(), 2); // the first writer's error, then message 0
+    EXPECT_EQ(notes.messages.last(), messaggio(0));
+    EXPECT_EQ(view.analysis, messaggio(0));
+    EXPECT_TRUE(log_texts().contains(QStringLiteral("Export_ricette() ERROR: export not completed, file deleted (") +
+                                     QDir(dir.path()).filePath(exporter.nome_file_export()) + QLatin1Char(')')));
 }
 
 TEST_F(SetupExportRun, GivingUpOnCloseDeletesTheFileWithoutAMessage)

@@ -6,6 +6,7 @@
 #include "core/enumnames.h"
 #include "core/makers.h"
 #include "core/messages.h"
+#include "core/programsettings.h"
 #include "core/valuedisplay.h"
 #include "link/identity.h"
 #include "link/importedsetup.h"
@@ -167,6 +168,27 @@ TEST_F(SetupWindows, DesignCaptionsLayoutAndScreenshots)
     QApplication::processEvents();
     EXPECT_TRUE(e.grab().save(QDir(shots).filePath(QStringLiteral("setup2-export.png"))));
     EXPECT_TRUE(i.grab().save(QDir(shots).filePath(QStringLiteral("setup2-import.png"))));
+}
+
+TEST_F(SetupWindows, CaptionsFromTheLanguageFiles)
+{
+    program_settings.language_path = dir.filePath(QStringLiteral("language")) + QLatin1Char('/');
+    write_file(program_settings.language_path + QStringLiteral("export.ITA"),
+               "[FORM]\r\nform_caption=Esporta\r\n[RICETTE]\r\nPID_generali=PID generali nuovi\r\n"
+               "[VARIE]\r\nNomefile=File:\r\n");
+    write_file(program_settings.language_path + QStringLiteral("Import.ITA"),
+               "[FORM]\r\nImport_file=Importa\r\nImport_mode_ML=Compatto\r\n");
+    ExportRicetteWindow e;
+    ImportRicetteWindow i;
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("Esporta"));
+    EXPECT_EQ(child<QCheckBox>(e, "Export_ricette_opz_8")->text(), QStringLiteral("PID generali nuovi"));
+    EXPECT_EQ(child<QLabel>(e, "Label_nomefile")->text(), QStringLiteral("File:"));
+    EXPECT_EQ(child<QGroupBox>(e, "Frame1")->title(), QStringLiteral("Opzioni Export")); // the key's default
+    EXPECT_EQ(i.windowTitle(), QStringLiteral("Import Setup"));
+    EXPECT_EQ(child<QPushButton>(i, "Import_file")->text(), QStringLiteral("Importa"));
+    EXPECT_EQ(child<QRadioButton>(i, "Option_import_1")->text(), QStringLiteral("Compatto"));
+    EXPECT_EQ(child<QLabel>(i, "Label_valvole")->text(),
+              QStringLiteral("Valvole miscelatrici da importare separate da spazio"));
 }
 
 } // namespace
