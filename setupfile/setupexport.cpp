@@ -58,18 +58,24 @@ bool any_connected()
 
 } // namespace
 
-std::optional<QString> nome_file_export(const info_scheda& scheda, const QDateTime& now)
+QString testo_nome_file_export(const info_scheda& scheda, const QDateTime& now)
 {
-    const QString maker = nome_costruttore(scheda.costruttore);
-    const QString model = nome_modello(scheda.costruttore, scheda.modello);
-    if (maker == kIdNotFound || model == kIdNotFound)
-        return std::nullopt;
     const QDate d = now.date();
     const QTime t = now.time();
-    QStringList parts{maker, model, scheda.serial};
+    QStringList parts{nome_costruttore(scheda.costruttore), nome_modello(scheda.costruttore, scheda.modello),
+                      scheda.serial};
     for (int n : {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()})
         parts << QString::number(n);
     return parts.join(QLatin1Char('_')) + QStringLiteral(".txt");
+}
+
+std::optional<QString> nome_file_export(const info_scheda& scheda, const QDateTime& now)
+{
+    const QString not_found = QStringLiteral("ID_NOT_FOUND");
+    if (nome_costruttore(scheda.costruttore) == not_found ||
+        nome_modello(scheda.costruttore, scheda.modello) == not_found)
+        return std::nullopt;
+    return testo_nome_file_export(scheda, now);
 }
 
 void prepara_riga_export()
@@ -241,8 +247,9 @@ void SetupExport::esegui(const SceltaExport& scelta)
         ~Restore() { vista.set_occupato(false); }
     } restore{vista_};
 
-    const std::optional<QString> name = ::nome_file_export(scheda_connessa, clock_service().local_now());
-    nome_file_ = name.value_or(QString());
+    const QDateTime now = clock_service().local_now();
+    const std::optional<QString> name = ::nome_file_export(scheda_connessa, now);
+    nome_file_ = testo_nome_file_export(scheda_connessa, now);
     vista_.set_nome_file(nome_file_);
     if (!name) {
         notifier().message(messaggio(19));

@@ -27,8 +27,10 @@ struct SceltaExport {
     QString cartella; // destination folder
 };
 
-// The maker, model, serial, date and time joined by "_", ".txt"; nullopt
-// when the maker or the model is not in the tables.
+// The maker, model, serial, date and time joined by "_", ".txt", as the
+// window shows it; nome_file_export gives nullopt when the maker or the
+// model is not in the tables (the text then holds "ID_NOT_FOUND").
+QString testo_nome_file_export(const info_scheda& scheda, const QDateTime& now);
 std::optional<QString> nome_file_export(const info_scheda& scheda, const QDateTime& now);
 
 // Clears the export's request row, the columns 23 to 26 of the link's own

@@ -225,6 +225,7 @@ TEST_F(SetupExportRun, MakerCodeZeroGivesMessageNineteenAndNoFile)
     exporter.esegui(scelta);
     EXPECT_EQ(notes.messages, QStringList{messaggio(19)});
     EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(view.name.startsWith(QStringLiteral("ID_NOT_FOUND_ID_NOT_FOUND_#00A1B2C3D4E5_2024_3_5_9_7_3")));
     EXPECT_EQ(view.busy, (QList<bool>{true, false}));
 }
 
