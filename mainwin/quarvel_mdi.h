@@ -114,6 +114,9 @@ private:
     bool registra_editori();
     bool clienti_registered_ = registra_clienti(); // mainwin/customerswiring.cpp
     bool registra_clienti();
+    // The setup export and import windows join the registry with the window.
+    bool setupfile_registered_ = registra_setupfile();
+    bool registra_setupfile();
     Inet inet1_;
     RegistryTcpConnect connect_tcp_{registry_};
     RegistryRs485Connect connect_rs485_{registry_};

@@ -6,45 +6,10 @@
 #include "link/identity.h"
 #include "link/importedsetup.h"
 #include "setupfile/setupbuffer.h"
+#include "setupfile/setupkeys.h"
 #include "setupfile/setupwriter.h"
 
 namespace {
-
-// Builds one section's key table over a live record and its imported copy.
-template <class R> class Keys {
-public:
-    Keys(SetupSection& section, R& live, R& file) : section_(section), live_(live), file_(file) {}
-
-    Keys& number(const char* key, qint16 R::*field)
-    {
-        section_.keys.append({QString::fromLatin1(key), SetupValue::Number, &(live_.*field), &(file_.*field)});
-        return *this;
-    }
-    Keys& name(const char* key, qint16 R::*field, const TextTable& names)
-    {
-        section_.keys.append(
-            {QString::fromLatin1(key), SetupValue::Name, &(live_.*field), &(file_.*field), &names});
-        return *this;
-    }
-    Keys& address(const char* key, T_indirizzo_IP R::*field)
-    {
-        SetupKey k{QString::fromLatin1(key), SetupValue::Address};
-        k.live_address = &(live_.*field);
-        k.file_address = &(file_.*field);
-        section_.keys.append(k);
-        return *this;
-    }
-    Keys& zero(const char* key)
-    {
-        section_.keys.append({QString::fromLatin1(key), SetupValue::Zero});
-        return *this;
-    }
-
-private:
-    SetupSection& section_;
-    R& live_;
-    R& file_;
-};
 
 SetupSection section(const char* name)
 {
@@ -389,13 +354,13 @@ SetupSection ml_section(int code)
     return s;
 }
 
-QString written_value(const SetupKey& k)
+QString written_value(const SetupKey& k, bool no_data)
 {
     switch (k.kind) {
     case SetupValue::Number:
-        return testo_numero(*k.live);
+        return testo_numero(no_data ? qint16{kNoData} : *k.live);
     case SetupValue::Name:
-        return get_enum_string(*k.live, *k.names);
+        return get_enum_string(no_data ? kNoData : *k.live, *k.names);
     case SetupValue::Address:
         return testo_indirizzo(*k.live_address);
     case SetupValue::Zero:
@@ -421,10 +386,11 @@ void read_key(const QString& section_name, const SetupKey& k, const char* who)
     }
 }
 
-bool append_sections(const QString& path, const QList<SetupSection>& sections, const char* who)
+bool append_sections(const QString& path, const QList<SetupSection>& sections, const char* who,
+                     bool no_data = false)
 {
     IniWriter out;
-    scrivi_sezioni(out, sections);
+    scrivi_sezioni(out, sections, no_data);
     out.line(QString());
     return scrivi_setup(path, out, SetupWrite::Append, who);
 }
@@ -471,14 +437,14 @@ QList<SetupSection> sezioni_parametri_ML(int code)
     return {s};
 }
 
-void scrivi_sezioni(IniWriter& out, const QList<SetupSection>& sections)
+void scrivi_sezioni(IniWriter& out, const QList<SetupSection>& sections, bool no_data)
 {
     for (const SetupSection& s : sections) {
         if (s.blank_before)
             out.line(QString());
         out.section(s.name);
         for (const SetupKey& k : s.keys)
-            out.value(k.key, written_value(k));
+            out.value(k.key, written_value(k, no_data));
     }
 }
 
@@ -490,9 +456,9 @@ void leggi_sezioni(const QList<SetupSection>& sections, const char* who)
     }
 }
 
-bool EXPORT_parametri(const QString& path, qint16 code)
+bool EXPORT_parametri(const QString& path, qint16 code, bool no_data)
 {
-    return append_sections(path, sezioni_parametri(code, scheda_connessa.tipo_scheda), "EXPORT_parametri");
+    return append_sections(path, sezioni_parametri(code, scheda_connessa.tipo_scheda), "EXPORT_parametri", no_data);
 }
 
 bool EXPORT_parametri_ML(const QString& path, qint16 code)

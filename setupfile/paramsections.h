@@ -18,6 +18,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 enum class SetupValue {
     Number,  // the field's signed decimal
     Name,    // the name at the field's index of a value-name table
@@ -41,6 +43,10 @@ struct SetupSection {
     bool blank_before = false; // the offsets follow the inputs after a blank line
 };
 
+// The parameter codes of the dialogs' eight boxes, Export_pargen 0 to 7, in
+// the order a full-size export writes and an import reads them.
+constexpr std::array<qint16, 8> kCodiciPargen{1, 2, 4, 3, 6, 7, 5, 10};
+
 // The sections of a full-size controller's code. Code 6 picks its inputs
 // section by device type: 14 the second generation, 15 the third, any other
 // type none (the offsets section always follows).
@@ -50,8 +56,10 @@ QList<SetupSection> sezioni_parametri(int code, int device_type);
 QList<SetupSection> sezioni_parametri_ML(int code);
 
 // Appends the code's sections from the data map to the file, then a blank
-// line; false when the file could not be written (the error was shown).
-bool EXPORT_parametri(const QString& path, qint16 code);
+// line; false when the file could not be written (the error was shown). With
+// no_data every key is written as "no data" (-32000, a name as the
+// missing-text marker): for a block the controller does not have.
+bool EXPORT_parametri(const QString& path, qint16 code, bool no_data = false);
 bool EXPORT_parametri_ML(const QString& path, qint16 code);
 
 // Read the code's sections of the loaded file into the imported copies; the
@@ -62,5 +70,5 @@ qint16 IMPORT_parametri_ML(qint16 code);
 
 // The writer's lines of the sections (without the closing blank line) and
 // the reader of one list of sections, shared with the other section kinds.
-void scrivi_sezioni(IniWriter& out, const QList<SetupSection>& sections);
+void scrivi_sezioni(IniWriter& out, const QList<SetupSection>& sections, bool no_data = false);
 void leggi_sezioni(const QList<SetupSection>& sections, const char* who);

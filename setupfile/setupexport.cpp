@@ -1,0 +1,291 @@
+#include "setupfile/setupexport.h"
+
+#include "core/makers.h"
+#include "core/messages.h"
+#include "core/programlog.h"
+#include "core/services.h"
+#include "core/texttable.h"
+#include "core/wait.h"
+#include "link/connection.h"
+#include "link/richieste.h"
+#include "link/rs485ident.h"
+#include "link/tcplink.h"
+#include "setupfile/header.h"
+#include "setupfile/numberedsections.h"
+#include "setupfile/numberlists.h"
+#include "setupfile/paramsections.h"
+#include "setupfile/setupbuffer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kBoxIngressi = 4;
+constexpr qint16 kCodiceSolare = 5;
+
+constexpr int kNotRequested = 0;
+constexpr int kRequested = 1;
+constexpr int kReceived = 2;
+
+bool full_size(const info_scheda& scheda)
+{
+    return scheda.tipo_scheda >= 14;
+}
+
+bool compact(const info_scheda& scheda)
+{
+    return scheda.tipo_scheda == 4;
+}
+
+// A name part that would lead out of the folder.
+bool leaves_folder(const QString& part)
+{
+    return part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')) || part.contains(QStringLiteral(".."));
+}
+
+bool folder_writable(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable();
+}
+
+bool any_connected()
+{
+    return connesso_TCP || connesso_RS485;
+}
+
+} // namespace
+
+QString testo_nome_file_export(const info_scheda& scheda, const QDateTime& now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    QStringList parts{nome_costruttore(scheda.costruttore), nome_modello(scheda.costruttore, scheda.modello),
+                      scheda.serial};
+    for (int n : {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()})
+        parts << QString::number(n);
+    return parts.join(QLatin1Char('_')) + QStringLiteral(".txt");
+}
+
+std::optional<QString> nome_file_export(const info_scheda& scheda, const QDateTime& now)
+{
+    const QString not_found = QStringLiteral("ID_NOT_FOUND");
+    if (nome_costruttore(scheda.costruttore) == not_found ||
+        nome_modello(scheda.costruttore, scheda.modello) == not_found)
+        return std::nullopt;
+    return testo_nome_file_export(scheda, now);
+}
+
+void prepara_riga_export()
+{
+    set_richieste_riga(kRigaExport, kNotRequested);
+    for (int column = 23; column <= 26; ++column)
+        richieste_query[kRigaExport][static_cast<std::size_t>(column)] = kNotRequested;
+}
+
+QList<int> colonne_attese(const info_scheda& scheda, bool ingressi)
+{
+    if (compact(scheda))
+        return {18};
+    QList<int> columns{19, 8, 25, 26, 20, 18, 13};
+    if (scheda.ZENTA_SUPPORTED)
+        columns << 16;
+    if (scheda.VALV_MISCEL_SUPPORTED)
+        columns << 17;
+    if (ingressi)
+        columns << 23 << 24;
+    return columns;
+}
+
+bool check_export_received(const info_scheda& scheda, bool ingressi)
+{
+    auto& row = richieste_query[kRigaExport];
+    bool all = true;
+    for (int column : colonne_attese(scheda, ingressi)) {
+        qint16& cell = row[static_cast<std::size_t>(column)];
+        if (cell == kNotRequested)
+            cell = kRequested;
+        if (cell == kRequested || cell == kNotRequested)
+            all = false;
+    }
+    return all;
+}
+
+bool export_M2M3(const QString& path, const SceltaExport& scelta)
+{
+    if (!EXPORT_parametri(path, 11))
+        return false;
+    for (std::size_t i = 0; i < kCodiciPargen.size(); ++i) {
+        const qint16 code = kCodiciPargen[i];
+        const bool no_data = code == kCodiceSolare && !scheda_connessa.SOLAR_SUPPORTED;
+        if (scelta.pargen[i] && !EXPORT_parametri(path, code, no_data))
+            return false;
+    }
+    for (int n : numeri_in_lista(scelta.ricette, kListaRicetteMax)) {
+        for (int k = 0; k < 9; ++k) {
+            if (scelta.ricette_opz[static_cast<std::size_t>(k)] &&
+                !EXPORT_ricetta(path, static_cast<qint16>(n - 1), static_cast<qint16>(20 + k)))
+                return false;
+        }
+    }
+    for (int n : numeri_in_lista(scelta.orologio, kListaOrologioMax)) {
+        if (!EXPORT_rtc_event(path, static_cast<qint16>(n - 1)))
+            return false;
+    }
+    if (scheda_connessa.ZENTA_SUPPORTED && scelta.zentacontrol && !EXPORT_parametri(path, 9))
+        return false;
+    if (scheda_connessa.VALV_MISCEL_SUPPORTED) {
+        for (int n : numeri_in_lista(scelta.valvole, kListaValvoleMax)) {
+            if (!EXPORT_miscelatrice(path, static_cast<qint16>(n - 1)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool export_ML(const QString& path, const SceltaExport& scelta)
+{
+    constexpr std::array<std::pair<int, qint16>, 6> pargen{{{0, 1}, {1, 2}, {2, 4}, {3, 3}, {7, 10}, {6, 5}}};
+    for (const auto& [box, code] : pargen) {
+        if (scelta.pargen[static_cast<std::size_t>(box)] && !EXPORT_parametri_ML(path, code))
+            return false;
+    }
+    for (int box = 0; box <= 4; ++box) {
+        // Code 21 has no compact section: nothing to write, nothing failed.
+        if (box == 1 || !scelta.ricette_opz[static_cast<std::size_t>(box)])
+            continue;
+        if (!EXPORT_ricetta_ML(path, 0, static_cast<qint16>(20 + box)))
+            return false;
+    }
+    return true;
+}
+
+const QStringList& finestre_chiuse_da_export()
+{
+    static const QStringList names{QStringLiteral("Ricette"), QStringLiteral("MB_ML"), QStringLiteral("Boiler")};
+    return names;
+}
+
+void SetupExport::refresh_connection()
+{
+    const qint16 tcp = connesso_TCP ? -1 : 0;
+    const qint16 rs485 = connesso_RS485 ? -1 : 0;
+    if (tcp == stato_TCP_precedente_ && rs485 == stato_RS485_precedente_)
+        return;
+    if (tcp == -1 || rs485 == -1) {
+        vista_.set_pulsante_visibile(true);
+        vista_.set_liste(lista_predefinita(scheda_connessa.MAX_RTC_PROG), lista_predefinita(scheda_connessa.MAX_RICETTE),
+                         lista_predefinita(scheda_connessa.MAX_VALV_MISCEL));
+    } else {
+        vista_.set_pulsante_visibile(false);
+        vista_.cancella_campi();
+    }
+    stato_TCP_precedente_ = tcp;
+    stato_RS485_precedente_ = rs485;
+}
+
+void SetupExport::tick()
+{
+    refresh_connection();
+    if (!in_attesa_)
+        return;
+    if (full_size(scheda_connessa) || compact(scheda_connessa))
+        dati_ricevuti_ = check_export_received(scheda_connessa, ingressi_);
+    if (conta_tick_ > 3)
+        in_attesa_ = false;
+    else
+        ++conta_tick_;
+}
+
+void SetupExport::abbandona()
+{
+    if (!in_attesa_)
+        return;
+    abbandonata_ = true;
+    in_attesa_ = false;
+}
+
+bool SetupExport::attendi_dati()
+{
+    prepara_riga_export();
+    conta_tick_ = 0;
+    dati_ricevuti_ = false;
+    abbandonata_ = false;
+    in_attesa_ = true;
+    wait_until([this] { return !in_attesa_ || dati_ricevuti_; }, kAttesaMaxMs);
+    in_attesa_ = false;
+    return dati_ricevuti_ && !abbandonata_;
+}
+
+void SetupExport::fallita(const QString& path, bool mostra)
+{
+    QFile::remove(path);
+    write_log_program(QStringLiteral("Export_ricette() ERROR: export not completed, file deleted (") + path +
+                      QLatin1Char(')'));
+    if (!mostra)
+        return;
+    vista_.set_analisi(messaggio(0));
+    notifier().message(messaggio(0));
+}
+
+void SetupExport::esegui(const SceltaExport& scelta)
+{
+    if (!any_connected()) {
+        vista_.set_analisi(messaggio(1));
+        notifier().message(messaggio(1));
+        return;
+    }
+    for (const QString& name : finestre_chiuse_da_export()) {
+        if (connection_hooks.unload_window)
+            connection_hooks.unload_window(name);
+    }
+    vista_.set_occupato(true);
+    struct Restore {
+        VistaExport& vista;
+        ~Restore() { vista.set_occupato(false); }
+    } restore{vista_};
+
+    const QDateTime now = clock_service().local_now();
+    const std::optional<QString> name = ::nome_file_export(scheda_connessa, now);
+    nome_file_ = testo_nome_file_export(scheda_connessa, now);
+    vista_.set_nome_file(nome_file_);
+    if (!name) {
+        notifier().message(messaggio(19));
+        return;
+    }
+    if (leaves_folder(nome_file_)) {
+        write_log_program(QStringLiteral("Export_ricette() ERROR: file name refused (") + nome_file_ + QLatin1Char(')'));
+        vista_.set_analisi(messaggio(0));
+        notifier().message(messaggio(0));
+        return;
+    }
+    if (!folder_writable(scelta.cartella)) {
+        const QString text = QStringLiteral("Cartella non scrivibile: ") + QDir::toNativeSeparators(scelta.cartella);
+        write_log_program(QStringLiteral("Export_ricette() ERROR: ") + text + QStringLiteral(" (file ") + nome_file_ +
+                          QLatin1Char(')'));
+        vista_.set_analisi(text);
+        notifier().message(text);
+        return;
+    }
+    const QString path = QDir(scelta.cartella).filePath(nome_file_);
+    if (!EXPORT_header_parm(path, scelta.valvole, scelta.ricette, scelta.orologio)) {
+        fallita(path, true);
+        return;
+    }
+    ingressi_ = scelta.pargen[kBoxIngressi];
+    if (!attendi_dati()) {
+        fallita(path, !abbandonata_);
+        return;
+    }
+    if (full_size(scheda_connessa)) {
+        if (!export_M2M3(path, scelta)) {
+            fallita(path, true);
+            return;
+        }
+        vista_.set_analisi(QStringLiteral("File \r\n") + path + QStringLiteral("\r\nwrite OK"));
+    } else if (compact(scheda_connessa) && !export_ML(path, scelta)) {
+        fallita(path, true);
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The export of the connected controller's setup: the file name, the
+// connection watch that refills the number lists, the request row the export
+// waits on and its completion check, the order in which the sections are
+// written, and the whole export with its wait. No window: the dialog hands
+// over its choices, answers the view calls and forwards its timer ticks.
+
+#include "link/identity.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The request row of the export (shared with the printout).
+constexpr int kRigaExport = 3;
+
+struct SceltaExport {
+    std::array<bool, 8> pargen{true, true, true, true, true, true, true, true};
+    std::array<bool, 9> ricette_opz{true, true, true, true, true, true, true, true, true};
+    bool zentacontrol = true;
+    QString orologio;
+    QString ricette;
+    QString valvole;
+    QString cartella; // destination folder
+};
+
+// The maker, model, serial, date and time joined by "_", ".txt", as the
+// window shows it; nome_file_export gives nullopt when the maker or the
+// model is not in the tables (the text then holds "ID_NOT_FOUND").
+QString testo_nome_file_export(const info_scheda& scheda, const QDateTime& now);
+std::optional<QString> nome_file_export(const info_scheda& scheda, const QDateTime& now);
+
+// Clears the export's request row, the columns 23 to 26 of the link's own
+// blocks included, so every awaited block is read again for this controller.
+void prepara_riga_export();
+// The columns the export awaits for the controller; with the inputs box
+// ticked also the two offset blocks (23, 24).
+QList<int> colonne_attese(const info_scheda& scheda, bool ingressi);
+// One completion check on the export row: every awaited cell at 0 is asked
+// for; true when every awaited cell reads 2. The compact controller awaits
+// its recipe column only.
+bool check_export_received(const info_scheda& scheda, bool ingressi);
+
+// The sections of a full-size and of the compact controller in the dialog's
+// order; false at the first writer that fails (the rest is not written).
+bool export_M2M3(const QString& path, const SceltaExport& scelta);
+bool export_ML(const QString& path, const SceltaExport& scelta);
+
+// What the export shows on its window.
+class VistaExport {
+public:
+    virtual ~VistaExport() = default;
+    // Button disabled, "Wait..." shown and the hourglass, or all three back.
+    virtual void set_occupato(bool occupato) = 0;
+    virtual void set_nome_file(const QString& nome) = 0;
+    virtual void set_analisi(const QString& testo) = 0;
+    // The connection watch: the button shown or hidden, the three lists.
+    virtual void set_pulsante_visibile(bool visibile) = 0;
+    virtual void set_liste(const QString& orologio, const QString& ricette, const QString& valvole) = 0;
+    virtual void cancella_campi() = 0;
+};
+
+// The export dialog's state: the remembered connection flags, the wait and
+// its tick count.
+class SetupExport {
+public:
+    explicit SetupExport(VistaExport& vista) : vista_(vista) {}
+
+    // Brings the view in line with the connection state when it changed.
+    void refresh_connection();
+    // One tick of the dialog's timer: the connection watch, then while
+    // waiting the completion check, giving up after the fifth tick.
+    void tick();
+    // Runs the whole export of the click; returns once it is over.
+    void esegui(const SceltaExport& scelta);
+    // The window is closing during the wait: the export gives up (its file
+    // is deleted) before the window goes.
+    void abbandona();
+
+    bool in_attesa() const { return in_attesa_; }
+    bool dati_ricevuti() const { return dati_ricevuti_; }
+    int conta_tick() const { return conta_tick_; }
+    const QString& nome_file_export() const { return nome_file_; }
+
+    // Safety deadline of the wait; the ticks end it long before.
+    static constexpr int kAttesaMaxMs = 30000;
+
+private:
+    bool attendi_dati();
+    void fallita(const QString& path, bool mostra);
+
+    VistaExport& vista_;
+    qint16 stato_TCP_precedente_ = 100;
+    qint16 stato_RS485_precedente_ = 100;
+    bool in_attesa_ = false;
+    bool dati_ricevuti_ = false;
+    bool abbandonata_ = false;
+    bool ingressi_ = false;
+    int conta_tick_ = 0;
+    QString nome_file_;
+};
+
+// Names of the windows the export closes before it reads the data again.
+const QStringList& finestre_chiuse_da_export();

@@ -1,0 +1,43 @@
+#pragma once
+// The import of a setup file into the imported copies: what the import
+// dialog ticks and lists, the order in which sections are read, and the
+// refusals. No window: the dialog hands over its choices and shows the
+// outcome.
+
+#include <QString>
+
+#include <array>
+
+struct SceltaImport {
+    QString nome_file;
+    std::array<bool, 8> pargen{true, true, true, true, true, true, true, true};
+    std::array<bool, 9> ricette_opz{true, true, true, true, true, true, true, true, true};
+    bool zentacontrol = true;
+    QString orologio;
+    QString ricette;
+    QString valvole;
+    bool compatto = false; // read as the compact controller
+};
+
+struct EsitoImport {
+    bool riuscito = false;
+    int messaggio = -1; // row of the message table shown, -1 none
+    // The lists as they stand after the import (empty ones filled from the
+    // file's header by a full-size import).
+    QString orologio;
+    QString ricette;
+    QString valvole;
+};
+
+// The text of a successful import.
+QString testo_import_riuscito();
+
+// The three counts of the imported header back to 0 (a file being chosen,
+// and every refusal).
+void azzera_conteggi_import();
+
+// Runs the whole import: file_setup_nome emptied, the refusals (message 3 for
+// no name, 2 for an unreadable file or a refused header; the message is shown
+// through the notifier), file_setup_caricato 0 once a file was read, the
+// sections read in order, then the flag -1 and the file name kept.
+EsitoImport esegui_import(const SceltaImport& scelta);

@@ -1,0 +1,349 @@
+// The export's plain parts: file name, request row and completion check, the
+// order of the sections, a failing writer, and the wait driven by ticks.
+
+#include "tests/setupfile/setupfixture.h"
+
+#include "core/makers.h"
+#include "core/messages.h"
+#include "link/richieste.h"
+#include "link/rs485ident.h"
+#include "link/tcplink.h"
+#include "setupfile/header.h"
+#include "setupfile/setupexport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+class SetupExportLogic : public SetupFixture {
+protected:
+    void SetUp() override
+    {
+        SetupFixture::SetUp();
+        STR_quarvel_trap_error = messaggi_predefiniti();
+        richieste_query = {};
+    }
+    void TearDown() override
+    {
+        richieste_query = {};
+        STR_quarvel_trap_error = {};
+        SetupFixture::TearDown();
+    }
+    // The section lines of the file, in order.
+    QStringList sections() const
+    {
+        QStringList out;
+        static const QRegularExpression line(QStringLiteral("^\\[(.*)\\]\\r?$"), QRegularExpression::MultilineOption);
+        auto it = line.globalMatch(QString::fromLatin1(read_setup()));
+        while (it.hasNext())
+            out << it.next().captured(1);
+        return out;
+    }
+};
+
+TEST_F(SetupExportLogic, FileNameFromMakerModelSerialAndClock)
+{
+    connect_m3_153_pid();
+    const QDateTime at(QDate(2024, 3, 5), QTime(9, 7, 3));
+    const std::optional<QString> name = nome_file_export(scheda_connessa, at);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(*name, nome_costruttore(1) + QLatin1Char('_') + nome_modello(1, 1) + QStringLiteral("_#00A1B2C3D4E5") +
+                         QStringLiteral("_2024_3_5_9_7_3.txt"));
+    scheda_connessa.costruttore = 0;
+    EXPECT_FALSE(nome_file_export(scheda_connessa, at));
+    scheda_connessa.costruttore = 1;
+    scheda_connessa.modello = 999;
+    EXPECT_FALSE(nome_file_export(scheda_connessa, at));
+}
+
+TEST_F(SetupExportLogic, RowClearedWithTheLinkColumnsAndEveryAwaitedBlockAsked)
+{
+    connect_m3_153_pid();
+    richieste_query[3].fill(2);
+    prepara_riga_export();
+    for (int c = 0; c <= 26; ++c)
+        EXPECT_EQ(richieste_query[3][c], 0) << c;
+    EXPECT_EQ(richieste_query[3][27], 2);
+
+    EXPECT_EQ(colonne_attese(scheda_connessa, false), (QList<int>{19, 8, 25, 26, 20, 18, 13, 16, 17}));
+    EXPECT_EQ(colonne_attese(scheda_connessa, true), (QList<int>{19, 8, 25, 26, 20, 18, 13, 16, 17, 23, 24}));
+    scheda_connessa.ZENTA_SUPPORTED = false;
+    scheda_connessa.VALV_MISCEL_SUPPORTED = false;
+    EXPECT_EQ(colonne_attese(scheda_connessa, false), (QList<int>{19, 8, 25, 26, 20, 18, 13}));
+
+    EXPECT_FALSE(check_export_received(scheda_connessa, true));
+    for (int c : {19, 8, 25, 26, 20, 18, 13, 23, 24})
+        EXPECT_EQ(richieste_query[3][c], 1) << c;
+    EXPECT_EQ(richieste_query[3][16], 0);
+    for (int c : {19, 8, 25, 26, 20, 18, 13, 23})
+        richieste_query[3][c] = 2;
+    EXPECT_FALSE(check_export_received(scheda_connessa, true));
+    richieste_query[3][24] = 2;
+    EXPECT_TRUE(check_export_received(scheda_connessa, true));
+
+    connect_compact();
+    prepara_riga_export();
+    EXPECT_EQ(colonne_attese(scheda_connessa, true), (QList<int>{18}));
+    EXPECT_FALSE(check_export_received(scheda_connessa, true));
+    EXPECT_EQ(richieste_query[3][18], 1);
+    richieste_query[3][18] = 2;
+    EXPECT_TRUE(check_export_received(scheda_connessa, true));
+}
+
+TEST_F(SetupExportLogic, FullSizeOrderNetworkFirstRecipeListAsTyped)
+{
+    fill_data_map();
+    connect_m3_153_pid();
+    SceltaExport s;
+    s.ricette = QStringLiteral("3 1 3 5");
+    s.orologio = QStringLiteral("12  7 31");
+    s.valvole = QStringLiteral("2 x 21");
+    s.ricette_opz.fill(false);
+    s.ricette_opz[0] = true;
+    s.ricette_opz[2] = true;
+    ASSERT_TRUE(export_M2M3(setup_path(), s));
+    EXPECT_EQ(sections(),
+              (QStringList{"Parametri_Network", "Parametri_Impostazioni", "Parametri_Temperature",
+                           "Parametri_Funzionali", "Parametri_Ausiliari", "Configura_ingressi_M3", "Offset_inputs",
+                           "Configura_uscite", "Configura_solare", "Parametri_Sonde", "RICETTE_COMBURENTE%3",
+                           "RICETTE_ASPIRAZIONE%3", "RICETTE_COMBURENTE%1", "RICETTE_ASPIRAZIONE%1",
+                           "RICETTE_COMBURENTE%3", "RICETTE_ASPIRAZIONE%3", "RTC_EVENTS%12", "RTC_EVENTS%7",
+                           "ZentaControl", "MISCELATRICE%2"}));
+}
+
+TEST_F(SetupExportLogic, WithoutClimateValvesOrSolarTheirSectionsGoOrCarryNoData)
+{
+    fill_data_map();
+    connect_m2_152_no_pid();
+    scheda_connessa.SOLAR_SUPPORTED = false;
+    SceltaExport s;
+    s.ricette_opz.fill(false);
+    s.ricette = QStringLiteral("1");
+    s.valvole = QStringLiteral("1 2");
+    ASSERT_TRUE(export_M2M3(setup_path(), s));
+    const QStringList names = sections();
+    EXPECT_FALSE(names.contains(QStringLiteral("ZentaControl")));
+    EXPECT_FALSE(names.contains(QStringLiteral("MISCELATRICE%1")));
+    EXPECT_FALSE(names.contains(QStringLiteral("RICETTE_COMBURENTE%1")));
+    const QByteArray text = read_setup();
+    EXPECT_TRUE(text.contains("[Configura_solare]\r\nDTO=-32000\r\nDTF=-32000\r\n"));
+    EXPECT_TRUE(text.contains("Modo_reintegro=*****STRING_NOT_FOUND*******\r\n"));
+}
+
+TEST_F(SetupExportLogic, CompactWritesSixParameterSectionsAndFourRecipeParts)
+{
+    fill_data_map();
+    connect_compact();
+    SceltaExport s;
+    s.ricette = QStringLiteral("1 2");
+    ASSERT_TRUE(export_ML(setup_path(), s));
+    EXPECT_EQ(sections(), (QStringList{"Parametri_Impostazioni", "Parametri_Temperature", "Parametri_Funzionali",
+                                       "Parametri_Ausiliari", "Parametri_Sonde", "Configura_solare",
+                                       "RICETTE_COMBURENTE%1", "RICETTE_ASPIRAZIONE%1", "RICETTE_TEMPI%1",
+                                       "RICETTE_COCLEA1%1"}));
+}
+
+TEST_F(SetupExportLogic, FailingWriterStopsTheSections)
+{
+    fill_data_map();
+    connect_m3_153_pid();
+    SceltaExport s;
+    EXPECT_FALSE(export_M2M3(data_path(QStringLiteral("no/such/folder/file.txt")), s));
+    EXPECT_EQ(notes.messages.size(), 1); // the first writer's error, no more
+}
+
+// A view that records what the export shows.
+class RecordingView final : public VistaExport {
+public:
+    void set_occupato(bool on) override { busy << on; }
+    void set_nome_file(const QString& n) override { name = n; }
+    void set_analisi(const QString& t) override { analysis = t; }
+    void set_pulsante_visibile(bool v) override { button_visible = v; }
+    void set_liste(const QString& o, const QString& r, const QString& v) override { lists = {o, r, v}; }
+    void cancella_campi() override { lists = {"", "", ""}; }
+    QList<bool> busy;
+    QString name;
+    QString analysis;
+    bool button_visible = false;
+    QStringList lists;
+};
+
+class SetupExportRun : public SetupExportLogic {
+protected:
+    void SetUp() override
+    {
+        SetupExportLogic::SetUp();
+        connesso_TCP = true;
+        clock.set(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)));
+        scelta.cartella = dir.path();
+    }
+    void TearDown() override
+    {
+        connesso_TCP = false;
+        SetupExportLogic::TearDown();
+    }
+    QStringList files() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    }
+    RecordingView view;
+    SetupExport exporter{view};
+    SceltaExport scelta;
+};
+
+TEST_F(SetupExportRun, ConnectionWatchFillsTheListsOnEveryChange)
+{
+    connect_m3_153_pid();
+    exporter.refresh_connection();
+    EXPECT_TRUE(view.button_visible);
+    EXPECT_EQ(view.lists, (QStringList{lista_predefinita(30), "1 2 3 4 ", lista_predefinita(20)}));
+    view.lists = {"typed", "typed", "typed"};
+    exporter.refresh_connection();
+    EXPECT_EQ(view.lists, (QStringList{"typed", "typed", "typed"}));
+    connesso_TCP = false;
+    exporter.refresh_connection();
+    EXPECT_FALSE(view.button_visible);
+    EXPECT_EQ(view.lists, (QStringList{"", "", ""}));
+}
+
+TEST_F(SetupExportRun, NotConnectedShowsMessageOne)
+{
+    connesso_TCP = false;
+    exporter.esegui(scelta);
+    EXPECT_EQ(view.analysis, messaggio(1));
+    EXPECT_EQ(notes.messages, QStringList{messaggio(1)});
+    EXPECT_TRUE(view.busy.isEmpty());
+}
+
+TEST_F(SetupExportRun, MakerCodeZeroGivesMessageNineteenAndNoFile)
+{
+    connect_m3_153_pid();
+    scheda_connessa.costruttore = 0;
+    exporter.esegui(scelta);
+    EXPECT_EQ(notes.messages, QStringList{messaggio(19)});
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(view.name.startsWith(QStringLiteral("ID_NOT_FOUND_ID_NOT_FOUND_#00A1B2C3D4E5_2024_3_5_9_7_3")));
+    EXPECT_EQ(view.busy, (QList<bool>{true, false}));
+}
+
+TEST_F(SetupExportRun, UnwritableFolderRefusedBeforeTheHeader)
+{
+    connect_m3_153_pid();
+    scelta.cartella = data_path(QStringLiteral("missing"));
+    exporter.esegui(scelta);
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages.first().startsWith(QStringLiteral("Cartella non scrivibile")));
+    EXPECT_FALSE(QDir(scelta.cartella).exists());
+    EXPECT_EQ(view.busy, (QList<bool>{true, false}));
+}
+
+TEST_F(SetupExportRun, NoDataAfterTheFifthTickGivesMessageZeroAndNoFile)
+{
+    connect_m3_153_pid();
+    QTimer ticker;
+    int ticks = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (exporter.in_attesa())
+            ++ticks; // a waiting tick
+        exporter.tick();
+    });
+    ticker.start(1);
+    exporter.esegui(scelta);
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(view.analysis, messaggio(0));
+    EXPECT_EQ(notes.messages, QStringList{messaggio(0)});
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_FALSE(exporter.in_attesa());
+}
+
+TEST_F(SetupExportRun, DataArrivingWritesTheFileAndWriteOk)
+{
+    fill_data_map();
+    connect_m3_153_pid();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        exporter.tick();
+        for (int c = 1; c < kRichiesteColumns; ++c) // the link serves what was asked
+            if (richieste_query[3][c] == 1)
+                richieste_query[3][c] = 2;
+    });
+    ticker.start(1);
+    scelta.ricette = QStringLiteral("1");
+    exporter.esegui(scelta);
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_TRUE(files().first().endsWith(QStringLiteral("_2024_3_5_9_7_3.txt")));
+    EXPECT_EQ(view.name, files().first());
+    EXPECT_EQ(view.analysis, QStringLiteral("File \r\n") + QDir(dir.path()).filePath(files().first()) +
+                                 QStringLiteral("\r\nwrite OK"));
+    EXPECT_TRUE(notes.messages.isEmpty());
+}
+
+TEST_F(SetupExportRun, CompactOverRs485AwaitsItsRecipeColumnAndLeavesTheResultAlone)
+{
+    fill_data_map();
+    connect_compact();
+    connesso_TCP = false;
+    connesso_RS485 = true;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        exporter.tick();
+        if (richieste_query[3][18] == 1)
+            richieste_query[3][18] = 2;
+    });
+    ticker.start(1);
+    view.analysis = QStringLiteral("earlier");
+    exporter.esegui(scelta);
+    connesso_RS485 = false;
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_TRUE(files().first().contains(QStringLiteral("_MLM3_2024_3_5_9_7_3")));
+    EXPECT_EQ(view.analysis, QStringLiteral("earlier"));
+    const QByteArray text = [&] {
+        QFile f(QDir(dir.path()).filePath(files().first()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_EQ(text.count("[Parametri_"), 5);
+    EXPECT_EQ(text.count("[Configura_solare]"), 1);
+    EXPECT_EQ(text.count("[RICETTE_"), 4);
+}
+
+TEST_F(SetupExportRun, WriterFailingAfterTheWaitStopsAndShowsMessageZero)
+{
+    fill_data_map();
+    connect_m3_153_pid();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        // The file cannot be appended to any more: a folder stands in its place.
+        const QString path = QDir(dir.path()).filePath(exporter.nome_file_export());
+        if (QFileInfo(path).isFile()) {
+            QFile::remove(path);
+            QDir().mkpath(path);
+        }
+        exporter.tick();
+        for (int c = 1; c < kRichiesteColumns; ++c)
+            if (richieste_query[3][c] == 1)
+                richieste_query[3][c] = 2;
+    });
+    ticker.start(1);
+    exporter.esegui(scelta);
+    ASSERT_EQ(notes.messages.size(), 2); // the first writer's error, then message 0
+    EXPECT_EQ(notes.messages.last(), messaggio(0));
+    EXPECT_EQ(view.analysis, messaggio(0));
+    EXPECT_TRUE(log_texts().contains(QStringLiteral("Export_ricette() ERROR: export not completed, file deleted (") +
+                                     QDir(dir.path()).filePath(exporter.nome_file_export()) + QLatin1Char(')')));
+}
+
+TEST_F(SetupExportRun, GivingUpOnCloseDeletesTheFileWithoutAMessage)
+{
+    connect_m3_153_pid();
+    QTimer::singleShot(1, [&] { exporter.abbandona(); });
+    exporter.esegui(scelta);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(notes.messages.isEmpty());
+    EXPECT_FALSE(exporter.in_attesa());
+    EXPECT_EQ(view.busy, (QList<bool>{true, false}));
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// The import of a whole setup file: sections read in the dialog's order,
+// lists filled from the header, the refusals and the import flag.
+
+#include "tests/setupfile/setupfixture.h"
+
+#include "core/messages.h"
+#include "setupfile/header.h"
+#include "setupfile/numberedsections.h"
+#include "setupfile/paramsections.h"
+#include "setupfile/setupimport.h"
+
+namespace {
+
+class SetupImport : public SetupFixture {
+protected:
+    void SetUp() override
+    {
+        SetupFixture::SetUp();
+        STR_quarvel_trap_error = messaggi_predefiniti();
+    }
+    void TearDown() override
+    {
+        STR_quarvel_trap_error = {};
+        SetupFixture::TearDown();
+    }
+    static QString golden(const char* name) { return QStringLiteral(SETUPFILE_TEST_DATA "/golden/") + name; }
+};
+
+// What the reader gives for a key written from the live value.
+qint16 expected_read(const SetupKey& k)
+{
+    if (k.kind == SetupValue::Name) {
+        const int v = *k.live;
+        return v >= 0 && v < k.names->size() ? static_cast<qint16>(v) : qint16{kNoData};
+    }
+    return *k.live;
+}
+
+void expect_file_copies_equal_live(const QList<SetupSection>& sections)
+{
+    for (const SetupSection& s : sections) {
+        for (const SetupKey& k : s.keys) {
+            const std::string where = s.name.toStdString() + " " + k.key.toStdString();
+            if (k.kind == SetupValue::Address) {
+                EXPECT_EQ(*k.file_address, *k.live_address) << where;
+            } else if (k.kind != SetupValue::Zero) {
+                EXPECT_EQ(*k.file, expected_read(k)) << where;
+            }
+        }
+    }
+}
+
+TEST_F(SetupImport, GoldenFileGivesCopiesEqualToItsDataMapAndListsFromItsHeader)
+{
+    fill_data_map();
+    connect_m3_153_pid();
+    fill_file_copies_with_sentinel();
+    file_setup_caricato = false;
+    SceltaImport scelta;
+    scelta.nome_file = golden("m3_153_pid.txt");
+
+    const EsitoImport esito = esegui_import(scelta);
+
+    ASSERT_TRUE(esito.riuscito);
+    EXPECT_EQ(esito.messaggio, -1);
+    EXPECT_TRUE(notes.messages.isEmpty());
+    EXPECT_TRUE(file_setup_caricato);
+    EXPECT_EQ(file_setup_nome, scelta.nome_file);
+    EXPECT_EQ(esito.ricette, QStringLiteral("1 2 3 4"));
+    EXPECT_EQ(esito.valvole, file_VMISC_PRESENTI);
+    EXPECT_EQ(esito.orologio, file_RTC_PRESENTI);
+    EXPECT_FALSE(esito.orologio.isEmpty());
+    for (int code = 1; code <= 11; ++code)
+        expect_file_copies_equal_live(sezioni_parametri(code, 15));
+    // The file holds no recipe section: the listed recipes read "no data".
+    EXPECT_EQ(file_Ricetta_comburente[3].VVx0, kNoData);
+    EXPECT_EQ(file_Ricetta_comburente[4].VVx0, 0);
+}
+
+TEST_F(SetupImport, ListsAsTypedAndOnlyTheTickedParts)
+{
+    connect_m3_153_pid();
+    Ricetta_comburente[1].VVx0 = 41;
+    Ricetta_tempi[1].T2_Time_var = 42;
+    Evento_RTC[0].HH = 7;
+    Evento_RTC[4].HH = 8;
+    RS485_Valvole_Miscelatrici[2].THM_miscelatr = 33;
+    config_temperature.F16_TH_Fumi_off = 150;
+    ASSERT_TRUE(EXPORT_header_parm(setup_path(), "1 2 3 ", "1 2 3 4 ", "1 2 "));
+    ASSERT_TRUE(EXPORT_parametri(setup_path(), 2));
+    ASSERT_TRUE(EXPORT_ricetta(setup_path(), 1, 20));
+    ASSERT_TRUE(EXPORT_ricetta(setup_path(), 1, 23));
+    ASSERT_TRUE(EXPORT_rtc_event(setup_path(), 0));
+    ASSERT_TRUE(EXPORT_rtc_event(setup_path(), 4));
+    ASSERT_TRUE(EXPORT_miscelatrice(setup_path(), 2));
+
+    fill_file_copies_with_sentinel();
+    for (auto& r : file_Ricetta_comburente)
+        r.VVx0 = kSentinel;
+    for (auto& r : file_Ricetta_tempi)
+        r.T2_Time_var = kSentinel;
+    for (auto& e : file_Evento_RTC)
+        e.HH = kSentinel;
+    SceltaImport scelta;
+    scelta.nome_file = setup_path();
+    scelta.ricette = QStringLiteral("2");
+    scelta.orologio = QStringLiteral("1, 5, 31");
+    scelta.valvole = QStringLiteral("3 15");
+    scelta.pargen.fill(false);
+    scelta.ricette_opz.fill(false);
+    scelta.ricette_opz[0] = true;
+    scelta.zentacontrol = false;
+
+    const EsitoImport esito = esegui_import(scelta);
+
+    ASSERT_TRUE(esito.riuscito);
+    EXPECT_EQ(esito.ricette, QStringLiteral("2"));
+    EXPECT_EQ(file_Ricetta_comburente[1].VVx0, 41);
+    EXPECT_EQ(file_Ricetta_tempi[1].T2_Time_var, kSentinel); // part not ticked
+    for (int slot : {0, 2, 3})
+        EXPECT_EQ(file_Ricetta_comburente[slot].VVx0, kSentinel) << slot;
+    EXPECT_EQ(file_Evento_RTC[0].HH, 7);
+    EXPECT_EQ(file_Evento_RTC[4].HH, 8);
+    EXPECT_EQ(file_Evento_RTC[1].HH, kSentinel);
+    EXPECT_EQ(file_Evento_RTC[30].HH, kSentinel);
+    EXPECT_EQ(file_RS485_Valvole_Miscelatrici[2].THM_miscelatr, 33);
+    EXPECT_TRUE(log_texts().contains("IMPORT_miscelatrice() number 15 outside 1..11, section skipped"));
+    EXPECT_EQ(file_config_temperature.F16_TH_Fumi_off, kSentinel); // box not ticked
+    EXPECT_EQ(file_RS485_Zentacontrol.KK0_giorno, kSentinel);
+}
+
+struct RefusalCase {
+    const char* name;
+    QString file;    // empty: no name typed
+    QByteArray text; // written to file when not empty
+    int message;
+    bool flag_after; // with the flag -1 before
+};
+
+TEST_F(SetupImport, RefusalsShowTheirMessageAndLeaveTheFlagAsTheDialogSays)
+{
+    const QList<RefusalCase> cases{
+        {"no name", QString(), {}, 3, true},
+        {"missing file", data_path(QStringLiteral("none.txt")), {}, 2, true},
+        {"not a setup file", data_path(QStringLiteral("other.txt")), "[SOMETHING]\r\nA=1\r\n", 2, false},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.text.isEmpty())
+            write_file(c.file, c.text);
+        file_setup_caricato = true;
+        file_setup_nome = QStringLiteral("before.txt");
+        file_header_parm.MAX_RICETTE = 4;
+        file_header_parm.MAX_RTC_PROG = 30;
+        file_header_parm.MAX_VALV_MISCEL = 20;
+        notes.messages.clear();
+        SceltaImport scelta;
+        scelta.nome_file = c.file;
+        scelta.ricette = QStringLiteral("1 ");
+
+        const EsitoImport esito = esegui_import(scelta);
+
+        EXPECT_FALSE(esito.riuscito);
+        EXPECT_EQ(esito.messaggio, c.message);
+        EXPECT_EQ(notes.messages.last(), messaggio(c.message));
+        EXPECT_EQ(file_setup_caricato, c.flag_after);
+        EXPECT_TRUE(file_setup_nome.isEmpty());
+        EXPECT_EQ(esito.ricette, QStringLiteral("1 "));
+        EXPECT_EQ(file_header_parm.MAX_RICETTE, 0);
+        EXPECT_EQ(file_header_parm.MAX_RTC_PROG, 0);
+        EXPECT_EQ(file_header_parm.MAX_VALV_MISCEL, 0);
+    }
+}
+
+TEST_F(SetupImport, CompactModeFillsTheCompactCopyAndLeavesTheListsAlone)
+{
+    fill_data_map();
+    connect_compact();
+    QByteArray text;
+    {
+        QFile f(golden("compact.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        text = f.readAll();
+    }
+    write_file(setup_path(), text);
+    for (qint16 code : {20, 22, 23, 24})
+        ASSERT_TRUE(EXPORT_ricetta_ML(setup_path(), 0, code));
+    fill_file_copies_with_sentinel();
+    SceltaImport scelta;
+    scelta.nome_file = setup_path();
+    scelta.compatto = true;
+
+    const EsitoImport esito = esegui_import(scelta);
+
+    ASSERT_TRUE(esito.riuscito);
+    EXPECT_TRUE(esito.ricette.isEmpty());
+    EXPECT_TRUE(esito.orologio.isEmpty());
+    for (int code : {1, 2, 3, 4, 5, 10})
+        expect_file_copies_equal_live(sezioni_parametri_ML(code));
+    for (int code : {20, 22, 23, 24})
+        expect_file_copies_equal_live(sezione_ricetta_ML(code));
+    EXPECT_EQ(file_parametri_ML.word_0, kSentinel);
+    EXPECT_EQ(file_config_LAN_config.IP_ADDRESS, kSentinelAddress); // no network section read
+}
+
+} // namespace
