@@ -4,6 +4,8 @@
 #include "core/messages.h"
 #include "core/signalsalarms.h"
 #include "core/vocabulary.h"
+#include "core/wait.h"
+#include "coreui/textfit.h"
 #include "link/identity.h"
 #include "link/linkports.h"
 #include "link/rtumaster.h"
@@ -154,6 +156,13 @@ TEST_F(SetupMenuDialog, ConnectedControllerFillsTheOptionsOnceAndSaveWritesEvery
     EXPECT_FALSE(option(0)->isChecked());
     EXPECT_TRUE(option(1)->isChecked());
     EXPECT_TRUE(option(8)->isChecked());
+    // The boiler-options frame, hidden during the every-window check, fits
+    // its texts too (the font and driver lists hold the system's names).
+    process_pending_events();
+    for (const TestoTagliato& cut : testi_tagliati(dialog.get())) {
+        EXPECT_TRUE(cut.control.startsWith("LB_font_") || cut.control == "DSN_Providers")
+            << cut.control.toStdString() << ": " << cut.text.toStdString();
+    }
 
     option(0)->setChecked(true);
     option(8)->setChecked(false);
