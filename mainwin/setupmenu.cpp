@@ -6,6 +6,7 @@
 #include "coreui/languageui.h"
 #include "coreui/odbcdrivercombo.h"
 #include "coreui/widgetnames.h"
+#include "coreui/windowfonts.h"
 #include "core/language.h"
 #include "link/identity.h"
 #include "link/tcplink.h"
@@ -152,8 +153,12 @@ void Setup_menu::build()
     Label3_ = named(new QLabel(QStringLiteral("Connection closed")), QStringLiteral("Label3"));
     QFont big = Label3_->font();
     big.setPointSize(18);
+    big.setFamily(face_at_size(big.family(), 18));
     Label3_->setFont(big);
-    Label3_->setStyleSheet(QStringLiteral("color: red"));
+    // Red through the palette: a style sheet would put the default font back.
+    QPalette red = Label3_->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label3_->setPalette(red);
     Save_file_ = named(new QPushButton(QStringLiteral("Save")), QStringLiteral("Save_file"));
     Close_win_ = named(new QPushButton(QStringLiteral("Close")), QStringLiteral("Close_win"));
     connect(Save_file_, &QPushButton::clicked, this, &Setup_menu::Save_file_Click);

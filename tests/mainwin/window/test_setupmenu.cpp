@@ -136,6 +136,7 @@ TEST_F(SetupMenuDialog, OpensWithTheSettingsAndTheLanguageFile)
 
     EXPECT_TRUE(field<QGroupBox>("Frame_main_1")->isHidden());
     EXPECT_FALSE(field<QLabel>("Label3")->isHidden());
+    EXPECT_EQ(field<QLabel>("Label3")->font().pointSize(), 18) << "red 18-point type";
     EXPECT_TRUE(dialog->Timer1().isActive());
     dialog->Timer1_Timer();
     EXPECT_TRUE(field<QGroupBox>("Frame_main_1")->isHidden()) << "no TCP link yet";
