@@ -1,11 +1,11 @@
 #include "core/services.h"
+#include "coreui/windowfonts.h"
 #include "mainwin/commandline.h"
 #include "mainwin/messageboxnotifier.h"
 #include "mainwin/programstate.h"
 #include "mainwin/quarvel_mdi.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QDir>
 #include <QSocketNotifier>
 
@@ -42,21 +42,6 @@ void close_on_signals(Quarvel_mdi& window)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
-}
-
-// The windows are laid out for the small sans-serif faces their settings
-// name ("MS Sans Serif" and the like); where those faces are missing, a
-// sans-serif face of the same size stands in, so texts fit their places.
-void use_window_fonts()
-{
-    const QStringList stand_ins = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                                   QStringLiteral("Sans Serif")};
-    for (const char* face : {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial"})
-        QFont::insertSubstitutions(QLatin1String(face), stand_ins);
-    QFont base = QApplication::font();
-    base.setFamilies({QStringLiteral("MS Sans Serif")});
-    base.setPointSize(8);
-    QApplication::setFont(base);
 }
 
 } // namespace

@@ -6,7 +6,25 @@
 #include "core/textfile.h"
 #include "core/vocabulary.h"
 
+#include <QDir>
+
 std::function<void()> export_signal_ID;
+QStringList file_personalizzati_scelti;
+
+void scegli_file_personalizzato(const QString& path)
+{
+    if (QDir::isAbsolutePath(path) && !file_personalizzati_scelti.contains(path))
+        file_personalizzati_scelti.append(path);
+}
+
+QString percorso_file_personalizzato(const QString& name)
+{
+    if (file_personalizzati_scelti.contains(name))
+        return name;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")))
+        return QString();
+    return program_settings.app_path + name;
+}
 
 namespace {
 
@@ -20,15 +38,14 @@ struct TableSource {
     QString default_loaded; // before the loader's result
 };
 
-// A custom file is looked for in the data folder and may not leave it.
 bool load_custom_file(const QString& name)
 {
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QLatin1String(".."))) {
+    const QString path = percorso_file_personalizzato(name);
+    if (path.isEmpty()) {
         write_log_program(QStringLiteral("ERROR (IMPORT_language_file): Unable to open ") + name);
         return false;
     }
-    return IMPORT_language_file(program_settings.app_path + name) > 0;
+    return IMPORT_language_file(path) > 0;
 }
 
 // True when the custom file gave at least one row. A name is used only when

@@ -5,6 +5,21 @@
 
 #include <functional>
 
+#include <QString>
+#include <QStringList>
+
+// Custom signal and alarm files the user chose in the options window, by
+// their full paths, and those in use at the last shut-down (the settings
+// file's CUSTOM_*_FILE lines). Reset by tests.
+extern QStringList file_personalizzati_scelti;
+// Adds a full path to the files the user chose; anything else is ignored.
+void scegli_file_personalizzato(const QString& path);
+
+// Where a custom file is read from: a file the user chose, from its own path;
+// any other name (one read from a boiler option file) from the data folder,
+// and only a plain file name: with "/", "\" or ".." it is refused (empty).
+QString percorso_file_personalizzato(const QString& name);
+
 // STR_signals back to "Signal 1" ... "Signal 32".
 void segnali_default();
 

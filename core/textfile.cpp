@@ -56,6 +56,16 @@ QList<QByteArray> ansi_items(const QByteArray& data)
     return items;
 }
 
+QStringList ini_items(const QByteArray& bytes, int code_page)
+{
+    static const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+    const bool utf8 = bytes.startsWith(kUtf8Bom);
+    QStringList items;
+    for (const QByteArray& item : ansi_items(utf8 ? bytes.mid(kUtf8Bom.size()) : bytes))
+        items.append(utf8 ? QString::fromUtf8(item) : decode_ansi(item, code_page));
+    return items;
+}
+
 namespace {
 
 int import_failed(const QString& path)
@@ -245,6 +255,12 @@ void IniWriter::line(const QString& text)
 QByteArray IniWriter::bytes(int code_page) const
 {
     QByteArray out;
+    if (encoding_ == Encoding::Utf8WithBom) {
+        out = QByteArrayLiteral("\xEF\xBB\xBF");
+        for (const QString& l : lines_)
+            out += l.toUtf8() + QByteArrayLiteral("\r\n");
+        return out;
+    }
     for (const QString& l : lines_)
         out += encode_ansi(l, code_page) + QByteArrayLiteral("\r\n");
     return out;

@@ -26,6 +26,11 @@ int IMPORT_language_file(const QString& path);
 // The items of an ANSI text file under the sequential reader's rules.
 QList<QByteArray> ansi_items(const QByteArray& bytes);
 
+// The items of an ini-style file under the same rules, as text: a file that
+// starts with the UTF-8 byte-order mark is UTF-8, any other file is ANSI text
+// of the given code page.
+QStringList ini_items(const QByteArray& bytes, int code_page = 1252);
+
 // The value of key in section of lines (from index 1), or the default.
 QString get_field(const QString& section, const QString& key, const LineArray& lines,
                   const QString& default_value, bool log_missing_key);
@@ -41,11 +46,15 @@ void convert_2_str_file(const QByteArray& bytes, LineArray& lines);
 QString nome_file_valido(const QString& text);
 QString campo_stringa(const QString& text, int n, const QString& separator);
 
-// Writes ini-style files the way the program's readers read them back: ANSI,
+// Writes ini-style files the way the program's readers read them back: ANSI
+// (or UTF-8 behind its byte-order mark, where every character must survive),
 // CR LF line ends, and a line whose value holds a comma written whole between
 // double quotes so the comma survives.
 class IniWriter {
 public:
+    enum class Encoding { Ansi, Utf8WithBom };
+    explicit IniWriter(Encoding encoding = Encoding::Ansi) : encoding_(encoding) {}
+
     void section(const QString& name);
     void value(const QString& key, const QString& value);
     void line(const QString& text);
@@ -54,5 +63,6 @@ public:
     bool save(const QString& path, bool owner_only, QString* error = nullptr) const;
 
 private:
+    Encoding encoding_;
     QStringList lines_;
 };

@@ -32,6 +32,9 @@ void UnicodeReader::OpenFile(const QString& file_name, const QString& delimiter)
         else
             file_.seek(0);
     }
+    // A stray last byte is no character: it is left out before the file is
+    // cut into chunks, so it never makes a chunk (and a line) of its own.
+    byte_length_ -= byte_length_ % 2;
     delimiter_ = delimiter;
     chunks_left_ = byte_length_ / full_chunk_;
     tail_bytes_ = byte_length_ % full_chunk_;
@@ -55,7 +58,6 @@ void UnicodeReader::leggi_blocco()
     const QByteArray bytes = file_.read(chunk_bytes_);
     if (bytes.isEmpty())
         throw UnicodeReaderError(62, "input past end of file");
-    // An odd final byte is not a character and is left out.
     QString whole = lines_.isEmpty() ? QString() : lines_.last();
     whole += QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
     if (last_chunk_ && !delimiter_.isEmpty() && whole.endsWith(delimiter_))

@@ -1,5 +1,7 @@
 #include "coreui/languageui.h"
 
+#include "coreui/windowfonts.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +69,7 @@ void set_font_name(QWidget* control, const QString& name)
     if (name.trimmed().isEmpty())
         return;
     QFont font = control->font();
-    font.setFamily(name);
+    font.setFamily(face_at_size(name, font.pointSizeF()));
     control->setFont(font);
 }
 

@@ -4,6 +4,7 @@
 #include "core/conversions.h"
 #include "core/programlog.h"
 #include "core/programsettings.h"
+#include "core/signalsalarms.h"
 #include "core/textfile.h"
 #include "link/cliente.h"
 #include "link/connection.h"
@@ -211,11 +212,12 @@ std::optional<int> load_custom_alarms(const QString& name)
     if (name.trimmed().size() <= 5)
         return std::nullopt;
     write_log_program(QStringLiteral("Loading alarm file ") + name + QStringLiteral(" ......"));
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))) {
+    const QString path = percorso_file_personalizzato(name);
+    if (path.isEmpty()) {
         write_log_program(QStringLiteral("ERROR (IMPORT_language_file): Unable to open ") + name);
         return std::nullopt;
     }
-    if (IMPORT_language_file(program_settings.app_path + name) == 0)
+    if (IMPORT_language_file(path) == 0)
         return std::nullopt;
     const int last = load_string_list(QStringLiteral("STR_alarm"), righe_file, ML_allarmi);
     write_log_program(QStringLiteral("USER Alarm signal file: ") + name + QStringLiteral(" found: STR_alarm string =") +

@@ -40,6 +40,7 @@
 
 namespace {
 
+const QString kAboutWindow = QStringLiteral("About_form");
 constexpr int kDesignWidth = 14340;  // twips
 constexpr int kDesignHeight = 10695; // twips
 constexpr int kSplashMs = 3000;
@@ -76,6 +77,21 @@ void run_step(bool guarded, Step step)
     }
 }
 
+// Each status-bar panel is at least as wide as its design text in the
+// panel's own font.
+void fit_panels(const std::array<QLabel*, Quarvel_mdi::kPanelCount>& panels)
+{
+    constexpr int kMinimumPanelWidth = 60;
+    for (size_t i = 0; i < panels.size(); ++i) {
+        QLabel* panel = panels[i];
+        QLabel probe(QLatin1String(kPanelDesignTexts[i]));
+        probe.setFont(panel->font());
+        probe.setFrameStyle(panel->frameStyle());
+        probe.setTextFormat(panel->textFormat());
+        panel->setMinimumWidth(std::max(kMinimumPanelWidth, probe.sizeHint().width()));
+    }
+}
+
 // Text boxes and labels show a CR LF line end as one line break.
 QString shown(const QString& text)
 {
@@ -103,15 +119,16 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
         label->setObjectName(control_array_name(QStringLiteral("StatusBar1"), i + 1));
         label->setTextFormat(Qt::PlainText);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setMinimumWidth(60);
         keep_enabled_look(label);
         bar->addPermanentWidget(label, i == 0 ? 2 : 1);
         panels_[static_cast<size_t>(i)] = label;
         set_pannello(i + 1, QLatin1String(kPanelDesignTexts[i]));
     }
 
+    fit_panels(panels_);
     crea_menu();
     connect_targets = {&connect_tcp_, &connect_rs485_};
+    registry_.on_unload(kAboutWindow, [this] { logo_->hide(); });
 
     resize(twips_to_pixels(kDesignWidth), twips_to_pixels(kDesignHeight));
     // Disabled until the splash ends.
@@ -245,9 +262,14 @@ void Quarvel_mdi::apri_password()
 
 void Quarvel_mdi::apri_about()
 {
-    logo_->show();
-    logo_->raise();
-    apri_finestra(QStringLiteral("About_form"), false, true);
+    // The panel shows behind the about window and goes with it (see the
+    // constructor); while no about window exists, nothing opens and the
+    // panel stays as it is.
+    if (registry_.is_registered(kAboutWindow)) {
+        logo_->show();
+        logo_->raise();
+    }
+    apri_finestra(kAboutWindow, false, true);
 }
 
 void Quarvel_mdi::apri_log_errori()
@@ -293,6 +315,7 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
 
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
                       program_settings.font_button_tabs);
+    fit_panels(panels_);
     set_language();
     write_log_program(QStringLiteral("OS version: ") + program_settings.versione_windows_testo);
 

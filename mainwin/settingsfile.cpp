@@ -1,9 +1,10 @@
 #include "mainwin/settingsfile.h"
 
-#include "core/ansicodec.h"
+#include "core/boileroptions.h"
 #include "core/programlog.h"
 #include "core/programsettings.h"
 #include "core/services.h"
+#include "core/signalsalarms.h"
 #include "core/texttable.h"
 #include "mainwin/programstate.h"
 
@@ -23,6 +24,8 @@ const QString kDefaultLanguage = QStringLiteral("ITA Italian CHSET=0 LCID=1040")
 const QString kDefaultFont = QStringLiteral("MS Sans Serif");
 const QString kFalse = QStringLiteral("False");
 const QString kServerDefaults = QStringLiteral("Server_defaults");
+const QString kCustomSignalKey = QStringLiteral("CUSTOM_SIGNAL_FILE");
+const QString kCustomAlarmKey = QStringLiteral("CUSTOM_ALARM_FILE");
 
 // The settings keys of the service secrets, in file order.
 struct ChiaveServizio {
@@ -101,6 +104,17 @@ void leggi_chiavi_servizio(ChiaviServizio& chiavi)
         chiavi.*c.field = campo(kServerDefaults, QLatin1String(c.key), predefinite.*c.field);
 }
 
+// The custom files in use at the last shut-down were either chosen by the
+// user or plain names of the data folder: a full path among them was the
+// user's choice and stays one. Their values themselves come from the boiler
+// option file at each connection.
+void leggi_file_scelti()
+{
+    for (const QString& key : {kCustomSignalKey, kCustomAlarmKey}) {
+        scegli_file_personalizzato(get_field(QStringLiteral("PATH"), key, righe_ini, QString(), false));
+    }
+}
+
 void leggi_larghezze_colonne()
 {
     TextTable lista_stringhe;
@@ -120,7 +134,10 @@ IniWriter scrittore_dati_programma(const WindowPlace& window)
     const DatiProgramma& d = dati_programma;
     const T_email& e = d.email_cfg;
     const auto num = [](qint64 n) { return QString::number(n); };
-    IniWriter w;
+    // UTF-8 behind its byte-order mark, so a Polish folder or a Cyrillic
+    // password comes back as written; files without the mark still read as
+    // Windows-1252.
+    IniWriter w(IniWriter::Encoding::Utf8WithBom);
     w.section(QStringLiteral("GLOBAL"));
     w.value(QStringLiteral("MDI_TOP"), num(window.top));
     w.value(QStringLiteral("MDI_LEFT"), num(window.left));
@@ -135,8 +152,8 @@ IniWriter scrittore_dati_programma(const WindowPlace& window)
     w.section(QStringLiteral("PATH"));
     w.value(QStringLiteral("app_path"), program_settings.app_path);
     w.value(QStringLiteral("DATABASE"), program_settings.DATABASE);
-    w.value(QStringLiteral("CUSTOM_SIGNAL_FILE"), d.CUSTOM_SIGNAL_FILE);
-    w.value(QStringLiteral("CUSTOM_ALARM_FILE"), d.CUSTOM_ALARM_FILE);
+    w.value(kCustomSignalKey, opzioni_caldaia.CUSTOM_SIGNAL_FILE);
+    w.value(kCustomAlarmKey, opzioni_caldaia.CUSTOM_ALARM_FILE);
     w.line(QString());
     w.section(QStringLiteral("FEATURE"));
     w.value(QStringLiteral("Feature_Program"), d.Feature_Program);
@@ -253,14 +270,14 @@ int IMPORT_dati_programma(const QString& folder, SettingsFileStatus* status)
                           file.errorString());
         return done(SettingsFileStatus::Unreadable, 0);
     }
-    const QList<QByteArray> items = ansi_items(file.readAll());
+    const QStringList items = ini_items(file.readAll());
     if (items.size() > kRigheIniSize) {
         write_log_program(QStringLiteral("IMPORT_dati_programma(): more than %1 items in ").arg(kRigheIniSize) + path);
         righe_ini = make_line_array(kRigheIniSize);
         return done(SettingsFileStatus::TooLong, 0);
     }
     for (qsizetype i = 0; i < items.size(); ++i)
-        righe_ini[i + 1] = decode_ansi(items.at(i));
+        righe_ini[i + 1] = items.at(i);
     return done(SettingsFileStatus::Read, kRigheIniSize);
 }
 
@@ -305,6 +322,7 @@ std::optional<WindowPlace> carica_dati_programma(const WindowPlace& current)
     d.Connect_RS485_port = campo_int16(QStringLiteral("Connect_RS485"), QStringLiteral("Connect_RS485_port"), 1);
     leggi_email(d.email_cfg);
     d.EMAIL_server_open = campo_bool(QStringLiteral("Email"), QStringLiteral("EMAIL_server_open"));
+    leggi_file_scelti();
     leggi_larghezze_colonne();
     leggi_chiavi_servizio(d.chiavi);
     return place;

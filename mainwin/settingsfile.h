@@ -48,9 +48,8 @@ struct DatiProgramma {
     T_email email_cfg;
     bool EMAIL_server_open = false;
     std::array<qint32, kColWidthCount> COL_Width_CLI{};
-    // Written to the file; their values come from the boiler option file.
-    QString CUSTOM_SIGNAL_FILE;
-    QString CUSTOM_ALARM_FILE;
+    // CUSTOM_SIGNAL_FILE and CUSTOM_ALARM_FILE are written from the files in
+    // use (opzioni_caldaia); read back, they only name files the user chose.
     ChiaviServizio chiavi = chiavi_servizio_predefinite();
 };
 

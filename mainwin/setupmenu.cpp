@@ -6,6 +6,7 @@
 #include "coreui/languageui.h"
 #include "coreui/odbcdrivercombo.h"
 #include "coreui/widgetnames.h"
+#include "coreui/windowfonts.h"
 #include "core/language.h"
 #include "link/identity.h"
 #include "link/tcplink.h"
@@ -38,6 +39,9 @@ QComboBox* editable_list(const QString& name)
 {
     auto* box = named(new QComboBox, name);
     box->setEditable(true);
+    // Rows that come from the system (fonts, drivers) do not widen the dialog.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(24);
     return box;
 }
 
@@ -75,6 +79,7 @@ void Setup_menu::build()
 {
     setWindowTitle(QStringLiteral("Menu setup"));
     Language_ = editable_list(QStringLiteral("Language"));
+    Language_->setSizeAdjustPolicy(QComboBox::AdjustToContents); // every row shows whole
     Auto_reconnect_ = named(new QLineEdit, QStringLiteral("Auto_reconnect"));
     Auto_reconnect_->installEventFilter(this);
     for (int i = 0; i < 2; ++i) {
@@ -114,6 +119,11 @@ void Setup_menu::build()
         return named(new QGroupBox(QLatin1String(caption)), control_array_name(QLatin1String(name), i));
     };
     Frame_main_ = {frame("Frame_main", 0, "Generali"), frame("Frame_main", 1, "Opzioni attive")};
+    // The boiler-options frame keeps its place while hidden: "Connection
+    // closed" shows there, and the dialog is sized for both.
+    QSizePolicy keep_place = Frame_main_[1]->sizePolicy();
+    keep_place.setRetainSizeWhenHidden(true);
+    Frame_main_[1]->setSizePolicy(keep_place);
     Frame_dati_ = {frame("Frame_dati", 0, "Opzioni programma"), frame("Frame_dati", 1, "Font programma")};
 
     auto* g0 = new QGridLayout(Frame_main_[0]);
@@ -143,8 +153,12 @@ void Setup_menu::build()
     Label3_ = named(new QLabel(QStringLiteral("Connection closed")), QStringLiteral("Label3"));
     QFont big = Label3_->font();
     big.setPointSize(18);
+    big.setFamily(face_at_size(big.family(), 18));
     Label3_->setFont(big);
-    Label3_->setStyleSheet(QStringLiteral("color: red"));
+    // Red through the palette: a style sheet would put the default font back.
+    QPalette red = Label3_->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label3_->setPalette(red);
     Save_file_ = named(new QPushButton(QStringLiteral("Save")), QStringLiteral("Save_file"));
     Close_win_ = named(new QPushButton(QStringLiteral("Close")), QStringLiteral("Close_win"));
     connect(Save_file_, &QPushButton::clicked, this, &Setup_menu::Save_file_Click);
@@ -173,6 +187,7 @@ void Setup_menu::Form_Load()
     set_tag();
     timer1_.start();
     riempi_campi(valori_da_impostazioni());
+    redraw_form(); // again, now that the language rows are in
 }
 
 void Setup_menu::set_language()
@@ -203,6 +218,16 @@ void Setup_menu::redraw_form()
     if (isMinimized())
         return;
     Frame_main_[1]->hide();
+    // The frames side by side with the buttons below, each frame as wide as
+    // its widest text needs.
+    if (!isMaximized()) {
+        // Sized as shown: polished, and with the rows just added (each
+        // level of the layout caches its children's sizes until told).
+        ensurePolished();
+        for (QWidget* control : findChildren<QWidget*>())
+            control->updateGeometry();
+        resize(sizeHint());
+    }
 }
 
 void Setup_menu::set_tag()

@@ -8,6 +8,7 @@
 #include "core/programlog.h"
 #include "core/programsettings.h"
 #include "core/services.h"
+#include "core/signalsalarms.h"
 #include "link/identity.h"
 #include "link/linkports.h"
 #include "mainwin/commandline.h"
@@ -171,8 +172,12 @@ void salva_setup_menu(const SetupMenuValori& v, const WindowPlace& window)
     s.Unicode_Language = v.Language;
     set_unicode_language(s.Unicode_Language);
     d.AUTO_CONNECT_clienti = v.Auto_reconnect;
-    opzioni_caldaia.CUSTOM_SIGNAL_FILE = d.CUSTOM_SIGNAL_FILE = v.Import_nomefile_0;
-    opzioni_caldaia.CUSTOM_ALARM_FILE = d.CUSTOM_ALARM_FILE = v.Import_nomefile_1;
+    // The boxes take a file only through the picker: a full path there is
+    // the user's own choice and is read from where it is.
+    scegli_file_personalizzato(v.Import_nomefile_0);
+    scegli_file_personalizzato(v.Import_nomefile_1);
+    opzioni_caldaia.CUSTOM_SIGNAL_FILE = v.Import_nomefile_0;
+    opzioni_caldaia.CUSTOM_ALARM_FILE = v.Import_nomefile_1;
 
     if (database_cambiato(v.Import_Database, s.DATABASE)) {
         write_log_program(QStringLiteral("Setup_menu:Save_file_Click() Closing connection...."));

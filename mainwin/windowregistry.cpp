@@ -33,6 +33,18 @@ void WindowRegistry::register_window(const QString& name, Factory factory, Kind 
     e.kind = kind;
 }
 
+QStringList WindowRegistry::names() const
+{
+    QStringList list = entries_.keys();
+    list.sort();
+    return list;
+}
+
+void WindowRegistry::on_unload(const QString& name, std::function<void()> action)
+{
+    unload_actions_.insert(name, std::move(action));
+}
+
 QWidget* WindowRegistry::loaded(const QString& name) const
 {
     const auto it = entries_.constFind(name);
@@ -79,6 +91,17 @@ WindowRegistry::Entry* WindowRegistry::load(const QString& name)
     } else {
         w->setParent(area_->window(), Qt::Window);
     }
+    // One rule for every window: once it is gone, however it closed (its own
+    // close button, the title bar, the program), its frame goes too and its
+    // unload action runs. The frame closes once events run, so a frame that
+    // is itself being destroyed is left alone.
+    QPointer<QMdiSubWindow> frame = e.frame;
+    QObject::connect(w, &QObject::destroyed, &context_, [this, name, frame] {
+        if (frame)
+            QMetaObject::invokeMethod(frame.data(), [frame] { frame->close(); }, Qt::QueuedConnection);
+        if (const auto action = unload_actions_.value(name))
+            action();
+    });
     return &e;
 }
 

@@ -25,6 +25,11 @@ public:
 
     void register_window(const QString& name, Factory factory, Kind kind = Kind::Child);
     bool is_registered(const QString& name) const { return entries_.contains(name); }
+    // Every registered name, sorted.
+    QStringList names() const;
+    // Runs when the named window is unloaded, however it closes; the name
+    // need not be registered yet.
+    void on_unload(const QString& name, std::function<void()> action);
 
     // The window when it is loaded, else nullptr.
     QWidget* loaded(const QString& name) const;
@@ -51,4 +56,7 @@ private:
 
     QMdiArea* area_;
     QHash<QString, Entry> entries_;
+    QHash<QString, std::function<void()>> unload_actions_;
+    // Receives the windows' signals for as long as the registry lives.
+    QObject context_;
 };

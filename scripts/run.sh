@@ -1,17 +1,46 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quarvel and starts it. The data folder is
-# the current directory, as for the installed program; QUARVEL_DATA overrides it.
+# Installs what is missing, builds Quarvel in build-app/ and starts it.
+# The data folder is build-app/data unless QUARVEL_DATA names another; the
+# settings file build-app/app/quarvel.ini remembers it and wins from then on
+# (see the README). Without a display the program runs on a virtual one.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" build
 app_build="${BUILD_DIR:-$root/build-app}"
 BUILD_DIR="$app_build" "$root/scripts/build.sh" -DQUARVEL_BUILD_TESTS=OFF
-data="${QUARVEL_DATA:-$PWD}"
+app="$app_build/app/quarvel"
+data="${QUARVEL_DATA:-$app_build/data}"
 mkdir -p "$data"
 cd "$data"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display found: starting under Xvfb."
-  "$root/scripts/deps.sh" test >/dev/null
-  exec xvfb-run -a "$app_build/app/quarvel" "$@"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
+  exec "$app" "$@"
 fi
-exec "$app_build/app/quarvel" "$@"
+
+"$root/scripts/deps.sh" display >/dev/null
+# Xvfb picks a free display number and writes it once it is ready.
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+xvfb_pid=$!
+read -r display_no <&3
+export DISPLAY=":$display_no"
+"$app" "$@" &
+app_pid=$!
+# Ctrl+C or a TERM to this script close the program as its Exit menu does.
+trap 'kill -TERM "$app_pid" 2>/dev/null || true' INT TERM
+cat <<TEXT
+No display found: Quarvel runs on the virtual display $DISPLAY (Xvfb), so no
+window appears here.
+  Stop it:    press Ctrl+C here, or run: kill $app_pid
+              (the program saves its settings and logs its end, then Xvfb stops)
+  See it:     DISPLAY=$DISPLAY xwd -root -silent | convert xwd:- quarvel.png
+              (xwd comes with x11-apps, convert with imagemagick)
+  Its log:    $data/Log_program/
+TEXT
+set +e
+while :; do
+  wait "$app_pid"
+  rc=$?
+  kill -0 "$app_pid" 2>/dev/null || break # a signal ended the wait, not the program
+done
+kill "$xvfb_pid" 2>/dev/null || true
+exit "$rc"

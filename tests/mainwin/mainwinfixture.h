@@ -2,6 +2,8 @@
 // A fixture for the main window's tests: the services fixture plus the main
 // window's own state reset, and a program folder of its own for the settings file.
 
+#include "core/boileroptions.h"
+#include "core/signalsalarms.h"
 #include "mainwin/programstate.h"
 #include "mainwin/settingsfile.h"
 
@@ -29,6 +31,8 @@ protected:
         dati_programma = DatiProgramma{};
         program_state = ProgramState{};
         righe_ini = make_line_array(kRigheIniSize);
+        opzioni_caldaia = OpzioniCaldaia{};
+        file_personalizzati_scelti.clear();
     }
 
     QString ini_path() const { return program_settings.program_path + kSettingsFileName; }

@@ -256,7 +256,7 @@ void fill_settings()
     program_settings.DATABASE = "impianti.mdb";
     program_settings.ODBC_MYSQL_CONNECTOR = "MySQL ODBC 8.0 Unicode Driver";
     DatiProgramma& d = dati_programma;
-    d.CUSTOM_SIGNAL_FILE = "segnali.txt";
+    opzioni_caldaia.CUSTOM_SIGNAL_FILE = "segnali.txt";
     d.Feature_Program = "FX1";
     d.AUTO_CONNECT_clienti = "12";
     d.AUTO_SAVE_CONNECT = 1;
@@ -383,7 +383,7 @@ PWD_CHG=GRUMVATELK-Q8-MOLDIFEN TRAVEMUN
 Mysql_User=wexaqueryRO
 Mysql_Passwd=altra-parola
 )";
-    golden.replace("\n", "\r\n").replace("Citt@", "Citt\xE0");
+    golden.replace("\n", "\r\n").replace("Citt@", "Citt\xC3\xA0").prepend("\xEF\xBB\xBF");
     EXPECT_EQ(testo_dati_programma(kPlace), golden);
 
     const auto mode = [this] {
@@ -447,6 +447,37 @@ TEST_F(SettingsFile, WrittenSettingsReadBackTheSame)
     EXPECT_EQ(d.COL_Width_CLI[30], 0);
     EXPECT_EQ(d.chiavi, written.chiavi);
     EXPECT_EQ(d.chiavi.Mysql_Passwd, "altra-parola");
+}
+
+// Every character survives a write and a read: the file is UTF-8 behind its
+// byte-order mark, and a file without the mark still reads as Windows-1252.
+TEST_F(SettingsFile, EveryCharacterSurvivesAndOldFilesReadAsWindows1252)
+{
+    fill_settings();
+    const QString folder = QString::fromUtf8("/home/paweł/Łódź dane/");
+    const QString password = QString::fromUtf8("пароль");
+    program_settings.app_path = folder;
+    dati_programma.email_cfg.Password_auth = password;
+    dati_programma.email_cfg.To_Name = QString::fromUtf8("Zoë, Ørsted & Šimon");
+    ASSERT_TRUE(salva_dati_programma(kPlace));
+    EXPECT_TRUE(read_ini().startsWith("\xEF\xBB\xBF[GLOBAL]\r\n"));
+
+    reset_main_state();
+    program_settings.app_path = "/elsewhere/";
+    ASSERT_EQ(load(), 300);
+    carica_dati_programma({});
+    EXPECT_EQ(program_settings.app_path, folder);
+    EXPECT_EQ(dati_programma.email_cfg.Password_auth, password);
+    EXPECT_EQ(dati_programma.email_cfg.To_Name, QString::fromUtf8("Zoë, Ørsted & Šimon"));
+    EXPECT_EQ(righe_ini.at(1), "[GLOBAL]") << "the mark is not part of the first line";
+
+    // An older file, Windows-1252 without the mark.
+    write_ini("[PATH]\r\napp_path=/dati/Citt\xE0/\r\n[Email]\r\nFrom_Name=Caldaie \xAB\xE8\xBB\r\n");
+    reset_main_state();
+    ASSERT_EQ(load(), 300);
+    carica_dati_programma({});
+    EXPECT_EQ(program_settings.app_path, QString::fromUtf8("/dati/Città/"));
+    EXPECT_EQ(dati_programma.email_cfg.From_Name, QString::fromUtf8("Caldaie «è»"));
 }
 
 TEST_F(SettingsFile, ServiceSecretsAreNeverLogged)

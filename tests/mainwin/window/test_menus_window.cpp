@@ -8,7 +8,7 @@
 #include "link/cliente.h"
 #include "link/identity.h"
 
-#include "tests/mainwin/mainwinfixture.h"
+#include "tests/mainwin/window/startedmainwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,31 +61,17 @@ private:
     QList<QLineEdit*> boxes_;
 };
 
-class MenuWindow : public MainwinFixture {
+class MenuWindow : public StartedMainWindow {
 protected:
     void SetUp() override
     {
-        MainwinFixture::SetUp();
+        StartedMainWindow::SetUp();
         set_desktop_service(&desktop);
-        current_folder = data_path("cwd");
-        ASSERT_TRUE(QDir().mkpath(current_folder));
-        window = std::make_unique<Quarvel_mdi>();
     }
     void TearDown() override
     {
-        window.reset();
-        chiudi_db();
+        StartedMainWindow::TearDown();
         set_desktop_service(nullptr);
-        reset_identity_state();
-        reset_cliente_corrente();
-        MainwinFixture::TearDown();
-    }
-    void start(const QString& command_line = QString())
-    {
-        window->Inet1().timeout_ms = 2000; // the maker's site is out of reach here
-        window->MDIForm_Load({data_path("prog"), current_folder, command_line});
-        window->show();
-        window->Timer_intro_Timer();
     }
     void write_language(const QByteArray& bytes) const { write_file(data_path("prog/language/main.ITA"), bytes); }
     QString caption(const char* entry) const { return window->menu(QLatin1String(entry))->text(); }
@@ -109,8 +95,6 @@ protected:
     QWidget* front_window() const { return front() ? front()->widget() : nullptr; }
 
     RecordingDesktop desktop;
-    QString current_folder;
-    std::unique_ptr<Quarvel_mdi> window;
     QStringList built;
     QList<QStringList> presses;
 };
@@ -285,25 +269,36 @@ struct ModalCloser {
     }
 };
 
-TEST_F(MenuWindow, AboutShowsTheBackgroundPanelAndWaitsModal)
+// While no about window exists, About leaves the background panel as it
+// was: hidden after the splash, shown during it.
+TEST_F(MenuWindow, AboutWithoutAnAboutWindowLeavesThePanelAsItWas)
 {
     start();
+    ASSERT_FALSE(window->finestre().is_registered("About_form"));
     ASSERT_TRUE(window->Logo_intro()->isHidden());
-    window->finestre().register_window(
-        "About_form",
-        [this] {
-            auto* about = new FakeConnectWindow({}, presses);
-            // The about window hides the panel when it is unloaded.
-            QObject::connect(about, &QObject::destroyed, window.get(), [this] { window->Logo_intro()->hide(); });
-            return about;
-        },
-        WindowRegistry::Kind::Outside);
+    window->esegui_menu("MNU_About");
+    process_pending_events();
+    EXPECT_TRUE(window->Logo_intro()->isHidden()) << "the panel would cover every window opened later";
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+
+    window->Logo_intro()->show();
+    window->esegui_menu("MNU_About");
+    EXPECT_FALSE(window->Logo_intro()->isHidden());
+}
+
+// An about window that knows nothing of the panel: the main window shows the
+// panel behind it and hides it when the about window is unloaded.
+TEST_F(MenuWindow, AboutShowsThePanelUntilTheAboutWindowIsUnloaded)
+{
+    start();
+    add("About_form", WindowRegistry::Kind::Outside);
     ModalCloser closer;
     closer.arm(*window);
     window->esegui_menu("MNU_About");
     EXPECT_EQ(closer.modal, "About_form");
     EXPECT_TRUE(closer.logo_shown);
     EXPECT_TRUE(wait_until([&] { return window->Logo_intro()->isHidden(); }, 5000));
+    EXPECT_EQ(window->finestre().loaded("About_form"), nullptr);
 
     add("Stelmar_web", WindowRegistry::Kind::Outside);
     closer.arm(*window);

@@ -2,6 +2,10 @@
 #include "core/localdb.h"
 #include "core/makers.h"
 #include "core/messages.h"
+#include "core/signalsalarms.h"
+#include "core/vocabulary.h"
+#include "core/wait.h"
+#include "coreui/textfit.h"
 #include "link/identity.h"
 #include "link/linkports.h"
 #include "link/rtumaster.h"
@@ -65,6 +69,7 @@ protected:
         reset_tcp_link_state();
         reset_identity_state();
         opzioni_caldaia = OpzioniCaldaia{};
+        file_personalizzati_scelti.clear();
     }
     void open()
     {
@@ -131,6 +136,7 @@ TEST_F(SetupMenuDialog, OpensWithTheSettingsAndTheLanguageFile)
 
     EXPECT_TRUE(field<QGroupBox>("Frame_main_1")->isHidden());
     EXPECT_FALSE(field<QLabel>("Label3")->isHidden());
+    EXPECT_EQ(field<QLabel>("Label3")->font().pointSize(), 18) << "red 18-point type";
     EXPECT_TRUE(dialog->Timer1().isActive());
     dialog->Timer1_Timer();
     EXPECT_TRUE(field<QGroupBox>("Frame_main_1")->isHidden()) << "no TCP link yet";
@@ -151,6 +157,13 @@ TEST_F(SetupMenuDialog, ConnectedControllerFillsTheOptionsOnceAndSaveWritesEvery
     EXPECT_FALSE(option(0)->isChecked());
     EXPECT_TRUE(option(1)->isChecked());
     EXPECT_TRUE(option(8)->isChecked());
+    // The boiler-options frame, hidden during the every-window check, fits
+    // its texts too (the font and driver lists hold the system's names).
+    process_pending_events();
+    for (const TestoTagliato& cut : testi_tagliati(dialog.get())) {
+        EXPECT_TRUE(cut.control.startsWith("LB_font_") || cut.control == "DSN_Providers")
+            << cut.control.toStdString() << ": " << cut.text.toStdString();
+    }
 
     option(0)->setChecked(true);
     option(8)->setChecked(false);
@@ -178,6 +191,51 @@ TEST_F(SetupMenuDialog, ConnectedControllerFillsTheOptionsOnceAndSaveWritesEvery
     EXPECT_TRUE(ini.contains("QUARVEL_CHK_NEWVER=1\r\n"));
     EXPECT_TRUE(ini.contains("ODBC_MYSQL_CONNECTOR=QMYSQL\r\n"));
     EXPECT_TRUE(ini.contains("CUSTOM_ALARM_FILE=" + data_path("lang/allarmi.txt").toUtf8()));
+}
+
+// A signal or alarm file picked in the dialog is read from where it was
+// picked, at the next connection and after a restart; a full path that only
+// an option file names stays out.
+TEST_F(SetupMenuDialog, PickedSignalAndAlarmFilesLoadFromThePickedPath)
+{
+    const QString signals_path = data_path("lang/segnali_caldaia.txt");
+    const QString alarms_path = data_path("lang/allarmi_caldaia.txt");
+    write_file(signals_path, "[STR_signals]\r\nSTR_0=Coclea\r\nSTR_1=Ventola\r\n");
+    write_file(alarms_path, "[STR_alarm]\r\nSTR_0=Allarme proprio\r\nSTR_1=Secondo\r\n");
+    connect_controller(3, 12);
+    open();
+    dialog->Timer1_Timer();
+    picker.answer = signals_path;
+    dialog->Import_nomefile_Click(0);
+    picker.answer = alarms_path;
+    dialog->Import_nomefile_Click(1);
+    dialog->Save_file_Click();
+    EXPECT_TRUE(read_ini().contains("CUSTOM_SIGNAL_FILE=" + signals_path.toUtf8() + "\r\n"));
+
+    const auto connect_again = [] {
+        carica_opzioni_caldaia(boiler_options_path(3, 12));
+        carica_segnali_allarmi();
+    };
+    connect_again();
+    EXPECT_EQ(opzioni_caldaia.CUSTOM_SIGNAL_FILE, signals_path);
+    EXPECT_EQ(STR_signals, (QStringList{"Coclea", "Ventola"}));
+    EXPECT_EQ(STR_alarm, (QStringList{"Allarme proprio", "Secondo"}));
+
+    // After a restart the settings file still knows the user's choice.
+    file_personalizzati_scelti.clear();
+    ASSERT_EQ(load(), 300);
+    carica_dati_programma({});
+    connect_again();
+    EXPECT_EQ(STR_signals, (QStringList{"Coclea", "Ventola"}));
+
+    // Another boiler's option file naming a full path of its own: refused.
+    const QString foreign = data_path("lang/altro.txt");
+    write_file(foreign, "[STR_signals]\r\nSTR_0=Estraneo\r\n");
+    write_file(boiler_options_path(4, 1), "[PATH]\r\nCUSTOM_SIGNAL_FILE=" + foreign.toUtf8() + "\r\n");
+    carica_opzioni_caldaia(boiler_options_path(4, 1));
+    carica_segnali_allarmi();
+    EXPECT_EQ(STR_signals.value(0), "Signal 1");
+    EXPECT_TRUE(log_texts().contains("ERROR (IMPORT_language_file): Unable to open " + foreign));
 }
 
 TEST_F(SetupMenuDialog, SaveWithoutAFilledFrameLeavesTheOptionFile)
