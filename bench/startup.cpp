@@ -1,11 +1,12 @@
 // Start-up: from starting the program to its main window shown and idle,
 // against a bare QMainWindow program of the same Qt, in alternating runs.
 //
-// "Shown and idle" is seen from outside, through the X server, so the program
-// needs no option of its own: its window is mapped, and it has answered two
-// _NET_WM_PING messages sent after that (the second one only once the first
-// was answered), so its event loop has handled the window's first events,
-// painted it and come back for more. Each run of the program starts in a
+// "Shown and idle" is seen from outside, so the program needs no option of
+// its own: the X server reports its main window mapped, and then either it
+// answers two _NET_WM_PING messages (its event loop has handled the window's
+// first events, painted it and come back for more) or, where pings go
+// unanswered, its CPU time from /proc stops growing for 100 ms; the time is
+// that of its last CPU use. Each run of the program starts in a
 // fresh data folder, so it creates its database as a first start does.
 //
 //   bench_startup [--runs 20]
@@ -25,11 +26,16 @@
 #include <memory>
 
 #include <poll.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int kRunTimeoutMs = 30000;
+constexpr int kRunTimeoutMs = 10000;
 constexpr int kPings = 2;
+// How long the window may leave a ping unanswered before the CPU time decides
+// (Qt under Xvfb without a window manager does not answer them).
+constexpr int kPingWaitMs = 0;
+constexpr double kQuietMs = 100;
 
 class XServer {
 public:
@@ -49,6 +55,7 @@ public:
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
         net_wm_pid_ = atom("_NET_WM_PID");
+        wm_client_leader_ = atom("WM_CLIENT_LEADER");
         wm_protocols_ = atom("WM_PROTOCOLS");
         net_wm_ping_ = atom("_NET_WM_PING");
         xcb_flush(c_);
@@ -66,8 +73,13 @@ public:
         const auto pid = static_cast<uint32_t>(process.processId());
         xcb_window_t window = XCB_NONE;
         int answered = 0;
+        qint64 mapped_ms = 0;
         while (!elapsed.hasExpired(kRunTimeoutMs)) {
-            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(next_event(100), &std::free);
+            if (window != XCB_NONE && mapped_ms == 0)
+                mapped_ms = elapsed.elapsed();
+            if (window != XCB_NONE && answered == 0 && elapsed.hasExpired(mapped_ms + kPingWaitMs))
+                return settled_ms(pid, elapsed);
+            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(next_event(10), &std::free);
             if (!event)
                 continue;
             const uint8_t type = event->response_type & 0x7F;
@@ -90,6 +102,26 @@ public:
     }
 
 private:
+    // Where no ping is answered: the moment after which the process used no
+    // more CPU for kQuietMs, seen from /proc.
+    static double settled_ms(qint64 pid, const QElapsedTimer& elapsed)
+    {
+        double last_cpu = cpu_seconds(pid);
+        double last_change_ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
+        while (!elapsed.hasExpired(kRunTimeoutMs)) {
+            ::usleep(2000);
+            const double cpu = cpu_seconds(pid);
+            const double now_ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
+            if (cpu != last_cpu) {
+                last_cpu = cpu;
+                last_change_ms = now_ms;
+            } else if (now_ms - last_change_ms >= kQuietMs) {
+                return last_change_ms;
+            }
+        }
+        return -1;
+    }
+
     xcb_atom_t atom(const char* name)
     {
         xcb_intern_atom_reply_t* reply =
@@ -99,15 +131,25 @@ private:
         return a;
     }
 
-    uint32_t pid_of(xcb_window_t window)
+    uint32_t property_of(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
     {
         xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, net_wm_pid_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        uint32_t pid = 0;
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, name, type, 0, 1), nullptr);
+        uint32_t value = 0;
         if (reply && xcb_get_property_value_length(reply) >= 4)
-            pid = *static_cast<uint32_t*>(xcb_get_property_value(reply));
+            value = *static_cast<uint32_t*>(xcb_get_property_value(reply));
         std::free(reply);
-        return pid;
+        return value;
+    }
+
+    // Qt puts the process id on its client leader window and names that
+    // window on each of its top-level windows.
+    uint32_t pid_of(xcb_window_t window)
+    {
+        if (const uint32_t pid = property_of(window, net_wm_pid_, XCB_ATOM_CARDINAL))
+            return pid;
+        const xcb_window_t leader = property_of(window, wm_client_leader_, XCB_ATOM_WINDOW);
+        return leader ? property_of(leader, net_wm_pid_, XCB_ATOM_CARDINAL) : 0;
     }
 
     void ping(xcb_window_t window)
@@ -143,6 +185,7 @@ private:
     int screen_number_ = 0;
     xcb_window_t root_ = XCB_NONE;
     xcb_atom_t net_wm_pid_ = XCB_NONE;
+    xcb_atom_t wm_client_leader_ = XCB_NONE;
     xcb_atom_t wm_protocols_ = XCB_NONE;
     xcb_atom_t net_wm_ping_ = XCB_NONE;
 };
