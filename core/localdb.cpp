@@ -139,6 +139,7 @@ public:
 
 private:
     bool open_file();
+    bool check_layout();
     bool ensure_table(int step, const QString& table, LocalDb::Result (*create)());
     void add_customer_columns(int step, int first, int last, const QString& done_line);
     bool check_logeventi();
@@ -151,14 +152,9 @@ private:
 
     QString error_line(const QString& number, const QString& text) const
     {
-        return QStringLiteral("init_localdb() ERROR passo %1 SQL(%2) :%3 %4")
-            .arg(step_)
-            .arg(sql_, number, text);
+        return QStringLiteral("init_localdb() ERROR passo %1 SQL(%2) :%3 %4").arg(step_).arg(sql_, number, text);
     }
-    void log_error(const QString& number, const QString& text) const
-    {
-        write_log_program(error_line(number, text));
-    }
+    void log_error(const QString& number, const QString& text) const { write_log_program(error_line(number, text)); }
     void log_error(const LocalDb::Result& r) const { log_error(r.error_number, r.error_text); }
     // A failure that leaves the database unusable: logged and shown.
     bool fatal(const QString& number, const QString& text) const
@@ -178,6 +174,21 @@ bool InitRun::execute()
 {
     if (!open_file())
         return false;
+    // The whole layout check in one transaction: one write to disk instead of
+    // one per statement. What a failed step leaves done is kept, as it would
+    // be statement by statement.
+    QSqlDatabase db = conn_localdb();
+    const bool in_transaction = db.transaction();
+    const bool ok = check_layout();
+    if (in_transaction && !db.commit()) {
+        sql_ = QStringLiteral("COMMIT");
+        return fatal(failure(db.lastError()));
+    }
+    return ok;
+}
+
+bool InitRun::check_layout()
+{
     if (!ensure_table(2, QStringLiteral("revision"), crea_tabella_revision) ||
         !ensure_table(3, QStringLiteral("customer"), crea_tabella_customer))
         return false;

@@ -11,6 +11,7 @@
 
 #include "core/texttable.h"
 #include "link/identity.h"
+#include "link/linkports.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -213,7 +214,7 @@ constexpr int kTimerPoll485Ms = 1000;
 // Ticks without any answer of the controller after which panel 4 no longer
 // reads "Modbus OK".
 constexpr int kMLSilentTicks = 3;
-constexpr int kMLTraceLimit = 5000;
+constexpr int kMLTraceLimit = kTraceBoxLimit;
 void Timer_poll485_Timer();
 
 // The names, the map, the records, the live values and the poll's own state

@@ -29,10 +29,12 @@ qint16 word_at(int offset)
 }
 
 // An event whose fields make no time cannot be stored; a 1.5.2 controller
-// also reports events dated after now, which are left out.
+// also reports events dated after today, which are left out. Days, not
+// minutes: a controller clock a little ahead of the computer's must not lose
+// today's newest events.
 bool storable(const QDateTime& time, bool skip_future)
 {
-    return time.isValid() && !(skip_future && time > clock_service().local_now());
+    return time.isValid() && !(skip_future && time.date() > clock_service().local_now().date());
 }
 
 // Stores Log_file; a refused insert (the event is already there) is dropped.

@@ -18,6 +18,11 @@ public:
     virtual void set_panel(int n, const QString& text) = 0;
 };
 
+// The most characters a trace box holds (CR LF counts two): a line that
+// would take it past this empties the box first, and the poll ticks empty a
+// box found past it.
+constexpr int kTraceBoxLimit = 5000;
+
 // The connection window: its traffic trace box LogTxTr_Hex, its open/close
 // button and its software-download button.
 class ConnectWindowSink {

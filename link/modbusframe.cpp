@@ -1,6 +1,9 @@
 #include "link/modbusframe.h"
 
 #include "core/conversions.h"
+#include "link/traceline.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -9,16 +12,9 @@ quint8 byte_at(const QByteArray& bytes, int i)
     return static_cast<quint8>(bytes.at(i));
 }
 
-void append_hex_bytes(QString& line, const QByteArray& bytes, int masked_from, int masked_to)
+const quint8* bytes_of(const QByteArray& bytes)
 {
-    for (int i = 0; i < bytes.size(); ++i) {
-        line += QLatin1String(" 0x");
-        if (i >= masked_from && i <= masked_to)
-            line += QLatin1String("**");
-        else
-            line += QStringLiteral("%1").arg(byte_at(bytes, i), 2, 16, QLatin1Char('0')).toUpper();
-    }
-    line += QLatin1String("\r\n");
+    return reinterpret_cast<const quint8*>(bytes.constData());
 }
 
 } // namespace
@@ -65,8 +61,7 @@ ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& exp
         return ReplyVerdict::bad_length;
     if (received.size() < kMbapHeaderBytes + length)
         return ReplyVerdict::need_more;
-    if (received.size() > kMbapHeaderBytes + length)
-        return ReplyVerdict::trailing_bytes;
+    // Bytes after the frame (a peer that pads its replies) are not judged.
     const int function_code = byte_at(received, 7);
     if (function_code == (expected.function_code | 0x80))
         return ReplyVerdict::exception;
@@ -80,17 +75,21 @@ ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& exp
     return ReplyVerdict::accepted;
 }
 
+int reply_frame_size(const QByteArray& received)
+{
+    return kMbapHeaderBytes + reply_length_field(received);
+}
+
 QString tx_trace_line(const QByteArray& frame)
 {
     const bool login = frame.size() > 7 && byte_at(frame, 7) == kLoginFunctionCode;
-    QString line = QStringLiteral("TX>");
-    append_hex_bytes(line, frame, login ? 8 : -1, login ? 15 : -1);
-    return line;
+    return trace_line(QLatin1StringView("TX>"), bytes_of(frame), frame.size(), {},
+                      login ? TraceMask{8, 15} : TraceMask{});
 }
 
 QString rx_trace_line(const QByteArray& pdu)
 {
-    QString line = QStringLiteral("RX(%1)<").arg(pdu.size());
-    append_hex_bytes(line, pdu, -1, -1);
-    return line;
+    char head[16];
+    const int n = std::snprintf(head, sizeof head, "RX(%d)<", static_cast<int>(pdu.size()));
+    return trace_line(QLatin1StringView(head, n), bytes_of(pdu), pdu.size());
 }

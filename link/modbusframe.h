@@ -37,7 +37,6 @@ enum class ReplyVerdict {
     need_more,        // the frame is not complete yet
     accepted,         // function code and byte count as asked
     bad_length,       // length field below 3 or above 258
-    trailing_bytes,   // more bytes than the length field announces
     exception,        // the function code with 0x80 added
     wrong_function,   // another function code
     length_mismatch,  // length field is not byte count + 3
@@ -45,10 +44,14 @@ enum class ReplyVerdict {
 };
 
 // Checks the bytes received so far (MBAP header first) against the request.
+// The frame ends where its length field says; bytes after it are not judged
+// (the caller drops them).
 ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& expected);
 
 // The length field of a received frame (signed 16-bit); needs 6 bytes.
 int reply_length_field(const QByteArray& received);
+// Header and length-field bytes: where a complete frame ends in received.
+int reply_frame_size(const QByteArray& received);
 
 // "TX>" and " 0x" with two upper-case hex digits per byte, CR LF. The
 // passwords of a log-in frame (PDU bytes 2 to 9) show as " 0x**".

@@ -8,6 +8,7 @@
 // The main window connects its QTimers to Timer1_Timer and Timer_log_chk_Timer.
 
 #include "link/eventlog.h"
+#include "link/linkports.h"
 
 #include <QtGlobal>
 
@@ -57,7 +58,6 @@ extern PollLinkState poll_link_state;
 constexpr int kTimer1FirstIntervalMs = 500;
 constexpr int kTimer1IntervalMs = 100;
 constexpr int kTimerLogChkIntervalMs = 1000;
-constexpr int kTraceBoxLimit = 5000;
 constexpr int kLogChkLast = 120;
 constexpr int kLogChkStep = 60;
 constexpr int kLogChkEvents = 20;

@@ -7,8 +7,10 @@
 #include "link/linkports.h"
 #include "link/serialline.h"
 #include "link/tcplink.h"
+#include "link/traceline.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::array<query_RS485, kRS485RingLast + 1> RS485_coda_query{};
 int RS485_query_wr = 0;
@@ -60,10 +62,14 @@ void set_timer3(bool on)
         link_ports.Timer3->set_enabled(on);
 }
 
+bool tracing()
+{
+    return log_enable_RS485 == 1 && rs485_ports.Connect_RS485;
+}
+
 void trace(const QString& text)
 {
-    if (log_enable_RS485 == 1 && rs485_ports.Connect_RS485)
-        rs485_ports.Connect_RS485->append_trace(text);
+    rs485_ports.Connect_RS485->append_trace(text);
 }
 
 void count_query()
@@ -82,11 +88,6 @@ void drop_waiting_input()
 {
     if (RS485_port_open())
         line()->read(0);
-}
-
-QString hex_byte(quint8 b)
-{
-    return QStringLiteral(" 0x") + hex_pad(2, b);
 }
 
 } // namespace
@@ -213,7 +214,8 @@ void RS485_log_tx()
 {
     RS485_lunghezza_frame = std::clamp(RS485_lunghezza_frame, 0, kRS485BufferSize - 2);
     RS485_crc16(true, false);
-    trace(rs485_tx_trace_line(RS485_buffer.data(), RS485_lunghezza_frame));
+    if (tracing())
+        trace(rs485_tx_trace_line(RS485_buffer.data(), RS485_lunghezza_frame));
 }
 
 quint16 crc16_modbus(const quint8* bytes, int count)
@@ -283,7 +285,8 @@ bool RS485_receive()
     RS485_risposta_OK = true;
     RS485_occupato = false;
     master.gathering = Gathering::answered;
-    trace(rs485_rx_trace_line(RS485_buffer.data(), RS485_lunghezza_frame, crc.crc));
+    if (tracing())
+        trace(rs485_rx_trace_line(RS485_buffer.data(), RS485_lunghezza_frame, crc.crc));
     return true;
 }
 
@@ -371,16 +374,13 @@ void Timer4_Timer()
 
 QString rs485_tx_trace_line(const quint8* frame, int length)
 {
-    QString text = QStringLiteral("TX>");
-    for (int i = 0; i < length; ++i)
-        text += hex_byte(frame[i]);
-    return text + QStringLiteral("\r\n");
+    return trace_line(QLatin1StringView("TX>"), frame, length);
 }
 
 QString rs485_rx_trace_line(const quint8* frame, int length, quint16 crc)
 {
-    QString text = QStringLiteral("RX<");
-    for (int i = 0; i < length - 2; ++i)
-        text += hex_byte(frame[i]);
-    return text + QStringLiteral(" 0x") + hex_pad(2, static_cast<qint16>(crc)) + QStringLiteral("\r\n");
+    // The CRC as one number, high byte first, at least two digits.
+    char tail[8];
+    const int n = std::snprintf(tail, sizeof tail, " 0x%02X", static_cast<unsigned>(crc));
+    return trace_line(QLatin1StringView("RX<"), frame, std::max(length - 2, 0), QLatin1StringView(tail, n));
 }

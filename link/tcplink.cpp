@@ -30,6 +30,8 @@ namespace {
 
 // How long the receive side may take to empty before a request.
 constexpr int kDrainWaitMs = 1000;
+// The longest reply frame: the header and the largest length field.
+constexpr qsizetype kMaxReplyFrame = kMbapHeaderBytes + kMaxReplyLength;
 
 struct Winsock1Connections {
     QMetaObject::Connection data_arrival;
@@ -117,29 +119,55 @@ void count_query()
     set_status_panel(5, QStringLiteral("Query:%1").arg(contatore_query));
 }
 
-// Judges the reply bytes gathered so far; a complete or hopeless frame ends the wait.
+// Judges the reply bytes gathered so far; a complete or hopeless frame ends
+// the wait. Bytes after a complete frame are dropped with it.
 void take_reply()
 {
     const ReplyVerdict verdict = check_reply(tcp_reply_pending, tcp_reply_expected);
     if (verdict == ReplyVerdict::need_more)
         return;
-    const QByteArray frame = tcp_reply_pending;
-    tcp_reply_pending.clear();
-    const int length = reply_length_field(frame);
+    const int length = reply_length_field(tcp_reply_pending);
     if (verdict != ReplyVerdict::bad_length)
         lunghezza_frame = length;
-    if (frame.size() > 8)
+    if (tcp_reply_pending.size() > 8)
         set_status_panel(6,
-                         QStringLiteral("Len:%1 %2").arg(length).arg(static_cast<quint8>(frame.at(8)) + 3));
+                         QStringLiteral("Len:%1 %2").arg(length).arg(static_cast<quint8>(tcp_reply_pending.at(8)) + 3));
     TCP_last_query = verdict == ReplyVerdict::accepted;
     if (TCP_last_query) {
-        const QByteArray pdu = frame.mid(kMbapHeaderBytes);
-        std::copy(pdu.cbegin(), pdu.cend(), buffer_modbus.begin());
+        const char* pdu = tcp_reply_pending.constData() + kMbapHeaderBytes;
+        std::copy(pdu, pdu + length, buffer_modbus.begin());
         if (log_enable == 1)
-            append_trace(rx_trace_line(pdu));
+            append_trace(rx_trace_line(QByteArray::fromRawData(pdu, length)));
     }
+    tcp_reply_pending.resize(0);
     set_timer2(false);
     attesa_risposta = false;
+}
+
+// Drops what the socket holds, without reading it into a buffer of its own.
+void drop_received()
+{
+    if (socket() && socket()->isOpen() && socket()->bytesAvailable() > 0)
+        socket()->skip(socket()->bytesAvailable());
+}
+
+// Gathers what has arrived behind the bytes already pending, up to one whole
+// frame of the largest size; anything beyond that cannot belong to the frame
+// and is dropped.
+void gather_received()
+{
+    QTcpSocket* s = socket();
+    if (!s || !s->isOpen())
+        return;
+    const qint64 available = s->bytesAvailable();
+    const qsizetype before = tcp_reply_pending.size();
+    const qint64 take = std::min<qint64>(available, kMaxReplyFrame - before);
+    if (take > 0) {
+        tcp_reply_pending.resize(before + take);
+        const qint64 got = s->read(tcp_reply_pending.data() + before, take);
+        tcp_reply_pending.resize(before + std::max<qint64>(got, 0));
+    }
+    drop_received();
 }
 
 } // namespace
@@ -253,9 +281,8 @@ void svuota_buffer_RX()
         return;
     }
     wait_until([] { return !socket_connected() || socket()->bytesAvailable() == 0; }, kDrainWaitMs);
-    if (socket())
-        socket()->readAll();
-    tcp_reply_pending.clear();
+    drop_received();
+    tcp_reply_pending.resize(0);
 }
 
 void aggiungi_MBAP()
@@ -271,8 +298,8 @@ void aggiungi_MBAP()
     buffer_modbus[5] = static_cast<quint8>(lunghezza_frame);
     lunghezza_frame += kMbapHeaderBytes;
     if (log_enable == 1)
-        append_trace(
-            tx_trace_line(QByteArray(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame)));
+        append_trace(tx_trace_line(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame)));
 }
 
 void Send_and_receive_CDM()
@@ -285,12 +312,16 @@ void Send_and_receive_CDM()
     set_timer2(true);
     if (tipo_connessione == 1 && socket_connected()) {
         TCP_last_query = false;
-        QByteArray frame(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame);
-        tcp_reply_expected = expected_reply(frame.mid(kMbapHeaderBytes));
-        tcp_reply_pending.clear();
+        const char* frame = reinterpret_cast<const char*>(buffer_modbus.data());
+        tcp_reply_expected = expected_reply(
+            QByteArray::fromRawData(frame + kMbapHeaderBytes, std::max(lunghezza_frame - kMbapHeaderBytes, 0)));
+        tcp_reply_pending.resize(0);
+        tcp_reply_pending.reserve(kMaxReplyFrame);
         // The controller expects one 0x00 after every request, outside the length field.
-        frame.append('\0');
-        socket()->write(frame);
+        std::array<char, kBufferModbusSize + 1> out;
+        std::copy(frame, frame + lunghezza_frame, out.begin());
+        out[static_cast<size_t>(lunghezza_frame)] = '\0';
+        socket()->write(out.data(), lunghezza_frame + 1);
         socket()->flush();
         wait_until([] { return !socket_connected() || TCP_last_query || !attesa_risposta; },
                    reply_wait_deadline_ms());
@@ -314,15 +345,14 @@ void Winsock1_DataArrival()
 {
     if (!socket() || !socket()->isOpen())
         return;
-    QByteArray data = socket()->readAll();
+    gather_received();
     process_pending_events();
     // Bytes that came while events ran raise no second data-arrival event.
-    if (socket() && socket()->isOpen())
-        data += socket()->readAll();
-    if (attesa_risposta) {
-        tcp_reply_pending += data;
+    gather_received();
+    if (attesa_risposta)
         take_reply();
-    }
+    else
+        tcp_reply_pending.resize(0);
 }
 
 void Winsock1_Close()

@@ -45,6 +45,8 @@ constexpr int kDesignWidth = 14340;  // twips
 constexpr int kDesignHeight = 10695; // twips
 constexpr int kSplashMs = 3000;
 constexpr int kClockMs = 1000;
+// The labels of the panels the link writes follow their texts at most this often.
+constexpr int kLinkPanelsMs = 100;
 
 const char* const kPanelDesignTexts[Quarvel_mdi::kPanelCount] = {
     "Prova", "Stato o errore", "Runtime status", "Modbus connection",
@@ -141,6 +143,9 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     timer_orologio_.setObjectName(QStringLiteral("Timer_orologio"));
     timer_orologio_.setInterval(kClockMs);
     connect(&timer_orologio_, &QTimer::timeout, this, &Quarvel_mdi::Timer_orologio_Timer);
+    timer_pannelli_link_.setSingleShot(true);
+    timer_pannelli_link_.setInterval(kLinkPanelsMs);
+    connect(&timer_pannelli_link_, &QTimer::timeout, this, &Quarvel_mdi::mostra_pannelli_link);
     timer_intro_.start();
     timer_orologio_.start();
     collega_link();
@@ -473,8 +478,31 @@ QString Quarvel_mdi::pannello(int n) const
 
 void Quarvel_mdi::set_pannello(int n, const QString& text)
 {
-    panel_texts_.at(static_cast<size_t>(n - 1)) = text;
-    panels_.at(static_cast<size_t>(n - 1))->setText(shown(text));
+    const auto i = static_cast<size_t>(n - 1);
+    const unsigned bit = 1u << i;
+    if (panel_texts_.at(i) == text && !(pannelli_link_in_attesa_ & bit))
+        return;
+    pannelli_link_in_attesa_ &= ~bit;
+    panel_texts_.at(i) = text;
+    panels_.at(i)->setText(shown(text));
+}
+
+void Quarvel_mdi::set_pannello_link(int n, const QString& text)
+{
+    const auto i = static_cast<size_t>(n - 1);
+    if (panel_texts_.at(i) == text)
+        return;
+    panel_texts_.at(i) = text;
+    pannelli_link_in_attesa_ |= 1u << i;
+    if (!timer_pannelli_link_.isActive())
+        timer_pannelli_link_.start();
+}
+
+void Quarvel_mdi::mostra_pannelli_link()
+{
+    for (int n = 1; n <= kPanelCount; ++n)
+        if (pannelli_link_in_attesa_ & (1u << (n - 1)))
+            set_pannello(n, panel_texts_.at(static_cast<size_t>(n - 1)));
 }
 
 QLabel* Quarvel_mdi::pannello_label(int n) const

@@ -13,8 +13,8 @@
 #include "link/linkports.h"
 #include "link/serialline.h"
 
-#include <QMainWindow>
 #include <QHash>
+#include <QMainWindow>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -122,15 +122,21 @@ private:
     RegistryRs485Connect connect_rs485_{registry_};
     QTimer timer_intro_;
     QTimer timer_orologio_;
-    // The link's status bar: panels written by the link land in ours.
+    // The link's status bar: panels written by the link land in ours. The
+    // link writes some of them once per request; their labels follow the
+    // latest text at most once per kLinkPanelsMs.
     class StatusSink final : public StatusBarSink {
     public:
         explicit StatusSink(Quarvel_mdi* w) : w_(w) {}
-        void set_panel(int n, const QString& text) override { w_->set_pannello(n, text); }
+        void set_panel(int n, const QString& text) override { w_->set_pannello_link(n, text); }
 
     private:
         Quarvel_mdi* w_;
     };
+    void set_pannello_link(int n, const QString& text);
+    void mostra_pannelli_link();
+    QTimer timer_pannelli_link_;
+    unsigned pannelli_link_in_attesa_ = 0; // bit n-1: panel n waits for its label
     // Joins the link's controls, hooks and windows to this window.
     void collega_link();
     void registra_sinottico(); // mainwin/synopticwiring.cpp

@@ -9,3 +9,4 @@ export BUILD_DIR="${BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh" -DQUARVEL_BUILD_TESTS=ON
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$(nproc)" --timeout 600
+bash "$root/scripts/bench-smoke.sh"

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <sys/stat.h>
 
@@ -108,6 +109,27 @@ TEST_F(LocalDatabase, EmptyFolderGetsAllTablesOwnerOnly)
                   "init_localdb() ERROR passo 7 SQL(Select * from logdati) :1 no such table: logdati",
               }));
     EXPECT_TRUE(notes.messages.isEmpty());
+}
+
+// SQLite counts the write transactions of a file in its header (bytes 24 to
+// 27): the layout of a new database is written in one, and a restart (the
+// data log dropped and made anew) in one more.
+TEST_F(LocalDatabase, LayoutIsWrittenInOneTransaction)
+{
+    const auto change_counter = [] {
+        QFile file(localdb_path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(28);
+        return header.size() < 28 ? -1 : qFromBigEndian<qint32>(header.constData() + 24);
+    };
+    init_localdb();
+    ASSERT_TRUE(localdb_available());
+    chiudi_db();
+    EXPECT_EQ(change_counter(), 1);
+    init_localdb();
+    ASSERT_TRUE(localdb_available());
+    chiudi_db();
+    EXPECT_EQ(change_counter(), 2);
 }
 
 TEST_F(LocalDatabase, RestartEmptiesDataLogAndKeepsCustomersAndEvents)

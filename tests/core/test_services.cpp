@@ -2,8 +2,12 @@
 #include "core/texttable.h"
 #include "core/wait.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include <string>
+#include <vector>
 
 #include "tests/support/testsupport.h"
 
@@ -61,6 +65,56 @@ TEST(Wait, EndsAtDeadline)
     EXPECT_FALSE(wait_until([] { return false; }, 50));
     EXPECT_GE(t.elapsed(), 50);
     EXPECT_LT(t.elapsed(), 1000);
+}
+
+// The condition is looked at each time events have run, not on a clock: a
+// wait in which nothing happens checks it only a few times, however long.
+TEST(Wait, ChecksItsConditionWhenEventsHaveRunNotOnAClock)
+{
+    int checks = 0;
+    EXPECT_FALSE(wait_until(
+        [&] {
+            ++checks;
+            return false;
+        },
+        200));
+    EXPECT_LE(checks, 5);
+}
+
+// A queued call makes the condition hold: the wait ends on it, long before
+// its deadline, and a hundred waits in a row each do.
+TEST(Wait, EndsOnTheEventThatMakesItsConditionHold)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 100; ++i) {
+        bool done = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { done = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(wait_until([&] { return done; }, 60000)) << i;
+    }
+    EXPECT_LT(t.elapsed(), 30000) << "the waits ran into their deadlines";
+}
+
+// A wait started inside another (a timer tick that sends a request while a
+// reply is awaited) ends first, on its own condition or deadline; the outer
+// one then ends on its own condition, even when that came true meanwhile.
+TEST(Wait, NestedWaitsEachEndOnTheirOwn)
+{
+    bool outer = false;
+    bool inner = false;
+    std::vector<std::string> order;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(5, [&] { outer = true; });
+        QTimer::singleShot(30, [&] { inner = true; });
+        EXPECT_TRUE(wait_until([&] { return inner; }, 5000));
+        order.push_back("inner");
+        EXPECT_FALSE(wait_until([] { return false; }, 20));
+        order.push_back("inner deadline");
+    });
+    EXPECT_TRUE(wait_until([&] { return outer; }, 5000));
+    order.push_back("outer");
+    EXPECT_EQ(order, (std::vector<std::string>{"inner", "inner deadline", "outer"}));
 }
 
 } // namespace

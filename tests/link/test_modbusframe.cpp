@@ -61,7 +61,10 @@ TEST(ModbusFrame, CheckReplyTable)
         {"nothing yet", QByteArray(), read25, ReplyVerdict::need_more},
         {"header only", registers_reply(25).left(6), read25, ReplyVerdict::need_more},
         {"one byte short", registers_reply(25).chopped(1), read25, ReplyVerdict::need_more},
-        {"one byte too many", registers_reply(25) + hex("00"), read25, ReplyVerdict::trailing_bytes},
+        // A peer that pads its replies: the frame ends where its length field says.
+        {"one byte after the frame", registers_reply(25) + hex("00"), read25, ReplyVerdict::accepted},
+        {"several bytes after the frame", registers_reply(25) + hex("00 00 FF 01 03"), read25, ReplyVerdict::accepted},
+        {"an exception followed by bytes", mbap(hex("01 83 02")) + hex("00 00 00"), read25, ReplyVerdict::exception},
         {"length field 259", hex("00 00 00 00 01 03"), read25, ReplyVerdict::bad_length},
         {"length field negative", hex("00 00 00 00 80 00"), read25, ReplyVerdict::bad_length},
         {"length field 2", hex("00 00 00 00 00 02 01 03"), read25, ReplyVerdict::bad_length},

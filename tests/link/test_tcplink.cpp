@@ -98,6 +98,7 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
         QByteArray reply;
         bool accepted;
         const char* panel6;
+        int trailing = 0; // bytes after the frame, dropped with it
     } cases[] = {
         {"echo of register 600", 6, 600, 7, mbap(hex("01 06 02 58 00 07")), false, "Len:6 5"},
         {"echo of register 800", 6, 800, 7, mbap(hex("01 06 03 20 00 07")), true, "Len:6 6"},
@@ -107,8 +108,9 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
         {"another function code", 3, 0, 2, mbap(hex("01 04 04 00 01 00 02")), false, "Len:7 7"},
         {"coil bit map", 1, 0, 32, mbap(hex("01 01 04 01 00 00 80")), true, "Len:7 7"},
         {"coil bit map of one byte", 1, 0, 32, mbap(hex("01 01 01 01")), false, "Len:4 4"},
-        {"bytes past the length field", 3, 0, 1, mbap(hex("01 03 02 00 05")) + hex("00 00"), false,
-         "Len:5 5"},
+        {"one byte past the frame", 3, 0, 1, mbap(hex("01 03 02 00 05")) + hex("00"), true, "Len:5 5", 1},
+        {"several bytes past the frame", 3, 0, 1, mbap(hex("01 03 02 00 05")) + hex("00 00 01 03 02"), true, "Len:5 5",
+         5},
     };
     log_enable = 1;
     open_link();
@@ -121,12 +123,18 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
         EXPECT_EQ(TCP_last_query, c.accepted) << c.name;
         EXPECT_EQ(status.panels.value(6), c.panel6) << c.name;
         EXPECT_EQ(window.trace.contains("RX("), c.accepted) << c.name;
-        const QByteArray pdu = c.reply.mid(6);
-        if (c.accepted)
+        const QByteArray pdu = c.reply.mid(6).chopped(c.trailing);
+        const QByteArray request = peer.requests.last().chopped(1);
+        if (c.accepted) {
             EXPECT_EQ(buffer_bytes(pdu.size()), pdu) << c.name;
-        else // the request frame stays where it was built
-            EXPECT_EQ(buffer_bytes(12), peer.requests.last().chopped(1)) << c.name;
+            // The frame alone is copied and traced; what follows it is dropped.
+            EXPECT_EQ(buffer_bytes(12).mid(pdu.size()), request.mid(pdu.size())) << c.name;
+            EXPECT_EQ(window.trace.count(" 0x"), request.size() + pdu.size()) << c.name;
+        } else { // the request frame stays where it was built
+            EXPECT_EQ(buffer_bytes(12), request) << c.name;
+        }
         EXPECT_FALSE(attesa_risposta) << c.name;
+        EXPECT_TRUE(tcp_reply_pending.isEmpty()) << c.name;
         EXPECT_EQ(TCP_timeout_tick, 0) << c.name;
     }
 }

@@ -3,6 +3,7 @@
 #include "core/wait.h"
 
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QStandardPaths>
 
 namespace {
@@ -26,6 +27,7 @@ bool PtyPair::start()
                          QStringLiteral("pty,raw,echo=0,link=") + device_end()});
     if (!socat_.waitForStarted(kStartMs))
         return false;
-    return wait_until([this] { return QFileInfo::exists(master_end()) && QFileInfo::exists(device_end()); },
-                      kStartMs);
+    // The links appear without any event of ours: the folder's watcher wakes the wait.
+    const QFileSystemWatcher watcher({dir_.path()});
+    return wait_until([this] { return QFileInfo::exists(master_end()) && QFileInfo::exists(device_end()); }, kStartMs);
 }

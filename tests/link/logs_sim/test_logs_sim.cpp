@@ -77,9 +77,10 @@ protected:
     // trace, in order; every one asks for count registers.
     QList<int> starts_asked(int fc, int count)
     {
-        static const QRegularExpression tx(QStringLiteral(
-            "TX> 0x00 0x00 0x00 0x00 0x00 0x06 0x01 0x([0-9A-F]{2}) 0x([0-9A-F]{2}) 0x([0-9A-F]{2}) 0x([0-9A-F]{2}) "
-            "0x([0-9A-F]{2})"));
+        static const QRegularExpression tx(
+            QStringLiteral("TX> 0x00 0x00 0x00 0x00 0x00 0x06 0x01 0x([0-9A-F]{2}) 0x([0-9A-F]{2}) "
+                           "0x([0-9A-F]{2}) 0x([0-9A-F]{2}) "
+                           "0x([0-9A-F]{2})"));
         QList<int> starts;
         for (auto m = tx.globalMatch(window.trace); m.hasNext();) {
             const auto hit = m.next();
@@ -148,25 +149,26 @@ TEST_F(LogsAgainstSimulator, EventLogStoresEachEventOnceWithItsTexts)
     EXPECT_EQ(rows(all), first) << "a second read adds nothing";
 }
 
-TEST_F(LogsAgainstSimulator, EventLogOf152LeavesOutOnlyEventsAfterNow)
+TEST_F(LogsAgainstSimulator, EventLogOf152LeavesOutOnlyEventsAfterToday)
 {
-    // The clock reads 2025-03-07 09:05:00.
+    // The clock reads 2025-03-07 09:05:00; the controller's clock runs a minute ahead.
     connect_to_simulator(login_line(QStringLiteral("1.5.2"), 48, 0) +
                          QStringLiteral("event 0 = 2025 3 7 9 5 0 1 -1 0\n"
-                                        "event 1 = 2025 3 7 9 5 1 2 0 0\n"
+                                        "event 1 = 2025 3 7 9 6 0 2 0 0\n" // a minute after the PC's now
                                         "event 2 = 2025 2 28 23 0 0 3 0 0\n"
                                         "event 3 = 2024 12 31 10 0 0 4 0 0\n"
-                                        "event 4 = 2026 1 1 0 0 0 5 0 0\n"));
+                                        "event 4 = 2026 1 1 0 0 0 5 0 0\n"
+                                        "event 5 = 2025 3 8 0 0 0 6 0 0\n")); // tomorrow
     numero_eventi = 10;
     ASSERT_TRUE(GET_Log_file());
     const QList<QSqlRecord> stored = rows(QStringLiteral("SELECT IDevento,dato1,descr FROM logeventi ORDER BY data"));
     QList<int> ids;
     for (const QSqlRecord& r : stored)
         ids.append(r.value("IDevento").toInt());
-    EXPECT_EQ(ids, (QList<int>{4, 3, 1}));
-    ASSERT_FALSE(stored.isEmpty());
-    EXPECT_EQ(stored.last().value("dato1").toString(), "-1  (0xFFFF)");
-    EXPECT_TRUE(stored.last().value("descr").isNull());
+    EXPECT_EQ(ids, (QList<int>{4, 3, 1, 2}));
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_EQ(stored[2].value("dato1").toString(), "-1  (0xFFFF)");
+    EXPECT_TRUE(stored[2].value("descr").isNull());
 }
 
 // --- data log ----------------------------------------------------------------

@@ -81,7 +81,7 @@ TEST_F(ConnectSim, OpenButtonLogsInAndClosesTheLinkAgain)
     EXPECT_EQ(sim.lines().filter(QStringLiteral("LOGIN")).size(), 1) << "closing does not reconnect";
 }
 
-TEST_F(ConnectSim, TraceFillsAndThePollTickEmptiesItPastFiveThousand)
+TEST_F(ConnectSim, TraceFillsAndIsEmptiedBeforeItPassesFiveThousand)
 {
     child<QCheckBox>("Abilita_LOg")->setChecked(true);
     fill();
@@ -94,20 +94,24 @@ TEST_F(ConnectSim, TraceFillsAndThePollTickEmptiesItPastFiveThousand)
     decoders_of(BlockReader::Date_Time).decoding = read_clock;
 
     qsizetype longest = 0;
-    for (int tick = 0; tick < 500 && form->trace_length() <= kTraceBoxLimit; ++tick) {
+    qsizetype before = 0;
+    bool emptied = false;
+    for (int tick = 0; tick < 500 && !emptied; ++tick) {
         richieste_query[0][14] = 1;
         Timer1_Timer();
         ASSERT_EQ(richieste_query[0][14], 2);
-        longest = std::max(longest, form->trace_length());
+        emptied = form->trace_length() < before;
+        before = form->trace_length();
+        longest = std::max(longest, before);
+        // The box holds what was counted: its lines without CR.
+        ASSERT_EQ(trace().size() + trace().count('\n'), form->trace_length());
     }
-    ASSERT_GT(longest, kTraceBoxLimit);
-    EXPECT_TRUE(trace().contains("RX(13)<"));
-
-    richieste_query[0][14] = 1;
-    Timer1_Timer();
-    // Emptied before this tick's request, which then wrote its two lines.
+    ASSERT_TRUE(emptied);
+    EXPECT_LE(longest, kTraceBoxLimit) << "a line that would pass the limit empties the box first";
+    EXPECT_GT(longest, kTraceBoxLimit - 200) << "filled up to the limit first";
+    // The line that did not fit starts the emptied box.
+    EXPECT_TRUE(trace().startsWith("TX>") || trace().startsWith("RX(13)<")) << trace().toStdString();
     EXPECT_LT(form->trace_length(), 200);
-    EXPECT_TRUE(trace().startsWith("TX>")) << trace().toStdString();
 }
 
 } // namespace

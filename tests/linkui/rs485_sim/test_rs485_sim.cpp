@@ -158,19 +158,24 @@ TEST_F(Rs485Sim, CompactControllerIsConnectedAndPolled)
     EXPECT_EQ(exception_status, 0x11);
     EXPECT_EQ(ML_testo_allarmi(), "Livello combustibile 1 / extra carico 1\r\nPortello aperto\r\n");
 
-    // Keep refreshing until the trace has passed its limit at least once.
+    // Keep refreshing until the trace has been emptied at least once.
     set_richieste_riga(4, 1);
+    qsizetype before = 0;
     ASSERT_TRUE(wait_until(
         [&] {
             if (richieste_query[4][0] == 2)
                 richieste_query[4][0] = 1;
-            longest = std::max(longest, window_->trace_length());
-            return longest > kMLTraceLimit && window_->trace_length() < kMLTraceLimit;
+            const qsizetype now = window_->trace_length();
+            const bool emptied = now < before;
+            before = now;
+            longest = std::max(longest, now);
+            return emptied;
         },
         60000));
-    // Emptied by the tick once past the limit: at most one tick's traffic over it.
-    EXPECT_LT(longest, kMLTraceLimit + 2000);
-    EXPECT_LT(trace_size(), kMLTraceLimit + 2000);
+    // A line that would pass the limit empties the box first.
+    EXPECT_LE(longest, kMLTraceLimit);
+    EXPECT_GT(longest, kMLTraceLimit - 200) << "filled up to the limit first";
+    EXPECT_LE(trace_size(), kMLTraceLimit);
 
     // The open button now closes the link.
     emit window_->findChild<QPushButton*>(QStringLiteral("Command1"))->clicked(false);

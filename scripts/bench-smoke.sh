@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs each benchmark once, briefly, so they keep building and running. It
+# builds nothing: it uses the benchmarks of an existing build ($BUILD_DIR,
+# default ./build). No figure is asserted here; a benchmark that cannot run
+# fails the script.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bench="${BUILD_DIR:-$root/build}/bench"
+
+run() {
+  echo "== $*"
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a "$@"
+  else
+    "$@"
+  fi
+}
+
+run "$bench/bench_blockread" --reads 200 --round 50
+run "$bench/bench_idle" --seconds 2 --settle 4
+if [ -x "$bench/bench_startup" ]; then
+  run "$bench/bench_startup" --runs 2
+fi
