@@ -257,7 +257,8 @@ void DataWindow::aggiorna_sorgenti()
     if (now == last_seen_)
         return;
     sel_ricetta_->clear();
-    for (const SelectorItem& item : selector_->items())
+    items_ = selector_->items();
+    for (const SelectorItem& item : items_)
         sel_ricetta_->addItem(item.text);
     last_seen_ = now;
     if (sel_ricetta_->count() > 0) {
@@ -277,13 +278,10 @@ bool DataWindow::dati_da_file()
 
 SelectorItem DataWindow::selected_item() const
 {
-    if (!selector_)
-        return {};
     const int position = sel_ricetta_->currentIndex();
-    const std::vector<SelectorItem> items = selector_->items();
-    if (position < 0 || position >= static_cast<int>(items.size()))
+    if (position < 0 || position >= static_cast<int>(items_.size()))
         return {};
-    return items[static_cast<size_t>(position)];
+    return items_[static_cast<size_t>(position)];
 }
 
 void DataWindow::selector_clicked()
@@ -444,7 +442,7 @@ void DataWindow::set_dragmode(bool on)
     azione_drag_ = on ? 1 : 2;
 }
 
-std::optional<qint16> DataWindow::value_of(QWidget* field, const FieldBinding& b) const
+std::optional<qint16> DataWindow::written_value(QWidget* field, const FieldBinding& b) const
 {
     if (auto* list = qobject_cast<QComboBox*>(field)) {
         const int index = list->currentIndex();
@@ -471,7 +469,7 @@ void DataWindow::field_left(QWidget* field)
     const int reg = register_of(field, *b, false);
     if (reg == kNoRegister)
         return;
-    const std::optional<qint16> value = value_of(field, *b);
+    const std::optional<qint16> value = written_value(field, *b);
     if (!value)
         return;
     form_cmd_to_slave(6, reg, *value, b->guarded, true);
@@ -504,7 +502,7 @@ bool DataWindow::drop_from(QWidget* source)
     const int reg = register_of(source, *b, true);
     if (reg == kNoRegister)
         return false;
-    const std::optional<qint16> value = value_of(source, *b);
+    const std::optional<qint16> value = written_value(source, *b);
     if (!value)
         return false;
     wait_msg_->show();
@@ -554,6 +552,9 @@ bool DataWindow::key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* 
 
 bool DataWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::FocusOut && type != QEvent::MouseButtonPress)
+        return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w)
         return false;

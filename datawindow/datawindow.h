@@ -34,8 +34,12 @@
 // 5. Optionally set_pages(tab bar, pages, plant options, "absent" label).
 // 6. Override the hooks you need: show_view() (frames by capability),
 //    draw_extra(), identity(), field_register() (indexed windows add the
-//    record's offset), sources_rebuilt() (the general-parameters window asks
-//    and refills its lists there), redraw_form(), set_language().
+//    record's offset), written_value() (fields of a kind of their own),
+//    sources_rebuilt() (the general-parameters window asks and refills its
+//    lists there), selector_clicked(), form_cmd_to_slave() (windows whose
+//    writes set another cell value), redraw_form(), set_language(). Writes
+//    outside the fields (several save buttons, a clock) go through
+//    queue_write(setup().target, ...) (writepath.h).
 // 7. End the constructor with Form_Load(), which runs the opening in the
 //    pattern's order and starts the display timer.
 //
@@ -141,7 +145,7 @@ public:
     bool sorgente_file() const { return sorgente_file_; }
     // The view the last tick drew (None when it drew nothing).
     DataSource last_view() const { return last_view_; }
-    // The selected item's source and record.
+    // The selected item's source and record, as the selector was last built.
     SelectorItem selected_item() const;
 
     // Controls.
@@ -191,6 +195,10 @@ protected:
     virtual void show_view(DataSource, const ViewIdentity&) {}
     virtual void draw_extra(DataSource) {}
     virtual void sources_rebuilt() {}
+    // The register value a field stands for (its typed number by its rule, or a
+    // list's index); nothing when it cannot be written. Windows with fields of
+    // their own kind (addresses, times) override it for those.
+    virtual std::optional<qint16> written_value(QWidget* field, const FieldBinding& b) const;
     // The register a write of the field goes to, from the one in its Tag.
     virtual int field_register(const FieldBinding&, int tag, bool /*drop*/) const { return tag; }
     // The connected controller's capabilities the fields follow.
@@ -215,7 +223,6 @@ private:
     void draw_view(DataSource source);
     bool key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* key);
     void start_drag(QWidget* field);
-    std::optional<qint16> value_of(QWidget* field, const FieldBinding& b) const;
     int register_of(QWidget* field, const FieldBinding& b, bool drop) const;
     void release_cells();
 
@@ -224,6 +231,7 @@ private:
     std::vector<QWidget*> field_controls_; // one per binding row, same order
     std::unique_ptr<SourceSelector> selector_;
     std::vector<int> last_seen_;
+    std::vector<SelectorItem> items_; // what sel_ricetta holds, from its last rebuild
     bool campo_modificato_ = false;
     int azione_drag_ = 0;
     bool sorgente_file_ = false;

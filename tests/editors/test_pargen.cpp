@@ -313,6 +313,18 @@ TEST_F(PargenWindow, StickyFlagWritesAThenBsShownValue)
     EXPECT_EQ(queued().size(), 2u);
 }
 
+TEST_F(PargenWindow, ReadCompletingWhileTypingOverwritesTheEdit)
+{
+    config_temperature.F16_TH_Fumi_off = 180;
+    open_on_controller();
+    retype(box(QStringLiteral("Temp_SET_0")), QStringLiteral("19"));
+    ASSERT_TRUE(window->campo_modificato());
+    read_and_tick();
+    EXPECT_EQ(box(QStringLiteral("Temp_SET_0"))->text(), QString::fromUtf8("180°C"));
+    leave_field(box(QStringLiteral("Temp_SET_0")));
+    EXPECT_TRUE(queued().empty());
+}
+
 struct EntryPin {
     const char* control;
     const char* text;
@@ -539,6 +551,14 @@ TEST_F(PargenWindow, LayoutSnapsToItsContent)
     EXPECT_EQ(window->save_button()->y(), window->reload_button()->y());
     for (int i = 1; i < kPargenPages; ++i)
         EXPECT_EQ(window->Pan_data(i)->geometry(), window->Pan_data(0)->geometry());
+
+    window->showMinimized();
+    window->Pan_data(0)->hide();
+    window->redraw_form();
+    EXPECT_TRUE(window->Pan_data(0)->isHidden()) << "nothing is laid out while minimised";
+    window->showNormal();
+    window->redraw_form();
+    EXPECT_FALSE(window->Pan_data(0)->isHidden());
 }
 
 TEST_F(PargenWindow, PermissionGroups)
