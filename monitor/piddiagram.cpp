@@ -30,13 +30,13 @@ void arrow(QPainter& p, QPointF from, QPointF to, qreal head = 5)
     p.drawLine(b);
 }
 
-void block(QPainter& p, const Place& place, const QString& caption)
+void block(QPainter& p, const Place& place, const QString& caption, Qt::Alignment align = Qt::AlignHCenter)
 {
     const QRectF r = px(place);
     p.setBrush(QColor(255, 255, 225));
     p.drawRect(r);
     if (!caption.isEmpty())
-        p.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignHCenter | Qt::AlignTop, caption);
+        p.drawText(r.adjusted(3, 1, -3, -1), align | Qt::AlignTop, caption);
 }
 
 void group(QPainter& p, const QRectF& r, const QString& caption)
@@ -92,7 +92,7 @@ void PidDiagram::paintEvent(QPaintEvent*)
 
     block(p, kSetpoint, QStringLiteral("Setpoint"));
     block(p, kMisura, QStringLiteral("Misura"));
-    block(p, kPidBlock, QStringLiteral("PID"));
+    block(p, kPidBlock, QStringLiteral("PID"), Qt::AlignRight);
     block(p, kAtBlock, QStringLiteral("AT"));
     block(p, kDiBlock, QStringLiteral("D/I"));
     node(p, kNode, true);

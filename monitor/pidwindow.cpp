@@ -115,12 +115,12 @@ QWidget* PID::build_loop(PidLoop loop, const char* array, const char* labels, co
 
     ReadoutBox* status = add_box(diagram, boxes, 0, {2420, 720, 1610, 1020}, true);
     status->set_background(Qt::white);
-    add_label(diagram, array_name(QLatin1String(labels), o2 ? 11 : 12), {3150, 470, 900, 240});
+    add_label(diagram, array_name(QLatin1String(labels), o2 ? 11 : 12), {2420, 470, 1100, 240});
     add_box(diagram, boxes, 1, {200, 1200, 1100, 300});
     add_box(diagram, boxes, 2, {200, 3600, 1100, 300});
     add_box(diagram, boxes, 3, {1450, 1150, 700, 300});
     add_box(diagram, boxes, 9, {4300, 1250, 900, 300});
-    add_label(diagram, array_name(QLatin1String(labels), 0), {4300, 1560, 1900, 240});
+    add_label(diagram, array_name(QLatin1String(labels), 0), {4300, 1560, 3000, 240});
     add_box(diagram, boxes, 11, {2420, 3050, 1610, 1000}, true);
     for (const ColumnRow& row : kColumn) {
         const int r = static_cast<int>(&row - kColumn);

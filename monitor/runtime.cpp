@@ -37,6 +37,14 @@ const char* const kArrays[] = {
     "Revisione_FW",   "Revisione_FW_modbus",
 };
 
+// The terminal boxes hold up to four lines in their 900 twips.
+void terminal_font(QWidget* box)
+{
+    QFont f = box->font();
+    f.setPointSizeF(7);
+    box->setFont(f);
+}
+
 QString key(const QString& array, int index)
 {
     return array_name(array, index);
@@ -106,8 +114,8 @@ void Runtime::build_frame(QGroupBox* frame, bool third)
     const int step = (kFrameWidth - 240 - 2000) / static_cast<int>(top.size() - 1);
     const int width = std::min(2000, step * 2 - 60);
     for (size_t k = 0; k < top.size(); ++k)
-        add_box(frame, QLatin1String(top[k].array), top[k].index, 120 + static_cast<int>(k) * step,
-                k % 2 == 0 ? 240 : 240 + kBoxHeight + 60, width, kBoxHeight);
+        terminal_font(add_box(frame, QLatin1String(top[k].array), top[k].index, 120 + static_cast<int>(k) * step,
+                              k % 2 == 0 ? 240 : 240 + kBoxHeight + 60, width, kBoxHeight));
 
     // The board in the middle.
     const int board_top = 240 + 2 * kBoxHeight + 240;
@@ -122,8 +130,8 @@ void Runtime::build_frame(QGroupBox* frame, bool third)
                                   "Termostato_sicurezza", "Uscita_aspirazione", "Uscita_ventola"};
     const int bottom_step = (kBoardRight - kBoardLeft) / 7;
     for (int k = 0; k < 7; ++k)
-        add_box(frame, QLatin1String(bottom[k]), i, kBoardLeft + k * bottom_step, bottom_top, bottom_step - 60,
-                kBoxHeight);
+        terminal_font(add_box(frame, QLatin1String(bottom[k]), i, kBoardLeft + k * bottom_step, bottom_top,
+                              bottom_step - 60, kBoxHeight));
 
     // Identity columns.
     const int lan = third ? 1 : 2;

@@ -36,7 +36,11 @@ protected:
         install_runtime_decoders();
         install_parameter_decoders();
         for (auto [table, name] : std::initializer_list<std::pair<TextTable*, const char*>>{
-                 {&STR_input_conversion, "STR_input_conversion"}})
+                 {&STR_input_conversion, "STR_input_conversion"}, {&STR_cfg_inputs, "STR_cfg_inputs"},
+                 {&STR_cfg_ADC, "STR_cfg_ADC"}, {&STR_cfg_RT, "STR_cfg_RT"}, {&STR_cfg_TC, "STR_cfg_TC"},
+                 {&STR_RTTYPE, "STR_RTTYPE"}, {&STR_TCTYPE, "STR_TCTYPE"}, {&STR_FUMI, "STR_FUMI"},
+                 {&STR_COCLEA, "STR_COCLEA"}, {&STR_POMPA, "STR_POMPA"}, {&STR_GAS, "STR_GAS"},
+                 {&STR_DAC, "STR_DAC"}})
             *table = builtin_rows(QLatin1String(name));
     }
     void TearDown() override
