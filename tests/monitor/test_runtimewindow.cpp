@@ -7,6 +7,9 @@
 #include "monitor/runtime.h"
 #include "monitor/runtimetexts.h"
 
+#include "core/programsettings.h"
+#include "core/textfile.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,6 +214,31 @@ TEST_F(RuntimeWindow, ColumnsNotReadLeaveTheirBoxes)
     EXPECT_EQ(text("Ingresso_ADC_M3", 1), "");
     EXPECT_EQ(text("Termostato_sicurezza", 1), "Attivo! HIGH TEMP") << "column 9 alone colours";
     EXPECT_EQ(richieste_query[kRuntimeRow][9], 1);
+}
+
+TEST_F(RuntimeWindow, ControlsKeepTheirDesignFonts)
+{
+    window.reset();
+    program_settings.font_text_combo = QStringLiteral("Settings Font A");
+    program_settings.font_text_label = QStringLiteral("Settings Font B");
+    program_settings.font_button_tabs = QStringLiteral("Settings Font C");
+    window = std::make_unique<Runtime>();
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        EXPECT_FALSE(w->font().family().startsWith(QLatin1String("Settings Font"))) << w->objectName().toStdString();
+}
+
+TEST_F(RuntimeWindow, LanguageFileIsLoadedButNoKeyRead)
+{
+    EXPECT_TRUE(log_texts().join('\n').contains(QStringLiteral("Unable to open ")))
+        << "the missing file is logged by the loader";
+    window.reset();
+    write_file(program_settings.language_path + "Runtime.ITA",
+               "[FORM]\r\nform_caption=Translated\r\nFrame_M2=Translated\r\n");
+    window = std::make_unique<Runtime>();
+    EXPECT_TRUE(righe_file.join('\n').contains(QStringLiteral("form_caption=Translated")));
+    EXPECT_EQ(window->windowTitle(), "Runtime");
+    EXPECT_EQ(window->Frame_M2()->title(), "Hardware M2");
+    EXPECT_EQ(window->Frame_M3()->title(), "Hardware M3");
 }
 
 } // namespace
