@@ -12,6 +12,7 @@
 #include "tests/mainwin/mainwinfixture.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QMdiArea>
 
 #include <memory>
@@ -53,6 +54,10 @@ TEST_F(StatusWindowsMenu, OpenFromTheirMenusAndOnlyRuntimeOutlivesTheLink)
         QWidget* shown = window->finestre().loaded(QLatin1String(name));
         ASSERT_NE(shown, nullptr) << entry;
         EXPECT_EQ(shown->objectName(), QLatin1String(name));
+        const QWidget* frame = shown->findChild<QGroupBox*>();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_GE(shown->width(), frame->geometry().right()) << "the MDI frame fits the window's content";
+        EXPECT_GE(shown->height(), frame->geometry().bottom()) << entry;
     }
     EXPECT_EQ(richieste_query[12][8], 1);
     EXPECT_EQ(richieste_query[9][12], 1);
