@@ -79,9 +79,9 @@ PID::PID(QWidget* parent)
         add_label(panel, array_name(QLatin1String(labels), label), label_place);
     };
     output(fans, 5, {7000, 330, 1000, 300}, "Label_testo_v", 1, {7000, 80, 1000, 240});
-    output(fans, 9, {5700, 700, 750, 300}, "Label_testo_v", 2, {5700, 1010, 800, 240});
+    output(fans, 9, {5950, 700, 750, 300}, "Label_testo_v", 2, {6750, 730, 1000, 240});
     output(fans, 6, {7000, 1430, 1000, 300}, "Label_testo_v", 3, {7000, 1180, 1000, 240});
-    output(fans, 10, {5700, 1800, 750, 300}, "Label_testo_v", 4, {6500, 1830, 800, 240});
+    output(fans, 10, {5950, 1800, 750, 300}, "Label_testo_v", 4, {6750, 1830, 1000, 240});
     output(augers, 7, {7150, 150, 850, 300}, "Label_testo_c", 1, {7150, 460, 850, 240});
     output(augers, 8, {7150, 1650, 850, 300}, "Label_testo_c", 2, {7150, 1400, 850, 240});
     output(augers, 11, {5600, 1150, 800, 300}, "Label_testo_c", 3, {5600, 1460, 800, 240});
