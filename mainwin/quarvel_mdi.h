@@ -112,6 +112,8 @@ private:
     bool registra_setup_menu();
     bool editors_registered_ = registra_editori(); // mainwin/editorswiring.cpp
     bool registra_editori();
+    bool monitor_registered_ = registra_monitor(); // mainwin/monitorwiring.cpp
+    bool registra_monitor();
     Inet inet1_;
     RegistryTcpConnect connect_tcp_{registry_};
     RegistryRs485Connect connect_rs485_{registry_};
