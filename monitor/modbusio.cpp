@@ -3,6 +3,8 @@
 #include "monitor/busdiagnostics.h"
 #include "monitor/devicepicture.h"
 
+#include "core/programsettings.h"
+#include "coreui/languageui.h"
 #include "coreui/widgetnames.h"
 #include "datawindow/lamp.h"
 #include "datawindow/twips.h"
@@ -130,6 +132,8 @@ ModBus_IO::ModBus_IO(QWidget* parent)
     timer_valvole_.setInterval(kValveTickMs);
     connect(&timer_valvole_, &QTimer::timeout, this, [this] { valve_tick(); });
 
+    set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
+                      program_settings.font_button_tabs);
     redraw_form();
     cancella_campi();
     cell(kModbusIoTableColumn) = 1;
