@@ -17,14 +17,9 @@
 #include <QTabWidget>
 #include <QWidget>
 
-bool TextTarget::operator==(const TextTarget& other) const
-{
-    return kind == other.kind && QLatin1String(name) == QLatin1String(other.name) && index == other.index;
-}
-
 QString target_text(const TextTarget& target)
 {
-    const QString name = QLatin1String(target.name);
+    QString name = QLatin1String(target.name);
     switch (target.kind) {
     case TextTarget::Kind::Window:
         return QStringLiteral("(window)");

@@ -34,8 +34,6 @@ struct TextTarget {
     Kind kind = Kind::Window;
     const char* name = "";
     int index = 0;
-
-    bool operator==(const TextTarget& other) const;
 };
 
 constexpr TextTarget on_window() { return {TextTarget::Kind::Window, "", 0}; }
