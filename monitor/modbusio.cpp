@@ -248,7 +248,9 @@ void ModBus_IO::redraw_form()
 {
     if (isMinimized() || (parentWidget() != nullptr && parentWidget()->isMinimized()))
         return;
-    columns_ = bus_grid_columns(px_to_twips(width()), twips_geometry(frames_[0].box).width);
+    // The outer width: the MDI frame's when the window sits in one.
+    const QWidget* outer = parentWidget() != nullptr ? parentWidget() : this;
+    columns_ = bus_grid_columns(px_to_twips(outer->width()), twips_geometry(frames_[0].box).width);
     for (int i = 0; i < kBusFrames; ++i) {
         Frame& f = frames_[static_cast<std::size_t>(i)];
         for (QGroupBox* sub : f.subs)
@@ -306,16 +308,20 @@ void ModBus_IO::show_frame_colour(Frame& f, bool not_found)
     f.box->setPalette(palette);
 }
 
-void ModBus_IO::show_type_view(Frame& f, SubFrame which)
+void ModBus_IO::show_type_view(Frame& f, int type)
 {
-    if (which == SubFrame::None)
-        return;
-    QGroupBox* sub = f.subs[slot(which)];
-    if (!sub->isHidden() || !f.debug->isHidden())
-        return;
-    // One type view at a time: a frame that served another type drops its view.
-    for (QGroupBox* other : f.subs)
-        other->setHidden(other != sub);
+    const BusTypeCodes codes = current_bus_type_codes();
+    const SubFrame which = sub_frame_of(bus_family(type, codes));
+    // One type view at a time: a frame that served another device type drops
+    // that view, so no values of an earlier device stay on show. The view a
+    // double click gives the type stays as the user left it.
+    const SubFrame kept = double_click_sub_frame(type, codes);
+    for (int n = 0; n < kSubFrameCount; ++n) {
+        if (n != static_cast<int>(kept) - 1)
+            f.subs[static_cast<std::size_t>(n)]->hide();
+    }
+    if (which != SubFrame::None && f.debug->isHidden())
+        f.subs[slot(which)]->show();
 }
 
 void ModBus_IO::display_tick()
@@ -346,7 +352,7 @@ void ModBus_IO::display_tick()
             if (Lamp* l = f.lamps.value(name))
                 l->set_colour(colour);
         }
-        show_type_view(f, sub_frame_of(c.view.family));
+        show_type_view(f, c.type);
     }
     for (; k < frames_.size(); ++k) {
         Frame& f = frames_[k];

@@ -62,7 +62,7 @@ private:
     void build_frame(int k);
     QGroupBox* add_sub_frame(Frame& f, int k, SubFrame which, const QString& caption);
     void set_box(Frame& f, const QString& name, const QString& text);
-    void show_type_view(Frame& f, SubFrame which);
+    void show_type_view(Frame& f, int type);
     void show_frame_colour(Frame& f, bool not_found);
 
     std::array<Frame, 15> frames_;

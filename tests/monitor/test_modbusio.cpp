@@ -192,6 +192,8 @@ TEST_F(ModbusIoWindow, DoubleClickSwitchesViews)
     window->double_click(6);
     EXPECT_FALSE(window->sub_frame(6, SubFrame::PowerFlex40)->isHidden());
     EXPECT_TRUE(window->debug_frame(6)->isHidden());
+    read_and_tick();
+    EXPECT_FALSE(window->sub_frame(6, SubFrame::PowerFlex40)->isHidden()) << "the redraw keeps the chosen view";
 
     // A device without a family stays in its debug view.
     window->double_click(3);
@@ -201,6 +203,22 @@ TEST_F(ModbusIoWindow, DoubleClickSwitchesViews)
     // Real double click on the frame.
     send_mouse(window->frame(4), QEvent::MouseButtonDblClick);
     EXPECT_FALSE(window->debug_frame(4)->isHidden());
+}
+
+TEST_F(ModbusIoWindow, FrameTakenOverByAnotherTypeDropsTheOldView)
+{
+    six_devices();
+    open();
+    read_and_tick();
+    ASSERT_FALSE(window->sub_frame(4, SubFrame::Delta)->isHidden());
+    RS485_MB_IO[4].Tipo = static_cast<quint8>(DEV_IO_M3);
+    read_and_tick();
+    EXPECT_TRUE(window->sub_frame(4, SubFrame::Delta)->isHidden());
+    EXPECT_FALSE(window->sub_frame(4, SubFrame::Io)->isHidden());
+    RS485_MB_IO[4].Tipo = static_cast<quint8>(DEV_Free_3); // a type without a family
+    read_and_tick();
+    EXPECT_TRUE(window->sub_frame(4, SubFrame::Io)->isHidden());
+    EXPECT_TRUE(window->debug_frame(4)->isHidden());
 }
 
 TEST_F(ModbusIoWindow, ClickInTheDebugBoxTurnsTheDiagnosticsOn)
