@@ -76,7 +76,7 @@ void Preset_const_var_1_5_3()
 
 // The 1.5.2 table has its own modules at codes 0 to 5, then the Delta and
 // ATV12 drives and the Bonfiglioli drive in the 1.5.3 order. The constants of
-// the families it lacks keep the values of the last 1.5.3 presets.
+// the families it lacks are absent.
 void Preset_const_var_1_5_2()
 {
     set_common_sizes();
@@ -88,6 +88,8 @@ void Preset_const_var_1_5_2()
     for (int code = 0; code < kModulesAbsentFirst153; ++code)
         *rows[code].code = static_cast<qint16>(code);
     for (int code = kModulesAbsentFirst153; code <= kModulesAbsentLast153; ++code)
+        *rows[code].code = kDeviceTypeAbsent;
+    for (std::size_t code = kAtv12Last153 + 1; code < rows.size(); ++code)
         *rows[code].code = kDeviceTypeAbsent;
     for (int code = kDeltaFirst153; code <= kAtv12Last153; ++code) {
         *rows[code].code = static_cast<qint16>(table.size());

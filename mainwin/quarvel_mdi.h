@@ -119,6 +119,8 @@ private:
     bool registra_setupfile();
     bool monitor_stato_registered_ = registra_monitor_stato(); // mainwin/monitorstatuswiring.cpp
     bool registra_monitor_stato();
+    bool monitor_registered_ = registra_monitor(); // mainwin/monitorwiring.cpp
+    bool registra_monitor();
     Inet inet1_;
     RegistryTcpConnect connect_tcp_{registry_};
     RegistryRs485Connect connect_rs485_{registry_};

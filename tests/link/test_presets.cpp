@@ -144,9 +144,9 @@ TEST_F(Presets, Version152AfterVersion153)
         {"DEV_Free_10", DEV_Free_10, -9700},     {"DEV_Delta_VFD002L", DEV_Delta_VFD002L, 6},
         {"DEV_Delta_VFD110E", DEV_Delta_VFD110E, 16}, {"DEV_ATV12H018", DEV_ATV12H018, 17},
         {"DEV_ATV12HD22", DEV_ATV12HD22, 29},    {"DEV_Bonfiglioli_Agile", DEV_Bonfiglioli_Agile, 30},
-        // Families the 1.5.2 table lacks keep their 1.5.3 codes.
-        {"DEV_ATV61H075", DEV_ATV61H075, 89},    {"DEV_PM700_Powermeter", DEV_PM700_Powermeter, 88},
-        {"DEV_ATV212H075N4", DEV_ATV212H075N4, 44},
+        // Families the 1.5.2 table lacks are absent.
+        {"DEV_ATV61H075", DEV_ATV61H075, -9700}, {"DEV_PM700_Powermeter", DEV_PM700_Powermeter, -9700},
+        {"DEV_ATV212H075N4", DEV_ATV212H075N4, -9700}, {"DEV_ATV630C50_80", DEV_ATV630C50_80, -9700},
     };
     for (const auto& c : codes)
         EXPECT_EQ(c.value, c.expected) << c.name;
@@ -155,10 +155,10 @@ TEST_F(Presets, Version152AfterVersion153)
     EXPECT_EQ(base_MB_IO, 1500);
 }
 
-TEST_F(Presets, Version152AloneLeavesTheOtherFamiliesAtZero)
+TEST_F(Presets, Version152AloneLeavesTheOtherFamiliesAbsent)
 {
     load(kProtocol_1_5_2);
-    EXPECT_EQ(DEV_ATV61H075, 0);
+    EXPECT_EQ(DEV_ATV61H075, -9700);
     EXPECT_EQ(regs_MB_IO_LOW_ERR, 0);
     EXPECT_EQ(base_MB_IO, 0);
 }

@@ -201,11 +201,23 @@ TEST_F(MenuWindow, EachCommandOpensOrRaisesItsWindow)
 TEST_F(MenuWindow, UnregisteredWindowsAndTheEditorSetupOpenNothing)
 {
     start();
-    window->esegui_menu("MNU_STrumenti");
+    window->esegui_menu("MNU_PID");
     window->esegui_menu("MNU_Setups");
     window->esegui_menu("MNU_password");
     EXPECT_EQ(window->mdi_area()->subWindowList().size(), 0);
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MenuWindow, BusWindowsOpenFromTheirMenus)
+{
+    start();
+    window->esegui_menu("MNU_MODBUS_IO");
+    window->esegui_menu("MNU_STrumenti");
+    ASSERT_NE(window->finestre().loaded("ModBus_IO"), nullptr);
+    EXPECT_EQ(window->finestre().loaded("ModBus_IO")->windowTitle(), "ModBus I/O expansion board");
+    ASSERT_NE(window->finestre().loaded("Strumenti"), nullptr);
+    EXPECT_EQ(window->finestre().loaded("Strumenti")->windowTitle(), "Strumentazione / Test instruments");
+    EXPECT_EQ(window->mdi_area()->subWindowList().size(), 2);
 }
 
 TEST_F(MenuWindow, GeneralParametersOpenFromTheirMenu)
