@@ -4,6 +4,7 @@
 #include "datawindow/optionlist.h"
 #include "datawindow/twips.h"
 #include "editors/pargenfields.h"
+#include "editors/pargentexts.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -169,6 +170,11 @@ void Pargen::build_pages()
     save_button()->setParent(frame_main_);
     reload_button()->setParent(frame_main_);
     set_pages(tabs_, pages, plant_options(), absent_label_);
+}
+
+void Pargen::set_language()
+{
+    set_pargen_language(this);
 }
 
 void Pargen::redraw_form()

@@ -26,6 +26,9 @@ public:
     QLabel* Label_gener(int i) const { return header_labels_[static_cast<size_t>(i)]; }
 
     void redraw_form() override;
+    // Texts from the language folder, chosen for the controller connected
+    // when the window opens.
+    void set_language() override;
 
 protected:
     void show_view(DataSource source, const ViewIdentity& id) override;
