@@ -9,6 +9,7 @@
 #include "link/richieste.h"
 #include "link/rs485ident.h"
 #include "link/tcplink.h"
+#include "link/compactcontroller.h"
 #include "synoptic/boilerwindow.h"
 #include "synoptic/synopticcolours.h"
 #include "tests/support/testsupport.h"
@@ -265,6 +266,55 @@ TEST_F(BoilerWindow, Screenshots)
     b.Timer_boiler_Timer();
     QCoreApplication::processEvents();
     EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic1-fullsize.png")));
+}
+
+} // namespace
+
+namespace {
+
+// The compact controller's view for the notes (SYNOPTIC_SCREENSHOTS, under Xvfb).
+TEST_F(BoilerWindow, CompactScreenshot)
+{
+    const QString folder = qEnvironmentVariable("SYNOPTIC_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "SYNOPTIC_SCREENSHOTS not set";
+    const TextTable saved_stati = ML_stati;
+    const TextTable saved_conversion = STR_input_conversion;
+    ML_carica_stringhe();
+    STR_input_conversion = builtin_rows(QStringLiteral("STR_input_conversion"));
+    Boiler& b = open();
+    connesso_RS485 = true;
+    scheda_connessa.tipo_scheda = 4;
+    scheda_connessa.costruttore = 4;
+    scheda_connessa.modello = 2;
+    scheda_connessa.serial = QStringLiteral("MLM3");
+    b.Timer_boiler_Timer();
+    ML_Temp_fumi = 142;
+    ML_Temp_caldaia = 71;
+    ML_Temp_boiler = 54;
+    ML_stato = 5;
+    ML_Pres_camera = 35;
+    ML_O2 = 650;
+    ML_lambda = 145;
+    parametri_ML.tot_giorni = 12;
+    parametri_ML.tot_ore = 3;
+    parametri_ML.tot_minuti = 5;
+    parametri_ML.parz_ore = 40;
+    parametri_ML.parz_minuti = 12;
+    parametri_ML.Pompa1 = 60;
+    parametri_ML.TH_caldaia = 75;
+    input_status = 0x0115 | 0x400;
+    exception_status = 0x1;
+    richieste_query[1][0] = 2;
+    b.Timer_boiler_Timer();
+    for (const char* part : {"pompa1", "pompa2", "coclea1"})
+        for (int i = 0; i < 3; ++i)
+            QMetaObject::invokeMethod(b.animation_timer(QLatin1String(part)), "timeout", Qt::DirectConnection);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic2-compact.png")));
+    ML_stati = saved_stati;
+    STR_input_conversion = saved_conversion;
+    reset_compact_controller_state();
 }
 
 } // namespace
