@@ -4,9 +4,12 @@
 #include "boilerfixture.h"
 
 #include "link/cliente.h"
+#include "link/compactcontroller.h"
 #include "link/rtumaster.h"
 #include "synoptic/commands.h"
+#include "synoptic/synopticcolours.h"
 
+#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -140,6 +143,31 @@ TEST_F(BoilerCommands, CompactOnGoesToTheRs485Ring)
     EXPECT_TRUE(b.comando_armato());
     click("ON_OFF_ML_Biomassa", 0);
     EXPECT_EQ(RS485_coda_query[static_cast<size_t>(RS485_query_rd + 1)].indirizzo, 1);
+}
+
+TEST_F(BoilerCommands, CompactTickDrawsACompleteCycleOnly)
+{
+    Boiler& b = open();
+    connesso_RS485 = true;
+    scheda_connessa.tipo_scheda = 4;
+    ML_O2 = 650;
+    ML_lambda = 145;
+    input_status = 0x100;
+    b.Timer_boiler_Timer();
+    EXPECT_EQ(text("TXT_lambda"), "") << "cycle under way";
+    richieste_query[1][0] = 2;
+    click("ON_OFF_ML_Biomassa", 0);
+    b.Timer_boiler_Timer();
+    EXPECT_FALSE(b.comando_armato());
+    EXPECT_EQ(richieste_query[1][0], 1);
+    EXPECT_EQ(text("TXT_lambda"), QStringLiteral("%1  %2 L").arg(QLocale().toString(6.5)).arg(QLocale().toString(1.45)));
+    EXPECT_TRUE(w->control("ON_OFF_ML_Biomassa", 0)->isEnabled());
+    EXPECT_FALSE(w->control("ON_OFF_ML_Biomassa", 1)->isEnabled());
+    EXPECT_EQ(lamp("Inp", 8), kLampOn);
+    EXPECT_EQ(lamp("Inp", 0), kLampOff);
+    ML_O2 = 0;
+    ML_lambda = 0;
+    input_status = 0;
 }
 
 TEST_F(BoilerCommands, RestartWithoutATcpLinkQueuesNothing)

@@ -114,7 +114,7 @@ TEST_F(BoilerRtu, ShowsTheCompactControllerAndSendsOn)
     open_slave(QStringLiteral("1"));
     ASSERT_TRUE(connesso_RS485);
     ASSERT_EQ(scheda_connessa.tipo_scheda, 4);
-    RS485_slave_id = 1;
+    ASSERT_EQ(RS485_slave_id, 1);
 
     boiler_ = std::make_unique<Boiler>();
     boiler_->show();
