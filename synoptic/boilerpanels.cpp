@@ -47,6 +47,7 @@ constexpr int kIoHeight = 4600;
 constexpr int kEmergenzeHeight = 1200;
 constexpr int kPanelsTop = 60;
 constexpr int kRow = 285;
+constexpr int kCaptionWidth = 1400; // a picture caption, wider than its box
 
 } // namespace
 
@@ -278,7 +279,14 @@ void Boiler::build_pictures()
             QWidget* w = nullptr;
             TwipsRect r{place.x, place.y, kValueBoxWidth, kValueBoxHeight};
             switch (place.kind) {
-            case PlaceKind::ValueBox: w = value_box(pic); break;
+            case PlaceKind::ValueBox:
+                w = value_box(pic);
+                for (const PictureCaption& c : picture_captions())
+                    if (place.array == QLatin1String(c.box))
+                        add(QLatin1String(c.caption_array),
+                            label(pic, QString::fromUtf8(c.caption),
+                                  {place.x, place.y - kLayoutCaption, kCaptionWidth, kLayoutCaption}));
+                break;
             case PlaceKind::Lamp:
                 w = new Lamp(pic, kLampOff);
                 r.width = r.height = kLampSide;

@@ -207,6 +207,24 @@ const std::vector<LayoutCaption>& layout_captions()
     return captions;
 }
 
+const std::vector<PictureCaption>& picture_captions()
+{
+    static const std::vector<PictureCaption> captions{
+        {"Temp_Fumi", "Label_fumi", "Temp.fumi"},
+        {"TExter", "Label_temp_ext", "Temp.esterna"},
+        {"TIntern", "Label_temp_int", "Temp.interna"},
+        {"Temp_H2O_IN", "Label_temp_ritorno", "Temp.ritorno"},
+        {"TSolare", "Label_temp_solare", "Temp.solare"},
+        {"TBoiler", "Label_temp_boiler", "Temp.boiler"},
+        {"TAccumulo", "Label_temp_accumulo", "Temp.Accumulo"},
+        {"Pres_Vapore", "Label_pres_vapore", "Press. circuito"},
+        {"Potenza_Ist_Kwh", "Label_pwr", "Potenza"},
+        {"tmp_fiamma", "Label_temp_fiamma", "Temp.fiamma"},
+        {"Temp_H2O_OUT", "Label_temp_caldaia", "Temp.caldaia"},
+    };
+    return captions;
+}
+
 QStringList user_label_names()
 {
     return connected_maker_model() << scheda_connessa.serial;

@@ -42,6 +42,15 @@ struct LayoutCaption {
 };
 const std::vector<LayoutCaption>& layout_captions();
 
+// The captions of the built-in pictures' value boxes: the caption array
+// that names the value of a box array, and its built-in caption.
+struct PictureCaption {
+    const char* box;
+    const char* caption_array;
+    const char* caption; // UTF-8
+};
+const std::vector<PictureCaption>& picture_captions();
+
 // The user label file's name parts: the maker's and the model's names and the
 // serial of the controller connected now.
 QStringList user_label_names();

@@ -116,7 +116,7 @@ std::vector<Drawing> make_drawings()
         Shapes s = heating_plant();
         d.push_back(drawing("Schema_Borna_Ridazivav", 0, std::move(s),
                             {box("TAccumulo", 6300, 4500), box("TBoiler", 6300, 3000), box("TIntern", 300, 1200),
-                             box("TExter", 300, 1600), box("STAT_agitatore", 200, 4650), box("STAT_coclea1", 1500, 4650),
+                             box("TExter", 300, 1700), box("STAT_agitatore", 200, 4650), box("STAT_coclea1", 1500, 4650),
                              box("Temp_H2O_OUT", 4900, 1800), box("Temp_H2O_IN", 4900, 4700),
                              box("Status_solare", 3800, 200), box("TSolare", 4900, 500), box("Temp_Fumi", 3900, 700),
                              box("Stat_ventola", 2600, 5150), box("Spia_cronotermo", 1700, 1200),
@@ -155,7 +155,7 @@ std::vector<Drawing> make_drawings()
         s.push_back({ShapeKind::Line, 5000, 2000, 1200, 0, kFlow, {}});
         s.push_back({ShapeKind::Line, 5000, 4800, 1200, 0, kReturn, {}});
         d.push_back(drawing("Schema_Borna_Standard", 0, std::move(s),
-                            {box("TAccumulo", 6300, 4500), box("TIntern", 300, 1200), box("TExter", 300, 1600),
+                            {box("TAccumulo", 6300, 4500), box("TIntern", 300, 1200), box("TExter", 300, 1700),
                              box("Spia_cronotermo", 1700, 1200), box("Stat_ventola", 2600, 5150), box("Temp_Fumi", 3900, 700),
                              box("TBoiler", 6300, 3000), box("TSolare", 4900, 500), box("Status_solare", 3800, 200),
                              box("Temp_H2O_IN", 4900, 4700), box("Temp_H2O_OUT", 4900, 1800), box("STAT_coclea1", 1500, 4650),

@@ -133,6 +133,9 @@ TEST_F(BoilerTexts, KeysAndValues)
     EXPECT_EQ(caption("Label_caldaia_1"), "");
     EXPECT_EQ(caption("Label_immagine_1"), "Picture:") << "the first of a repeated key counts";
     EXPECT_EQ(caption("USR_Label_fumi_0"), "Flue gas");
+    ASSERT_GT(w->controls("Label_fumi").size(), 1u);
+    for (const QWidget* l : w->controls("Label_fumi"))
+        EXPECT_EQ(qobject_cast<const QLabel*>(l)->text(), "Flue gas");
     EXPECT_EQ(caption("USR_Label_coclea2_0"), "Auger 2");
     EXPECT_EQ(caption("USR_Label_coclea1_0"), "Coclea 1");
     EXPECT_EQ(caption("Label_coclea1_0"), "Coclea 1");
