@@ -322,7 +322,7 @@ void Boiler::build_layout_captions(QWidget* layout)
 {
     const auto above = [layout](const QWidget* box, const QString& caption) {
         const TwipsRect r = twips_geometry(box);
-        return label(layout, caption, {r.left, r.top - kLayoutCaption, r.width, kLayoutCaption});
+        return label(layout, caption, {r.left, r.top - kLayoutCaption, kLayoutColumn - 30, kLayoutCaption});
     };
     for (const LayoutCaption& c : layout_captions())
         if (const QWidget* box = control(QLatin1String(c.box)))

@@ -212,11 +212,11 @@ Drawing make_layout_drawing()
                                  "USR_STAT_griglia",  "USR_STAT_ceneri"};
     int i = 0;
     for (const char* b : boxes) {
-        p.push_back(box(b, 100 + (i / 9) * 1250, kLayoutCaption + (i % 9) * kLayoutPitch));
+        p.push_back(box(b, 100 + (i / 9) * kLayoutColumn, kLayoutCaption + (i % 9) * kLayoutPitch));
         ++i;
     }
     for (int k = 0; k < 12; ++k)
-        p.push_back(box("TEXT_user", 4650 + (k / 4) * 1250, 3700 + (k % 4) * kLayoutPitch));
+        p.push_back(box("TEXT_user", 4650 + (k / 4) * kLayoutColumn, 3700 + (k % 4) * kLayoutPitch));
     p.push_back(picture("USR_M_Gas", 3900, 600));
     return {QStringLiteral("Schema_caldaia_std"), 0, kWidth, kHeight, std::move(s), std::move(p)};
 }
