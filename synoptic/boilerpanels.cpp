@@ -4,8 +4,10 @@
 
 #include "datawindow/lamp.h"
 #include "synoptic/boilerparts.h"
+#include "synoptic/boilertexts.h"
 #include "synoptic/synopticcolours.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,6 +47,7 @@ constexpr int kIoHeight = 4600;
 constexpr int kEmergenzeHeight = 1200;
 constexpr int kPanelsTop = 60;
 constexpr int kRow = 285;
+constexpr int kCaptionWidth = 1400; // a picture caption, wider than its box
 
 } // namespace
 
@@ -74,6 +77,11 @@ void Boiler::build_frames()
     add(QStringLiteral("frame_Property"), property, true);
     set_twips_geometry(property, {100, io_top, kPanelWidth, kIoHeight});
     property->hide();
+    int list_top = 300;
+    for (const char* list : {"PR_apparence", "PR_backstyle", "PR_visible"}) {
+        set_twips_geometry(add(QLatin1String(list), new QComboBox(property), true), {1500, list_top, 1800, kRow});
+        list_top += 360;
+    }
     build_commands_full();
     build_commands_compact();
     build_io_full();
@@ -82,19 +90,21 @@ void Boiler::build_frames()
 }
 
 // A caption and its value box on one row of a panel; the box runs to the right edge.
-QWidget* Boiler::row(QWidget* panel, const QString& caption, const QString& array, bool single, int left, int y)
+QWidget* Boiler::row(QWidget* panel, const QString& caption, const QString& array, bool single, int left, int y,
+                     const char* caption_array)
 {
-    label(panel, caption, {120, y, left - 140, 270});
+    name_caption(label(panel, caption, {120, y, left - 140, 270}), caption_array);
     QWidget* box = add(array, value_box(panel), single);
     set_twips_geometry(box, {left, y, kPanelRight - left, 270});
     return box;
 }
 
 // An OFF (0) / ON (1) button pair beside its caption.
-void Boiler::button_pair(QWidget* panel, const QString& caption, const QString& array, int y)
+void Boiler::button_pair(QWidget* panel, const QString& caption, const QString& array, int y,
+                         const char* caption_array)
 {
     if (!caption.isEmpty())
-        label(panel, caption, {120, y, 1650, kRow});
+        name_caption(label(panel, caption, {120, y, 1650, kRow}), caption_array);
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(i == 0 ? QStringLiteral("OFF") : QStringLiteral("ON"), panel);
         set_twips_geometry(add(array, b), {1860 + i * 820, y, 780, kRow});
@@ -102,9 +112,9 @@ void Boiler::button_pair(QWidget* panel, const QString& caption, const QString& 
 }
 
 // A caption and a bar of 0 to 100.
-void Boiler::bar_row(QWidget* panel, const QString& caption, const QString& array, int y)
+void Boiler::bar_row(QWidget* panel, const QString& caption, const QString& array, int y, const char* caption_array)
 {
-    label(panel, caption, {120, y, 1800, 270});
+    name_caption(label(panel, caption, {120, y, 1800, 270}), caption_array);
     auto* b = new QProgressBar(panel);
     b->setTextVisible(false);
     set_twips_geometry(add(array, b), {1950, y + 30, kPanelRight - 1950, 210});
@@ -119,23 +129,24 @@ void Boiler::state_row(QWidget* panel, bool compact, int pictures)
         set_twips_geometry(pic, {120, 240, 480, 480});
         add(compact ? QStringLiteral("PIC_status_ML") : QStringLiteral("PIC_status"), pic)->hide();
     }
-    set_twips_geometry(add(QStringLiteral("Stato_Caldaia"), value_box(panel)), {700, 330, kPanelRight - 700, kRow});
+    name_caption(label(panel, QStringLiteral("Stato caldaia:"), {700, 215, kPanelRight - 700, 200}), "Label_caldaia");
+    set_twips_geometry(add(QStringLiteral("Stato_Caldaia"), value_box(panel)), {700, 420, kPanelRight - 700, kRow});
 }
 
 void Boiler::build_commands_full()
 {
     QWidget* p = control(QStringLiteral("Frame_comandi"), 0);
     state_row(p, false, 8);
-    row(p, QStringLiteral("Tentativi accensione"), QStringLiteral("Stato"), false, 2500, 780);
-    row(p, QStringLiteral("Ricetta:"), QStringLiteral("Stato"), false, 1000, 1065)->resize(twips_to_px(450), twips_to_px(270));
+    row(p, QStringLiteral("Tentativi accensione"), QStringLiteral("Stato"), false, 2500, 780, "Label_tentativi_acc");
+    row(p, QStringLiteral("Ricetta:"), QStringLiteral("Stato"), false, 1000, 1065, "Label_ricetta")->resize(twips_to_px(450), twips_to_px(270));
     set_twips_geometry(add(QStringLiteral("Stato"), value_box(p)), {1500, 1065, kPanelRight - 1500, 270});
-    row(p, QStringLiteral("Tempo Rimanente:"), QStringLiteral("Time_left"), true, 1900, 1350);
-    row(p, QStringLiteral("Per passaggio a:"), QStringLiteral("Stato_succ"), true, 1900, 1635);
-    row(p, QStringLiteral("Set caldaia"), QStringLiteral("tmp_caldaia"), false, 1900, 1920);
-    row(p, QStringLiteral("Ore lavoro"), QStringLiteral("Ore_lavoro_tot"), false, 1900, 2205);
-    button_pair(p, QStringLiteral("Biomassa"), QStringLiteral("ON_OFF_Biomassa"), 2520);
-    button_pair(p, QStringLiteral("Gas"), QStringLiteral("ON_OFF_Gas"), 2820);
-    button_pair(p, QStringLiteral("Cronotermostato"), QStringLiteral("ON_OFF_Chrono"), 3120);
+    row(p, QStringLiteral("Tempo Rimanente:"), QStringLiteral("Time_left"), true, 1900, 1350, "Label_tempo_rimanente");
+    row(p, QStringLiteral("Per passaggio a:"), QStringLiteral("Stato_succ"), true, 1900, 1635, "Label_passaggio");
+    row(p, QStringLiteral("Set caldaia"), QStringLiteral("tmp_caldaia"), false, 1900, 1920, "Label_Tboiler");
+    row(p, QStringLiteral("Ore lavoro"), QStringLiteral("Ore_lavoro_tot"), false, 1900, 2205, "Label_ODO_TOT");
+    button_pair(p, QStringLiteral("Biomassa"), QStringLiteral("ON_OFF_Biomassa"), 2520, "Label_ON_OFF_bio");
+    button_pair(p, QStringLiteral("Gas"), QStringLiteral("ON_OFF_Gas"), 2820, "Label_ON_OFF_gas");
+    button_pair(p, QStringLiteral("Cronotermostato"), QStringLiteral("ON_OFF_Chrono"), 3120, "Label_ON_OFF_chrono");
     button_pair(p, QString(), QStringLiteral("Day_Night_mode"), 3480);
     auto* zenta = label(p, QStringLiteral("Zenta On=Day /Off=Night"), {120, 3420, 1700, 420});
     zenta->setWordWrap(true);
@@ -157,17 +168,19 @@ void Boiler::build_commands_compact()
 {
     QWidget* p = control(QStringLiteral("Frame_comandi"), 1);
     state_row(p, true, 6);
-    row(p, QStringLiteral("Lambda"), QStringLiteral("TXT_lambda"), true, 1900, 780);
-    row(p, QStringLiteral("Pressione camera"), QStringLiteral("TXT_pres_camera"), true, 1900, 1065);
-    row(p, QStringLiteral("Ore lavoro"), QStringLiteral("Ore_lavoro_tot"), false, 1900, 1350);
-    row(p, QStringLiteral("Ore parziali"), QStringLiteral("Ore_lavoro_parz"), true, 1900, 1635);
-    bar_row(p, QStringLiteral("Ventola comburente"), QStringLiteral("Progressventola"), 1920);
-    bar_row(p, QStringLiteral("Aspirazione fumi"), QStringLiteral("Progressfumi"), 2205);
-    button_pair(p, QStringLiteral("Biomassa"), QStringLiteral("ON_OFF_ML_Biomassa"), 2520);
+    row(p, QStringLiteral("Lambda"), QStringLiteral("TXT_lambda"), true, 1900, 780, "Label_lambda_o2");
+    row(p, QStringLiteral("Pressione camera"), QStringLiteral("TXT_pres_camera"), true, 1900, 1065, "Label_pres_camera");
+    row(p, QStringLiteral("Ore lavoro"), QStringLiteral("Ore_lavoro_tot"), false, 1900, 1350, "Label_ODO_TOT");
+    row(p, QStringLiteral("Ore parziali"), QStringLiteral("Ore_lavoro_parz"), true, 1900, 1635, "Label_ODO_PARZ");
+    bar_row(p, QStringLiteral("Ventola comburente"), QStringLiteral("Progressventola"), 1920, "Label_VP");
+    bar_row(p, QStringLiteral("Aspirazione fumi"), QStringLiteral("Progressfumi"), 2205, "Label_VF");
+    button_pair(p, QStringLiteral("Biomassa"), QStringLiteral("ON_OFF_ML_Biomassa"), 2520, "Label_ON_OFF_bio");
     add(QStringLiteral("Wait_msg"), label(p, QStringLiteral("Wait..."), {120, 3900, 1000, 270}))->hide();
     // The picture selector, one in each command panel.
     for (int panel = 0; panel < 2; ++panel) {
-        auto* box = new QWidget(control(QStringLiteral("Frame_comandi"), panel));
+        QWidget* comandi = control(QStringLiteral("Frame_comandi"), panel);
+        name_caption(label(comandi, QStringLiteral("Immagine:"), {kPanelRight - 1900, 3880, 1080, 270}), "Label_immagine");
+        auto* box = new QWidget(comandi);
         add(QStringLiteral("UpDown1"), box);
         set_twips_geometry(box, {kPanelRight - 780, 3870, 780, 300});
         auto* down = new QToolButton(box);
@@ -186,32 +199,42 @@ void Boiler::build_commands_compact()
 void Boiler::build_io_full()
 {
     QWidget* p = control(QStringLiteral("Frame_IO"), 0);
-    const char* const bars[][2] = {{"Ventola comburente", "Progressventola"},   {"Aspirazione fumi", "Progressfumi"},
-                                   {"Aria secondaria", "Progresssecondaria"},   {"Aria terziaria", "Progressterziaria"},
-                                   {"Coclea 1", "Progresscoclea1"},             {"Coclea 2", "Progresscoclea2"},
-                                   {"Rapporto attuale", "Perc_C1_C2_cald"}};
+    const char* const bars[][3] = {{"Ventola comburente", "Progressventola", "Label_VP"},
+                                   {"Aspirazione fumi", "Progressfumi", "Label_VF"},
+                                   {"Aria secondaria", "Progresssecondaria", "Label_VS"},
+                                   {"Aria terziaria", "Progressterziaria", "Label_VT"},
+                                   {"Coclea 1", "Progresscoclea1", "Label_CL1"},
+                                   {"Coclea 2", "Progresscoclea2", "Label_CL2"},
+                                   {"Rapporto attuale", "Perc_C1_C2_cald", "Label_Ratio"}};
     int y = 240;
     for (const auto& b : bars) {
-        bar_row(p, QString::fromUtf8(b[0]), QLatin1String(b[1]), y);
+        bar_row(p, QString::fromUtf8(b[0]), QLatin1String(b[1]), y, b[2]);
         y += 270;
     }
-    const char* const lamps[][2] = {{"Pompa 1", "Spia_pompa1"},         {"Pompa 2", "Spia_pompa2"},
-                                    {"Pompa 3", "Spia_pompa3"},         {"Ricircolo", "Spia_pompa_ricircolo"},
-                                    {"Pompa solare", "Spia_pompa_solare"}, {"Coclea 1", "Spia_coclea1"},
-                                    {"Stellare", "Spia_stellare"},      {"Agitatore", "Spia_agitatore_silos"},
-                                    {"Griglia", "Spia_griglia_mobile"}, {"Ceneri", "Spia_estrazione_ceneri"},
-                                    {"Rel. sicurezza", "Spia_Rsic"},    {"Pulizia", "Spia_Clean_filtro_fumi"}};
+    const char* const lamps[][3] = {{"Pompa 1", "Spia_pompa1", "Label_pompa1"},
+                                    {"Pompa 2", "Spia_pompa2", "Label_pompa2"},
+                                    {"Pompa 3", "Spia_pompa3", "Label_pompa3"},
+                                    {"Ricircolo", "Spia_pompa_ricircolo", "Label_pompa_ricircolo"},
+                                    {"Pompa solare", "Spia_pompa_solare", "Label_pompa_sol"},
+                                    {"Coclea 1", "Spia_coclea1", "Label_coclea1"},
+                                    {"Stellare", "Spia_stellare", "Label_stellare"},
+                                    {"Agitatore", "Spia_agitatore_silos", "Label_agitatore"},
+                                    {"Griglia", "Spia_griglia_mobile", "Label_griglia"},
+                                    {"Ceneri", "Spia_estrazione_ceneri", "Label_ceneri"},
+                                    {"Rel. sicurezza", "Spia_Rsic", "Label_rsic"},
+                                    {"Pulizia", "Spia_Clean_filtro_fumi", "Label_filtro_fumi"}};
     const int lamps_top = y + 30;
     for (int i = 0; i < 12; ++i) {
         const int x = 120 + (i / 6) * 1740;
         const int ly = lamps_top + (i % 6) * 255;
         auto* lamp = new Lamp(p, kLampOff);
         set_twips_geometry(add(QLatin1String(lamps[i][1]), lamp), {x, ly, kLampSide, kLampSide});
-        label(p, QString::fromUtf8(lamps[i][0]), {x + 300, ly, 1400, 240});
+        name_caption(label(p, QString::fromUtf8(lamps[i][0]), {x + 300, ly, 1400, 240}), lamps[i][2]);
     }
     y = lamps_top + 6 * 255 + 30;
-    label(p, QStringLiteral("Tempo trascorso ultima pulizia fascio tubiero"), {120, y, kPanelRight - 120, 420})
-        ->setWordWrap(true);
+    QLabel* pulizia = label(p, QStringLiteral("Tempo trascorso ultima pulizia fascio tubiero"), {120, y, kPanelRight - 120, 420});
+    pulizia->setWordWrap(true);
+    name_caption(pulizia, "Label_time_pulscamb");
     y += 420;
     set_twips_geometry(add(QStringLiteral("PAR_Pulizia_min"), value_box(p), true), {120, y, 1600, kRow});
     for (int i = 0; i < 2; ++i) {
@@ -223,11 +246,18 @@ void Boiler::build_io_full()
 void Boiler::build_io_compact()
 {
     QWidget* p = control(QStringLiteral("Frame_IO"), 1);
+    // The status inputs in two columns of five, each with the caption of its input.
+    const char* const inputs[][2] = {{"Pompa 1", "Label_pompa1"},          {"Accenditore", "Label_accenditore"},
+                                     {"Cronotermo", "Label_cronotermo"},    {"Start a freddo", "Label_cold_start"},
+                                     {"Coclea 1", "Label_coclea1"},         {"Pompa ricircolo", "Label_pompa_ricircolo"},
+                                     {"TEST attivo", "Label_test_IO_attivo"}, {"Manten.Brace", "Label_mant_brace"},
+                                     {"On/Off Biomassa", "Label_ON_OFF_bio"}, {"Flussostato", "Label_flussostato"}};
     for (int i = 0; i < 10; ++i) {
-        const int y = 300 + i * 300;
+        const int x = 120 + (i / 5) * 1740;
+        const int y = 300 + (i % 5) * 300;
         auto* lamp = new Lamp(p, kLampOff);
-        set_twips_geometry(add(QStringLiteral("Inp"), lamp), {120, y, kLampSide, kLampSide});
-        label(p, QStringLiteral("Ingresso %1").arg(i + 1), {420, y, 1500, 240});
+        set_twips_geometry(add(QStringLiteral("Inp"), lamp), {x, y, kLampSide, kLampSide});
+        name_caption(label(p, QString::fromUtf8(inputs[i][0]), {x + 300, y, 1400, 240}), inputs[i][1]);
     }
 }
 
@@ -249,7 +279,14 @@ void Boiler::build_pictures()
             QWidget* w = nullptr;
             TwipsRect r{place.x, place.y, kValueBoxWidth, kValueBoxHeight};
             switch (place.kind) {
-            case PlaceKind::ValueBox: w = value_box(pic); break;
+            case PlaceKind::ValueBox:
+                w = value_box(pic);
+                for (const PictureCaption& c : picture_captions())
+                    if (place.array == QLatin1String(c.box))
+                        add(QLatin1String(c.caption_array),
+                            label(pic, QString::fromUtf8(c.caption),
+                                  {place.x, place.y - kLayoutCaption, kCaptionWidth, kLayoutCaption}));
+                break;
             case PlaceKind::Lamp:
                 w = new Lamp(pic, kLampOff);
                 r.width = r.height = kLampSide;
@@ -275,8 +312,27 @@ void Boiler::build_pictures()
     add(layout_drawing().array, layout);
     place_controls(layout);
     pictures_.push_back(layout);
+    build_layout_captions(layout);
     for (BoilerPicture* pic : pictures_)
         pic->hide();
+}
+
+// The captions of the layout picture's boxes and the user labels, each above its box.
+void Boiler::build_layout_captions(QWidget* layout)
+{
+    const auto above = [layout](const QWidget* box, const QString& caption) {
+        const TwipsRect r = twips_geometry(box);
+        return label(layout, caption, {r.left, r.top - kLayoutCaption, kLayoutColumn - 30, kLayoutCaption});
+    };
+    for (const LayoutCaption& c : layout_captions())
+        if (const QWidget* box = control(QLatin1String(c.box)))
+            add(QLatin1String(c.name), above(box, QString::fromUtf8(c.caption)));
+    for (int i = 0; i < kUserLabels; ++i)
+        if (const QWidget* box = control(QStringLiteral("TEXT_user"), i))
+            add(QStringLiteral("Label_user"), above(box, QStringLiteral("Label user")));
+    for (const char* name : read_only_boxes())
+        for (QWidget* box : controls(QLatin1String(name)))
+            make_read_only(box);
 }
 
 void Boiler::build_timers()
@@ -290,16 +346,11 @@ void Boiler::build_timers()
     timer_lampeggio_.setObjectName(QStringLiteral("Timer_lampeggio"));
     timer_lampeggio_.setInterval(1000);
     connect(&timer_lampeggio_, &QTimer::timeout, this, &Boiler::Timer_lampeggio_Timer);
-    for (const char* name : {"pompa1", "pompa2", "pompaSol", "coclea1", "iniettore"}) {
-        auto* t = new QTimer(this);
-        t->setObjectName(kAnimationPrefix + QLatin1String(name));
-        t->setInterval(250);
-        t->setProperty("Tag", QStringLiteral("0"));
-        // An animation stops itself once its output is off.
-        connect(t, &QTimer::timeout, t, [t] {
-            if (t->property("Tag").toString() == QLatin1String("0"))
-                t->stop();
-        });
-        animation_timers_.push_back(t);
-    }
+    build_animations();
+}
+
+void Boiler::name_caption(QLabel* caption, const char* array)
+{
+    if (array)
+        add(QLatin1String(array), caption);
 }

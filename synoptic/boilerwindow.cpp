@@ -12,11 +12,15 @@
 #include "link/rs485ident.h"
 #include "link/tcplink.h"
 #include "synoptic/boilerparts.h"
+#include "synoptic/boilertexts.h"
+#include "synoptic/commands.h"
+#include "synoptic/compactview.h"
 #include "synoptic/drawings.h"
 #include "synoptic/runtimetables.h"
 #include "synoptic/synopticcolours.h"
 #include "synoptic/timedbox.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -91,6 +95,11 @@ public:
             if (auto* lamp = dynamic_cast<Lamp*>(c))
                 lamp->set_colour(on ? kLampOn : kLampOff);
     }
+    void set_lamp(const QString& array, int index, bool on) override
+    {
+        if (auto* lamp = dynamic_cast<Lamp*>(w_.control(array, index)))
+            lamp->set_colour(on ? kLampOn : kLampOff);
+    }
     void set_buttons(const QString& array, bool bit) override
     {
         const std::vector<QWidget*>& pair = w_.controls(array);
@@ -125,16 +134,7 @@ public:
             c->setProperty(kTimedState, static_cast<int>(out.state));
         }
     }
-    void animation(const QString& name, bool on) override
-    {
-        for (QTimer* t : w_.animation_timers_) {
-            if (t->objectName() != kAnimationPrefix + name)
-                continue;
-            t->setProperty("Tag", on ? QStringLiteral("1") : QStringLiteral("0"));
-            if (on)
-                t->start();
-        }
-    }
+    void animation(const QString& name, bool on) override { w_.set_animation(name, on); }
     void state_picture(qint16 code) override { w_.icona_stato(code); }
     void status_panel(int n, const QString& text) override
     {
@@ -159,6 +159,7 @@ Boiler::Boiler(QWidget* parent) : QWidget(parent)
     build_frames();
     build_pictures();
     build_timers();
+    connect_commands();
     set_twips_geometry(this, {0, 0, 12600, 11050});
     Form_Load();
 }
@@ -219,7 +220,7 @@ void Boiler::Form_Load()
 
 void Boiler::set_language()
 {
-    // The window's texts are its designed Italian captions until its language file is read.
+    set_boiler_language(this);
 }
 
 QWidget* Boiler::outer() const
@@ -398,10 +399,29 @@ void Boiler::Timer_boiler_Timer()
     BoilerTarget t(*this);
     t.set_shown(QStringLiteral("Day_Night_mode"), zenta);
     t.set_shown(QStringLiteral("Label_ON_OFF_zenta"), zenta);
-    if (scheda_connessa.tipo_scheda >= 14) {
+    if (scheda_connessa.tipo_scheda >= 14)
         aggiorna_runtime(cyclic_, solar_, SynopticData::from_data_map(), t, comando_armato_);
+    else if (scheda_connessa.tipo_scheda == 4)
+        aggiorna_runtime_ML(cyclic_, CompactData::from_data_map(), t, comando_armato_);
+    // Other types leave the window as it is.
+}
+
+void Boiler::command_click(const QString& button, int index)
+{
+    if (click_command(button, index, comando_armato_, cyclic_).wait)
+        BoilerTarget(*this).set_shown(QStringLiteral("Wait_msg"), true);
+}
+
+void Boiler::connect_commands()
+{
+    for (const CommandButton& b : command_buttons()) {
+        const QString name = QLatin1String(b.name);
+        const std::vector<QWidget*>& buttons = controls(name);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (auto* button = qobject_cast<QAbstractButton*>(buttons[i]))
+                connect(button, &QAbstractButton::clicked, this,
+                        [this, name, i] { command_click(name, static_cast<int>(i)); });
     }
-    // The compact controller (type 4) is drawn by its own refresh; other types leave the window as it is.
 }
 
 void Boiler::Timer_countdown_Timer()

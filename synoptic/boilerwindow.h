@@ -40,6 +40,8 @@ public:
     void UpDown1_DownClick();
     void UpDown1_UpClick();
     void Frame_emergenze_DblClick();
+    // A click on a command button, by its array and element.
+    void command_click(const QString& button, int index);
     // The state picture of a state code.
     void icona_stato(qint16 code);
 
@@ -57,6 +59,8 @@ public:
     QTimer& Timer_boiler() { return timer_boiler_; }
     QTimer& Timer_countdown() { return timer_countdown_; }
     QTimer& Timer_lampeggio() { return timer_lampeggio_; }
+    // An animation timer by its part: pompa1, pompa2, pompaSol, coclea1, iniettore.
+    QTimer* animation_timer(const QString& part) const;
     int secondo_countdown() const { return countdown_.secondo_countdown(); }
 
 protected:
@@ -70,9 +74,14 @@ private:
     // Building the window.
     QWidget* add(const QString& array, QWidget* w, bool single = false);
     void build_frames();
-    QWidget* row(QWidget* panel, const QString& caption, const QString& array, bool single, int left, int y);
-    void button_pair(QWidget* panel, const QString& caption, const QString& array, int y);
-    void bar_row(QWidget* panel, const QString& caption, const QString& array, int y);
+    // caption_array names the caption label as an element of that array.
+    QWidget* row(QWidget* panel, const QString& caption, const QString& array, bool single, int left, int y,
+                 const char* caption_array = nullptr);
+    void button_pair(QWidget* panel, const QString& caption, const QString& array, int y,
+                     const char* caption_array = nullptr);
+    void bar_row(QWidget* panel, const QString& caption, const QString& array, int y,
+                 const char* caption_array = nullptr);
+    void name_caption(QLabel* caption, const char* array);
     void state_row(QWidget* panel, bool compact, int pictures);
     void build_commands_full();
     void build_commands_compact();
@@ -81,6 +90,18 @@ private:
     void build_emergency();
     void build_pictures();
     void build_timers();
+    void build_layout_captions(QWidget* layout);
+    void connect_commands();
+    void build_animations();
+    // Starts an animation (the mark "1", and the timer unless it runs) or
+    // asks it to stop (the mark "0": its next tick stops it).
+    void set_animation(const QString& part, bool run);
+    void animation_tick(QTimer* timer);
+    void flow_tick(const QString& part, bool run);
+    BoilerPicture* picture(const QString& array, int index) const;
+    bool picture_shown(const QString& array, int index) const;
+    // The element of a picture array that stands on a picture.
+    QLabel* part_on(const QString& array, const QWidget* picture) const;
     void Form_Load();
     void Form_Unload();
     // The frame the window stands in: its MDI sub-window, or itself.
@@ -113,4 +134,5 @@ private:
     QTimer timer_countdown_;
     QTimer timer_lampeggio_;
     std::vector<QTimer*> animation_timers_;
+    qint16 frame_counter_[2] = {0, 0}; // the auger's and the injector's
 };

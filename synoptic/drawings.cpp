@@ -116,7 +116,7 @@ std::vector<Drawing> make_drawings()
         Shapes s = heating_plant();
         d.push_back(drawing("Schema_Borna_Ridazivav", 0, std::move(s),
                             {box("TAccumulo", 6300, 4500), box("TBoiler", 6300, 3000), box("TIntern", 300, 1200),
-                             box("TExter", 300, 1600), box("STAT_agitatore", 200, 4650), box("STAT_coclea1", 1500, 4650),
+                             box("TExter", 300, 1700), box("STAT_agitatore", 200, 4650), box("STAT_coclea1", 1500, 4650),
                              box("Temp_H2O_OUT", 4900, 1800), box("Temp_H2O_IN", 4900, 4700),
                              box("Status_solare", 3800, 200), box("TSolare", 4900, 500), box("Temp_Fumi", 3900, 700),
                              box("Stat_ventola", 2600, 5150), box("Spia_cronotermo", 1700, 1200),
@@ -155,7 +155,7 @@ std::vector<Drawing> make_drawings()
         s.push_back({ShapeKind::Line, 5000, 2000, 1200, 0, kFlow, {}});
         s.push_back({ShapeKind::Line, 5000, 4800, 1200, 0, kReturn, {}});
         d.push_back(drawing("Schema_Borna_Standard", 0, std::move(s),
-                            {box("TAccumulo", 6300, 4500), box("TIntern", 300, 1200), box("TExter", 300, 1600),
+                            {box("TAccumulo", 6300, 4500), box("TIntern", 300, 1200), box("TExter", 300, 1700),
                              box("Spia_cronotermo", 1700, 1200), box("Stat_ventola", 2600, 5150), box("Temp_Fumi", 3900, 700),
                              box("TBoiler", 6300, 3000), box("TSolare", 4900, 500), box("Status_solare", 3800, 200),
                              box("Temp_H2O_IN", 4900, 4700), box("Temp_H2O_OUT", 4900, 1800), box("STAT_coclea1", 1500, 4650),
@@ -212,12 +212,12 @@ Drawing make_layout_drawing()
                                  "USR_STAT_griglia",  "USR_STAT_ceneri"};
     int i = 0;
     for (const char* b : boxes) {
-        p.push_back(box(b, 100 + (i / 13) * 1250, 100 + (i % 13) * 330));
+        p.push_back(box(b, 100 + (i / 9) * kLayoutColumn, kLayoutCaption + (i % 9) * kLayoutPitch));
         ++i;
     }
     for (int k = 0; k < 12; ++k)
-        p.push_back(box("TEXT_user", 5800 + (k / 6) * 1250, 3700 + (k % 6) * 330));
-    p.push_back(picture("USR_M_Gas", 3400, 3600));
+        p.push_back(box("TEXT_user", 4650 + (k / 4) * kLayoutColumn, 3700 + (k % 4) * kLayoutPitch));
+    p.push_back(picture("USR_M_Gas", 3900, 600));
     return {QStringLiteral("Schema_caldaia_std"), 0, kWidth, kHeight, std::move(s), std::move(p)};
 }
 

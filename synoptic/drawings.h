@@ -53,6 +53,10 @@ void paint_shapes(QPainter& painter, const std::vector<Shape>& shapes);
 constexpr int kValueBoxWidth = 1100;
 constexpr int kValueBoxHeight = 285;
 constexpr int kLampSide = 240;
+// The layout picture's boxes stand in columns, each with room for its caption above it.
+constexpr int kLayoutCaption = 180;
+constexpr int kLayoutPitch = kValueBoxHeight + kLayoutCaption + 15;
+constexpr int kLayoutColumn = 1250;
 
 // State pictures: PIC_status 0 to 7 and PIC_status_ML 0 to 5, side pixels square.
 QPixmap state_picture(bool compact, int index, int side);

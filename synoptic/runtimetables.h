@@ -44,6 +44,8 @@ public:
     virtual void set_text(const QString& array, const QString& text, int index = -1) = 0;
     virtual void set_back(const QString& array, const QColor& colour) = 0;
     virtual void set_lamps(const QString& array, bool on) = 0;
+    // One element of a lamp array.
+    virtual void set_lamp(const QString& array, int index, bool on) = 0;
     // The OFF (0) / ON (1) pair: only the button that changes the state is enabled.
     virtual void set_buttons(const QString& array, bool bit) = 0;
     virtual void set_shown(const QString& array, bool shown) = 0;

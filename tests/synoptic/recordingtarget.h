@@ -12,6 +12,7 @@ struct RecordedControl {
     QMap<int, QString> text; // by element; -1 every element
     QColor back;
     std::optional<bool> lamps;
+    QMap<int, bool> lamp; // by element
     std::optional<bool> buttons_bit;
     std::optional<bool> shown;
     std::optional<int> bar;
@@ -27,6 +28,7 @@ public:
     }
     void set_back(const QString& array, const QColor& colour) override { touched(array).back = colour; }
     void set_lamps(const QString& array, bool on) override { touched(array).lamps = on; }
+    void set_lamp(const QString& array, int index, bool on) override { touched(array).lamp[index] = on; }
     void set_buttons(const QString& array, bool bit) override { touched(array).buttons_bit = bit; }
     void set_shown(const QString& array, bool shown) override { touched(array).shown = shown; }
     void set_bar(const QString& array, int value) override { touched(array).bar = value; }

@@ -9,9 +9,11 @@
 #include "link/richieste.h"
 #include "link/rs485ident.h"
 #include "link/tcplink.h"
+#include "link/compactcontroller.h"
 #include "synoptic/boilerwindow.h"
 #include "synoptic/synopticcolours.h"
 #include "tests/support/testsupport.h"
+#include "boilerfixture.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -29,88 +31,6 @@
 #include <memory>
 
 namespace {
-
-void double_click(QWidget* w)
-{
-    const QPointF at(5, 5);
-    QMouseEvent e(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-class BoilerWindow : public ServicesFixture {
-protected:
-    void SetUp() override
-    {
-        ServicesFixture::SetUp();
-        saved_requests_ = richieste_query;
-        saved_identity_ = scheda_connessa;
-        saved_schema_ = schema_caldaia;
-        saved_tcp_ = connesso_TCP;
-        saved_rs485_ = connesso_RS485;
-        saved_tables_ = {STR_2_stato, STR_alarm, STR_modo_BIOMASSA};
-        STR_2_stato = builtin_rows(QStringLiteral("STR_2_stato"));
-        STR_alarm = builtin_rows(QStringLiteral("STR_alarm"));
-        STR_modo_BIOMASSA = builtin_rows(QStringLiteral("STR_modo_BIOMASSA"));
-        richieste_query = {};
-        reset_runtime_data();
-        connesso_TCP = false;
-        connesso_RS485 = false;
-        scheda_connessa = {};
-        clock.set(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 0)));
-    }
-    void TearDown() override
-    {
-        w.reset();
-        richieste_query = saved_requests_;
-        scheda_connessa = saved_identity_;
-        schema_caldaia = saved_schema_;
-        connesso_TCP = saved_tcp_;
-        connesso_RS485 = saved_rs485_;
-        STR_2_stato = saved_tables_[0];
-        STR_alarm = saved_tables_[1];
-        STR_modo_BIOMASSA = saved_tables_[2];
-        reset_runtime_data();
-        ServicesFixture::TearDown();
-    }
-
-    Boiler& open()
-    {
-        w = std::make_unique<Boiler>();
-        w->show();
-        return *w;
-    }
-    void connect_tcp(qint16 maker, qint16 model, qint16 tipo = 15)
-    {
-        connesso_TCP = true;
-        scheda_connessa.tipo_scheda = tipo;
-        scheda_connessa.costruttore = maker;
-        scheda_connessa.modello = model;
-        scheda_connessa.serial = QStringLiteral("#0011223344AA");
-    }
-    void blocks_read()
-    {
-        richieste_query[1][0] = 2;
-        richieste_query[1][20] = 2;
-    }
-    QString text(const QString& array, int i = 0) const
-    {
-        if (auto* e = qobject_cast<QLineEdit*>(w->control(array, i)))
-            return e->text();
-        return {};
-    }
-    bool shown(const QString& array, int i = 0) const { return !w->control(array, i)->isHidden(); }
-    QColor lamp(const QString& array, int i) const { return dynamic_cast<Lamp*>(w->control(array, i))->colour(); }
-
-    std::unique_ptr<Boiler> w;
-
-private:
-    RichiesteQuery saved_requests_;
-    info_scheda saved_identity_;
-    std::array<qint16, 2> saved_schema_;
-    bool saved_tcp_ = false;
-    bool saved_rs485_ = false;
-    std::array<TextTable, 3> saved_tables_;
-};
 
 TEST_F(BoilerWindow, LoadAsksForItsBlocks)
 {
@@ -346,6 +266,55 @@ TEST_F(BoilerWindow, Screenshots)
     b.Timer_boiler_Timer();
     QCoreApplication::processEvents();
     EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic1-fullsize.png")));
+}
+
+} // namespace
+
+namespace {
+
+// The compact controller's view for the notes (SYNOPTIC_SCREENSHOTS, under Xvfb).
+TEST_F(BoilerWindow, CompactScreenshot)
+{
+    const QString folder = qEnvironmentVariable("SYNOPTIC_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "SYNOPTIC_SCREENSHOTS not set";
+    const TextTable saved_stati = ML_stati;
+    const TextTable saved_conversion = STR_input_conversion;
+    ML_carica_stringhe();
+    STR_input_conversion = builtin_rows(QStringLiteral("STR_input_conversion"));
+    Boiler& b = open();
+    connesso_RS485 = true;
+    scheda_connessa.tipo_scheda = 4;
+    scheda_connessa.costruttore = 4;
+    scheda_connessa.modello = 2;
+    scheda_connessa.serial = QStringLiteral("MLM3");
+    b.Timer_boiler_Timer();
+    ML_Temp_fumi = 142;
+    ML_Temp_caldaia = 71;
+    ML_Temp_boiler = 54;
+    ML_stato = 5;
+    ML_Pres_camera = 35;
+    ML_O2 = 650;
+    ML_lambda = 145;
+    parametri_ML.tot_giorni = 12;
+    parametri_ML.tot_ore = 3;
+    parametri_ML.tot_minuti = 5;
+    parametri_ML.parz_ore = 40;
+    parametri_ML.parz_minuti = 12;
+    parametri_ML.Pompa1 = 60;
+    parametri_ML.TH_caldaia = 75;
+    input_status = 0x0115 | 0x400;
+    exception_status = 0x1;
+    richieste_query[1][0] = 2;
+    b.Timer_boiler_Timer();
+    for (const char* part : {"pompa1", "pompa2", "coclea1"})
+        for (int i = 0; i < 3; ++i)
+            QMetaObject::invokeMethod(b.animation_timer(QLatin1String(part)), "timeout", Qt::DirectConnection);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic2-compact.png")));
+    ML_stati = saved_stati;
+    STR_input_conversion = saved_conversion;
+    reset_compact_controller_state();
 }
 
 } // namespace

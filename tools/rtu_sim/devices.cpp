@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kMaxRegisters = 125;
@@ -252,6 +254,15 @@ QByteArray read_registers(const QByteArray& request, const QMap<int, uint16_t>& 
     return out;
 }
 
+// The write log of the compact controller's coils: one line per function 5
+// write, "WRITE id=I coil=C value=ON|OFF|V".
+void log_coil_write(int id, int coil, int value)
+{
+    const QByteArray shown = value == 0xFF00 ? QByteArray("ON") : value == 0 ? QByteArray("OFF") : QByteArray::number(value);
+    std::printf("WRITE id=%d coil=%d value=%s\n", id, coil, shown.constData());
+    std::fflush(stdout);
+}
+
 QByteArray respond(int id, SimDevice& d, const QByteArray& request)
 {
     const int fc = static_cast<uint8_t>(request.at(1));
@@ -276,6 +287,8 @@ QByteArray respond(int id, SimDevice& d, const QByteArray& request)
     }
     case 5:
         d.coils[be16(request, 2)] = be16(request, 4) == 0xFF00;
+        if (d.type == kCompactType)
+            log_coil_write(id, be16(request, 2), be16(request, 4));
         return request.left(6);
     case 6:
         d.holding[be16(request, 2)] = static_cast<uint16_t>(be16(request, 4));
