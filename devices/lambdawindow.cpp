@@ -133,13 +133,13 @@ void MB_Lambda::build()
     add_box("Frame_RT", array_name(QStringLiteral("RT_Temp"), 1), QString::fromUtf8("RT2 \xC2\xB0" "C:"), 3, 900,
             1000);
     for (int i = 0; i < 10; ++i)
-        add_box("Frame8", array_name(QStringLiteral("Lambda_4x"), i), QLatin1String(kLambda4xLabels[i]), i, 1650,
+        add_box("Frame8", array_name(QStringLiteral("Lambda_4x"), i), QLatin1String(kLambda4xLabels[i]), i, 1800,
                 1000);
-    add_box("Frame8", QStringLiteral("DC_minus_lambda"), QStringLiteral("DCval-lambda:"), 10, 1650, 1000);
+    add_box("Frame8", QStringLiteral("DC_minus_lambda"), QStringLiteral("DCval-lambda:"), 10, 1800, 900);
     static const char* const k3x[] = {"Vsx DCval (hex):", "Vsx Lambda (hex):", "IH (hex):", "IP (hex):",
                                       "Vgnd (hex):"};
     for (int i = 0; i < 5; ++i)
-        add_box("Frame10", array_name(QStringLiteral("Lambda_3x"), i), QLatin1String(k3x[i]), i, 1650, 1000);
+        add_box("Frame10", array_name(QStringLiteral("Lambda_3x"), i), QLatin1String(k3x[i]), i, 1800, 900);
     add_box("Frame_TK", array_name(QStringLiteral("TK_Hex"), 0), QStringLiteral("TK (hex):"), 0, 900, 1100);
     add_box("Frame_TK", array_name(QStringLiteral("TK_Temp"), 0), QString::fromUtf8("TK \xC2\xB0" "C:"), 1, 900,
             1100);

@@ -322,3 +322,26 @@ TEST_F(LambdaWindow, AnswerLeftFromAnEarlierOpeningShowsOnTheFirstTick)
 }
 
 } // namespace
+
+namespace {
+
+// With QUARVEL_GRAB_DIR set, saves the window with a Lambda-M4's answers for
+// a look at its layout.
+TEST_F(LambdaWindow, GrabWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("QUARVEL_GRAB_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QUARVEL_GRAB_DIR not set";
+    open(5);
+    w->tick();
+    time_out();
+    RS485_clear_queues();
+    w->GET_coils_status(as_answer(read_answer(kSlave, 1, QByteArray::fromHex("85000000"))));
+    w->GET_input_status(as_answer(read_answer(kSlave, 2, QByteArray::fromHex("13150000"))));
+    w->GET_registri_4x(as_answer(read_answer(kSlave, 3, counting_registers(20, 200))));
+    w->GET_registri_3x(as_answer(read_answer(kSlave, 4, counting_registers(18, 1000))));
+    w->show();
+    EXPECT_TRUE(w->grab().save(folder + QStringLiteral("/device1-lambda.png")));
+}
+
+} // namespace

@@ -358,3 +358,31 @@ TEST_F(MBMLTexts, SwappedLabelsStandBesideTheirOwnFields)
 }
 
 } // namespace
+
+namespace {
+
+// With QUARVEL_GRAB_DIR set, saves the window on three tabs for a look.
+TEST_F(MBMLTest, GrabWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("QUARVEL_GRAB_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QUARVEL_GRAB_DIR not set";
+    flags({6});
+    connect_ml();
+    file_header_parm.CUST_ID = 2;
+    file_header_parm.BOIL_ID = 1;
+    file_setup_caricato = true;
+    parametri_ML.VVx4 = 50;
+    file_parametri_ML.VVx4 = 55;
+    parametri_ML.VVx0 = -32000;
+    open();
+    read_and_tick();
+    w->show();
+    for (int tab : {1, 3, 4}) {
+        w->tab_clicked(tab);
+        w->TabStrip1()->setCurrentIndex(tab - 1);
+        EXPECT_TRUE(w->grab().save(folder + QStringLiteral("/device1-ml-tab%1.png").arg(tab)));
+    }
+}
+
+} // namespace
