@@ -134,7 +134,7 @@ void MB_Lambda::build()
             1000);
     for (int i = 0; i < 10; ++i)
         add_box("Frame8", array_name(QStringLiteral("Lambda_4x"), i), QLatin1String(kLambda4xLabels[i]), i, 1800,
-                1000);
+                900);
     add_box("Frame8", QStringLiteral("DC_minus_lambda"), QStringLiteral("DCval-lambda:"), 10, 1800, 900);
     static const char* const k3x[] = {"Vsx DCval (hex):", "Vsx Lambda (hex):", "IH (hex):", "IP (hex):",
                                       "Vgnd (hex):"};
