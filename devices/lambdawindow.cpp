@@ -308,8 +308,13 @@ void MB_Lambda::GET_input_status(const ModuleAnswer& answer)
 void MB_Lambda::GET_registri_4x(const ModuleAnswer& answer)
 {
     const LambdaModel m = model();
-    if (lambda_decode_holding(answer, m, holding_) && m != LambdaModel::M1)
-        output_filled_ = {true, true, true};
+    if (m != LambdaModel::None) {
+        // A short answer is dropped: the boxes keep what they show.
+        if (!lambda_decode_holding(answer, m, holding_))
+            return;
+        if (m != LambdaModel::M1)
+            output_filled_ = {true, true, true};
+    }
     show_holding();
 }
 
