@@ -81,6 +81,19 @@ protected:
             },
             kWaitMs);
     }
+    // Opens the port and the lambda window for the slave, and runs two ticks
+    // with the line served in between.
+    void two_lambda_ticks(int slave, int tipo)
+    {
+        open_port();
+        schede_RS485[static_cast<size_t>(slave)].tipo_scheda = static_cast<qint16>(tipo);
+        MB_Lambda_slave_id = static_cast<qint16>(slave);
+        lambda_ = std::make_unique<MB_Lambda>();
+        lambda_->Timer1()->stop();
+        lambda_->tick();
+        ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+        lambda_->tick();
+    }
     // Runs the RS485 poll until the parameter window's cell reads 2.
     bool holding_registers_read()
     {
@@ -131,14 +144,7 @@ TEST_F(DevicesPty, CompactControllerEditIsWrittenAndReadBack)
 TEST_F(DevicesPty, LambdaM3ShowsAfterTwoTicksAndACoilClickReachesTheModule)
 {
     start_simulator("device 21 type=7 lambda\n");
-    open_port();
-    schede_RS485[21].tipo_scheda = 7;
-    MB_Lambda_slave_id = 21;
-    lambda_ = std::make_unique<MB_Lambda>();
-    lambda_->Timer1()->stop();
-    lambda_->tick();
-    ASSERT_TRUE(wait_until(line_idle, kWaitMs));
-    lambda_->tick();
+    two_lambda_ticks(21, 7);
     EXPECT_EQ(lambda_->box(QStringLiteral("Lambda_4x"), 5)->text(), "105");
     EXPECT_EQ(lambda_->box(QStringLiteral("Deb"), 0)->text(), "113");
     EXPECT_EQ(lambda_->box(QStringLiteral("IN_Hex"), 0)->text(), "0x3E8");
@@ -151,14 +157,7 @@ TEST_F(DevicesPty, LambdaM3ShowsAfterTwoTicksAndACoilClickReachesTheModule)
 TEST_F(DevicesPty, ShortAnswersShowNothing)
 {
     start_simulator("device 22 type=5 lambda short\n");
-    open_port();
-    schede_RS485[22].tipo_scheda = 5;
-    MB_Lambda_slave_id = 22;
-    lambda_ = std::make_unique<MB_Lambda>();
-    lambda_->Timer1()->stop();
-    lambda_->tick();
-    ASSERT_TRUE(wait_until(line_idle, kWaitMs));
-    lambda_->tick();
+    two_lambda_ticks(22, 5);
     EXPECT_EQ(RS485_risposte_num[21], 0) << "the answers were taken";
     EXPECT_TRUE(lambda_->box(QStringLiteral("Lambda_4x"), 0)->text().isEmpty());
     EXPECT_TRUE(lambda_->box(QStringLiteral("IN_Hex"), 0)->text().isEmpty());
