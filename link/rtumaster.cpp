@@ -162,6 +162,16 @@ void RS485_put_queue_query(qint16 slave, qint16 fc, qint16 address, qint16 value
         RS485_send_next_query();
 }
 
+int RS485_pending_reads(int slave)
+{
+    int count = 0;
+    for (int i = 0; i < RS485_query_pendenti; ++i) {
+        const query_RS485& q = RS485_coda_query[static_cast<size_t>((RS485_query_rd + i) % (kRS485RingLast + 1))];
+        count += q.slave == slave && q.fc >= 1 && q.fc <= 4 ? 1 : 0;
+    }
+    return count;
+}
+
 void RS485_send_next_query()
 {
     if (RS485_query_pendenti == 0)

@@ -94,6 +94,9 @@ void RS485_clear_queues();
 void RS485_hold_queue(bool hold);
 
 void RS485_put_queue_query(qint16 slave, qint16 fc, qint16 address, qint16 value);
+// Requests to the slave with a read function code (1 to 4) still waiting in
+// the ring, so a client can hold back its next reads until these are served.
+int RS485_pending_reads(int slave);
 void RS485_send_next_query();
 void RS485_build_query(qint16 slave, qint16 fc, qint16 address, qint16 value);
 void RS485_tx_data();

@@ -151,6 +151,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     collega_link();
     collega_avvisi();
     registra_sinottico();
+    registra_dispositivi();
 }
 
 Quarvel_mdi::~Quarvel_mdi()

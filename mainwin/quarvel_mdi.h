@@ -144,6 +144,7 @@ private:
     // Joins the link's controls, hooks and windows to this window.
     void collega_link();
     void registra_sinottico(); // mainwin/synopticwiring.cpp
+    void registra_dispositivi(); // mainwin/deviceswiring.cpp
     // Hands the link's controls back before they go.
     void scollega_link();
     // The notice windows: registered at construction, closed by the shut-down.

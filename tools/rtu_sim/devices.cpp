@@ -62,6 +62,14 @@ bool device_option(SimDevice& d, const QString& word)
         d.bytewise = true;
         return true;
     }
+    if (word == QLatin1String("short")) {
+        d.short_answers = true;
+        return true;
+    }
+    if (word == QLatin1String("lambda")) {
+        d.lambda_layout = true;
+        return true;
+    }
     if (key == QLatin1String("late")) {
         const auto n = number(value);
         d.late_ms = n ? *n : -1;
@@ -149,6 +157,40 @@ void lay_out_compact(SimDevice& d)
         d.input[r] = static_cast<uint16_t>(500 + values.at(r));
 }
 
+// A lambda module's registers by model (type 3 Lambda-M1, 7 Lambda-M3, 5
+// Lambda-M4): holding register k holds 100 + k and input register k 1000 + k
+// over the model's block, coils 0 and 2 are on, inputs 0 and 1 are set.
+bool lay_out_lambda(SimDevice& d)
+{
+    int holding = 0;
+    int input = 0;
+    switch (d.type) {
+    case 3:
+        holding = 14;
+        input = 9;
+        break;
+    case 7:
+        holding = 17;
+        input = 15;
+        break;
+    case 5:
+        holding = 20;
+        input = 18;
+        break;
+    default:
+        return false;
+    }
+    for (int k = 0; k < holding; ++k)
+        d.holding[k] = static_cast<uint16_t>(100 + k);
+    for (int k = 0; k < input; ++k)
+        d.input[k] = static_cast<uint16_t>(1000 + k);
+    d.coils[0] = true;
+    d.coils[2] = true;
+    d.discrete[0] = true;
+    d.discrete[1] = true;
+    return true;
+}
+
 QString parse_line(SimLine& line, const QStringList& words)
 {
     const QString& what = words.at(0);
@@ -164,6 +206,8 @@ QString parse_line(SimLine& line, const QStringList& words)
                 return QStringLiteral("bad device option '%1'").arg(words.at(i));
         if (d.ml_layout)
             lay_out_compact(d);
+        if (d.lambda_layout && !lay_out_lambda(d))
+            return QStringLiteral("lambda needs type 3, 5 or 7");
         line[*id] = d;
         return {};
     }
@@ -356,7 +400,14 @@ QByteArray answer_to(SimLine& line, const QByteArray& request)
     auto it = line.find(id);
     if (it == line.end() || it->silent)
         return {};
-    QByteArray answer = with_crc(respond(id, *it, request));
+    QByteArray body = respond(id, *it, request);
+    const int fc = static_cast<uint8_t>(request.at(1));
+    if (it->short_answers && fc >= 1 && fc <= 4 && body.size() > 3) {
+        // One data byte fewer, the byte count saying so.
+        body.chop(1);
+        body[2] = static_cast<char>(body.size() - 3);
+    }
+    QByteArray answer = with_crc(body);
     if (it->bad_crc)
         answer[answer.size() - 1] = static_cast<char>(answer.at(answer.size() - 1) ^ 0x5A);
     return answer;

@@ -6,7 +6,7 @@
 // Seed file, one statement per line, "#" starts a comment:
 //   device ID type=T [fw=MAJ.MIN] [rev=MAJ.MIN] [dip=N]
 //          [maker=N] [boiler=N] [recipes=N] [options=N]
-//          [silent] [late=MS] [badcrc] [bytewise] [ml]
+//          [silent] [late=MS] [badcrc] [bytewise] [ml] [lambda] [short]
 //       type is the device type code the identification reports (4 the
 //       compact controller, which answers 15 data bytes; every other type
 //       answers 6). maker, boiler, recipes and options (the option bits) are
@@ -18,6 +18,11 @@
 //       options reserve but leave unused holds 9999); input registers carry
 //       the live values, value k (IR0 ... IR12, flue gas, boiler, tank,
 //       state, chamber pressure, IR18, O2, lambda, IR21) holding 500 + k.
+//       lambda (types 3, 7 and 5: Lambda-M1, M3, M4) fills the model's
+//       holding registers with 100 + k and input registers with 1000 + k,
+//       and sets coils 0 and 2 and inputs 0 and 1. short answers every read
+//       with its last data byte left out (the byte count says so). Every
+//       request taken, writes included, is logged on stdout (main.cpp).
 //   hr ID START V1 V2 ...     holding registers (function codes 3 and 6)
 //   ir ID START V1 V2 ...     input registers (function code 4)
 //   coil ID START B1 B2 ...   coils, 0 or 1 (function codes 1 and 5)
@@ -49,6 +54,8 @@ struct SimDevice {
     bool bad_crc = false;
     bool bytewise = false;
     bool ml_layout = false;
+    bool short_answers = false;
+    bool lambda_layout = false;
     QMap<int, uint16_t> holding;
     QMap<int, uint16_t> input;
     QMap<int, bool> coils;

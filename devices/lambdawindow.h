@@ -1,0 +1,68 @@
+#pragma once
+// The lambda module window: a lambda expansion module on the RS485 line, its
+// coils, inputs, holding and input registers shown live, its four output
+// coils and its lambda control switched, its triac and DAC outputs set. The
+// window serves the slave of MB_Lambda_slave_id and reads the model of that
+// slave afresh on every use.
+
+#include "devices/lambdadecoders.h"
+#include "devices/modulepoll.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class Lamp;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+inline const QString kLambdaWindow = QStringLiteral("MB_Lambda");
+constexpr int kLambdaTickMs = 2000;
+
+class MB_Lambda : public QWidget {
+public:
+    explicit MB_Lambda(QWidget* parent = nullptr);
+
+    void set_tag();
+    void cancella_campi();
+    void redraw_form();
+    // The module poll cycle (Timer1's tick).
+    void tick();
+
+    void GET_coils_status(const ModuleAnswer& answer);
+    void GET_input_status(const ModuleAnswer& answer);
+    void GET_registri_4x(const ModuleAnswer& answer);
+    void GET_registri_3x(const ModuleAnswer& answer);
+
+    // Events, callable as the controls raise them.
+    void output_left(int output); // 0 Triac_out(0), 1 DAC_out(0), 2 DAC_out(1)
+    void coil_clicked(int i);
+    void lambda_coil_clicked();
+
+    LambdaModel model() const;
+    int slave() const;
+    QTimer* Timer1() { return &timer_; }
+    QGroupBox* frame(const QString& name) const;
+    QLineEdit* box(const QString& array, int i) const;
+    Lamp* lamp(const QString& name) const;
+    QLineEdit* output_box(int output) const { return outputs_[static_cast<size_t>(output)]; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void show_holding();
+    void paint(Lamp* lamp, bool on, bool tag);
+    bool may_write() const;
+
+    ModulePoll poll_;
+    QTimer timer_;
+    QGroupBox* frame_ = nullptr;
+    LambdaHolding holding_{};
+    std::array<QLineEdit*, 3> outputs_{};
+    // A triac or DAC box holds a value: one the module sent, or one typed.
+    std::array<bool, 3> output_filled_{};
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The poll cycle every RS485 module window runs on its display tick: take
+// every answer the master stored for the window's slave and hand it to the
+// decoder of its function code, then queue the model's read requests. The
+// slave id is read on every use, so reopening the window for another slave
+// redirects it at once.
+//
+// A tick queues its reads only while none of the window's earlier reads to
+// that slave still waits in the master's ring: a module that does not answer
+// then holds one tick's requests at most, instead of filling the ring and
+// crowding out every other client's writes.
+
+#include "link/rtumaster.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+// One stored answer: byte 0 slave id, 1 function code, 2 byte count, data
+// from byte 3, then the CRC and whatever the store's slot held before.
+using ModuleAnswer = std::array<quint8, kRS485AnswerCopyBytes>;
+
+// One read request: function code, start and count.
+struct ModuleRead {
+    int fc = 0;
+    int start = 0;
+    int count = 0;
+    bool operator==(const ModuleRead&) const = default;
+};
+
+// Whether a read answer's byte count covers `bytes` data bytes, so every
+// value a decoder takes lies inside the frame and not in an older one left
+// behind it in the slot.
+bool answer_covers(const ModuleAnswer& answer, int bytes);
+
+// Register k of a read answer (bytes 3 + 2k high, 4 + 2k low), signed.
+qint16 answer_register(const ModuleAnswer& answer, int k);
+// Bits of a read answer: `bytes` bytes from byte 3, the first least significant.
+quint32 answer_bits(const ModuleAnswer& answer, int bytes);
+
+class ModulePoll {
+public:
+    using Decoder = std::function<void(const ModuleAnswer&)>;
+
+    explicit ModulePoll(std::function<int()> slave_id);
+
+    // The decoder of a function code; answers of other codes are dropped.
+    void set_decoder(int fc, Decoder decoder);
+
+    // Takes every stored answer of the slave and decodes each in turn; the
+    // number taken.
+    int drain();
+    // Queues the reads unless reads to the slave still wait; true when queued.
+    bool queue(const std::vector<ModuleRead>& reads);
+    // One tick: drain, then queue.
+    void tick(const std::vector<ModuleRead>& reads);
+
+    int slave() const { return slave_id_(); }
+
+private:
+    std::function<int()> slave_id_;
+    std::map<int, Decoder> decoders_;
+};

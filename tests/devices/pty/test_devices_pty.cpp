@@ -1,0 +1,166 @@
+// The device windows on a real serial layer: a socat pty pair, "COM 1" at
+// one end, the RTU device simulator at the other, a real Timer3.
+
+#include "devices/lambdawindow.h"
+#include "devices/mbml.h"
+#include "devices/mbmlfields.h"
+#include "tests/datawindow/fieldinput.h"
+#include "tests/link/rtutestsupport.h"
+#include "tests/support/ptypair.h"
+
+#include "core/vocabulary.h"
+#include "core/wait.h"
+#include "link/compactcontroller.h"
+#include "link/connection.h"
+#include "link/richieste.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
+
+#include <memory>
+
+namespace {
+
+constexpr int kStartMs = 10000;
+constexpr int kWaitMs = 5000;
+constexpr int kTimer3TestIntervalMs = 100;
+const QString kSettings = QStringLiteral("19200,E,8,1");
+
+class DevicesPty : public RtuFixture {
+protected:
+    void SetUp() override
+    {
+        RtuFixture::SetUp();
+        QLocale::setDefault(QLocale::c());
+        ASSERT_TRUE(ptys_.start()) << "socat pty pair";
+        attach_MSComm1(&serial_);
+        timer3_.setInterval(kTimer3TestIntervalMs);
+        QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);
+        link_ports.Timer3 = &real_timer3_;
+        richieste_query = {};
+    }
+    void TearDown() override
+    {
+        ml_.reset();
+        lambda_.reset();
+        timer3_.stop();
+        serial_.close();
+        peer_.kill();
+        peer_.waitForFinished(kStartMs);
+        connection_hooks = {};
+        reset_compact_controller_state();
+        richieste_query = {};
+        RtuFixture::TearDown();
+    }
+    void start_simulator(const QByteArray& seed)
+    {
+        const QString path = ptys_.filePath(QStringLiteral("seed.txt"));
+        write_file(path, seed);
+        peer_.setProgram(QStringLiteral(RTU_SIM));
+        peer_.setArguments({QStringLiteral("--device"), ptys_.device_end(), QStringLiteral("--seed"), path,
+                            QStringLiteral("--settings"), kSettings});
+        peer_.start();
+        ASSERT_TRUE(peer_.waitForStarted(kStartMs));
+        ASSERT_TRUE(wait_until([this] { return peer_.canReadLine(); }, kStartMs));
+        ASSERT_EQ(peer_.readLine().trimmed(), "READY");
+    }
+    void open_port() { ASSERT_TRUE(serial_.open(QStringLiteral("1"), kSettings).ok()); }
+    static bool line_idle() { return RS485_query_pendenti == 0 && !RS485_occupato; }
+    // Waits for the simulator's log line.
+    bool logged(const QByteArray& line)
+    {
+        return wait_until(
+            [&] {
+                while (peer_.canReadLine())
+                    if (peer_.readLine().trimmed() == line)
+                        return true;
+                return false;
+            },
+            kWaitMs);
+    }
+    // Opens the port and the lambda window for the slave, and runs two ticks
+    // with the line served in between.
+    void two_lambda_ticks(int slave, int tipo)
+    {
+        open_port();
+        schede_RS485[static_cast<size_t>(slave)].tipo_scheda = static_cast<qint16>(tipo);
+        MB_Lambda_slave_id = static_cast<qint16>(slave);
+        lambda_ = std::make_unique<MB_Lambda>();
+        lambda_->Timer1()->stop();
+        lambda_->tick();
+        ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+        lambda_->tick();
+    }
+    // Runs the RS485 poll until the parameter window's cell reads 2.
+    bool holding_registers_read()
+    {
+        qint16& cell = richieste_query[kMBMLRow][kMBMLColumn];
+        for (int attempt = 0; attempt < 3 && cell != 2; ++attempt) {
+            Timer_poll485_Timer();
+            wait_until([&] { return cell == 2; }, kWaitMs);
+        }
+        return cell == 2;
+    }
+
+    PtyPair ptys_;
+    QProcess peer_;
+    QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
+    QTimer timer3_;
+    QtLinkTimer real_timer3_{&timer3_};
+    std::unique_ptr<MB_ML> ml_;
+    std::unique_ptr<MB_Lambda> lambda_;
+};
+
+TEST_F(DevicesPty, CompactControllerEditIsWrittenAndReadBack)
+{
+    start_simulator("device 12 type=4 fw=1.4 rev=1.3 maker=1 boiler=1 recipes=5 options=0x40 ml\n");
+    install_compact_controller();
+    connetti_RS485(&window, 12, QStringLiteral("1"), kSettings);
+    ASSERT_TRUE(connesso_RS485) << window.trace.toStdString();
+    ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+    while (peer_.canReadLine())
+        peer_.readLine();
+    ml_ = std::make_unique<MB_ML>();
+    ml_->display_timer()->stop();
+    ASSERT_TRUE(holding_registers_read());
+    ml_->display_tick();
+    auto* tcaldaia = qobject_cast<QLineEdit*>(ml_->control(QStringLiteral("Tcaldaia")));
+    const QString before = tcaldaia->text();
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_EQ(ml_->control(QStringLiteral("Tcaldaia"))->property("Tag").toString(), "79");
+
+    retype(tcaldaia, QStringLiteral("72"));
+    leave_field(tcaldaia);
+    EXPECT_TRUE(logged("REQ id=12 fc=6 addr=79 value=72"));
+    ASSERT_TRUE(holding_registers_read());
+    ml_->display_tick();
+    EXPECT_EQ(tcaldaia->text(), QString::fromUtf8("72\xC2\xB0" "C"));
+    EXPECT_TRUE(ml_->Wait_msg()->isHidden());
+}
+
+TEST_F(DevicesPty, LambdaM3ShowsAfterTwoTicksAndACoilClickReachesTheModule)
+{
+    start_simulator("device 21 type=7 lambda\n");
+    two_lambda_ticks(21, 7);
+    EXPECT_EQ(lambda_->box(QStringLiteral("Lambda_4x"), 5)->text(), "105");
+    EXPECT_EQ(lambda_->box(QStringLiteral("Deb"), 0)->text(), "113");
+    EXPECT_EQ(lambda_->box(QStringLiteral("IN_Hex"), 0)->text(), "0x3E8");
+    lambda_->coil_clicked(1); // off: switched on
+    EXPECT_TRUE(logged("REQ id=21 fc=5 addr=1 value=65280"));
+    lambda_->coil_clicked(0); // on: switched off
+    EXPECT_TRUE(logged("REQ id=21 fc=5 addr=0 value=0"));
+}
+
+TEST_F(DevicesPty, ShortAnswersShowNothing)
+{
+    start_simulator("device 22 type=5 lambda short\n");
+    two_lambda_ticks(22, 5);
+    EXPECT_EQ(RS485_risposte_num[21], 0) << "the answers were taken";
+    EXPECT_TRUE(lambda_->box(QStringLiteral("Lambda_4x"), 0)->text().isEmpty());
+    EXPECT_TRUE(lambda_->box(QStringLiteral("IN_Hex"), 0)->text().isEmpty());
+}
+
+} // namespace
