@@ -201,7 +201,7 @@ TEST_F(MenuWindow, EachCommandOpensOrRaisesItsWindow)
 TEST_F(MenuWindow, UnregisteredWindowsAndTheEditorSetupOpenNothing)
 {
     start();
-    window->esegui_menu("MNU_PID");
+    window->esegui_menu("MNU_SMS_server");
     window->esegui_menu("MNU_Setups");
     window->esegui_menu("MNU_password");
     EXPECT_EQ(window->mdi_area()->subWindowList().size(), 0);
