@@ -133,9 +133,10 @@ Network_config::Network_config(QWidget* parent) : DataWindow(network_setup(), pa
     rules.file_offered = [] { return file_header_parm.CUST_ID > 0 && file_header_parm.BOIL_ID > 0; };
     set_selector(std::make_unique<PairSelector>(std::move(rules)));
     // The panel and the indicator follow every tick, with or without data.
-    connect(display_timer(), &QTimer::timeout, this, &Network_config::after_tick);
+    disconnect(display_timer(), &QTimer::timeout, this, &DataWindow::display_tick);
+    connect(display_timer(), &QTimer::timeout, this, &Network_config::Timer_cofIO_Timer);
     Form_Load();
-    after_tick();
+    show_server_file_state();
 }
 
 void Network_config::build_header()
@@ -287,7 +288,13 @@ void Network_config::draw_extra(DataSource source)
     addresses_[2]->setText(dotted(server.IP_SQL_SRV2));
 }
 
-void Network_config::after_tick()
+void Network_config::Timer_cofIO_Timer()
+{
+    display_tick();
+    show_server_file_state();
+}
+
+void Network_config::show_server_file_state()
 {
     aggiorna_internet_data();
     indicator_->setVisible(current_server_file_view().server_setup_OK);

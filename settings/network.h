@@ -45,6 +45,8 @@ public:
 
     // The address field lost the focus: its two registers as one write each.
     void address_left(QLineEdit* field);
+    // The display tick, then the information panel and the indicator.
+    void Timer_cofIO_Timer();
     void Aggiorna_Click();
     void Salva_modifiche_Click();
     void aggiorna_internet_data();
@@ -62,7 +64,7 @@ protected:
 private:
     void build_header();
     void build_pages();
-    void after_tick();
+    void show_server_file_state();
     bool address_key(QLineEdit* field, QKeyEvent* key);
 
     bool service_mode_ = false;

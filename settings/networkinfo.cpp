@@ -15,8 +15,11 @@ ServerFileView current_server_file_view()
 
 QString general_date_text(const QDateTime& d)
 {
-    const QLocale locale;
-    return locale.toString(d.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+    // The regional short date with the whole year.
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return QLocale().toString(d.date(), format) + QLatin1Char(' ') +
            d.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
