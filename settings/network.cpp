@@ -10,6 +10,7 @@
 #include "link/richieste.h"
 #include "link/tcplink.h"
 #include "settings/networkinfo.h"
+#include "settings/settingscontrols.h"
 #include "settings/settingstexts.h"
 
 #include <QComboBox>
@@ -30,7 +31,7 @@ constexpr int kPages = 4;
 constexpr int kFieldHeight = 285;
 constexpr int kTabTop = 1230;
 constexpr int kTabHeight = 375;
-constexpr int kPageWidth = 6600;
+constexpr int kPageWidth = 7800;
 constexpr int kPageHeight = 2700;
 constexpr int kLabelLeft = 200;
 constexpr int kLabelWidth = 2200;
@@ -96,14 +97,6 @@ QPixmap green_circle()
     return p;
 }
 
-QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    set_twips_geometry(label, r);
-    return label;
-}
-
 QLineEdit* make_box(QWidget* parent, const QString& name, int row)
 {
     auto* box = new QLineEdit(parent);
@@ -154,7 +147,7 @@ void Network_config::build_header()
     indicator_->setObjectName(QStringLiteral("FLG_STAT_stelmar_server_setup"));
     indicator_->setPixmap(green_circle());
     indicator_->setFixedSize(kIndicatorPx, kIndicatorPx);
-    indicator_->move(twips_to_px(6400), twips_to_px(340));
+    indicator_->move(twips_to_px(7400), twips_to_px(340));
     indicator_->hide();
     Wait_msg()->setParent(f);
     set_twips_geometry(Wait_msg(), {4650, 330, 1200, kFieldHeight});
@@ -196,13 +189,13 @@ void Network_config::build_pages()
     addresses_[0] = make_box(pages[1], QLatin1String(kAddressNames[0]), 0);
     row_label(pages[1], array_name(QStringLiteral("Label_TK_NTP"), 1), 1);
     make_box(pages[1], QStringLiteral("Tx_TZone"), 1)->setMaximumWidth(twips_to_px(800));
-    const int sql_rows[] = {0, 3, 1, 2}; // Label_RT_ServerSQL(i) sits on row sql_rows[i]
     for (int i = 0; i < 4; ++i)
-        row_label(pages[2], array_name(QStringLiteral("Label_RT_ServerSQL"), i), sql_rows[i]);
+        row_label(pages[2], array_name(QStringLiteral("Label_RT_ServerSQL"), i), i);
     addresses_[1] = make_box(pages[2], QLatin1String(kAddressNames[1]), 0);
     make_box(pages[2], QStringLiteral("TX_SQL_port"), 1);
     make_box(pages[2], QStringLiteral("TX_SQL_refresh"), 2);
     addresses_[2] = make_box(pages[2], QLatin1String(kAddressNames[2]), 3);
+    // Rows: data server 1, port, period, data server 2, as the labels 0 to 3.
     for (QLineEdit* box : addresses_)
         box->installEventFilter(this);
 

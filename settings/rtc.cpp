@@ -15,6 +15,7 @@
 #include "link/richieste.h"
 #include "link/tcplink.h"
 #include "settings/clockwords.h"
+#include "settings/settingscontrols.h"
 #include "settings/settingstexts.h"
 
 #include <QCloseEvent>
@@ -92,14 +93,6 @@ BindingTable rtc_bindings(const int* shown)
     return {hour, minute, day, command, zone};
 }
 
-QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    set_twips_geometry(label, r);
-    return label;
-}
-
 } // namespace
 
 RTC::RTC(QWidget* parent) : DataWindow(rtc_setup(), parent)
@@ -157,24 +150,25 @@ void RTC::build_clock()
 
     auto* frame1 = new QGroupBox(frame_rtc_);
     frame1->setObjectName(QStringLiteral("Frame1"));
-    set_twips_geometry(frame1, {120, 1250, 4700, 1000});
+    set_twips_geometry(frame1, {120, 1200, 6300, 1200});
     synk_ = new QPushButton(frame1);
     synk_->setObjectName(QStringLiteral("Synk_date_time"));
-    set_twips_geometry(synk_, {120, 200, 2800, 600});
+    set_twips_geometry(synk_, {120, 240, 4700, 400});
     connect(synk_, &QPushButton::clicked, this, &RTC::Synk_date_time_Click);
     make_label(frame1, array_name(QStringLiteral("Label_TK_NTP"), 1), QStringLiteral("Time zone:"),
-               {3050, 300, 1000, kFieldHeight});
+               {120, 780, 1100, kFieldHeight});
     tz_ = new QLineEdit(frame1);
     tz_->setObjectName(QStringLiteral("Tx_TZone"));
-    set_twips_geometry(tz_, {4000, 270, 550, kFieldHeight + 30});
-    set_twips_geometry(frame_rtc_, {0, 100, 4950, 2400});
+    set_twips_geometry(tz_, {1250, 750, 700, kFieldHeight + 30});
+    // The clock frame holds the scheduler's frame too: the window follows it.
+    set_twips_geometry(frame_rtc_, {0, 100, 6600, 6500});
 }
 
 void RTC::build_scheduler()
 {
-    frame_scheduler_ = new QGroupBox(this);
+    frame_scheduler_ = new QGroupBox(frame_rtc_);
     frame_scheduler_->setObjectName(QStringLiteral("Frame_scheduler"));
-    set_twips_geometry(frame_scheduler_, {0, 2600, 4950, 3700});
+    set_twips_geometry(frame_scheduler_, {120, 2500, 6300, 3850});
     QGroupBox* f = frame_scheduler_;
     sel_ricetta()->setParent(f);
     sel_ricetta()->setObjectName(QStringLiteral("sel_evento_RTC"));
@@ -197,8 +191,8 @@ void RTC::build_scheduler()
 
     const int heads = 1700;
     make_label(f, array_name(QStringLiteral("Label_orologio"), 0), QString(), {120, heads, 1200, kFieldHeight});
-    make_label(f, array_name(QStringLiteral("Label_orologio"), 1), QString(), {1500, heads, 1500, kFieldHeight});
-    make_label(f, array_name(QStringLiteral("Label_orologio"), 2), QString(), {3150, heads, 1600, kFieldHeight});
+    make_label(f, array_name(QStringLiteral("Label_orologio"), 1), QString(), {1500, heads, 1900, kFieldHeight});
+    make_label(f, array_name(QStringLiteral("Label_orologio"), 2), QString(), {3500, heads, 1700, kFieldHeight});
     for (int i = 0; i < 2; ++i) {
         auto* box = new QLineEdit(f);
         box->setObjectName(array_name(QStringLiteral("RTC_evento"), i));
@@ -206,10 +200,10 @@ void RTC::build_scheduler()
     }
     auto* day = new OptionList(f);
     day->setObjectName(QStringLiteral("LB_Day_of_week"));
-    set_twips_geometry(day, {1500, heads + 320, 1550, 330});
+    set_twips_geometry(day, {1500, heads + 320, 1900, 330});
     auto* command = new OptionList(f);
     command->setObjectName(QStringLiteral("LB_Comando"));
-    set_twips_geometry(command, {3150, heads + 320, 1600, 330});
+    set_twips_geometry(command, {3500, heads + 320, 1700, 330});
 
     save_button()->setParent(f);
     set_twips_geometry(save_button(), {120, 2950, 2000, 375});
@@ -219,7 +213,7 @@ void RTC::build_scheduler()
         Drag_vormex()->setParent(f);
         Drag_vormex()->setFixedSize(kPicturePx[0], kPicturePx[1]);
         Drag_vormex()->setPixmap(controller_picture(kPicturePx[0], kPicturePx[1]));
-        Drag_vormex()->move(twips_to_px(4250), twips_to_px(2700) - kPicturePx[1]);
+        Drag_vormex()->move(twips_to_px(5400), twips_to_px(heads - 100));
         Drag_vormex()->hide();
     }
 }
@@ -249,7 +243,7 @@ void RTC::redraw_form()
         return;
     const TwipsRect clock = twips_geometry(frame_rtc_);
     set_twips_geometry(frame_rtc_, {0, 100, clock.width, clock.height});
-    resize_window(twips_to_px(clock.width + 200), twips_to_px(twips_geometry(frame_scheduler_).bottom() + 500));
+    resize_window(twips_to_px(clock.width + 200), twips_to_px(clock.height + 500));
 }
 
 void RTC::cancella_campi()
@@ -287,6 +281,7 @@ void RTC::show_clock()
 
 void RTC::show_view(DataSource, const ViewIdentity&)
 {
+    Wait_msg()->hide();
     shown_event_ = selected_item().index;
 }
 

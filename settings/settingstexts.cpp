@@ -66,7 +66,7 @@ constexpr WindowText kNetworkTexts[] = {
 constexpr InitialCaption kNetworkInitialCaptions[] = {
     {on_element("Aggiorna", 0), "Aggiorna dati"},
     {on_tab("TabStrip1", 1), "IP netmask Gateway"},
-    {on_tab("TabStrip1", 2), "NTP Server & Time Zone"},
+    {on_tab("TabStrip1", 2), "NTP Server && Time Zone"}, // "&&" shows one "&"
     {on_tab("TabStrip1", 4), "Internet Data"},
 };
 
