@@ -112,6 +112,8 @@ private:
     bool registra_setup_menu();
     bool editors_registered_ = registra_editori(); // mainwin/editorswiring.cpp
     bool registra_editori();
+    bool impostazioni_registered_ = registra_impostazioni(); // mainwin/settingswiring.cpp
+    bool registra_impostazioni();
     bool clienti_registered_ = registra_clienti(); // mainwin/customerswiring.cpp
     bool registra_clienti();
     // The setup export and import windows join the registry with the window.

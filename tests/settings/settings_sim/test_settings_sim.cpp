@@ -1,0 +1,153 @@
+// The clock-events and network windows on a link to the controller
+// simulator: the controller's clock and events shown from real reads, a
+// synchronisation reaching the simulator's write log word by word in order,
+// and the network window showing the LAN and server blocks.
+
+#include "tests/datawindow/fieldinput.h"
+#include "tests/link/simlinkfixture.h"
+
+#include "core/programsettings.h"
+#include "core/services.h"
+#include "core/valuedisplay.h"
+#include "core/vocabulary.h"
+#include "link/datamap_arrays.h"
+#include "link/datamap_params.h"
+#include "link/datamap_runtime.h"
+#include "link/decoders_arrays.h"
+#include "link/decoders_params.h"
+#include "link/decoders_runtime.h"
+#include "link/importedsetup.h"
+#include "link/makerservers.h"
+#include "link/pollcycle.h"
+#include "link/richieste.h"
+#include "settings/network.h"
+#include "settings/rtc.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+namespace {
+
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(QDateTime local) : local_(std::move(local)) {}
+    QDateTime local_now() const override { return local_; }
+    QDateTime utc_now() const override { return local_.toUTC(); }
+
+private:
+    QDateTime local_;
+};
+
+class SettingsOnSimulator : public SimulatorLinkFixture {
+protected:
+    void SetUp() override
+    {
+        SimulatorLinkFixture::SetUp();
+        QLocale::setDefault(QLocale::c());
+        reset_state();
+        install_array_decoders();
+        install_runtime_decoders();
+        install_parameter_decoders();
+        STR_giorni_SETT = builtin_rows(QStringLiteral("STR_giorni_SETT"));
+        STR_funzione_orologio = builtin_rows(QStringLiteral("STR_funzione_orologio"));
+        log_in(sim.start_file(QDir(QStringLiteral(SETTINGS_SEEDS)).filePath(QStringLiteral("clock_network.txt")),
+                              {QStringLiteral("--strict")}));
+    }
+    void TearDown() override
+    {
+        rtc.reset();
+        network.reset();
+        set_clock_service(nullptr);
+        SimulatorLinkFixture::TearDown();
+        reset_state();
+        QLocale::setDefault(saved_locale);
+    }
+    static void reset_state()
+    {
+        maker_server_settings = {};
+        poll_cycle_hooks = {};
+        reset_poll_cycle_state();
+        richieste_query = {};
+        empty_write_queue();
+        reset_arrays_data();
+        reset_params_data();
+        reset_runtime_data();
+        reset_imported_header();
+        file_setup_caricato = false;
+    }
+    static qint16& cell(int row, int column) { return richieste_query[row][column]; }
+
+    QLocale saved_locale;
+    std::unique_ptr<RTC> rtc;
+    std::unique_ptr<Network_config> network;
+};
+
+TEST_F(SettingsOnSimulator, ClockAndEventsShownAndSynchronisationWrittenInOrder)
+{
+    FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(0, 30, 5)));
+    set_clock_service(&clock);
+    rtc = std::make_unique<RTC>();
+    ASSERT_EQ(rtc->sel_ricetta()->count(), 6);
+    Timer1_Timer();
+    ASSERT_EQ(cell(kRtcRow, kRtcClockColumn), 2);
+    ASSERT_EQ(cell(kRtcRow, kRtcEventsColumn), 2);
+    rtc->Timer_RTC_Timer();
+    QStringList shown;
+    for (int i = 0; i < 6; ++i)
+        shown << rtc->RTclock(i)->text();
+    EXPECT_EQ(shown, (QStringList{"14", "7", "9", "5", "3", "2025"}));
+    EXPECT_EQ(rtc->LB_Giorno()->currentText(), QStringLiteral("Mercoledi"));
+    EXPECT_EQ(rtc->Tx_TZone()->text(), QStringLiteral("1"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(rtc->control(QStringLiteral("RTC_evento_1")))->text(), QStringLiteral("30"));
+    EXPECT_EQ(qobject_cast<QComboBox*>(rtc->control(QStringLiteral("LB_Day_of_week")))->currentText(),
+              QStringLiteral("Lunedì-Venerdì"));
+    EXPECT_EQ(cell(kRtcRow, kRtcClockColumn), 1) << "the clock keeps being read";
+    EXPECT_EQ(cell(kRtcRow, kRtcEventsColumn), 0) << "the events once per read";
+
+    rtc->Synk_date_time()->click();
+    Timer1_Timer();
+    // Monday 14 December 2026 00:30:05: weekday 0, month 12.
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=8104 value=42")));
+    EXPECT_EQ(sim.writes(), (QStringList{"WRITE fc=6 addr=8100 value=7685", "WRITE fc=6 addr=8101 value=3584",
+                                         "WRITE fc=6 addr=8102 value=12", "WRITE fc=6 addr=8103 value=2026",
+                                         "WRITE fc=6 addr=8104 value=42"}));
+    Timer1_Timer();
+    rtc->Timer_RTC_Timer();
+    EXPECT_EQ(rtc->RTclock(5)->text(), QStringLiteral("2026"));
+    EXPECT_EQ(rtc->LB_Giorno()->currentText(), QStringLiteral("Lunedi"));
+
+    rtc->save_button()->click();
+    Timer1_Timer();
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=8 value=1")));
+}
+
+TEST_F(SettingsOnSimulator, NetworkWindowShowsTheLanAndServerBlocks)
+{
+    program_settings.modo_E = true;
+    network = std::make_unique<Network_config>();
+    Timer1_Timer();
+    ASSERT_EQ(cell(kNetworkRow, kNetworkLanColumn), 2);
+    ASSERT_EQ(cell(kNetworkRow, kNetworkServerColumn), 2);
+    network->Timer_cofIO_Timer();
+    EXPECT_EQ(network->TX_network(0)->text(), QStringLiteral("192.168.0.50"));
+    EXPECT_EQ(network->TX_network(1)->text(), QStringLiteral("255.255.255.0"));
+    EXPECT_EQ(network->TX_network(2)->text(), QStringLiteral("192.168.0.1"));
+    EXPECT_EQ(network->address(QStringLiteral("TX_SQL"))->text(), QStringLiteral("192.0.2.10"));
+    EXPECT_EQ(network->address(QStringLiteral("TX_NTP"))->text(), QStringLiteral("192.0.2.123"));
+    EXPECT_EQ(network->address(QStringLiteral("TX_SQL2"))->text(), QStringLiteral("192.0.2.11"));
+    auto* period = qobject_cast<QLineEdit*>(network->control(QStringLiteral("TX_SQL_refresh")));
+    EXPECT_EQ(period->text(), QStringLiteral("12 (5 sec)"));
+
+    QLineEdit* sql = network->address(QStringLiteral("TX_SQL"));
+    retype(sql, QStringLiteral("192.168.1.20"));
+    leave_field(sql);
+    Timer1_Timer();
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=7101 value=-16216")));
+    EXPECT_EQ(sim.writes(), (QStringList{"WRITE fc=6 addr=7100 value=276", "WRITE fc=6 addr=7101 value=-16216"}));
+    program_settings.modo_E = false;
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// The shared state the clock and network windows read, reset to a known
+// start: no link, nothing imported, the day and command names built in, the
+// C locale; and the write queue read back as {fc, register, value}.
+
+#include "core/makers.h"
+#include "core/programsettings.h"
+#include "core/valuedisplay.h"
+#include "core/vocabulary.h"
+#include "link/datamap_arrays.h"
+#include "link/datamap_params.h"
+#include "link/datamap_runtime.h"
+#include "link/identity.h"
+#include "link/importedsetup.h"
+#include "link/richieste.h"
+#include "link/tcplink.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <ostream>
+#include <vector>
+
+struct QueuedWrite {
+    int fc;
+    int reg;
+    int value;
+    bool operator==(const QueuedWrite&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const QueuedWrite& q)
+{
+    return os << "{" << q.fc << ", " << q.reg << ", " << q.value << "}";
+}
+
+inline std::vector<QueuedWrite> queued_writes()
+{
+    std::vector<QueuedWrite> out;
+    for (int i = 0; i < coda_pendenti; ++i) {
+        const comando_modbus& c = coda_comandi[static_cast<size_t>((coda_leggi + i) % kCodaSlots)];
+        out.push_back({c.fc, c.indirizzo, c.valore});
+    }
+    return out;
+}
+
+class SettingsState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        reset_shared_state();
+        STR_giorni_SETT = builtin_rows(QStringLiteral("STR_giorni_SETT"));
+        STR_funzione_orologio = builtin_rows(QStringLiteral("STR_funzione_orologio"));
+        carica_tabelle_costruttori();
+    }
+    void TearDown() override
+    {
+        reset_shared_state();
+        QLocale::setDefault(saved_locale_);
+    }
+    static void reset_shared_state()
+    {
+        richieste_query = {};
+        empty_write_queue();
+        connesso_TCP = false;
+        reset_identity_state();
+        reset_imported_header();
+        reset_arrays_data();
+        reset_params_data();
+        reset_runtime_data();
+        file_setup_caricato = false;
+        program_settings.modo_E = false;
+    }
+
+private:
+    QLocale saved_locale_;
+};
