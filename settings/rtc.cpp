@@ -146,7 +146,7 @@ void RTC::build_clock()
     lb_giorno_ = new QComboBox(frame_rtc_);
     lb_giorno_->setObjectName(QStringLiteral("LB_Giorno"));
     lb_giorno_->setEnabled(false);
-    set_twips_geometry(lb_giorno_, {2900, 360, 1800, 330});
+    set_twips_geometry(lb_giorno_, {2900, 360, 1950, 330});
 
     auto* frame1 = new QGroupBox(frame_rtc_);
     frame1->setObjectName(QStringLiteral("Frame1"));
