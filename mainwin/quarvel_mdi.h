@@ -117,6 +117,8 @@ private:
     // The setup export and import windows join the registry with the window.
     bool setupfile_registered_ = registra_setupfile();
     bool registra_setupfile();
+    bool log_monitor_registered_ = registra_log_monitor(); // mainwin/monitorlogwiring.cpp
+    bool registra_log_monitor();
     Inet inet1_;
     RegistryTcpConnect connect_tcp_{registry_};
     RegistryRs485Connect connect_rs485_{registry_};
