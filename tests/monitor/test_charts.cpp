@@ -202,6 +202,18 @@ TEST_F(ChartsDb, AnUntickFromTheReaderRedraws)
     EXPECT_EQ(w.values().size(), kChartBoxes - 1);
 }
 
+TEST_F(ChartsDb, BoxTwoReadsItsOwnCaptionKey)
+{
+    program_settings.language_path = data_path("lang/");
+    write_file(data_path("lang/graphics.ITA"), "[FORM]\r\nform_caption=Charts\r\n[OPZIONI]\r\n"
+                                              "Temp_Boiler=Boiler\r\nTemp_Caldaia=Boiler water\r\n");
+    ChartsWindow w;
+    EXPECT_EQ(w.windowTitle(), "Charts");
+    EXPECT_EQ(w.box(2)->text(), "Boiler water");
+    EXPECT_EQ(w.box(7)->text(), "Boiler");
+    EXPECT_EQ(w.box(0)->text(), "Temp.Fumi");
+}
+
 TEST_F(ChartsDb, ClosingReleasesTheCellAndTheCheckBoxes)
 {
     {

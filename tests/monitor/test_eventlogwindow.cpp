@@ -46,6 +46,18 @@ TEST_F(EventLogWindowTest, OpensAsksFillsAndClearsItsCellWhenClosed)
     EXPECT_EQ(richieste_query[kLogERow][kEventLogColumn], 0);
 }
 
+TEST_F(EventLogWindowTest, TextsAndGridTitlesFromTheLanguageFile)
+{
+    program_settings.language_path = data_path("lang/");
+    write_file(data_path("lang/LogE.ITA"), "[FORM]\r\nform_caption=Event log\r\nDT_UTC=UTC Time\r\n"
+                                          "[DATAGRID]\r\nColumn3=Event\r\n");
+    EventLogWindow w;
+    EXPECT_EQ(w.windowTitle(), "Event log");
+    EXPECT_EQ(w.utc_option()->text(), "UTC Time");
+    EXPECT_EQ(w.grid()->item(0, 2)->text(), "Event");
+    EXPECT_EQ(w.grid()->item(0, 0)->text(), "Data e ora");
+}
+
 TEST_F(EventLogWindowTest, WithoutALinkTheListStaysEmptyAndNothingIsAsked)
 {
     connesso_TCP = false;
