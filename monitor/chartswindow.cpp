@@ -1,5 +1,7 @@
 #include "monitor/chartswindow.h"
 
+#include "core/programsettings.h"
+#include "coreui/languageui.h"
 #include "core/programlog.h"
 #include "core/services.h"
 #include "datawindow/twips.h"
@@ -95,6 +97,8 @@ ChartsWindow::ChartsWindow(QWidget* parent)
     resize(twips_to_px(15000), twips_to_px(9000));
 
     // Opening.
+    set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
+                      program_settings.font_button_tabs);
     set_language();
     redraw_form();
     view_->hide();

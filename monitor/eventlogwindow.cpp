@@ -1,5 +1,7 @@
 #include "monitor/eventlogwindow.h"
 
+#include "core/programsettings.h"
+#include "coreui/languageui.h"
 #include "core/language.h"
 #include "core/textfile.h"
 #include "datawindow/twips.h"
@@ -70,6 +72,8 @@ EventLogWindow::EventLogWindow(QWidget* parent)
     resize(twips_to_px(17000), twips_to_px(7500));
 
     // Opening: texts, the count list, the first request.
+    set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
+                      program_settings.font_button_tabs);
     redraw_form();
     set_language();
     if (connesso_TCP) {
