@@ -201,6 +201,7 @@ void ChartsWindow::SQL_log_dati()
     auto* x_axis = new QBarCategoryAxis;
     x_axis->append(datetime_onX());
     x_axis->setLabelsAngle(-90);
+    x_axis->setTruncateLabels(false);
     auto* y_axis = new QValueAxis;
     y_axis->setRange(low, high > low ? high : low + 1);
     c->addAxis(x_axis, Qt::AlignBottom);
