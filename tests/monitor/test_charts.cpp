@@ -99,6 +99,14 @@ TEST_F(ChartsDb, OpeningShowsIdxOneTo129)
 
     w.point_message(0, 4);
     EXPECT_EQ(notes.messages, QStringList{"Data rilevazione:5"});
+
+    // Moving the scroll bar or the slider redraws the range they give.
+    w.scroll()->setValue(10);
+    ASSERT_EQ(w.values()[0].size(), 129);
+    EXPECT_EQ(w.values()[0].front(), 10);
+    EXPECT_EQ(w.values()[0].back(), 138);
+    w.slider()->setValue(5);
+    EXPECT_EQ(w.values()[0], (QList<double>{10, 11, 12, 13, 14, 15}));
 }
 
 TEST_F(ChartsDb, NoBoxTickedGivesNoDataAndNoQuery)
