@@ -123,6 +123,8 @@ private:
     bool registra_monitor_stato();
     bool monitor_registered_ = registra_monitor(); // mainwin/monitorwiring.cpp
     bool registra_monitor();
+    bool log_monitor_registered_ = registra_log_monitor(); // mainwin/monitorlogwiring.cpp
+    bool registra_log_monitor();
     Inet inet1_;
     RegistryTcpConnect connect_tcp_{registry_};
     RegistryRs485Connect connect_rs485_{registry_};

@@ -1,0 +1,153 @@
+#include "monitor/charts.h"
+
+#include "core/ansicodec.h"
+#include "core/dateconversion.h"
+#include "core/makers.h"
+#include "core/programlog.h"
+#include "core/programsettings.h"
+#include "core/services.h"
+#include "core/valuedisplay.h"
+#include "link/identity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+
+#include <cmath>
+
+const std::array<ChartSeries, kChartBoxes>& chart_series()
+{
+    static const std::array<ChartSeries, kChartBoxes> series = {{
+        {"Temp_Fumi", "Temp.Fumi", "TempFumi"},
+        {"Temp_Fiamma", "Temp.Fiamma", "TempFiamma"},
+        {"Temp_Caldaia", "Temp.Caldaia", "TempOUT"},
+        {"Temp_Ritorno", "Temp.Ritorno", "TempIN"},
+        {"Temp_Externa", "Temp.Extern.", "TExter"},
+        {"Lambda_CO", "Lambda CO", "Lambda"},
+        {"Temp_Solare", "Temp.Solare", "TSolare"},
+        {"Temp_Boiler", "Temp.Boiler", "TBoiler"},
+        {"Camera_Pa", "Pressione camera Pa", "Camera_Pa"},
+        {"Press_boiler", "Press. vapore caldaia", "Press_vapore"},
+    }};
+    return series;
+}
+
+QStringList chart_columns(const std::array<bool, kChartBoxes>& ticked)
+{
+    QStringList columns;
+    for (int i = 0; i < kChartBoxes; ++i)
+        if (ticked[static_cast<size_t>(i)])
+            columns.append(QString::fromLatin1(chart_series()[static_cast<size_t>(i)].column));
+    return columns;
+}
+
+LocalDb::Result read_chart_range(const QString& serial, const QStringList& columns, int first, int length)
+{
+    // The column names come from the fixed series table only.
+    return LocalDb::query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                              QStringLiteral(" FROM logdati WHERE Qvserial=? AND idx >= ? AND idx <= ? ORDER BY idx"),
+                          {serial, first, first + length});
+}
+
+LocalDb::Result read_chart_dates(const QString& serial, int first, int length)
+{
+    return LocalDb::query(
+        QStringLiteral("SELECT data FROM logdati WHERE Qvserial=? AND idx >= ? AND idx <= ? ORDER BY idx"),
+        {serial, first, first + length});
+}
+
+QString chart_row_label(const QVariant& stored, const QLocale& locale)
+{
+    const QDateTime when = campo_data(stored, false, QDateTime());
+    if (!when.isValid())
+        return nz_testo(stored);
+    if (when.time().minute() % 10 == 0)
+        return locale.toString(when.date(), QLocale::ShortFormat) + u' ' + when.time().toString(QStringLiteral("HH:mm"));
+    return QString::number(when.time().minute());
+}
+
+QString chart_empty_message(qint16 cell)
+{
+    return cell == 1 ? QStringLiteral("wait....") : QStringLiteral("No data");
+}
+
+std::optional<ChartCycleStep> chart_download_cycle(bool connected, qint16 cell)
+{
+    if (!connected)
+        return std::nullopt;
+    if (cell == 2)
+        return ChartCycleStep{0, 60000, true};
+    if (cell == 0)
+        return ChartCycleStep{1, 2000, false};
+    return std::nullopt;
+}
+
+QString chart_export_name(const QString& maker, const QString& model, const QString& serial,
+                          const QDateTime& local_now)
+{
+    const QDate d = local_now.date();
+    const QTime t = local_now.time();
+    return QStringLiteral("%1_%2_%3_GraphicsData_%4_%5_%6_%7_%8_%9.txt")
+        .arg(maker, model, serial)
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.hour())
+        .arg(t.minute())
+        .arg(t.second());
+}
+
+QString chart_export_header()
+{
+    return QStringLiteral("Date ; Time ; Temp_Fumi ; Temp_Fiamma; Temp_caldaia ") +
+           QStringLiteral("; Temp_ritorno ; Temp esterna  ; lambda ") +
+           QStringLiteral("; TEMP_Solare ; TEMP_Boiler ; Camera_Pa ; Press_vapore");
+}
+
+QString chart_export_line(const QSqlRecord& record, const QLocale& locale)
+{
+    static const char* const kOrder[] = {"TempFumi", "TempFiamma", "TempOUT", "TempIN",    "TExter",
+                                         "Lambda",   "TSolare",    "TBoiler", "Camera_Pa", "Press_vapore"};
+    const QDateTime when = campo_data(record.value(QStringLiteral("data")), false, QDateTime());
+    QString line = when.isValid() ? locale.toString(when.date(), QLocale::ShortFormat) + u';' +
+                                        when.time().toString(QStringLiteral("HH:mm:ss"))
+                                  : u';' + nz_testo(record.value(QStringLiteral("data")));
+    for (const char* column : kOrder) {
+        const double v = record.value(QString::fromLatin1(column)).toDouble();
+        line += u';' + valore_o_errore(static_cast<qint16>(std::lround(v)), QString(), 1.0F);
+    }
+    return line;
+}
+
+ChartExportOutcome esporta_grafico()
+{
+    ChartExportOutcome out;
+    const QString name = chart_export_name(nome_costruttore(scheda_connessa.costruttore),
+                                           nome_modello(scheda_connessa.costruttore, scheda_connessa.modello),
+                                           scheda_connessa.serial, clock_service().local_now());
+    out.path = QDir(program_settings.app_path + QStringLiteral("Graphics_data")).filePath(name);
+    const LocalDb::Result records =
+        LocalDb::query(QStringLiteral("SELECT * FROM logdati WHERE Qvserial=? ORDER BY idx"), {scheda_connessa.serial});
+    if (!records) {
+        out.error = records.error_number + u' ' + records.error_text;
+    } else {
+        QFile file(out.path);
+        if (!file.open(QIODevice::Append)) {
+            out.error = file.errorString();
+        } else {
+            // Line by line: what was written before a failure stays in the file.
+            bool written = file.write(encode_ansi(chart_export_header() + QStringLiteral("\r\n"))) >= 0;
+            for (qsizetype i = 0; written && i < records.rows.size(); ++i)
+                written = file.write(encode_ansi(chart_export_line(records.rows[i]) + QStringLiteral("\r\n"))) >= 0;
+            written = file.flush() && written;
+            if (written) {
+                out.ok = true;
+                return out;
+            }
+            out.error = file.errorString();
+        }
+    }
+    write_log_program(QStringLiteral("Export_grafico_Click() ") + out.error);
+    notifier().message(out.error);
+    return out;
+}

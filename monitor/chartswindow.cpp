@@ -1,0 +1,288 @@
+#include "monitor/chartswindow.h"
+
+#include "core/programsettings.h"
+#include "coreui/languageui.h"
+#include "core/programlog.h"
+#include "core/services.h"
+#include "datawindow/twips.h"
+#include "datawindow/windowtexts.h"
+#include "link/identity.h"
+#include "link/richieste.h"
+#include "link/tcplink.h"
+
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSqlRecord>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace {
+
+std::vector<WindowText> chart_texts()
+{
+    std::vector<WindowText> texts = {
+        {"FORM", "form_caption", "Grafici", on_window(), TextPath::Unicode},
+        {"FORM", "Frame", "Grafici", on_control("Frame"), TextPath::Unicode},
+        {"FORM", "Export_grafico", "Export grafico CSV", on_control("Export_grafico"), TextPath::Unicode},
+    };
+    for (int i = 0; i < kChartBoxes; ++i) {
+        const ChartSeries& s = chart_series()[static_cast<size_t>(i)];
+        texts.push_back({"OPZIONI", s.key, s.caption, on_element("Graph_check", i), TextPath::Unicode});
+    }
+    return texts;
+}
+
+} // namespace
+
+ChartsWindow::ChartsWindow(QWidget* parent)
+    : QWidget(parent),
+      frame_(new QGroupBox(QStringLiteral("Grafici"), this)),
+      scroll_(new QScrollBar(Qt::Horizontal, frame_)),
+      slider_(new QSlider(Qt::Horizontal, frame_)),
+      view_(new QChartView(frame_)),
+      message_(new QLabel(frame_)),
+      export_(new QPushButton(QStringLiteral("Export grafico CSV"), frame_))
+{
+    setObjectName(kChartsWindow);
+    setWindowTitle(QStringLiteral("Grafici"));
+    frame_->setObjectName(QStringLiteral("Frame"));
+    scroll_->setObjectName(QStringLiteral("HScroll1"));
+    slider_->setObjectName(QStringLiteral("Slider1"));
+    view_->setObjectName(QStringLiteral("MSChart1"));
+    message_->setObjectName(QStringLiteral("download_data"));
+    export_->setObjectName(QStringLiteral("Export_grafico"));
+    timer_graphics_.setObjectName(QStringLiteral("Timer_graphics"));
+    timer_msg_.setObjectName(QStringLiteral("Timer_msg"));
+    for (int i = 0; i < kChartBoxes; ++i) {
+        auto* b = new QCheckBox(QString::fromUtf8(chart_series()[static_cast<size_t>(i)].caption), frame_);
+        b->setObjectName(QStringLiteral("Graph_check_%1").arg(i));
+        b->setChecked(true);
+        set_twips_geometry(b, {300 + (i % 5) * 2400, 200 + (i / 5) * 280, 2300, 270});
+        connect(b, &QCheckBox::toggled, this, [this] { SQL_log_dati(); });
+        boxes_[static_cast<size_t>(i)] = b;
+    }
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    QFont big = message_->font();
+    big.setPointSizeF(15.75);
+    message_->setFont(big);
+    set_twips_geometry(export_, {300, 0, 2400, 400});
+    {
+        // Set up without firing the change events.
+        const QSignalBlocker b1(scroll_);
+        const QSignalBlocker b2(slider_);
+        scroll_->setRange(0, 120);
+        scroll_->setValue(1);
+        slider_->setMaximum(128);
+        slider_->setValue(slider_->maximum());
+    }
+    set_twips_geometry(slider_, {0, 0, 3000, 400});
+    view_->chart()->legend()->setVisible(false);
+    connect(scroll_, &QScrollBar::valueChanged, this, [this] { SQL_log_dati(); });
+    connect(slider_, &QSlider::valueChanged, this, [this] { SQL_log_dati(); });
+    connect(export_, &QPushButton::clicked, this, &ChartsWindow::export_clicked);
+    connect(&timer_graphics_, &QTimer::timeout, this, &ChartsWindow::Timer_graphics_Timer);
+    connect(&timer_msg_, &QTimer::timeout, this, &ChartsWindow::Timer_msg_Timer);
+    timer_msg_.setInterval(3000);
+    resize(twips_to_px(15000), twips_to_px(9000));
+
+    // Opening.
+    set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
+                      program_settings.font_button_tabs);
+    set_language();
+    redraw_form();
+    view_->hide();
+    show_message(QStringLiteral("Loading data...."));
+    richieste_query[kGraphicsRow][kDataLogColumn] = 1;
+    timer_graphics_.start(2000);
+    message_->raise();
+    Graph_check = this;
+}
+
+ChartsWindow::~ChartsWindow()
+{
+    if (Graph_check == this)
+        Graph_check = nullptr;
+    richieste_query[kGraphicsRow][kDataLogColumn] = 0;
+}
+
+QChart* ChartsWindow::chart() const
+{
+    return view_->chart();
+}
+
+void ChartsWindow::redraw_form()
+{
+    if (isMinimized())
+        return;
+    const int w = px_to_twips(width());
+    const int h = px_to_twips(height());
+    set_twips_geometry(frame_, {0, 100, w - 200, h - 600});
+    set_twips_geometry(view_, {300, 800, w - 700, h - 1500 - 300});
+    set_twips_geometry(message_, {300, 800, w - 700, h - 1800});
+    const TwipsRect f = twips_geometry(frame_);
+    const int bar = px_to_twips(scroll_->sizeHint().height());
+    set_twips_geometry(scroll_, {100, f.height - bar - 60, f.width - 200, bar});
+    const TwipsRect s = twips_geometry(slider_);
+    set_twips_geometry(slider_, {f.width - s.width - 150, f.height - 2 * bar - 400, s.width, s.height});
+    set_twips_geometry(export_, {300, f.height - 2 * bar - 400, 2400, 400});
+}
+
+void ChartsWindow::set_language()
+{
+    static const std::vector<WindowText> texts = chart_texts();
+    set_window_language(this, {"graphics", false, texts});
+}
+
+void ChartsWindow::show_message(const QString& text)
+{
+    message_->setText(text);
+    message_->show();
+    message_->raise();
+}
+
+void ChartsWindow::SQL_log_dati()
+{
+    std::array<bool, kChartBoxes> ticked{};
+    for (int i = 0; i < kChartBoxes; ++i)
+        ticked[static_cast<size_t>(i)] = boxes_[static_cast<size_t>(i)]->isChecked();
+    const QStringList columns = chart_columns(ticked);
+    QChart* c = view_->chart();
+    if (columns.isEmpty()) {
+        show_message(QStringLiteral("No data"));
+        view_->hide();
+        return;
+    }
+    const LocalDb::Result rows = read_chart_range(scheda_connessa.serial, columns, scroll_->value(), slider_->value());
+    if (!rows) {
+        const QString text = QStringLiteral("SQL_log_dati() ") + rows.error_number + u' ' + rows.error_text;
+        write_log_program(text);
+        notifier().message(text);
+        return;
+    }
+    if (rows.rows.isEmpty()) {
+        show_message(chart_empty_message(richieste_query[kGraphicsRow][kDataLogColumn]));
+        view_->hide();
+        return;
+    }
+    message_->hide();
+    c->removeAllSeries();
+    for (QAbstractAxis* axis : c->axes())
+        c->removeAxis(axis);
+    values_.clear();
+    double low = 0;
+    double high = 0;
+    for (int s = 0; s < columns.size(); ++s) {
+        auto* series = new QLineSeries;
+        series->setName(columns[s]);
+        QList<double> column_values;
+        for (int r = 0; r < rows.rows.size(); ++r) {
+            const double v = rows.rows[r].value(s).toDouble();
+            column_values.append(v);
+            series->append(r, v);
+            low = (s == 0 && r == 0) ? v : std::min(low, v);
+            high = (s == 0 && r == 0) ? v : std::max(high, v);
+        }
+        values_.append(column_values);
+        connect(series, &QLineSeries::clicked, this,
+                [this, s](const QPointF& p) { point_message(s, static_cast<int>(std::lround(p.x()))); });
+        c->addSeries(series);
+    }
+    auto* x_axis = new QBarCategoryAxis;
+    x_axis->append(datetime_onX());
+    x_axis->setLabelsAngle(-90);
+    x_axis->setTruncateLabels(false);
+    auto* y_axis = new QValueAxis;
+    y_axis->setRange(low, high > low ? high : low + 1);
+    c->addAxis(x_axis, Qt::AlignBottom);
+    c->addAxis(y_axis, Qt::AlignLeft);
+    for (QAbstractSeries* series : c->series()) {
+        series->attachAxis(x_axis);
+        series->attachAxis(y_axis);
+    }
+    view_->show();
+    view_->lower();
+}
+
+QStringList ChartsWindow::datetime_onX()
+{
+    view_->chart()->legend()->setVisible(true);
+    labels_.clear();
+    const LocalDb::Result dates = read_chart_dates(scheda_connessa.serial, scroll_->value(), slider_->value());
+    if (!dates) {
+        const QString text = QStringLiteral("datetime_onX() ") + dates.error_number + u' ' + dates.error_text;
+        write_log_program(text);
+        notifier().message(text);
+        return labels_;
+    }
+    for (const QSqlRecord& r : dates.rows) {
+        QString label = chart_row_label(r.value(0));
+        // Category labels must differ: repeated minutes get invisible padding.
+        while (labels_.contains(label))
+            label += QChar(0x200B);
+        labels_.append(label);
+    }
+    return labels_;
+}
+
+void ChartsWindow::point_message(int series, int point)
+{
+    if (series < 0 || series >= values_.size() || point < 0 || point >= values_[series].size())
+        return;
+    notifier().message(QStringLiteral("Data rilevazione:") + QString::number(values_[series][point]));
+}
+
+void ChartsWindow::export_clicked()
+{
+    const ChartExportOutcome out = esporta_grafico();
+    if (!out.ok)
+        return;
+    show_message(out.path + QStringLiteral(" OK!"));
+    timer_msg_.start();
+}
+
+void ChartsWindow::Timer_graphics_Timer()
+{
+    qint16& cell = richieste_query[kGraphicsRow][kDataLogColumn];
+    const std::optional<ChartCycleStep> step = chart_download_cycle(connesso_TCP, cell);
+    if (!step)
+        return;
+    cell = step->cell;
+    timer_graphics_.start(step->interval_ms);
+    if (step->redraw)
+        SQL_log_dati();
+}
+
+void ChartsWindow::Timer_msg_Timer()
+{
+    message_->hide();
+    timer_msg_.stop();
+}
+
+void ChartsWindow::set_visible(int index, bool visible)
+{
+    if (index >= 0 && index < kChartBoxes)
+        boxes_[static_cast<size_t>(index)]->setVisible(visible);
+}
+
+void ChartsWindow::uncheck(int index)
+{
+    if (index >= 0 && index < kChartBoxes)
+        boxes_[static_cast<size_t>(index)]->setChecked(false);
+}
+
+void ChartsWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    redraw_form();
+}

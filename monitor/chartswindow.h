@@ -1,0 +1,78 @@
+#pragma once
+// The charts window Graphics: ten series check boxes, the shown range (scroll
+// bar for its first record, slider for its length), the chart and the export.
+// It stands outside the main window's frame and, while it exists, offers its
+// check boxes to the data-log reader.
+
+#include "link/datalog.h"
+#include "monitor/charts.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class QChart;
+class QChartView;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+
+inline const QString kChartsWindow = QStringLiteral("Graphics");
+
+class ChartsWindow : public QWidget, public GraphCheckBoxes {
+    Q_OBJECT
+public:
+    explicit ChartsWindow(QWidget* parent = nullptr);
+    ~ChartsWindow() override;
+
+    void redraw_form();
+    void set_language();
+    // Reads the shown range and redraws the chart.
+    void SQL_log_dati();
+    // The row labels of the shown range.
+    QStringList datetime_onX();
+    // The message of a chart point (series index, point index).
+    void point_message(int series, int point);
+    void export_clicked();
+    void Timer_graphics_Timer();
+    void Timer_msg_Timer();
+
+    // GraphCheckBoxes
+    int Count() const override { return kChartBoxes; }
+    void set_visible(int index, bool visible) override;
+    void uncheck(int index) override;
+
+    QCheckBox* box(int i) const { return boxes_[static_cast<size_t>(i)]; }
+    QScrollBar* scroll() const { return scroll_; }
+    QSlider* slider() const { return slider_; }
+    QChartView* chart_view() const { return view_; }
+    QChart* chart() const;
+    QLabel* message() const { return message_; }
+    QTimer* graphics_timer() { return &timer_graphics_; }
+    QTimer* msg_timer() { return &timer_msg_; }
+    // The values of the chart's rows, by series (as last drawn).
+    const QList<QList<double>>& values() const { return values_; }
+    const QStringList& row_labels() const { return labels_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void show_message(const QString& text);
+
+    QGroupBox* frame_;
+    std::array<QCheckBox*, kChartBoxes> boxes_{};
+    QScrollBar* scroll_;
+    QSlider* slider_;
+    QChartView* view_;
+    QLabel* message_;
+    QPushButton* export_;
+    QTimer timer_graphics_;
+    QTimer timer_msg_;
+    QList<QList<double>> values_;
+    QStringList labels_;
+};
