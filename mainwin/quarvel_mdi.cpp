@@ -93,6 +93,8 @@ public:
     explicit PanelHolder(QLabel* label, QWidget* parent) : QWidget(parent), label_(label)
     {
         label_->setParent(this);
+        // The label fills its own background, so a new text repaints no widget behind it.
+        label_->setAutoFillBackground(true);
     }
     QSize sizeHint() const override { return label_->sizeHint(); }
     QSize minimumSizeHint() const override { return label_->minimumSizeHint(); }
