@@ -44,6 +44,22 @@ void close_on_signals(Quarvel_mdi& window)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+// The program runs on Qt's own event dispatcher rather than GLib's: nothing
+// here needs GLib's main context, and its loop costs several microseconds per
+// turn, which a link waiting for each reply pays on every request. A user who
+// sets QT_NO_GLIB (empty included) keeps the choice. Native file dialogs can
+// need GLib's loop, so Qt's own dialogs are used with it. The setting is taken
+// out of the environment again once the application exists, so programs
+// started from here do not inherit it.
+bool use_qt_event_dispatcher()
+{
+    if (qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        return false;
+    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -53,7 +69,10 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
+    const bool dispatcher_chosen = use_qt_event_dispatcher();
     QApplication app(argc, argv);
+    if (dispatcher_chosen)
+        qunsetenv("QT_NO_GLIB");
     QApplication::setApplicationName(kAppTitle);
     use_window_fonts();
 

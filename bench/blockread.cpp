@@ -4,7 +4,10 @@
 // of libmodbus. Each side talks to its own copy of the same libmodbus server
 // build, and the two take turns in rounds so that both meet the same machine.
 //
-//   bench_blockread [--reads 2000] [--round 100]
+//   bench_blockread [--reads 2000] [--round 100] [--glib]
+//
+// The program runs on Qt's own event dispatcher (app/main.cpp); --glib
+// measures it on GLib's instead.
 
 #include "bench/benchsupport.h"
 
@@ -17,6 +20,8 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <modbus.h>
 
@@ -54,6 +59,10 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool glib = std::find_if(argv, argv + argc, [](const char* a) { return qstrcmp(a, "--glib") == 0; }) !=
+                      argv + argc;
+    if (!glib && !qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     const int reads = int_option(args, QStringLiteral("--reads"), 2000);

@@ -2,14 +2,17 @@
 
 #include "link/linkports.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
-// Holds the box's painting back while lines come in; when the interval ends
-// the box shows its last line and paints once.
+// Holds the box back while lines come in: its document takes each line at
+// once, but the box neither paints nor lays the lines out for its scroll bar
+// (its document layout's signals are held). When the interval ends the box
+// catches up once, shows its last line and paints.
 class TracePainter final : public QObject {
 public:
     explicit TracePainter(QPlainTextEdit* box) : QObject(box), box_(box)
@@ -19,27 +22,25 @@ public:
         connect(&timer_, &QTimer::timeout, this, &TracePainter::release);
     }
 
-    // A line was added: scroll to it now when nobody sees the box, else at
-    // the end of the interval.
+    // The text changed: hold the box back until the end of the interval.
     void added()
     {
-        if (!box_->isVisible()) {
-            scroll_to_end();
-            return;
-        }
         if (timer_.isActive())
             return;
         box_->setUpdatesEnabled(false);
+        box_->document()->documentLayout()->blockSignals(true);
         timer_.start();
     }
 
 private:
     void release()
     {
-        scroll_to_end();
+        QAbstractTextDocumentLayout* layout = box_->document()->documentLayout();
+        layout->blockSignals(false);
+        emit layout->documentSizeChanged(layout->documentSize());
+        box_->verticalScrollBar()->setValue(box_->verticalScrollBar()->maximum());
         box_->setUpdatesEnabled(true);
     }
-    void scroll_to_end() { box_->verticalScrollBar()->setValue(box_->verticalScrollBar()->maximum()); }
 
     QPlainTextEdit* box_;
     QTimer timer_;
@@ -86,4 +87,6 @@ void TraceBox::set_text(const QString& text)
         return;
     length_ = text.size();
     box_->setPlainText(shown(text));
+    if (painter_)
+        painter_->added();
 }

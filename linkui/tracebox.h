@@ -5,9 +5,10 @@
 //
 // A line that would take the box past kTraceBoxLimit empties it first, so the
 // box never holds more. Lines go into the box's document at once (its text is
-// always current), while painting is held back and done at most once per
-// kTracePaintMs: a busy link writes a line per frame, and repainting the box
-// for each would cost more than the frame itself.
+// always current), while painting and laying the lines out are held back and
+// done at most once per kTracePaintMs: a busy link writes a line per frame,
+// and laying out and repainting the box for each would cost more than the
+// frame itself.
 
 #include <QPointer>
 #include <QString>

@@ -101,6 +101,35 @@ QString shown(const QString& text)
     return out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
+// Holds one status-bar panel. The label fills its holder at a fixed size, so
+// a new text repaints the label alone; the bar is laid out again only when
+// the text needs another size (the clock's digits keep theirs).
+class PanelHolder final : public QWidget {
+public:
+    explicit PanelHolder(QLabel* label, QWidget* parent) : QWidget(parent), label_(label)
+    {
+        label_->setParent(this);
+        // The label fills its own background, so a new text repaints no widget behind it.
+        label_->setAutoFillBackground(true);
+    }
+    QSize sizeHint() const override { return label_->sizeHint(); }
+    QSize minimumSizeHint() const override { return label_->minimumSizeHint(); }
+
+    void set_text(const QString& text)
+    {
+        const QSize before = label_->sizeHint();
+        label_->setText(text);
+        if (label_->sizeHint() != before)
+            updateGeometry();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { label_->setFixedSize(size()); }
+
+private:
+    QLabel* label_;
+};
+
 } // namespace
 
 Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea), registry_(mdi_)
@@ -122,7 +151,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
         label->setTextFormat(Qt::PlainText);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         keep_enabled_look(label);
-        bar->addPermanentWidget(label, i == 0 ? 2 : 1);
+        bar->addPermanentWidget(new PanelHolder(label, bar), i == 0 ? 2 : 1);
         panels_[static_cast<size_t>(i)] = label;
         set_pannello(i + 1, QLatin1String(kPanelDesignTexts[i]));
     }
@@ -485,7 +514,7 @@ void Quarvel_mdi::set_pannello(int n, const QString& text)
         return;
     pannelli_link_in_attesa_ &= ~bit;
     panel_texts_.at(i) = text;
-    panels_.at(i)->setText(shown(text));
+    static_cast<PanelHolder*>(panels_.at(i)->parentWidget())->set_text(shown(text));
 }
 
 void Quarvel_mdi::set_pannello_link(int n, const QString& text)
