@@ -175,19 +175,19 @@ void Ricette::build_pages()
     // Frames stack down their page; a full frame splits its rows in two columns.
     std::vector<int> bottom(kRicettePages, kMargin);
     int page_height = 0;
-    for (const FrameSpec& spec : kFrames) {
-        const QString name = QLatin1String(spec.name);
+    for (const FrameSpec& frame : kFrames) {
+        const QString name = QLatin1String(frame.name);
         const int rows = rows_in(name);
-        const int column_rows = spec.full ? (rows + 1) / 2 : rows;
+        const int column_rows = frame.full ? (rows + 1) / 2 : rows;
         const int height = kFrameTitle + column_rows * kRowHeight + kMargin;
-        const int top = spec.top ? spec.top : bottom[static_cast<size_t>(spec.page)];
-        auto* box = new QGroupBox(pages[static_cast<size_t>(spec.page)]);
+        const int top = frame.top ? frame.top : bottom[static_cast<size_t>(frame.page)];
+        auto* box = new QGroupBox(pages[static_cast<size_t>(frame.page)]);
         box->setObjectName(name);
         box->setProperty("column_rows", column_rows);
         frames_.insert(name, box);
-        set_twips_geometry(box, {spec.left, top, spec.full ? kFullFrame : kHalfFrame, height});
-        bottom[static_cast<size_t>(spec.page)] = qMax(bottom[static_cast<size_t>(spec.page)], top + height + kMargin);
-        page_height = qMax(page_height, bottom[static_cast<size_t>(spec.page)]);
+        set_twips_geometry(box, {frame.left, top, frame.full ? kFullFrame : kHalfFrame, height});
+        bottom[static_cast<size_t>(frame.page)] = qMax(bottom[static_cast<size_t>(frame.page)], top + height + kMargin);
+        page_height = qMax(page_height, bottom[static_cast<size_t>(frame.page)]);
     }
 
     for (const RicetteField& field : ricette_fields()) {
