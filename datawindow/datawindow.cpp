@@ -8,6 +8,7 @@
 #include "datawindow/entryvalue.h"
 #include "datawindow/optionlist.h"
 #include "datawindow/pictures.h"
+#include "datawindow/twips.h"
 #include "link/identity.h"
 #include "link/importedsetup.h"
 #include "link/tcplink.h"
@@ -632,4 +633,33 @@ void DataWindow::closeEvent(QCloseEvent* event)
     release_cells();
     timer_.stop();
     QWidget::closeEvent(event);
+}
+
+std::array<QLabel*, 3> DataWindow::build_source_header(QWidget* parent)
+{
+    constexpr int kLabelHeight = 285;
+    static const char* const captions[] = {"Impostazione:", "Caldaia:", "Modello:"};
+    std::array<QLabel*, 3> labels{};
+    for (int i = 0; i < 3; ++i) {
+        labels[static_cast<size_t>(i)] = new QLabel(QLatin1String(captions[i]), parent);
+        labels[static_cast<size_t>(i)]->setObjectName(array_name(QStringLiteral("Label_gener"), i));
+    }
+    set_twips_geometry(labels[0], {120, 300, 1350, kLabelHeight});
+    sel_ricetta()->setParent(parent);
+    set_twips_geometry(sel_ricetta(), {1500, 270, 2700, 330});
+    set_twips_geometry(labels[1], {4400, 300, 900, kLabelHeight});
+    RIC_Customer()->setParent(parent);
+    set_twips_geometry(RIC_Customer(), {5250, 270, 2550, 330});
+    set_twips_geometry(labels[2], {7950, 300, 900, kLabelHeight});
+    RIC_Boiler()->setParent(parent);
+    set_twips_geometry(RIC_Boiler(), {8800, 270, 2550, 330});
+    for (int i = 0; i < 2; ++i) {
+        Ico_tipodati(i)->setParent(parent);
+        set_twips_geometry(Ico_tipodati(i), {11550, 255, 360, 360});
+        Ico_tipodati(i)->hide();
+    }
+    Wait_msg()->setParent(parent);
+    set_twips_geometry(Wait_msg(), {12050, 300, 1200, kLabelHeight});
+    Wait_msg()->hide();
+    return labels;
 }

@@ -180,6 +180,11 @@ protected:
     DataWindow(DataWindowSetup setup, QWidget* parent = nullptr);
 
     void bind_fields(BindingTable table);
+    // The header row of the pair-selector windows on `parent`: the labels
+    // "Impostazione:", "Caldaia:", "Modello:" (Label_gener_0..2, returned),
+    // the selector, the imported maker and model, the two source icons and
+    // "Wait..." in their designed places.
+    std::array<QLabel*, 3> build_source_header(QWidget* parent);
     void set_selector(std::unique_ptr<SourceSelector> selector);
     SourceSelector* selector() const { return selector_.get(); }
     void set_pages(QTabBar* tabs, std::vector<QWidget*> pages, std::vector<const qint16*> plant_options,

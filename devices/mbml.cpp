@@ -77,28 +77,7 @@ MB_ML::MB_ML(QWidget* parent) : DataWindow(mbml_setup(), parent)
 
 void MB_ML::build_header()
 {
-    static const char* const captions[] = {"Impostazione:", "Caldaia:", "Modello:"};
-    for (int i = 0; i < 3; ++i) {
-        header_labels_[static_cast<size_t>(i)] = new QLabel(QLatin1String(captions[i]), frame_main_);
-        header_labels_[static_cast<size_t>(i)]->setObjectName(array_name(QStringLiteral("Label_gener"), i));
-    }
-    set_twips_geometry(header_labels_[0], {120, 300, 1350, kFieldHeight});
-    sel_ricetta()->setParent(frame_main_);
-    set_twips_geometry(sel_ricetta(), {1500, 270, 2700, 330});
-    set_twips_geometry(header_labels_[1], {4400, 300, 900, kFieldHeight});
-    RIC_Customer()->setParent(frame_main_);
-    set_twips_geometry(RIC_Customer(), {5250, 270, 2550, 330});
-    set_twips_geometry(header_labels_[2], {7950, 300, 900, kFieldHeight});
-    RIC_Boiler()->setParent(frame_main_);
-    set_twips_geometry(RIC_Boiler(), {8800, 270, 2550, 330});
-    for (int i = 0; i < 2; ++i) {
-        Ico_tipodati(i)->setParent(frame_main_);
-        set_twips_geometry(Ico_tipodati(i), {11550, 255, 360, 360});
-        Ico_tipodati(i)->hide();
-    }
-    Wait_msg()->setParent(frame_main_);
-    set_twips_geometry(Wait_msg(), {12050, 300, 1200, kFieldHeight});
-    Wait_msg()->hide();
+    header_labels_ = build_source_header(frame_main_);
 }
 
 void MB_ML::build_pages()
