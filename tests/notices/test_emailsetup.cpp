@@ -206,6 +206,9 @@ TEST_F(EmailSetupTest, TextsFitTheirControls)
     w.show();
     const auto fits = [](QWidget* c) { return c->sizeHint().width() <= c->width() + 1; };
     for (QWidget* c : w.findChildren<QWidget*>()) {
+        // The progress line has no designed text; it shows a send's progress.
+        if (c->objectName() == QLatin1String("lblProgress"))
+            continue;
         if (qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c)) {
             EXPECT_TRUE(fits(c)) << c->objectName().toStdString() << " " << c->sizeHint().width() << " > "
                                  << c->width();
