@@ -18,6 +18,8 @@ build_pkgs=(
   # The windows' designed face "MS Sans Serif" (fonts-wine ships one of the
   # same widths) and Arial's metric twin Liberation Sans.
   fonts-wine fonts-liberation2
+  # Printed setups need a proportional face where no Arial is installed.
+  fonts-dejavu-core
 )
 display_pkgs=(
   xvfb
@@ -29,6 +31,10 @@ test_pkgs=(
   python3-aiosmtpd openssl
   # Benchmark smoke run: a virtual display and the X client headers of the start-up benchmark.
   xvfb xauth libxcb1-dev
+  # Customer-server tests: a private MariaDB server started by the tests.
+  mariadb-server mariadb-client
+  # Printing tests read the PDFs back as text and pictures.
+  poppler-utils
 )
 
 wanted=("${build_pkgs[@]}")
