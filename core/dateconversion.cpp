@@ -163,3 +163,13 @@ QString data_sql(const QVariant& field, bool to_utc, const QDateTime& default_da
 {
     return db_date_text(campo_data(field, to_utc, default_date));
 }
+
+QString general_date_text(const QDateTime& d)
+{
+    // The regional short date with the whole year.
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return QLocale().toString(d.date(), format) + QLatin1Char(' ') +
+           d.time().toString(QStringLiteral("HH:mm:ss"));
+}

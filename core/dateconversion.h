@@ -39,6 +39,10 @@ QDateTime LocalTimeToUTC(const QDateTime& local);
 // logged ("UTCToLocalTime() ERROR passo ...") and returned unchanged.
 QDateTime UTCToLocalTime(const QDateTime& utc);
 
+// A date and time in the system's general form: the regional short date with
+// the whole year and the time with seconds.
+QString general_date_text(const QDateTime& d);
+
 // The database's date text, "yyyy-MM-dd HH:mm:ss".
 QString db_date_text(const QDateTime& d);
 

@@ -25,6 +25,8 @@ class Notifier {
 public:
     virtual ~Notifier() = default;
     virtual void message(const QString& text, const QString& title = QString()) = 0;
+    // A message that reports a failure (the box shows the error icon).
+    virtual void error_message(const QString& text, const QString& title = QString()) { message(text, title); }
     // A Yes/No question; true for Yes.
     virtual bool ask_yes_no(const QString& text, const QString& title = QString()) = 0;
 };

@@ -25,6 +25,11 @@ void MessageBoxNotifier::message(const QString& text, const QString& title)
     QMessageBox::information(owner(), caption(title), text, QMessageBox::Ok);
 }
 
+void MessageBoxNotifier::error_message(const QString& text, const QString& title)
+{
+    QMessageBox::critical(owner(), caption(title), text, QMessageBox::Ok);
+}
+
 bool MessageBoxNotifier::ask_yes_no(const QString& text, const QString& title)
 {
     return QMessageBox::question(owner(), caption(title), text, QMessageBox::Yes | QMessageBox::No) ==

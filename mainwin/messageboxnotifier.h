@@ -7,5 +7,6 @@
 class MessageBoxNotifier final : public Notifier {
 public:
     void message(const QString& text, const QString& title) override;
+    void error_message(const QString& text, const QString& title) override;
     bool ask_yes_no(const QString& text, const QString& title) override;
 };

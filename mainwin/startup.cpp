@@ -4,6 +4,7 @@
 #include "core/wait.h"
 #include "mainwin/programstate.h"
 #include "mainwin/settingsfile.h"
+#include "notices/infowindows.h"
 
 #include <QAbstractSocket>
 #include <QDir>
@@ -58,13 +59,7 @@ void crea_cartelle_dati()
 
 QString testo_About_REV(const QStringList& versioni)
 {
-    QString text = kAppTitle + QStringLiteral(" - Versione %1.%2.%3\r\n")
-                                   .arg(kVersionMajor)
-                                   .arg(kVersionMinor)
-                                   .arg(kVersionRevision);
-    for (const QString& v : versioni)
-        text += QStringLiteral("Vormex M3 TCP/IP Modbus support: ") + v + QStringLiteral("\r\n");
-    return text + QStringLiteral("Vormex ML RS485 Modbus support: 1.3");
+    return about_version_text(kAppTitle, kVersionMajor, kVersionMinor, kVersionRevision, versioni);
 }
 
 QString testo_Path_dbase()

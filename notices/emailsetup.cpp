@@ -3,6 +3,7 @@
 #include "core/programsettings.h"
 #include "coreui/languageui.h"
 #include "coreui/widgetnames.h"
+#include "coreui/windowframe.h"
 #include "link/richieste.h"
 #include "notices/attachments.h"
 #include "notices/mailsender.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -482,10 +482,7 @@ void Email_setup::cmdBrowse_Click()
 void Email_setup::unload_by_program()
 {
     closing_by_program_ = true;
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    window_frame(this)->close();
     closing_by_program_ = false;
 }
 
@@ -504,10 +501,7 @@ void Email_setup::closeEvent(QCloseEvent* event)
 {
     if (server_open() && !closing_by_program_) {
         // The user's close box: the server keeps running, minimised.
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->showMinimized();
-        else
-            showMinimized();
+        window_frame(this)->showMinimized();
         event->ignore();
         return;
     }

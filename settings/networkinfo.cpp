@@ -13,16 +13,6 @@ ServerFileView current_server_file_view()
     return server_file_view ? server_file_view() : ServerFileView{};
 }
 
-QString general_date_text(const QDateTime& d)
-{
-    // The regional short date with the whole year.
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return QLocale().toString(d.date(), format) + QLatin1Char(' ') +
-           d.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 QString internet_data_text(const ServerFileView& server, const InternetDataCaptions& captions,
                            const QDateTime& local, const TimeZoneSource& zone)
 {

@@ -3,6 +3,7 @@
 // file with the servers it names, and the PC's local and UTC time. Plain text
 // built from values, so it is tested without a window.
 
+#include "core/dateconversion.h"
 #include "core/timezonestate.h"
 
 #include <QDateTime>
@@ -35,10 +36,6 @@ struct InternetDataCaptions {
     QString port;    // Label_RT_ServerSQL(1)
     QString refresh; // Label_RT_ServerSQL(2)
 };
-
-// A date and time in the system's general form: the short date and the time
-// with seconds.
-QString general_date_text(const QDateTime& d);
 
 // The eight lines, joined by CR LF.
 QString internet_data_text(const ServerFileView& server, const InternetDataCaptions& captions,

@@ -201,7 +201,6 @@ TEST_F(MenuWindow, EachCommandOpensOrRaisesItsWindow)
 TEST_F(MenuWindow, UnregisteredWindowsAndTheEditorSetupOpenNothing)
 {
     start();
-    window->esegui_menu("MNU_SMS_server");
     window->esegui_menu("MNU_Setups");
     window->esegui_menu("MNU_password");
     EXPECT_EQ(window->mdi_area()->subWindowList().size(), 0);
@@ -280,23 +279,6 @@ struct ModalCloser {
         timer.start();
     }
 };
-
-// While no about window exists, About leaves the background panel as it
-// was: hidden after the splash, shown during it.
-TEST_F(MenuWindow, AboutWithoutAnAboutWindowLeavesThePanelAsItWas)
-{
-    start();
-    ASSERT_FALSE(window->finestre().is_registered("About_form"));
-    ASSERT_TRUE(window->Logo_intro()->isHidden());
-    window->esegui_menu("MNU_About");
-    process_pending_events();
-    EXPECT_TRUE(window->Logo_intro()->isHidden()) << "the panel would cover every window opened later";
-    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
-
-    window->Logo_intro()->show();
-    window->esegui_menu("MNU_About");
-    EXPECT_FALSE(window->Logo_intro()->isHidden());
-}
 
 // An about window that knows nothing of the panel: the main window shows the
 // panel behind it and hides it when the about window is unloaded.

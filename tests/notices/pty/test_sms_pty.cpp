@@ -1,0 +1,131 @@
+// The SMS window's test send on a real serial layer: "COM 1" at one end of a
+// socat pty pair, the scripted GSM modem at the other, real waits.
+
+#include "notices/smswindow.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/testsupport.h"
+
+#include "core/wait.h"
+#include "link/serialline.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kStartMs = 10000;
+
+class SmsPty : public ServicesFixture {
+protected:
+    void SetUp() override
+    {
+        ServicesFixture::SetUp();
+        ASSERT_TRUE(ptys_.start()) << "socat pty pair";
+    }
+    void TearDown() override
+    {
+        delete window_.data();
+        modem_.kill();
+        modem_.waitForFinished(kStartMs);
+        ServicesFixture::TearDown();
+    }
+    void start_modem(const QByteArray& scenario)
+    {
+        const QString path = ptys_.filePath(QStringLiteral("scenario.txt"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(scenario);
+        f.close();
+        modem_.setProgram(QStringLiteral(GSM_MODEM));
+        modem_.setArguments({QStringLiteral("--device"), ptys_.device_end(), QStringLiteral("--scenario"), path});
+        modem_.start();
+        ASSERT_TRUE(modem_.waitForStarted(kStartMs));
+        ASSERT_TRUE(wait_until([this] { return modem_.canReadLine(); }, kStartMs));
+        ASSERT_EQ(modem_.readLine().trimmed(), "READY");
+        SmsSettingsAccess settings;
+        settings.server_active = [] { return false; };
+        window_ = new SMS_server(settings,
+                                 std::make_unique<QSerialLine>(SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}));
+        window_->findChild<QLineEdit*>(QStringLiteral("comport"))->setText(QStringLiteral("1"));
+        window_->findChild<QLineEdit*>(QStringLiteral("txtNumber"))->setText(QStringLiteral("+39555"));
+        window_->findChild<QLineEdit*>(QStringLiteral("txtMessage"))->setText(QStringLiteral("Caldaia OK"));
+    }
+    // Every byte the modem has received so far.
+    QByteArray received()
+    {
+        while (modem_.canReadLine()) {
+            const QByteArray line = modem_.readLine().trimmed();
+            if (line.startsWith("RX "))
+                received_ += QByteArray::fromHex(line.mid(3));
+        }
+        return received_;
+    }
+    bool modem_received(const QByteArray& bytes)
+    {
+        return wait_until([&] { return received() == bytes; }, kStartMs);
+    }
+    void send() { window_->findChild<QPushButton*>(QStringLiteral("btnSend"))->click(); }
+    void expect_cleaned_up()
+    {
+        for (const char* name : {"btnSend", "btnQuit"})
+            EXPECT_TRUE(window_->findChild<QPushButton*>(QLatin1String(name))->isEnabled()) << name;
+        EXPECT_TRUE(window_->findChild<QLineEdit*>(QStringLiteral("txtNumber"))->isEnabled());
+        // The port is closed again: a second line can open it.
+        QSerialLine other{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
+        EXPECT_TRUE(other.open(QStringLiteral("1"), QStringLiteral("19200,N,8,1")).ok());
+    }
+
+    PtyPair ptys_;
+    QProcess modem_;
+    QByteArray received_;
+    QPointer<SMS_server> window_;
+};
+
+const QByteArray kAllCommands = "AT\rAT+CMGF=1\rAT+CMGS=\"+39555\"\r\nCaldaia OK\x1a";
+
+TEST_F(SmsPty, QuickModemPassesEveryStep)
+{
+    start_modem("reply 0 AT\\r\\r\\nOK\\r\\n\n"
+                "reply 50 \\r\\nOK\\r\\n\n"
+                "reply 20 \\r\\n>\\s\n"
+                "reply 50 \\r\\n+CMGS: 4\\r\\n\\r\\nOK\\r\\n\n");
+    send();
+    EXPECT_TRUE(modem_received(kAllCommands)) << received().toStdString();
+    EXPECT_EQ(notes.messages, QStringList{QStringLiteral("Message was submitted successfully.")});
+    expect_cleaned_up();
+}
+
+TEST_F(SmsPty, FinalReplyAfterFourSeconds)
+{
+    start_modem("reply 0 \\r\\nOK\\r\\n\nreply 0 \\r\\nOK\\r\\n\nreply 0 \\r\\n>\\s\n"
+                "reply 4000 \\r\\n+CMGS: 4\\r\\n\\r\\nOK\\r\\n\n");
+    send();
+    EXPECT_EQ(notes.messages, QStringList{QStringLiteral("Message was submitted successfully.")});
+    EXPECT_TRUE(modem_received(kAllCommands));
+    expect_cleaned_up();
+}
+
+TEST_F(SmsPty, ErrorAfterTextModeStopsTheDialogue)
+{
+    start_modem("reply 0 \\r\\nOK\\r\\n\nreply 100 \\r\\nERROR\\r\\n\n");
+    send();
+    EXPECT_EQ(notes.messages, QStringList{QStringLiteral("Phone returned an error.")});
+    EXPECT_TRUE(modem_received("AT\rAT+CMGF=1\r"));
+    expect_cleaned_up();
+}
+
+TEST_F(SmsPty, SilentModemIsNoAnswer)
+{
+    start_modem("silent\n");
+    send();
+    EXPECT_EQ(notes.messages, QStringList{QStringLiteral("No answer from phone")});
+    EXPECT_TRUE(modem_received("AT\r"));
+    expect_cleaned_up();
+}
+
+} // namespace
