@@ -1,6 +1,7 @@
 #include "editors/configio.h"
 
 #include "core/programsettings.h"
+#include "core/valuedisplay.h"
 #include "coreui/valuefields.h"
 #include "datawindow/optionlist.h"
 #include "datawindow/securitygate.h"
@@ -248,8 +249,12 @@ void Config_IO::draw_extra(DataSource source)
 
 std::optional<qint16> Config_IO::written_value(QWidget* field, const FieldBinding& b) const
 {
-    if (auto* box = qobject_cast<QLineEdit*>(field))
+    if (auto* box = qobject_cast<QLineEdit*>(field)) {
+        // A box that shows no data stands for no value, not for 0.
+        if (box->text() == kNotData)
+            return std::nullopt;
         return offset_value(box->text(), display_separator());
+    }
     return DataWindow::written_value(field, b);
 }
 
@@ -262,7 +267,8 @@ void Config_IO::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_co
     if (!campo_modificato())
         return;
     Wait_msg()->show();
-    if (!pwd_conf || security_gate_passes()) {
+    // Without a link nothing can be written, so no password is asked for it.
+    if (link_up() && (!pwd_conf || security_gate_passes())) {
         if (queue_write(setup().target, cmd, startreg, newval)) {
             save_tc_->show();
             for (QPushButton* button : save_rt_)

@@ -254,6 +254,26 @@ TEST_F(ConfigIoWindow, OffsetEntries)
     }
 }
 
+TEST_F(ConfigIoWindow, NothingIsWrittenForABoxWithoutDataNorWithoutALink)
+{
+    config_RT_offset.Offset_RT1 = kNoData;
+    config_RT_offset.Offset_RT2 = 6;
+    open_on_controller();
+    ASSERT_EQ(box(QStringLiteral("Tx_RTOffset_0"))->text(), kNotData);
+    window->set_campo_modificato(true);
+    leave_field(box(QStringLiteral("Tx_RTOffset_0")));
+    EXPECT_TRUE(queued_writes().empty()) << "\"Not data\" is no 0";
+    EXPECT_EQ(asked, 0);
+
+    connesso_TCP = false;
+    box(QStringLiteral("Tx_RTOffset_1"))->setText(QStringLiteral("6"));
+    leave_field(box(QStringLiteral("Tx_RTOffset_1")));
+    choose(QStringLiteral("Uscite_0"), 1);
+    EXPECT_TRUE(queued_writes().empty());
+    EXPECT_EQ(asked, 0) << "no password is asked for a write that cannot go out";
+    EXPECT_FALSE(save_buttons_shown());
+}
+
 TEST_F(ConfigIoWindow, OffsetBoxesTakeTheSignedKeysOnly)
 {
     open_on_controller();

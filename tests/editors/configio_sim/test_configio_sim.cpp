@@ -8,6 +8,7 @@
 #include "tests/datawindow/fieldinput.h"
 #include "tests/link/simlinkfixture.h"
 
+#include "core/makers.h"
 #include "core/programsettings.h"
 #include "core/valuedisplay.h"
 #include "core/vocabulary.h"
@@ -23,11 +24,13 @@
 #include "link/richieste.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTabBar>
 
 namespace {
 
@@ -42,6 +45,7 @@ protected:
         for (const VocabularyTable& t : vocabulary_tables())
             *t.table = t.builtin;
         program_settings.modo_E = false;
+        carica_tabelle_costruttori();
         security_password_hooks.ask = [this](const QString&) {
             ++asked;
             return std::optional<QString>(QStringLiteral("cambio-42"));
@@ -92,6 +96,21 @@ protected:
             return list->currentText();
         return qobject_cast<QLineEdit*>(w)->text();
     }
+    // With QUARVEL_CONFIGIO_GRABS set to a folder, saves a picture of each
+    // tab there as <prefix>-tab<n>.png.
+    void grab_tabs(const QString& prefix)
+    {
+        const QString folder = qEnvironmentVariable("QUARVEL_CONFIGIO_GRABS");
+        if (folder.isEmpty())
+            return;
+        window->show();
+        for (int i = 0; i < 3; ++i) {
+            window->TabStrip1()->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("%1-tab%2.png").arg(prefix).arg(i + 1))));
+        }
+        window->TabStrip1()->setCurrentIndex(0);
+    }
     bool frame_shown(const char* name) const { return !window->frame(QLatin1String(name))->isHidden(); }
 
     int asked = 0;
@@ -126,6 +145,7 @@ TEST_F(ConfigIoOnSimulator, ThirdGenerationOutputChosenBehindThePasswordIsWritte
     EXPECT_EQ(sim.writes(), QStringList{QStringLiteral("WRITE fc=6 addr=6806 value=13")});
     EXPECT_EQ(shown("Uscite_8"), QStringLiteral("Pompa 2"));
     EXPECT_FALSE(window->campo_modificato());
+    grab_tabs(QStringLiteral("editor6-m3"));
 
     ASSERT_FALSE(window->Salva_modifiche_TC()->isHidden());
     window->Salva_modifiche_TC()->click();
@@ -146,6 +166,7 @@ TEST_F(ConfigIoOnSimulator, SecondGenerationShowsItsThirteenInputsAndRefusesTwen
     EXPECT_EQ(shown("Ingresso_M2_TC_0"), QStringLiteral("Temperatura ritorno"));
     EXPECT_EQ(shown("Ingresso_M2_TC_2"), QStringLiteral("Temperatura fumi"));
     EXPECT_EQ(shown("Ingresso_M2_TC_3"), QStringLiteral("S 0-1750°C"));
+    grab_tabs(QStringLiteral("editor6-m2"));
 
     // Read as a third-generation controller, the input block is refused.
     scheda_connessa.tipo_scheda = 15;
