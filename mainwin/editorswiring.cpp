@@ -6,6 +6,7 @@
 #include "mainwin/quarvel_mdi.h"
 
 #include "datawindow/writepath.h"
+#include "editors/configio.h"
 #include "editors/pargen.h"
 #include "editors/ricette.h"
 #include "mainwin/makerfiles.h"
@@ -17,6 +18,7 @@ bool Quarvel_mdi::registra_editori()
 {
     registry_.register_window(kPargenWindow, [] { return new Pargen; });
     registry_.register_window(kRicetteWindow, [] { return new Ricette; });
+    registry_.register_window(kConfigIoWindow, [] { return new Config_IO; });
     security_password_hooks.ask = [this](const QString& prompt) -> std::optional<QString> {
         bool ok = false;
         const QString typed = QInputDialog::getText(this, QString(), prompt, QLineEdit::Password, QString(), &ok);

@@ -3,6 +3,7 @@
 //   controller_sim [--port N] [--seed FILE] [--log FILE] [--strict]
 //                  [--silent-logins K] [--delay-ms MS] [--split [--split-pause-ms MS]]
 //                  [--bad-count] [--log-reads] [--refuse-write A]... [--refuse-coil A]...
+//                  [--generation 14|15]
 //
 // Prints "PORT n" once it listens on 127.0.0.1, then one line per event:
 // "LOGIN n passwords=ok", "LOGIN n passwords=wrong:RO,RW", "LOGIN n silent",
@@ -24,6 +25,7 @@
 // stored by writes, unless --strict, which answers them with exception 02.
 // The one byte 0x00 the program sends after each request is skipped.
 
+#include "generation.h"
 #include "responder.h"
 #include "seed.h"
 #include "server.h"
@@ -43,6 +45,7 @@ struct Settings {
     QString log_path;
     ResponderOptions responder;
     DeliveryOptions delivery;
+    int generation = 0; // 14 or 15: overrides the seed's
 };
 
 [[noreturn]] void fail(const QString& text)
@@ -90,6 +93,7 @@ Settings parse_arguments(const QCoreApplication& app)
         {QStringLiteral("bad-count"), QStringLiteral("Byte count one more than the data in every read answer.")},
         {QStringLiteral("log-reads"), QStringLiteral("Record every read request (function code, start, count).")},
         {QStringLiteral("refuse-write"), QStringLiteral("Answer writes of register A with exception 04."), QStringLiteral("A")},
+        {QStringLiteral("generation"), QStringLiteral("Run as controller type 14 or 15."), QStringLiteral("T")},
         {QStringLiteral("refuse-coil"), QStringLiteral("Answer writes of coil A with exception 04."), QStringLiteral("A")},
     });
     parser.process(app);
@@ -108,6 +112,8 @@ Settings parse_arguments(const QCoreApplication& app)
     s.responder.silent_logins = number_option(parser, QStringLiteral("silent-logins"), 0, 1000000);
     s.delivery.delay_ms = number_option(parser, QStringLiteral("delay-ms"), 0, 600000);
     s.delivery.split = parser.isSet(QStringLiteral("split"));
+    if (parser.isSet(QStringLiteral("generation")))
+        s.generation = number_option(parser, QStringLiteral("generation"), 14, 15);
     s.delivery.split_pause_ms = number_option(parser, QStringLiteral("split-pause-ms"), 0, 600000);
     return s;
 }
@@ -132,7 +138,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const Settings settings = parse_arguments(app);
-    Responder responder(load_model(settings.seed_path), settings.responder);
+    SimModel model = load_model(settings.seed_path);
+    if (settings.generation)
+        apply_generation(model, settings.generation);
+    Responder responder(model, settings.responder);
     SimServer server(responder, settings.delivery);
     if (!settings.log_path.isEmpty() && !server.open_log(settings.log_path))
         fail(QStringLiteral("cannot write %1").arg(settings.log_path));
