@@ -76,6 +76,7 @@ void Boiler::build_frames()
     auto* property = new QGroupBox(QStringLiteral("Property"), Frame_main_);
     add(QStringLiteral("frame_Property"), property, true);
     set_twips_geometry(property, {100, io_top, kPanelWidth, kIoHeight});
+    property->setAutoFillBackground(true); // it stands over the inputs/outputs
     property->hide();
     build_property_panel(property);
     build_commands_full();

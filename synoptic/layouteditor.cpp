@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRowPitch = 330;
@@ -91,7 +93,7 @@ void Boiler::mark_layout_elements()
     BoilerPicture* panel = layout_picture();
     panel->setFocusPolicy(Qt::StrongFocus);
     panel->installEventFilter(this);
-    auto* edit = boiler_parts::label(panel, QStringLiteral("Edit mode"), {6600, 30, 1500, 240});
+    auto* edit = boiler_parts::label(panel, QStringLiteral("Edit mode"), {0, 30, 1200, 240});
     edit->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
     add(QStringLiteral("Label_USER_editscreen"), edit, true)->hide();
 }
@@ -100,7 +102,11 @@ void Boiler::Schema_caldaia_std_KeyDown(int key)
 {
     if (key == Qt::Key_F9) {
         modo_edit_ = true;
-        control(QStringLiteral("Label_USER_editscreen"))->show();
+        // The label stands in the picture's top right corner, whatever its size.
+        QWidget* label = control(QStringLiteral("Label_USER_editscreen"));
+        label->move(std::max(0, layout_picture()->width() - label->width() - 4), 2);
+        label->raise();
+        label->show();
         redraw_editscreen();
     } else if (key == Qt::Key_F10) {
         end_edit_mode();
@@ -119,7 +125,9 @@ void Boiler::redraw_editscreen()
 {
     if (outer()->isMinimized())
         return;
-    control(QStringLiteral("frame_Property"))->setHidden(!modo_edit_);
+    QWidget* property = control(QStringLiteral("frame_Property"));
+    property->setHidden(!modo_edit_);
+    property->raise();
     const int modo = modo_edit_ ? 13 : 5;
     for (QWidget* element : layout_elements())
         setobj_prop(element, element_tag(element), modo, 0);
