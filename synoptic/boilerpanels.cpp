@@ -76,12 +76,9 @@ void Boiler::build_frames()
     auto* property = new QGroupBox(QStringLiteral("Property"), Frame_main_);
     add(QStringLiteral("frame_Property"), property, true);
     set_twips_geometry(property, {100, io_top, kPanelWidth, kIoHeight});
+    property->setAutoFillBackground(true); // it stands over the inputs/outputs
     property->hide();
-    int list_top = 300;
-    for (const char* list : {"PR_apparence", "PR_backstyle", "PR_visible"}) {
-        set_twips_geometry(add(QLatin1String(list), new QComboBox(property), true), {1500, list_top, 1800, kRow});
-        list_top += 360;
-    }
+    build_property_panel(property);
     build_commands_full();
     build_commands_compact();
     build_io_full();
@@ -333,6 +330,7 @@ void Boiler::build_layout_captions(QWidget* layout)
     for (const char* name : read_only_boxes())
         for (QWidget* box : controls(QLatin1String(name)))
             make_read_only(box);
+    mark_layout_elements();
 }
 
 void Boiler::build_timers()

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QString>
 
 // One built-in drawing or the layout picture, painted from its description.
@@ -25,16 +26,40 @@ public:
     }
     const Drawing& drawing() const { return drawing_; }
 
+    // The layout picture's own picture. Clearing drops the drawing and any
+    // picture and sets the size; a picture sizes the panel to itself.
+    void clear_picture(const TwipsRect& size)
+    {
+        drawn_ = false;
+        picture_ = QPixmap();
+        set_twips_geometry(this, size);
+        update();
+    }
+    void set_picture(const QPixmap& picture)
+    {
+        drawn_ = false;
+        picture_ = picture;
+        resize(picture.size());
+        update();
+    }
+    const QPixmap& picture() const { return picture_; }
+    bool drawn() const { return drawn_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QFrame::paintEvent(event);
         QPainter p(this);
-        paint_shapes(p, drawing_.shapes);
+        if (drawn_)
+            paint_shapes(p, drawing_.shapes);
+        if (!picture_.isNull())
+            p.drawPixmap(0, 0, picture_);
     }
 
 private:
     const Drawing& drawing_;
+    bool drawn_ = true;
+    QPixmap picture_;
 };
 
 // The animation timers are named after their part: Timer_animazione_pompa1, ...

@@ -16,6 +16,7 @@
 #include "synoptic/commands.h"
 #include "synoptic/compactview.h"
 #include "synoptic/drawings.h"
+#include "synoptic/elementlook.h"
 #include "synoptic/runtimetables.h"
 #include "synoptic/synopticcolours.h"
 #include "synoptic/timedbox.h"
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -37,6 +39,7 @@ const char* const kTimedState = "timed_state";
 
 void set_back(QWidget* w, const QColor& c)
 {
+    note_back_colour(w, c);
     QPalette pal = w->palette();
     pal.setColor(QPalette::Base, c);
     pal.setColor(QPalette::Window, c);
@@ -377,6 +380,10 @@ void Boiler::Timer_boiler_Timer()
     if (!connesso_TCP && !connesso_RS485) {
         if (layout_loaded_) {
             layout_loaded_ = false;
+            // An edit under way ends as F10 ends it, so the file gets the
+            // element strings and not a drag that was never applied.
+            if (modo_edit_)
+                end_edit_mode();
             save_Schema_caldaia_std();
         }
         cancella_campi();
@@ -460,6 +467,20 @@ bool Boiler::eventFilter(QObject* watched, QEvent* event)
         Frame_emergenze_DblClick();
         return true;
     }
+    if (auto* w = qobject_cast<QWidget*>(watched); w && element_kind(w) != ElementKind::Other)
+        return element_event(w, event);
+    if (watched == layout_picture()) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_F9 || key == Qt::Key_F10) {
+                Schema_caldaia_std_KeyDown(key);
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            Schema_caldaia_std_DblClick(0);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -477,7 +498,11 @@ void Boiler::showEvent(QShowEvent* event)
 
 void Boiler::closeEvent(QCloseEvent* event)
 {
-    modo_edit_ = false; // the layout is not saved here
+    // The edit mode ends; the layout is not saved here.
+    modo_edit_ = false;
+    drag_attivo_ = false;
+    control(QStringLiteral("Label_USER_editscreen"))->hide();
+    control(QStringLiteral("frame_Property"))->hide();
     QWidget::closeEvent(event);
     if (event->isAccepted())
         Form_Unload();

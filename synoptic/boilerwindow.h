@@ -8,6 +8,8 @@
 // Control arrays are named "Name_i"; the single controls by their name.
 
 #include "datawindow/requestcells.h"
+#include "synoptic/elementstring.h"
+#include "synoptic/layoutfile.h"
 #include "synoptic/picturesets.h"
 #include "synoptic/statuslogic.h"
 
@@ -16,10 +18,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <vector>
 
 class QGroupBox;
 class QLabel;
+class QMouseEvent;
 class QTextEdit;
 class BoilerPicture;
 
@@ -45,10 +49,32 @@ public:
     // The state picture of a state code.
     void icona_stato(qint16 code);
 
-    // Layout load and save: the layout file is not read or written yet.
-    void load_Schema_caldaia_std() {}
-    void save_Schema_caldaia_std() {}
+    // The layout file and the element strings of the layout picture
+    // Schema_caldaia_std(0). setobj_prop's modo bits: 1 apply, 2 keep str as
+    // the element's Tag, 8 (with 1) show the element whatever str says.
+    void load_Schema_caldaia_std();
+    void save_Schema_caldaia_std();
     void default_Schema_caldaia_std() {}
+    bool scan_property(QWidget* obj, const QString& str);
+    void setobj_prop(QWidget* obj, const QString& str, int modo, int pannello);
+    // visibble 0 or more is written as the visible field; below 0 the
+    // element's own visibility. "Type Object not found" for a non-element.
+    QString get_export_prop(const QWidget* lab, int visibble) const;
+    void plot_property(QWidget* obj);
+    const ParsedElement& parsed_element() const { return parsed_element_; }
+    QString panel_picture(int n) const;
+    // The elements in file order: labels, boxes, user labels, user boxes.
+    std::vector<QWidget*> layout_elements() const;
+
+    // The layout editor: F9 and F10 on the layout picture, the drag of an
+    // element, the property panel's Apply and the picture choice.
+    void redraw_editscreen();
+    void BT_Apply_Click();
+    void Schema_caldaia_std_KeyDown(int key);
+    void Schema_caldaia_std_DblClick(int panel);
+    bool modo_edit() const { return modo_edit_; }
+    bool drag_attivo() const { return drag_attivo_; }
+    QWidget* elemento_sel() const { return elemento_sel_; }
 
     // Every element of a control array (a single control is an array of one).
     const std::vector<QWidget*>& controls(const QString& array) const;
@@ -109,6 +135,19 @@ private:
     void apply_layout(const LayoutResult& r);
     LayoutInputs layout_inputs() const;
     void show_picture(const LayoutResult& r);
+    BoilerPicture* layout_picture() const;
+    void build_property_panel(QWidget* property);
+    void mark_layout_elements();
+    // The parse, and the apply with its failure for the load's error path.
+    ScanResult scan(QWidget* obj, const QString& str);
+    ScanResult apply_element(QWidget* obj, const QString& str, int modo);
+    bool load_panel_picture(int n, const QString& name, QString* error);
+    void load_error(const QString& error);
+    void end_edit_mode();
+    bool element_event(QWidget* element, QEvent* event);
+    void element_mouse_down(QWidget* element, const QMouseEvent* e);
+    void element_mouse_move(QWidget* element, const QMouseEvent* e);
+    void element_mouse_up();
 
     QHash<QString, std::vector<QWidget*>> arrays_;
     QLabel* Label3_ = nullptr;
@@ -126,6 +165,11 @@ private:
     bool comando_armato_ = false;
     bool modo_edit_ = false;
     bool drag_attivo_ = false;
+    QWidget* elemento_sel_ = nullptr;
+    double drag_x_ = 0;
+    double drag_y_ = 0;
+    ParsedElement parsed_element_;
+    std::array<QString, kLayoutPanelPictures> panel_picture_;
     bool in_layout_ = false;
     bool unloaded_ = false;
     CountdownGate countdown_;

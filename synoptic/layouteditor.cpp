@@ -1,0 +1,234 @@
+// The boiler window's layout editor: F9 and F10 on the layout picture, the
+// drag of an element, the property panel and its Apply, the picture choice.
+
+#include "synoptic/boilerwindow.h"
+
+#include "core/services.h"
+#include "link/linkports.h"
+#include "synoptic/boilerparts.h"
+#include "synoptic/elementlook.h"
+#include "synoptic/picturedialog.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRowPitch = 330;
+constexpr int kRowHeight = 285;
+constexpr int kCaptionLeft = 120;
+constexpr int kFieldLeft = 1500;
+constexpr int kFieldWidth = 1800;
+
+
+int list_index(const QWidget* list)
+{
+    const auto* c = qobject_cast<const QComboBox*>(list);
+    return c ? c->currentIndex() : -1;
+}
+
+QString field_text(const QWidget* field)
+{
+    const auto* e = qobject_cast<const QLineEdit*>(field);
+    return e ? e->text() : QString();
+}
+
+} // namespace
+
+// The property panel: a caption Label1(n) and a field on each row, then Apply.
+void Boiler::build_property_panel(QWidget* property)
+{
+    struct Row {
+        int caption;
+        const char* text;
+        const char* field;
+        bool list;
+    };
+    const Row rows[] = {{0, "Top:", "PR_top", false},          {2, "Left:", "PR_left", false},
+                        {3, "Witdth:", "PR_width", false},     {4, "Height:", "PR_height", false},
+                        {5, "Forecolor:", "PR_forecolor", false}, {6, "Backcolor:", "PR_backcolor", false},
+                        {7, "Name:", "PR_name", false},        {8, "Apparence:", "PR_apparence", true},
+                        {9, "Backstyle:", "PR_backstyle", true}, {10, "Visible:", "PR_visible", true}};
+    int top = 300;
+    for (const Row& r : rows) {
+        QLabel* caption = boiler_parts::label(property, QLatin1String(r.text),
+                                              {kCaptionLeft, top, kFieldLeft - kCaptionLeft - 60, kRowHeight});
+        caption->setObjectName(QStringLiteral("Label1_%1").arg(r.caption));
+        QWidget* field = r.list ? static_cast<QWidget*>(new QComboBox(property)) : new QLineEdit(property);
+        set_twips_geometry(add(QLatin1String(r.field), field, true), {kFieldLeft, top, kFieldWidth, kRowHeight});
+        top += kRowPitch;
+    }
+    if (auto* name = qobject_cast<QLineEdit*>(control(QStringLiteral("PR_name"))))
+        name->setReadOnly(true);
+    auto* apply = new QPushButton(QStringLiteral("Apply"), property);
+    set_twips_geometry(add(QStringLiteral("BT_Apply"), apply, true), {kFieldLeft, top + 60, kFieldWidth, 360});
+    connect(apply, &QPushButton::clicked, this, &Boiler::BT_Apply_Click);
+}
+
+// The layout picture's elements take their designed properties, and their
+// mouse events and the picture's keys come here.
+void Boiler::mark_layout_elements()
+{
+    const auto mark = [this](QWidget* w, ElementKind kind, const QString& name, int index) {
+        if (!w)
+            return;
+        make_layout_element(w, kind, name, index);
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    };
+    for (const LayoutKey& k : layout_label_keys())
+        mark(control(QLatin1String(k.element)), ElementKind::Label, QLatin1String(k.element), 0);
+    for (const LayoutKey& k : layout_box_keys())
+        mark(control(QLatin1String(k.element)), ElementKind::Box, QLatin1String(k.element), 0);
+    for (int j = 0; j < kLayoutUserElements; ++j) {
+        mark(control(QStringLiteral("Label_user"), j), ElementKind::Label, QStringLiteral("Label_user"), j);
+        mark(control(QStringLiteral("TEXT_user"), j), ElementKind::Box, QStringLiteral("TEXT_user"), j);
+    }
+    BoilerPicture* panel = layout_picture();
+    panel->setFocusPolicy(Qt::StrongFocus);
+    panel->installEventFilter(this);
+    auto* edit = boiler_parts::label(panel, QStringLiteral("Edit mode"), {0, 30, 1200, 240});
+    edit->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
+    add(QStringLiteral("Label_USER_editscreen"), edit, true)->hide();
+}
+
+void Boiler::Schema_caldaia_std_KeyDown(int key)
+{
+    if (key == Qt::Key_F9) {
+        modo_edit_ = true;
+        // The label stands in the picture's top right corner, whatever its size.
+        QWidget* label = control(QStringLiteral("Label_USER_editscreen"));
+        label->move(std::max(0, layout_picture()->width() - label->width() - 4), 2);
+        label->raise();
+        label->show();
+        redraw_editscreen();
+    } else if (key == Qt::Key_F10) {
+        end_edit_mode();
+        save_Schema_caldaia_std();
+    }
+}
+
+void Boiler::end_edit_mode()
+{
+    modo_edit_ = false;
+    control(QStringLiteral("Label_USER_editscreen"))->hide();
+    redraw_editscreen();
+}
+
+void Boiler::redraw_editscreen()
+{
+    if (outer()->isMinimized())
+        return;
+    QWidget* property = control(QStringLiteral("frame_Property"));
+    property->setHidden(!modo_edit_);
+    property->raise();
+    const int modo = modo_edit_ ? 13 : 5;
+    for (QWidget* element : layout_elements())
+        setobj_prop(element, element_tag(element), modo, 0);
+}
+
+void Boiler::element_mouse_down(QWidget* element, const QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    drag_attivo_ = modo_edit_;
+    elemento_sel_ = element;
+    plot_property(element);
+    drag_x_ = e->position().x() * kTwipsPerPixel;
+    drag_y_ = e->position().y() * kTwipsPerPixel;
+}
+
+void Boiler::element_mouse_move(QWidget* element, const QMouseEvent* e)
+{
+    if (!drag_attivo_ || !elemento_sel_) {
+        set_status_panel(8, element_name(element));
+        return;
+    }
+    const ElementProps p = element_props(elemento_sel_);
+    set_element_prop(elemento_sel_, ElementProp::Top, p.top + e->position().y() * kTwipsPerPixel - drag_y_);
+    set_element_prop(elemento_sel_, ElementProp::Left, p.left + e->position().x() * kTwipsPerPixel - drag_x_);
+    const ElementProps now = element_props(elemento_sel_);
+    QString name = element_name(elemento_sel_);
+    if (is_user_element(elemento_sel_))
+        name += QStringLiteral("(%1)").arg(element_index(elemento_sel_));
+    set_status_panel(8, name + QStringLiteral(": x=") + plain_number(now.left) + QStringLiteral("  y=") +
+                            plain_number(now.top));
+}
+
+void Boiler::element_mouse_up()
+{
+    drag_attivo_ = false;
+    if (elemento_sel_)
+        plot_property(elemento_sel_);
+}
+
+bool Boiler::element_event(QWidget* element, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        element_mouse_down(element, static_cast<QMouseEvent*>(event));
+        if (modo_edit_)
+            layout_picture()->setFocus();
+        return modo_edit_;
+    case QEvent::MouseMove:
+        element_mouse_move(element, static_cast<QMouseEvent*>(event));
+        return modo_edit_;
+    case QEvent::MouseButtonRelease:
+        element_mouse_up();
+        return modo_edit_;
+    case QEvent::MouseButtonDblClick:
+        return true; // a double click on an element is not one on the picture
+    default:
+        return false;
+    }
+}
+
+void Boiler::BT_Apply_Click()
+{
+    QWidget* s = elemento_sel_;
+    if (!s)
+        return;
+    const auto text = [this](const char* name) { return field_text(control(QLatin1String(name))); };
+    // Each step that does not convert, or that the element refuses, is skipped.
+    set_element_prop(s, ElementProp::Top, leading_value(text("PR_top")));
+    set_element_prop(s, ElementProp::Left, leading_value(text("PR_left")));
+    set_element_prop(s, ElementProp::Width, leading_value(text("PR_width")));
+    set_element_prop(s, ElementProp::Height, leading_value(text("PR_height")));
+    if (const std::optional<qint32> fore = colour_value(text("PR_forecolor")))
+        set_element_prop(s, ElementProp::ForeColor, *fore);
+    if (const std::optional<qint32> back = colour_value(text("PR_backcolor")))
+        set_element_prop(s, ElementProp::BackColor, *back);
+    const char* kind_list = element_kind(s) == ElementKind::Label ? "PR_backstyle" : "PR_apparence";
+    const int kind_field = list_index(control(QLatin1String(kind_list)));
+    if (kind_field >= 0)
+        set_element_prop(s, ElementProp::Kind, kind_field);
+    const QString str = get_export_prop(s, list_index(control(QStringLiteral("PR_visible"))));
+    setobj_prop(s, str, 11, 0);
+}
+
+void Boiler::Schema_caldaia_std_DblClick(int panel)
+{
+    if (!modo_edit_) {
+        notifier().message(QStringLiteral("press F9 for edit mode"));
+        return;
+    }
+    const QString chosen = picture_dialog().open_file(this, schematic_path(),
+                                                      QStringLiteral("Immagini (*.bmp;*.ico;*.jpg)|*.bmp;*.ico;*.jpg"));
+    if (chosen.isEmpty())
+        return;
+    const QString name = picture_name_of(chosen);
+    QString error;
+    // A picture that does not load leaves the panel's picture and name as they were.
+    if (!load_panel_picture(panel, name, &error)) {
+        notifier().message(QStringLiteral("Picture not loaded: ") + error);
+        return;
+    }
+    panel_picture_[static_cast<size_t>(panel)] = name;
+    redraw_form();
+}

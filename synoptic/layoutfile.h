@@ -1,0 +1,52 @@
+#pragma once
+// The synoptic layout file: an ini-style text file in the schematic folder
+// that holds, per panel, the picture's file name and the element string of
+// every label, value box, user label and user box. The program reads the
+// controller's own file, else the maker-and-model file, else the generic
+// file, and writes only the controller's own file.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <vector>
+
+// A key of the file and the control array whose element it describes.
+struct LayoutKey {
+    const char* key;
+    const char* element;
+};
+// The 25 label keys and the 26 box keys, in file order.
+const std::vector<LayoutKey>& layout_label_keys();
+const std::vector<LayoutKey>& layout_box_keys();
+
+constexpr int kLayoutUserElements = 12;
+constexpr int kLayoutPanelPictures = 11;
+// "Label_user" and "TEXT_user" keys of panel n: the name and 10 × n + j.
+QString layout_user_label_key(int panel, int j);
+QString layout_user_box_key(int panel, int j);
+
+// The schematic folder: the data folder's "Schematic/".
+QString schematic_path();
+
+// The file names, in the order the load tries them: the controller's own
+// (maker, "_", model, "_", serial), the maker-and-model file, the generic file.
+QStringList layout_candidates(qint16 maker, qint16 model, const QString& serial);
+QString own_layout_name(qint16 maker, qint16 model, const QString& serial);
+
+// A picture name the folder may hold: a bare file name, without "/", "\" or "..".
+bool is_bare_file_name(const QString& name);
+// The name part of a chosen path: blanks trimmed, what follows its last "\" or "/".
+QString picture_name_of(const QString& path);
+
+// What one panel's section holds, element strings in file order.
+struct LayoutPanel {
+    QString picture;
+    QStringList labels; // 25
+    QStringList boxes;  // 26
+    QStringList user_labels; // 12
+    QStringList user_boxes;  // 12
+};
+// The whole file as written: Windows-1252 text, CR LF line ends.
+QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels);

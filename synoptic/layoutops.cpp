@@ -1,0 +1,240 @@
+// The boiler window's layout file and element strings: the load and save of
+// the layout picture's elements, their parse, apply and build, and the
+// property panel's fill.
+
+#include "synoptic/boilerwindow.h"
+
+#include "core/programlog.h"
+#include "core/services.h"
+#include "core/textfile.h"
+#include "link/identity.h"
+#include "synoptic/boilerparts.h"
+#include "synoptic/elementlook.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+
+namespace {
+
+// The load's and the save's error numbers.
+enum LayoutError { kBadPictureName = 1, kPictureMissing = 2, kNotAPicture = 3, kBadElement = 4, kRefusedValue = 5 };
+
+constexpr int kClearedWidth = 12000;
+constexpr int kClearedHeight = 8000;
+
+
+} // namespace
+
+BoilerPicture* Boiler::layout_picture() const
+{
+    return picture(layout_drawing().array, 0);
+}
+
+QString Boiler::panel_picture(int n) const
+{
+    return n >= 0 && n < kLayoutPanelPictures ? panel_picture_[static_cast<size_t>(n)] : QString();
+}
+
+std::vector<QWidget*> Boiler::layout_elements() const
+{
+    std::vector<QWidget*> all;
+    for (const auto* keys : {&layout_label_keys(), &layout_box_keys()})
+        for (const LayoutKey& k : *keys)
+            if (QWidget* w = control(QLatin1String(k.element), 0))
+                all.push_back(w);
+    for (const char* name : {"Label_user", "TEXT_user"})
+        for (QWidget* w : controls(QLatin1String(name)))
+            if (element_kind(w) != ElementKind::Other)
+                all.push_back(w);
+    return all;
+}
+
+ScanResult Boiler::scan(QWidget* obj, const QString& str)
+{
+    ParsedElement parsed = parsed_element_;
+    const ScanResult r = scan_element_string(str, element_kind(obj), parsed);
+    if (r.ok())
+        parsed_element_ = parsed;
+    return r;
+}
+
+bool Boiler::scan_property(QWidget* obj, const QString& str)
+{
+    return scan(obj, str).ok();
+}
+
+ScanResult Boiler::apply_element(QWidget* obj, const QString& str, int modo)
+{
+    const ScanResult r = scan(obj, str);
+    if (!r.ok())
+        return r;
+    if (modo & 1) {
+        const ParsedElement& p = parsed_element_;
+        const double kind_field = element_kind(obj) == ElementKind::Label ? p.backstyle : p.appearance;
+        const std::pair<ElementProp, double> steps[] = {
+            {ElementProp::Left, p.left},           {ElementProp::Top, p.top},
+            {ElementProp::Width, p.width},         {ElementProp::Height, p.height},
+            {ElementProp::ForeColor, p.forecolor}, {ElementProp::BackColor, p.backcolor},
+            {ElementProp::Kind, kind_field},       {ElementProp::Alignment, p.alignment}};
+        for (const auto& [prop, value] : steps)
+            if (!set_element_prop(obj, prop, value))
+                return {ScanResult::Status::Error,
+                        QStringLiteral("%1: invalid property value %2").arg(element_name(obj), plain_number(value))};
+        obj->setHidden(!((modo & 8) || p.visible));
+    }
+    if (modo & 2)
+        set_element_tag(obj, str);
+    return r;
+}
+
+void Boiler::setobj_prop(QWidget* obj, const QString& str, int modo, int pannello)
+{
+    Q_UNUSED(pannello) // the property tree is not kept
+    apply_element(obj, str, modo);
+}
+
+QString Boiler::get_export_prop(const QWidget* lab, int visibble) const
+{
+    if (element_kind(lab) == ElementKind::Other)
+        return QStringLiteral("Type Object not found");
+    const int visible = visibble >= 0 ? visibble : (lab->isHidden() ? 0 : 1);
+    return build_element_string(element_props(lab), visible);
+}
+
+void Boiler::plot_property(QWidget* obj)
+{
+    const ElementKind kind = element_kind(obj);
+    if (kind == ElementKind::Other)
+        return;
+    const ElementProps p = element_props(obj);
+    const auto set = [this](const char* name, const QString& text) {
+        if (auto* e = qobject_cast<QLineEdit*>(control(QLatin1String(name))))
+            e->setText(text);
+    };
+    const auto choose = [this](const char* name, int index) {
+        if (auto* list = qobject_cast<QComboBox*>(control(QLatin1String(name))))
+            list->setCurrentIndex(index);
+    };
+    set("PR_name", element_name(obj));
+    set("PR_top", plain_number(p.top));
+    set("PR_left", plain_number(p.left));
+    set("PR_width", plain_number(p.width));
+    set("PR_height", plain_number(p.height));
+    set("PR_forecolor", panel_colour_text(p.forecolor));
+    set("PR_backcolor", panel_colour_text(p.backcolor));
+    // The stored visibility, not the one on screen; an element without a
+    // string shows the value parsed last.
+    scan(obj, element_tag(obj));
+    choose("PR_visible", parsed_element_.visible ? 1 : 0);
+    const int kind_field = p.kind_field == 0 || p.kind_field == 1 ? p.kind_field : -1;
+    choose("PR_backstyle", kind == ElementKind::Label ? kind_field : -1);
+    choose("PR_apparence", kind == ElementKind::Box ? kind_field : -1);
+}
+
+bool Boiler::load_panel_picture(int n, const QString& name, QString* error)
+{
+    BoilerPicture* panel = n == 0 ? layout_picture() : nullptr;
+    if (!panel) {
+        *error = QStringLiteral("no panel %1").arg(n);
+        return false;
+    }
+    if (!is_bare_file_name(name)) {
+        *error = QStringLiteral("%1 Bad picture name: %2").arg(kBadPictureName).arg(name);
+        return false;
+    }
+    const QString path = schematic_path() + name;
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("%1 Picture file not found: %2").arg(kPictureMissing).arg(path);
+        return false;
+    }
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        *error = QStringLiteral("%1 Not a picture: %2 (%3)").arg(kNotAPicture).arg(path, reader.errorString());
+        return false;
+    }
+    panel->set_picture(QPixmap::fromImage(image));
+    return true;
+}
+
+void Boiler::load_error(const QString& error)
+{
+    const QString text = QStringLiteral("load_Schema_caldaia_std() ERROR:") + error;
+    write_log_program(text);
+    notifier().message(text);
+}
+
+void Boiler::load_Schema_caldaia_std()
+{
+    const QString folder = schematic_path();
+    bool read = false;
+    for (const QString& name : layout_candidates(scheda_connessa.costruttore, scheda_connessa.modello,
+                                                 scheda_connessa.serial))
+        if (IMPORT_language_file(folder + name) > 0) {
+            read = true;
+            break;
+        }
+    if (!read)
+        return;
+    BoilerPicture* panel = layout_picture();
+    const TwipsRect at = twips_geometry(panel);
+    panel->clear_picture({at.left, at.top, kClearedWidth, kClearedHeight});
+    const int panels = 1;
+    for (int n = 0; n < panels; ++n) {
+        const QString section = QStringLiteral("Panel") + QString::number(n);
+        QString& picture_name = panel_picture_[static_cast<size_t>(n)];
+        picture_name = get_field(section, QStringLiteral("picture"), righe_file, QString(), true);
+        if (picture_name.size() < 5)
+            return;
+        QString error;
+        if (!load_panel_picture(n, picture_name, &error)) {
+            load_error(error);
+            return;
+        }
+        const auto apply = [&](QWidget* element, const QString& key) {
+            const QString value = get_field(section, key, righe_file, QString(), true);
+            if (!element)
+                return true;
+            const ScanResult r = apply_element(element, value, 7);
+            if (r.status != ScanResult::Status::Error)
+                return true;
+            load_error(QStringLiteral("%1 %2=%3: %4").arg(kBadElement).arg(key, value, r.error));
+            return false;
+        };
+        for (const auto* keys : {&layout_label_keys(), &layout_box_keys()})
+            for (const LayoutKey& k : *keys)
+                if (!apply(control(QLatin1String(k.element), n), QLatin1String(k.key)))
+                    return;
+        for (int j = 0; j < kLayoutUserElements; ++j)
+            if (!apply(control(QStringLiteral("Label_user"), j), layout_user_label_key(n, j)))
+                return;
+        for (int j = 0; j < kLayoutUserElements; ++j)
+            if (!apply(control(QStringLiteral("TEXT_user"), j), layout_user_box_key(n, j)))
+                return;
+    }
+}
+
+void Boiler::save_Schema_caldaia_std()
+{
+    const QString path = schematic_path() + own_layout_name(layout_maker_, layout_model_, layout_serial_);
+    LayoutPanel p;
+    p.picture = panel_picture_[0];
+    for (const LayoutKey& k : layout_label_keys())
+        p.labels << get_export_prop(control(QLatin1String(k.element)), -1);
+    for (const LayoutKey& k : layout_box_keys())
+        p.boxes << get_export_prop(control(QLatin1String(k.element)), -1);
+    for (int j = 0; j < kLayoutUserElements; ++j) {
+        p.user_labels << get_export_prop(control(QStringLiteral("Label_user"), j), -1);
+        p.user_boxes << get_export_prop(control(QStringLiteral("TEXT_user"), j), -1);
+    }
+    const QByteArray bytes = layout_file_bytes({p});
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        write_log_program(QStringLiteral("save_Schema_caldaia_std() ERROR:%1 %2: %3")
+                              .arg(static_cast<int>(file.error()))
+                              .arg(file.errorString(), path));
+    }
+}

@@ -1,0 +1,277 @@
+// The layout editor offscreen: F9 and F10, the drag, the property panel and
+// its Apply, the picture choice.
+
+#include "layoutfixture.h"
+
+#include "synoptic/timedbox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class LayoutEditor : public LayoutWindow {
+protected:
+    // A layout in which Label_pompa1 and TEXT_user2 stand at known places and
+    // Label_pompa2 is marked hidden.
+    Boiler& open_with_layout()
+    {
+        write_picture("a.bmp", 400, 300);
+        write_lines(generic_file(), {"[panel0]", "picture=a.bmp",
+                                     "Label_pompa1=300;600;900;240;&h0;&hFFFFFF;1;0;1",
+                                     "Label_pompa2=300;900;900;240;&h0;&hFFFFFF;0;0;0",
+                                     "STAT_coclea1=1200;800;1100;285;&h0;&h8080FF;1;2;1",
+                                     "TEXT_user2=1500;1500;1100;285;&h80000008;&h80000005;1;2;1"});
+        Boiler& b = open_linked();
+        EXPECT_TRUE(notes.messages.isEmpty());
+        return b;
+    }
+    QString field(const char* name) const { return qobject_cast<QLineEdit*>(el(name))->text(); }
+    void set_field(const char* name, const QString& text) { qobject_cast<QLineEdit*>(el(name))->setText(text); }
+    QComboBox* list(const char* name) const { return qobject_cast<QComboBox*>(el(name)); }
+    void apply() { qobject_cast<QPushButton*>(el("BT_Apply"))->click(); }
+};
+
+TEST_F(LayoutEditor, F9ShowsThePanelAndTheHiddenElements)
+{
+    Boiler& b = open_with_layout();
+    EXPECT_TRUE(el("USR_Label_pompa2")->isHidden());
+    EXPECT_TRUE(el("frame_Property")->isHidden());
+    EXPECT_TRUE(el("Label_USER_editscreen")->isHidden());
+    EXPECT_EQ(panel()->focusPolicy(), Qt::StrongFocus);
+    key(panel(), Qt::Key_F9);
+    EXPECT_TRUE(b.modo_edit());
+    EXPECT_FALSE(el("frame_Property")->isHidden());
+    EXPECT_FALSE(el("Label_USER_editscreen")->isHidden());
+    EXPECT_FALSE(el("USR_Label_pompa2")->isHidden());
+    key(panel(), Qt::Key_A); // other keys do nothing
+    EXPECT_TRUE(b.modo_edit());
+}
+
+TEST_F(LayoutEditor, DragMovesTopThenLeftAndTellsPanel8)
+{
+    Boiler& b = open_with_layout();
+    key(panel(), Qt::Key_F9);
+    QWidget* label = el("USR_Label_pompa1");
+    drag(label, 10, 20); // 150 twips right, 300 down
+    EXPECT_EQ(status.panels[8], "USR_Label_pompa1: x=450  y=900");
+    EXPECT_EQ(b.get_export_prop(label, -1).section(';', 0, 1), "450;900");
+    EXPECT_EQ(label->pos(), QPoint(30, 60));
+    EXPECT_FALSE(b.drag_attivo());
+    EXPECT_EQ(b.elemento_sel(), label);
+    EXPECT_EQ(field("PR_top"), "900"); // the release refills the panel
+    EXPECT_EQ(field("PR_name"), "USR_Label_pompa1");
+    // The user arrays add their index; an element may leave the picture.
+    drag(el("TEXT_user", 2), -110, -3);
+    EXPECT_EQ(status.panels[8], "TEXT_user(2): x=-150  y=1455");
+    // The element string changes only through Apply.
+    EXPECT_EQ(label->property("Tag").toString(), "300;600;900;240;&h0;&hFFFFFF;1;0;1");
+}
+
+TEST_F(LayoutEditor, OutsideTheEditModeAPressSelectsAndNothingMoves)
+{
+    Boiler& b = open_with_layout();
+    QWidget* label = el("USR_Label_pompa1");
+    const QPoint at = label->pos();
+    drag(label, 10, 20);
+    EXPECT_EQ(label->pos(), at);
+    EXPECT_EQ(b.elemento_sel(), label);
+    EXPECT_EQ(field("PR_left"), "300");
+    EXPECT_EQ(status.panels[8], "USR_Label_pompa1"); // the move only names it
+    mouse(el("TEXT_user", 4), QEvent::MouseMove, {3, 3}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(status.panels[8], "TEXT_user");
+}
+
+TEST_F(LayoutEditor, RightPressSelectsNothing)
+{
+    Boiler& b = open_with_layout();
+    key(panel(), Qt::Key_F9);
+    QWidget* first = el("USR_Label_pompa1");
+    mouse(first, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    mouse(first, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+    QWidget* other = el("USR_STAT_coclea1");
+    const QPoint at = other->pos();
+    mouse(other, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::RightButton);
+    mouse(other, QEvent::MouseMove, {25, 25}, Qt::NoButton, Qt::RightButton);
+    mouse(other, QEvent::MouseButtonRelease, {25, 25}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(b.elemento_sel(), first);
+    EXPECT_EQ(other->pos(), at);
+    EXPECT_EQ(field("PR_name"), "USR_Label_pompa1");
+}
+
+TEST_F(LayoutEditor, F10DropsAnUnappliedDragAndWritesHiddenAsHidden)
+{
+    Boiler& b = open_with_layout();
+    key(panel(), Qt::Key_F9);
+    drag(el("USR_Label_pompa1"), 10, 20);
+    // "False" chosen and applied: shown until F10, then hidden and written so.
+    mouse(el("USR_STAT_coclea1"), QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    mouse(el("USR_STAT_coclea1"), QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+    list("PR_visible")->setCurrentIndex(0);
+    apply();
+    EXPECT_FALSE(el("USR_STAT_coclea1")->isHidden());
+    key(panel(), Qt::Key_F10);
+    EXPECT_FALSE(b.modo_edit());
+    EXPECT_TRUE(el("frame_Property")->isHidden());
+    EXPECT_TRUE(el("USR_STAT_coclea1")->isHidden());
+    EXPECT_TRUE(el("USR_Label_pompa2")->isHidden());
+    const QByteArray file = read_bytes(own_file());
+    EXPECT_EQ(line_of(file, "Label_pompa1"), "Label_pompa1=300;600;900;240;&h0;&hFFFFFF;1;0;1");
+    EXPECT_EQ(line_of(file, "Label_pompa2"), "Label_pompa2=300;900;900;240;&h0;&hFFFFFF;0;0;0");
+    EXPECT_EQ(line_of(file, "STAT_coclea1"), "STAT_coclea1=1200;800;1100;285;&h0;&h8080FF;1;2;0");
+    EXPECT_EQ(line_of(file, "TEXT_user2"), "TEXT_user2=1500;1500;1100;285;&h80000008;&h80000005;1;2;1");
+}
+
+TEST_F(LayoutEditor, ApplyReadsTheFieldsItsOwnWay)
+{
+    Boiler& b = open_with_layout();
+    key(panel(), Qt::Key_F9);
+    QWidget* label = el("USR_Label_pompa1");
+    mouse(label, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    mouse(label, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(field("PR_forecolor"), "&H0");
+    EXPECT_EQ(field("PR_backcolor"), "&HFFFFFF");
+    EXPECT_EQ(list("PR_backstyle")->currentIndex(), 1);
+    EXPECT_EQ(list("PR_apparence")->currentIndex(), -1);
+    EXPECT_EQ(list("PR_visible")->currentIndex(), 1);
+    struct Case {
+        const char* top;
+        const char* left;
+        const char* width;
+        const char* fore;
+        const char* back;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"450abc", "75.4", "1000", "&HFF", "65280", "75;450;1000;240;&hFF;&hFF00;0;0;1"},
+        {"letters", "", "-5", "red", "&H8000000F", "0;0;1000;240;&hFF;&h8000000F;0;0;1"},
+    };
+    list("PR_backstyle")->setCurrentIndex(0);
+    for (const Case& c : cases) {
+        set_field("PR_top", QLatin1String(c.top));
+        set_field("PR_left", QLatin1String(c.left));
+        set_field("PR_width", QLatin1String(c.width));
+        set_field("PR_forecolor", QLatin1String(c.fore));
+        set_field("PR_backcolor", QLatin1String(c.back));
+        apply();
+        EXPECT_EQ(label->property("Tag").toString(), QLatin1String(c.expected)) << c.top;
+        EXPECT_EQ(b.get_export_prop(label, -1), QLatin1String(c.expected)) << c.top;
+    }
+    EXPECT_FALSE(label->autoFillBackground()); // transparent
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    // A box takes its appearance from its own list.
+    QWidget* box = el("TEXT_user", 2);
+    mouse(box, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    mouse(box, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(list("PR_backstyle")->currentIndex(), -1);
+    EXPECT_EQ(list("PR_apparence")->currentIndex(), 1);
+    list("PR_apparence")->setCurrentIndex(0);
+    apply();
+    EXPECT_EQ(box->property("Tag").toString(), "1500;1500;1100;285;&h80000008;&h80000005;0;2;1");
+    EXPECT_FALSE(qobject_cast<QLineEdit*>(box)->hasFrame());
+}
+
+TEST_F(LayoutEditor, ApplyWithNothingSelectedDoesNothing)
+{
+    Boiler& b = open_with_layout();
+    key(panel(), Qt::Key_F9);
+    set_field("PR_top", "10");
+    apply();
+    for (QWidget* e : b.layout_elements())
+        EXPECT_NE(b.get_export_prop(e, -1).section(';', 1, 1), "10") << e->objectName().toStdString();
+}
+
+TEST_F(LayoutEditor, DoubleClickChoosesThePicture)
+{
+    Boiler& b = open_with_layout();
+    double_click(panel());
+    EXPECT_EQ(notes.messages, QStringList({"press F9 for edit mode"}));
+    EXPECT_TRUE(dialog.filters.isEmpty());
+    key(panel(), Qt::Key_F9);
+    // Cancelled: nothing changes.
+    double_click(panel());
+    EXPECT_EQ(dialog.folders, QStringList({schematic_path()}));
+    EXPECT_EQ(dialog.filters, QStringList({"Immagini (*.bmp;*.ico;*.jpg)|*.bmp;*.ico;*.jpg"}));
+    EXPECT_EQ(b.panel_picture(0), "a.bmp");
+    EXPECT_EQ(panel()->size(), QSize(400, 300));
+    // A picture of the folder, by its name.
+    write_picture("new.ico", 64, 48);
+    dialog.answer = schematic_path() + "new.ico";
+    double_click(panel());
+    EXPECT_EQ(b.panel_picture(0), "new.ico");
+    EXPECT_EQ(panel()->size(), QSize(64, 48));
+    // A picture chosen elsewhere is looked for in the folder and not found:
+    // the previous picture and name stay and the user is told.
+    notes.messages.clear();
+    QDir().mkpath(dir.filePath("elsewhere"));
+    QImage(30, 30, QImage::Format_RGB32).save(dir.filePath("elsewhere/other.jpg"));
+    dialog.answer = dir.filePath("elsewhere/other.jpg");
+    double_click(panel());
+    EXPECT_EQ(b.panel_picture(0), "new.ico");
+    EXPECT_EQ(panel()->size(), QSize(64, 48));
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages[0].startsWith("Picture not loaded: 2 ")) << notes.messages[0].toStdString();
+    // The name reaches the file with F10.
+    key(panel(), Qt::Key_F10);
+    EXPECT_TRUE(read_bytes(own_file()).contains("\r\npicture=new.ico\r\n"));
+}
+
+TEST_F(LayoutEditor, TimedBoxIsRestoredFromItsElementStringAtF10)
+{
+    open_with_layout();
+    QWidget* box = el("USR_STAT_coclea1");
+    coils_status = 1 << 7;
+    Mdata_realtime.Coclea1_TL = 20;
+    for (int s = 1; s <= 2; ++s) {
+        clock.set(QDateTime(QDate(2025, 3, 7), QTime(9, 5, s)));
+        w->Timer_countdown_Timer();
+    }
+    EXPECT_NE(box->palette().color(QPalette::Base), QColor(0xFF, 0x80, 0x80));
+    EXPECT_TRUE(w->get_export_prop(box, -1).contains(";&hFF00;")); // the on colour, as shown
+    key(panel(), Qt::Key_F10);
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(0xFF, 0x80, 0x80));
+    EXPECT_EQ(line_of(read_bytes(own_file()), "STAT_coclea1"), "STAT_coclea1=1200;800;1100;285;&h0;&h8080FF;1;2;1");
+}
+
+TEST_F(LayoutEditor, LinkDropInTheEditModeSavesTheElementStrings)
+{
+    Boiler& b = open_with_layout();
+    key(panel(), Qt::Key_F9);
+    drag(el("USR_Label_pompa1"), 10, 20);
+    drop_link();
+    EXPECT_FALSE(b.modo_edit());
+    const QByteArray file = read_bytes(own_file());
+    EXPECT_EQ(line_of(file, "Label_pompa1"), "Label_pompa1=300;600;900;240;&h0;&hFFFFFF;1;0;1");
+    EXPECT_EQ(line_of(file, "Label_pompa2"), "Label_pompa2=300;900;900;240;&h0;&hFFFFFF;0;0;0");
+}
+
+TEST_F(LayoutEditor, ClosingInTheEditModeWritesNothing)
+{
+    open_with_layout();
+    key(panel(), Qt::Key_F9);
+    w->close();
+    EXPECT_FALSE(w->modo_edit());
+    EXPECT_FALSE(QFile::exists(own_file()));
+}
+
+// Pictures for the notes: set SYNOPTIC_SCREENSHOTS to a folder.
+TEST_F(LayoutEditor, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("SYNOPTIC_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "SYNOPTIC_SCREENSHOTS not set";
+    Boiler& b = open_with_layout();
+    b.resize(1100, 760);
+    key(panel(), Qt::Key_F9);
+    drag(el("USR_Label_pompa1"), 40, 25);
+    drag(el("TEXT_user", 2), 30, -60);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic3-editmode.png")));
+    key(panel(), Qt::Key_F10);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic3-after-f10.png")));
+}
+
+} // namespace

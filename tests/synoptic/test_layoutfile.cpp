@@ -1,0 +1,267 @@
+// The layout file of the boiler window: which file the load reads, what it
+// applies, its error path, and the file the save writes.
+
+#include "layoutfixture.h"
+
+#include "core/textfile.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace {
+
+// A whole layout file in the written form: every element with a string of
+// its own (every third one hidden).
+QStringList full_layout(const QString& picture)
+{
+    QStringList lines{"[GLOBAL]", "", "[panel0]", "picture=" + picture, "",
+                      "# x;y;w;h;forecolor;backcolor;Backsyle;allignement;visible"};
+    int i = 0;
+    const auto element = [&i](int kind) {
+        ++i;
+        return QStringLiteral("%1;%2;%3;%4;&h%5;&h8000000F;%6;%7;%8")
+            .arg(100 + 37 * i)
+            .arg(-20 + 41 * i)
+            .arg(900 + i)
+            .arg(240 + i)
+            .arg(QString::number(0x10101 * i, 16).toUpper())
+            .arg(kind)
+            .arg(i % 3)
+            .arg(i % 3 == 0 ? 0 : 1);
+    };
+    for (const LayoutKey& k : layout_label_keys())
+        lines << QLatin1String(k.key) + "=" + element(1);
+    lines << "" << "# x;y;w;h;forecolor;backcolor;apparence;allignement;visible";
+    for (const LayoutKey& k : layout_box_keys())
+        lines << QLatin1String(k.key) + "=" + element(0);
+    lines << "";
+    for (int j = 0; j < 12; ++j)
+        lines << QStringLiteral("Label_user%1=").arg(j) + element(1);
+    lines << "";
+    for (int j = 0; j < 12; ++j)
+        lines << QStringLiteral("TEXT_user%1=").arg(j) + element(0);
+    lines << "" << "" << "";
+    return lines;
+}
+
+QByteArray bytes_of(const QStringList& lines)
+{
+    return encode_ansi(lines.join("\r\n") + "\r\n");
+}
+
+using LayoutFile = LayoutWindow;
+
+TEST_F(LayoutFile, NoFileTriesTheThreeCandidatesInOrder)
+{
+    open_linked();
+    const QStringList expected{"ERROR (IMPORT_language_file): Unable to open " + own_file(),
+                               "ERROR (IMPORT_language_file): Unable to open " + model_file(),
+                               "ERROR (IMPORT_language_file): Unable to open " + generic_file()};
+    QStringList seen;
+    for (const QString& line : log_texts())
+        if (line.contains(".cfg"))
+            seen << line;
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(notes.messages.isEmpty());
+    EXPECT_EQ(w->get_export_prop(el("USR_Label_pompa1"), -1).section(';', 4),
+              "&h80000012;&h8000000F;0;0;1"); // the designed look
+}
+
+TEST_F(LayoutFile, FirstCandidateFoundWins)
+{
+    write_picture("a.bmp", 60, 40);
+    const auto file = [](const QString& place) {
+        return QStringList{"[panel0]", "picture=a.bmp", "Label_pompa1=" + place + ";900;240;&h0;&hFFFFFF;0;0;1"};
+    };
+    write_lines(generic_file(), file("10;10"));
+    write_lines(model_file(), file("20;20"));
+    open_linked();
+    EXPECT_EQ(w->get_export_prop(el("USR_Label_pompa1"), 1).section(';', 0, 1), "20;20");
+    EXPECT_EQ(log_texts().filter(".cfg").size(), 1); // the own file only
+    write_lines(own_file(), file("30;30"));
+    drop_link();
+    EXPECT_EQ(line_of(read_bytes(own_file()), "Label_pompa1"), "Label_pompa1=20;20;900;240;&h0;&hFFFFFF;0;0;1");
+}
+
+TEST_F(LayoutFile, OwnFileWrittenAfterAGenericFile)
+{
+    write_picture("a.bmp", 60, 40);
+    write_lines(generic_file(),
+                {"[PANEL0]", "PICTURE = a.bmp", "LABEL_POMPA1 = 10;20;30;40;255;&HFF;1;1;1;extra",
+                 "Label_pompa1=99;99;99;99;0;0;0;0;1", "STAT_Pompa1=-300;-45;1100;285;&h80000008;65535;0;2;0",
+                 "TEXT_user3=5;6;7;8;&h0;&h0;1;0;True", "Label_user2=120;450"});
+    Boiler& b = open_linked();
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+    EXPECT_EQ(b.panel_picture(0), "a.bmp");
+    EXPECT_EQ(el("USR_Label_pompa1")->property("Tag").toString(), "10;20;30;40;255;&HFF;1;1;1;extra");
+    EXPECT_TRUE(el("USR_STAT_Pompa1")->isHidden());
+    EXPECT_TRUE(el("TEXT_user", 3)->isHidden());
+    EXPECT_TRUE(el("Label_user", 2)->property("Tag").toString().isEmpty());
+    const QString designed_user2 = b.get_export_prop(el("Label_user", 2), -1);
+    drop_link();
+    const QByteArray file = read_bytes(own_file());
+    EXPECT_EQ(line_of(file, "Label_pompa1"), "Label_pompa1=10;20;30;40;&hFF;&hFF;1;1;1");
+    EXPECT_EQ(line_of(file, "STAT_Pompa1"), "STAT_Pompa1=-300;-45;1100;285;&h80000008;&hFFFF;0;2;0");
+    EXPECT_EQ(line_of(file, "TEXT_user3"), "TEXT_user3=5;6;7;8;&h0;&h0;1;0;0");
+    EXPECT_EQ(line_of(file, "Label_user2"), "Label_user2=" + designed_user2);
+    // The written form: sections, comment lines, blank lines and user keys.
+    EXPECT_TRUE(file.startsWith("[GLOBAL]\r\n\r\n[panel0]\r\npicture=a.bmp\r\n\r\n"
+                                "# x;y;w;h;forecolor;backcolor;Backsyle;allignement;visible\r\nLabel_pompa1="));
+    EXPECT_TRUE(file.contains("\r\n\r\n# x;y;w;h;forecolor;backcolor;apparence;allignement;visible\r\nSTAT_Pompa1="));
+    EXPECT_TRUE(file.contains("\r\nPres_vapore="));
+    EXPECT_TRUE(file.contains("\r\n\r\nLabel_user0="));
+    EXPECT_TRUE(file.contains("\r\n\r\nTEXT_user0="));
+    EXPECT_TRUE(file.endsWith("\r\n\r\n\r\n\r\n"));
+    EXPECT_TRUE(QString::fromLatin1(file).contains(QRegularExpression("TEXT_user11=[^\r]*\r\n\r\n\r\n\r\n$")));
+    EXPECT_EQ(QString::fromLatin1(file).count("\r\n"), 2 + 3 + 1 + 25 + 2 + 26 + 1 + 12 + 1 + 12 + 3);
+}
+
+TEST_F(LayoutFile, LoadSaveAndReloadGiveTheSameBytes)
+{
+    write_picture("boiler.bmp", 300, 200);
+    const QByteArray original = bytes_of(full_layout("boiler.bmp"));
+    write_file(generic_file(), original);
+    open_linked();
+    drop_link();
+    EXPECT_EQ(read_bytes(own_file()), original);
+    // The next link reads the own file and writes it back unchanged.
+    connect_boiler();
+    w->Timer_boiler_Timer();
+    drop_link();
+    EXPECT_EQ(read_bytes(own_file()), original);
+    // So does a window opened anew.
+    w.reset();
+    open_linked();
+    drop_link();
+    EXPECT_EQ(read_bytes(own_file()), original);
+}
+
+TEST_F(LayoutFile, PictureSizesThePanel)
+{
+    write_picture("boiler.jpg", 300, 200);
+    write_lines(generic_file(), {"[panel0]", "picture=boiler.jpg"});
+    open_linked();
+    EXPECT_EQ(panel()->size(), QSize(300, 200));
+}
+
+TEST_F(LayoutFile, SaveWhileMinimisedKeepsEachElementsVisibility)
+{
+    write_picture("a.bmp", 60, 40);
+    write_file(generic_file(), bytes_of(full_layout("a.bmp")));
+    open_linked();
+    w->showMinimized();
+    QCoreApplication::processEvents();
+    drop_link();
+    EXPECT_EQ(read_bytes(own_file()), bytes_of(full_layout("a.bmp")));
+}
+
+TEST_F(LayoutFile, ShortPictureNameEndsTheLoadAfterClearingThePanel)
+{
+    struct Case {
+        const char* picture;
+        bool applied;
+    };
+    for (const Case c : {Case{"a.bm", false}, Case{"a.bmp", true}, Case{"", false}}) {
+        write_picture("a.bm", 40, 30, "BMP");
+        write_picture("a.bmp", 40, 30);
+        write_lines(generic_file(), {"[panel0]", "picture=" + QLatin1String(c.picture),
+                                     "Label_pompa1=10;20;900;240;&h0;&hFFFFFF;0;0;1"});
+        open_linked();
+        EXPECT_EQ(!el("USR_Label_pompa1")->property("Tag").toString().isEmpty(), c.applied) << c.picture;
+        EXPECT_EQ(panel()->size(), c.applied ? QSize(40, 30) : QSize(800, 533)) << c.picture;
+        EXPECT_TRUE(notes.messages.isEmpty()) << c.picture;
+        w.reset();
+    }
+}
+
+TEST_F(LayoutFile, PictureThatDoesNotLoadTakesTheErrorPath)
+{
+    struct Case {
+        const char* name;
+        const char* picture;
+        const char* message;
+    };
+    write_file(schematic_path() + "text.bmp", "this is no picture\r\n");
+    write_picture("../x.bmp", 40, 30); // in the data folder, beside Schematic
+    const Case cases[] = {{"missing", "missing.bmp", "2 Picture file not found"},
+                          {"not a picture", "text.bmp", "3 Not a picture"},
+                          {"outside the folder", "../x.bmp", "1 Bad picture name: ../x.bmp"},
+                          {"backslash", "..\\x.bmp", "1 Bad picture name"}};
+    for (const Case& c : cases) {
+        notes.messages.clear();
+        write_lines(generic_file(), {"[panel0]", "picture=" + QLatin1String(c.picture),
+                                     "Label_pompa1=10;20;900;240;&h0;&hFFFFFF;0;0;1"});
+        const int log_before = static_cast<int>(log_texts().size());
+        open_linked();
+        ASSERT_EQ(notes.messages.size(), 1) << c.name;
+        EXPECT_TRUE(notes.messages[0].startsWith("load_Schema_caldaia_std() ERROR:" + QLatin1String(c.message)))
+            << c.name << ": " << notes.messages[0].toStdString();
+        EXPECT_TRUE(log_texts().mid(log_before).contains(notes.messages[0])) << c.name;
+        EXPECT_TRUE(el("USR_Label_pompa1")->property("Tag").toString().isEmpty()) << c.name;
+        EXPECT_EQ(panel()->size(), QSize(800, 533)) << c.name;
+        w.reset();
+    }
+}
+
+TEST_F(LayoutFile, FaultyElementEndsTheLoadAndKeepsWhatWasApplied)
+{
+    write_picture("a.bmp", 60, 40);
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    for (const Case c : {Case{"twelve fields", "1;2;3;4;0;0;0;0;1;a;b;c"}, Case{"width", "1;2;wide;4;0;0;0;0;1"},
+                         Case{"colour", "1;2;3;4;blue;0;0;0;1"}, Case{"negative width", "1;2;-3;4;0;0;0;0;1"},
+                         Case{"back style 5", "1;2;3;4;0;0;5;0;1"}}) {
+        notes.messages.clear();
+        write_lines(generic_file(), {"[panel0]", "picture=a.bmp", "Label_pompa1=10;20;900;240;&h0;&hFFFFFF;0;0;1",
+                                     "Label_pompa2=" + QLatin1String(c.value),
+                                     "Label_pompa3=30;40;900;240;&h0;&hFFFFFF;0;0;1"});
+        open_linked();
+        ASSERT_EQ(notes.messages.size(), 1) << c.name;
+        EXPECT_TRUE(notes.messages[0].startsWith("load_Schema_caldaia_std() ERROR:4 Label_pompa2=")) << c.name;
+        EXPECT_FALSE(el("USR_Label_pompa1")->property("Tag").toString().isEmpty()) << c.name;
+        EXPECT_TRUE(el("USR_Label_pompa2")->property("Tag").toString().isEmpty()) << c.name;
+        EXPECT_TRUE(el("USR_Label_pompa3")->property("Tag").toString().isEmpty()) << c.name;
+        w.reset();
+    }
+}
+
+TEST_F(LayoutFile, IdNotFoundNamesTheFilesOfUnknownCodes)
+{
+    Boiler& b = open();
+    connect_tcp(0, 0);
+    scheda_connessa.serial = "MLM3";
+    b.Timer_boiler_Timer();
+    EXPECT_TRUE(log_texts().contains("ERROR (IMPORT_language_file): Unable to open " + schematic_path() +
+                                     "ID_NOT_FOUND_ID_NOT_FOUND_MLM3.cfg"));
+    EXPECT_TRUE(log_texts().contains("ERROR (IMPORT_language_file): Unable to open " + schematic_path() +
+                                     "ID_NOT_FOUND_ID_NOT_FOUND.cfg"));
+    // The save names the file from the identity captured at the load.
+    scheda_connessa = {};
+    drop_link();
+    EXPECT_TRUE(QFile::exists(schematic_path() + "ID_NOT_FOUND_ID_NOT_FOUND_MLM3.cfg"));
+}
+
+TEST_F(LayoutFile, SaveFailureIsOnlyLogged)
+{
+    open_linked();
+    QDir(schematic_path()).removeRecursively();
+    drop_link();
+    EXPECT_TRUE(notes.messages.isEmpty());
+    EXPECT_EQ(log_texts().filter("save_Schema_caldaia_std() ERROR:").size(), 1);
+}
+
+TEST_F(LayoutFile, ExportOfAShownElementWithVisibleZero)
+{
+    Boiler& b = open();
+    QWidget* label = el("USR_Label_pompa1");
+    label->show();
+    EXPECT_TRUE(b.get_export_prop(label, 0).endsWith(";0"));
+    EXPECT_TRUE(b.get_export_prop(label, -1).endsWith(";1"));
+    EXPECT_EQ(b.get_export_prop(el("Frame_IO"), -1), "Type Object not found");
+    EXPECT_FALSE(b.scan_property(el("Frame_IO"), "1;2;3;4;0;0;0;0;1"));
+}
+
+} // namespace
