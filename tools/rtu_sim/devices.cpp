@@ -1,4 +1,5 @@
 #include "devices.h"
+#include "iomodules.h"
 
 #include <QStringList>
 
@@ -68,6 +69,10 @@ bool device_option(SimDevice& d, const QString& word)
     }
     if (word == QLatin1String("lambda")) {
         d.lambda_layout = true;
+        return true;
+    }
+    if (word == QLatin1String("io")) {
+        d.io_layout = true;
         return true;
     }
     if (key == QLatin1String("late")) {
@@ -208,6 +213,8 @@ QString parse_line(SimLine& line, const QStringList& words)
             lay_out_compact(d);
         if (d.lambda_layout && !lay_out_lambda(d))
             return QStringLiteral("lambda needs type 3, 5 or 7");
+        if (d.io_layout && !lay_out_io_module(d))
+            return QStringLiteral("io needs type 1, 6 or 13");
         line[*id] = d;
         return {};
     }
@@ -331,11 +338,13 @@ QByteArray respond(int id, SimDevice& d, const QByteArray& request)
     }
     case 5:
         d.coils[be16(request, 2)] = be16(request, 4) == 0xFF00;
-        if (d.type == kCompactType)
+        if (d.type == kCompactType || d.io_layout)
             log_coil_write(id, be16(request, 2), be16(request, 4));
         return request.left(6);
     case 6:
         d.holding[be16(request, 2)] = static_cast<uint16_t>(be16(request, 4));
+        if (d.io_layout)
+            log_register_write(id, be16(request, 2), be16(request, 4));
         return request.left(6);
     default:
         return exception(request, 1);

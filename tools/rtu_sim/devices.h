@@ -21,7 +21,9 @@
 //       lambda (types 3, 7 and 5: Lambda-M1, M3, M4) fills the model's
 //       holding registers with 100 + k and input registers with 1000 + k,
 //       and sets coils 0 and 2 and inputs 0 and 1. short answers every read
-//       with its last data byte left out (the byte count says so). Every
+//       with its last data byte left out (the byte count says so). io
+//       (types 1, 6 and 13: IO-M1, IO-M3, environment sensor) lays out the
+//       module's tables (iomodules.cpp) and logs its writes. Every
 //       request taken, writes included, is logged on stdout (main.cpp).
 //   hr ID START V1 V2 ...     holding registers (function codes 3 and 6)
 //   ir ID START V1 V2 ...     input registers (function code 4)
@@ -56,6 +58,7 @@ struct SimDevice {
     bool ml_layout = false;
     bool short_answers = false;
     bool lambda_layout = false;
+    bool io_layout = false;
     QMap<int, uint16_t> holding;
     QMap<int, uint16_t> input;
     QMap<int, bool> coils;

@@ -6,7 +6,9 @@
 // Prints "READY" once the device is open, then one line per request it
 // takes: "REQ id=I fc=F addr=A value=V" for function codes 1 to 6, "REQ
 // id=I fc=F" for others; the compact controller logs each function 5 write
-// after its REQ line as "WRITE id=I coil=C value=ON" (OFF, or the raw value). Function codes: 17 identification, 1 coils, 2
+// after its REQ line as "WRITE id=I coil=C value=ON" (OFF, or the raw value),
+// and the io modules log their coil writes so and their register writes as
+// "WRITE id=I reg=R value=V" (V signed). Function codes: 17 identification, 1 coils, 2
 // discrete inputs, 3 holding and 4 input registers, 5 and 6 single writes
 // (echoed), 8 the compact controller's alarm flags; others get exception 01. Unseeded addresses read as 0. The seed
 // format is described in devices.h; sample_seed.txt is an example.

@@ -6,6 +6,7 @@
 #include "devices/mbmlfields.h"
 #include "tests/datawindow/fieldinput.h"
 #include "tests/link/rtutestsupport.h"
+#include "tests/devices/pty/rtusimpeer.h"
 #include "tests/support/ptypair.h"
 
 #include "core/vocabulary.h"
@@ -18,13 +19,11 @@
 
 #include <QLineEdit>
 #include <QLocale>
-#include <QProcess>
 
 #include <memory>
 
 namespace {
 
-constexpr int kStartMs = 10000;
 constexpr int kWaitMs = 5000;
 constexpr int kTimer3TestIntervalMs = 100;
 const QString kSettings = QStringLiteral("19200,E,8,1");
@@ -48,39 +47,17 @@ protected:
         lambda_.reset();
         timer3_.stop();
         serial_.close();
-        peer_.kill();
-        peer_.waitForFinished(kStartMs);
+        peer_.stop();
         connection_hooks = {};
         reset_compact_controller_state();
         richieste_query = {};
         RtuFixture::TearDown();
     }
-    void start_simulator(const QByteArray& seed)
-    {
-        const QString path = ptys_.filePath(QStringLiteral("seed.txt"));
-        write_file(path, seed);
-        peer_.setProgram(QStringLiteral(RTU_SIM));
-        peer_.setArguments({QStringLiteral("--device"), ptys_.device_end(), QStringLiteral("--seed"), path,
-                            QStringLiteral("--settings"), kSettings});
-        peer_.start();
-        ASSERT_TRUE(peer_.waitForStarted(kStartMs));
-        ASSERT_TRUE(wait_until([this] { return peer_.canReadLine(); }, kStartMs));
-        ASSERT_EQ(peer_.readLine().trimmed(), "READY");
-    }
+    void start_simulator(const QByteArray& seed) { ASSERT_TRUE(peer_.start(ptys_, seed, kSettings)); }
     void open_port() { ASSERT_TRUE(serial_.open(QStringLiteral("1"), kSettings).ok()); }
     static bool line_idle() { return RS485_query_pendenti == 0 && !RS485_occupato; }
     // Waits for the simulator's log line.
-    bool logged(const QByteArray& line)
-    {
-        return wait_until(
-            [&] {
-                while (peer_.canReadLine())
-                    if (peer_.readLine().trimmed() == line)
-                        return true;
-                return false;
-            },
-            kWaitMs);
-    }
+    bool logged(const QByteArray& line) { return peer_.logged(line, kWaitMs); }
     // Opens the port and the lambda window for the slave, and runs two ticks
     // with the line served in between.
     void two_lambda_ticks(int slave, int tipo)
@@ -106,7 +83,7 @@ protected:
     }
 
     PtyPair ptys_;
-    QProcess peer_;
+    RtuSimPeer peer_;
     QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
     QTimer timer3_;
     QtLinkTimer real_timer3_{&timer3_};
@@ -121,8 +98,7 @@ TEST_F(DevicesPty, CompactControllerEditIsWrittenAndReadBack)
     connetti_RS485(&window, 12, QStringLiteral("1"), kSettings);
     ASSERT_TRUE(connesso_RS485) << window.trace.toStdString();
     ASSERT_TRUE(wait_until(line_idle, kWaitMs));
-    while (peer_.canReadLine())
-        peer_.readLine();
+    peer_.skip_log();
     ml_ = std::make_unique<MB_ML>();
     ml_->display_timer()->stop();
     ASSERT_TRUE(holding_registers_read());

@@ -1,0 +1,80 @@
+#pragma once
+// What a module window shows after one answer, and how its typed outputs
+// behave. Decoders build a ModuleView from the answer bytes; the window puts
+// it on its controls by name ("Name_i" for member i of a control array).
+// ModuleField is the key filter and focus-out write of one typed output box.
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QWidget;
+
+inline const QColor kModuleLampOn(0, 192, 0);
+inline const QColor kModuleLampOff(255, 0, 0);
+
+struct ModuleView {
+    std::map<QString, QString> texts; // box name -> text
+    std::map<QString, QColor> lamps;  // lamp name -> colour
+    std::map<QString, QString> tags;  // lamp name -> the value its button writes
+    std::optional<quint32> bits;      // the bit map the answer carried
+    std::vector<qint16> registers;    // the registers the answer carried
+};
+
+// Puts the view on the window's boxes (QLineEdit) and lamps (Lamp).
+void show_module_view(QWidget* window, const ModuleView& view);
+
+// The 16-bit value in upper-case hexadecimal without leading zeros (-1 FFFF).
+QString module_hex_text(qint16 value);
+
+// Lamps lamp_0 .. lamp_(lamps-1), one per bit from bit 0: green when set,
+// red when clear.
+void paint_bits(ModuleView& view, const QString& lamp, int lamps, quint32 bits);
+
+// What leaving a typed output box does with its text.
+struct ModuleEntry {
+    enum class Outcome {
+        Write,   // value is written
+        Nothing, // the box is empty: nothing is written
+        Refused, // no number, or one outside -32768..32767: nothing is written
+    };
+    Outcome outcome = Outcome::Nothing;
+    qint16 value = 0;
+};
+ModuleEntry module_entry(const QString& text);
+
+// Whether a typed character is taken: digits, and the minus where allowed.
+bool module_key_accepted(QChar c, bool minus);
+
+// A typed output box of a module window: filters its keys and calls `left`
+// with the value whenever it loses the focus holding a number that fits 16
+// bits, edited or not. An empty box writes nothing; a refused entry shows
+// the box's last value again.
+class ModuleField : public QObject {
+public:
+    ModuleField(QLineEdit* box, bool minus, std::function<void(qint16)> left);
+
+    QLineEdit* box() const { return box_; }
+    // Shows a value the module sent; it is the value a refused entry restores.
+    void show(const QString& text);
+    // Empties the box and forgets its last value.
+    void clear();
+    // The box loses the focus.
+    void leave();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* box_;
+    bool minus_;
+    std::function<void(qint16)> left_;
+    QString last_;
+};

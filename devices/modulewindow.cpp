@@ -1,0 +1,143 @@
+#include "devices/modulewindow.h"
+
+#include "core/programsettings.h"
+#include "coreui/languageui.h"
+#include "datawindow/lamp.h"
+#include "datawindow/bindings.h"
+#include "devices/moduleview.h"
+#include "link/identity.h"
+#include "link/rs485ident.h"
+#include "link/rtumaster.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+namespace {
+
+constexpr int kBoxHeight = 285;
+constexpr int kRowStep = 330;
+
+} // namespace
+
+QGroupBox* build_module_frames(QWidget* window, const TwipsRect& place, std::span<const ModuleFrameDesign> frames)
+{
+    auto* main_frame = new QGroupBox(QStringLiteral("Parametri generali"), window);
+    main_frame->setObjectName(QStringLiteral("Frame"));
+    set_twips_geometry(main_frame, place);
+    for (const ModuleFrameDesign& f : frames) {
+        auto* box = new QGroupBox(QLatin1String(f.caption), main_frame);
+        box->setObjectName(QLatin1String(f.name));
+        set_twips_geometry(box, f.place);
+    }
+    return main_frame;
+}
+
+QLineEdit* add_module_box(QGroupBox* frame, const QString& name, const QString& caption, int row, int label_width,
+                          int box_width)
+{
+    auto* label = new QLabel(caption, frame);
+    set_twips_geometry(label, {90, 270 + row * kRowStep, label_width, kBoxHeight});
+    auto* edit = new QLineEdit(frame);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    set_twips_geometry(edit, {120 + label_width, 240 + row * kRowStep, box_width, kBoxHeight});
+    return edit;
+}
+
+Lamp* add_module_lamp(QWidget* parent, const QString& name, const TwipsRect& place)
+{
+    auto* l = new Lamp(parent, kModuleLampOff);
+    l->setObjectName(name);
+    set_twips_geometry(l, place);
+    return l;
+}
+
+void add_numbered_lamps(QGroupBox* frame, const QString& name, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int row = i / 5;
+        const int col = i % 5;
+        add_module_lamp(frame, name + QLatin1Char('_') + QString::number(i),
+                        {240 + col * 540, 300 + row * 420, 240, 240});
+        auto* label = new QLabel(QString::number(i + 1), frame);
+        set_twips_geometry(label, {510 + col * 540, 300 + row * 420, 240, 240});
+    }
+}
+
+void redraw_module_form(QWidget* window, QGroupBox* main_frame)
+{
+    QWidget* outer = qobject_cast<QMdiSubWindow*>(window->parentWidget()) ? window->parentWidget() : window;
+    if (outer->isMinimized())
+        return;
+    const TwipsRect f = twips_geometry(main_frame);
+    set_twips_geometry(main_frame, {0, 100, f.width, f.height});
+    if (!outer->isMaximized())
+        outer->resize(twips_to_px(f.width + 200), twips_to_px(f.height + 600));
+}
+
+int module_type(int slave)
+{
+    if (slave < kRS485FirstId || slave > kRS485LastId)
+        return 0;
+    return schede_RS485[static_cast<size_t>(slave)].tipo_scheda;
+}
+
+int edit_register(const QWidget* control)
+{
+    return control->property("Tag").toString().toInt();
+}
+
+void write_module(int slave, int fc, int address, int value)
+{
+    if (!RS485_port_open())
+        return;
+    RS485_put_queue_query(static_cast<qint16>(slave), static_cast<qint16>(fc), static_cast<qint16>(address),
+                          static_cast<qint16>(value));
+}
+
+ModuleWindow::ModuleWindow(std::function<int()> slave_id, const QString& name, const QString& title, QWidget* parent)
+    : QWidget(parent), poll_(std::move(slave_id))
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    timer_.setObjectName(QStringLiteral("Timer1"));
+    timer_.setInterval(kModuleTickMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+}
+
+void ModuleWindow::Form_Load()
+{
+    redraw_form();
+    set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
+                      program_settings.font_button_tabs);
+    set_tag();
+    cancella_campi();
+    shown_slave_ = slave();
+    timer_.start();
+}
+
+bool ModuleWindow::serves_shown_slave()
+{
+    if (slave() == shown_slave_)
+        return true;
+    shown_slave_ = slave();
+    cancella_campi();
+    return false;
+}
+
+void ModuleWindow::redraw_form()
+{
+    redraw_module_form(this, frame_);
+}
+
+QGroupBox* ModuleWindow::frame(const QString& name) const
+{
+    return findChild<QGroupBox*>(name);
+}
+
+QLineEdit* ModuleWindow::box(const QString& array, int i) const
+{
+    return findChild<QLineEdit*>(array_name(array, i));
+}

@@ -1,0 +1,80 @@
+#pragma once
+// What the input/output and environment-sensor windows share to build and
+// run: the window's opening and its module poll cycle, their frames,
+// read-only boxes and lamps in twips, their layout, the model of their slave
+// and their one write road.
+
+#include "datawindow/twips.h"
+#include "devices/modulepoll.h"
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <span>
+
+class QGroupBox;
+class QLineEdit;
+class QWidget;
+class Lamp;
+
+// The display tick of the module windows.
+constexpr int kModuleTickMs = 2000;
+
+struct ModuleFrameDesign {
+    const char* name;
+    const char* caption;
+    TwipsRect place;
+};
+
+// The main frame "Parametri generali" at place with the frames inside it.
+QGroupBox* build_module_frames(QWidget* window, const TwipsRect& place, std::span<const ModuleFrameDesign> frames);
+// A caption and a read-only box on row `row` of a frame.
+QLineEdit* add_module_box(QGroupBox* frame, const QString& name, const QString& caption, int row, int label_width,
+                          int box_width);
+Lamp* add_module_lamp(QWidget* parent, const QString& name, const TwipsRect& place);
+// Lamps name_0 .. name_(count-1), five to a row, numbered from 1.
+void add_numbered_lamps(QGroupBox* frame, const QString& name, int count);
+
+// The main frame at left 0, top 100, and the window sized to it unless it is
+// maximised; nothing while it is minimised.
+void redraw_module_form(QWidget* window, QGroupBox* main_frame);
+
+// The device type of a slave in the device list, 0 outside ids 1 to 100.
+int module_type(int slave);
+// The register or coil in a control's tag.
+int edit_register(const QWidget* control);
+// Queues one write to the slave while the RS485 port is open.
+void write_module(int slave, int fc, int address, int value);
+
+// A module window: its poll cycle on the slave of its id variable, its
+// display timer Timer1 and its main frame.
+class ModuleWindow : public QWidget {
+public:
+    virtual void set_tag() = 0;
+    virtual void cancella_campi() = 0;
+    // The module poll cycle (Timer1's tick).
+    virtual void tick() = 0;
+    void redraw_form();
+
+    int slave() const { return poll_.slave(); }
+    QTimer* Timer1() { return &timer_; }
+    QGroupBox* frame(const QString& name) const;
+    QLineEdit* box(const QString& array, int i) const;
+
+protected:
+    ModuleWindow(std::function<int()> slave_id, const QString& name, const QString& title, QWidget* parent);
+    // The opening, at the end of the window's constructor: layout, the
+    // settings' fonts, tags, empty fields, then the timer.
+    void Form_Load();
+    // Whether the fields show the slave the window serves now. Opened again
+    // for another slave, the window empties its fields first (and answers
+    // false), so no value read from one module is written to another.
+    bool serves_shown_slave();
+
+    ModulePoll poll_;
+    QTimer timer_;
+    QGroupBox* frame_ = nullptr;
+    int shown_slave_ = 0;
+};

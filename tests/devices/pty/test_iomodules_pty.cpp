@@ -1,0 +1,156 @@
+// The input/output and environment-sensor windows end to end: a socat pty
+// pair, "COM 1" at one end and the RTU device simulator at the other; the
+// scan finds the modules, a double-click in the connection window's device
+// tree opens each module's window through the main window's wiring, the
+// window's ticks fill its fields and an edit reaches the simulator.
+
+#include "devices/envwindow.h"
+#include "devices/iowindow.h"
+#include "devices/moduleview.h"
+#include "linkui/connectrs485window.h"
+#include "mainwin/quarvel_mdi.h"
+#include "tests/datawindow/fieldinput.h"
+#include "tests/link/rtutestsupport.h"
+#include "tests/devices/pty/rtusimpeer.h"
+#include "tests/support/ptypair.h"
+
+#include "core/vocabulary.h"
+#include "core/wait.h"
+#include "datawindow/lamp.h"
+#include "link/rs485dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr int kTimer3TestIntervalMs = 100;
+constexpr int kLastScannedId = 10;
+const QString kSettings = QStringLiteral("19200,E,8,1");
+
+class IoModulesPty : public RtuFixture {
+protected:
+    void SetUp() override
+    {
+        RtuFixture::SetUp();
+        QLocale::setDefault(QLocale::c());
+        conversion_ = STR_input_conversion;
+        STR_input_conversion = builtin_rows(QStringLiteral("STR_input_conversion"));
+        ASSERT_TRUE(ptys_.start()) << "socat pty pair";
+        // The main window wires the module windows; the line is the pty's.
+        mdi_ = std::make_unique<Quarvel_mdi>();
+        attach_MSComm1(&serial_);
+        timer3_.setInterval(kTimer3TestIntervalMs);
+        QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);
+        link_ports.Timer3 = &real_timer3_;
+        connect_ = std::make_unique<ConnectRs485Window>();
+    }
+    void TearDown() override
+    {
+        connect_.reset();
+        mdi_.reset();
+        timer3_.stop();
+        serial_.close();
+        peer_.stop();
+        STR_input_conversion = conversion_;
+        QLocale::setDefault(QLocale::system());
+        RtuFixture::TearDown();
+    }
+    void start_simulator(const QByteArray& seed) { ASSERT_TRUE(peer_.start(ptys_, seed, kSettings)); }
+    bool logged(const QByteArray& line) { return peer_.logged(line, kWaitMs); }
+    static bool line_idle() { return RS485_query_pendenti == 0 && !RS485_occupato; }
+    // Double-clicks the device's node in the tree; the window it opened.
+    QWidget* open_from_tree(int slave, const QString& window)
+    {
+        auto* tree = connect_->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+        const auto items = tree->findItems(QStringLiteral("ID %1: ").arg(slave), Qt::MatchStartsWith);
+        if (items.size() != 1)
+            return nullptr;
+        emit tree->itemDoubleClicked(items.front(), 0);
+        return mdi_->finestre().loaded(window);
+    }
+    // Two ticks of the module window with the line served in between.
+    template <typename Window>
+    void two_ticks(Window* w)
+    {
+        w->Timer1()->stop();
+        w->tick();
+        ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+        w->tick();
+    }
+
+    PtyPair ptys_;
+    RtuSimPeer peer_;
+    QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
+    QTimer timer3_;
+    QtLinkTimer real_timer3_{&timer3_};
+    std::unique_ptr<Quarvel_mdi> mdi_;
+    std::unique_ptr<ConnectRs485Window> connect_;
+    TextTable conversion_;
+};
+
+TEST_F(IoModulesPty, ScannedModulesOpenFromTheTreeShowTheirValuesAndTakeEdits)
+{
+    start_simulator("device 5 type=6 fw=1.2 rev=1.0 io\n"
+                    "device 7 type=1 io\n"
+                    "device 9 type=13 io\n");
+    scan_RS485(connect_.get(), QStringLiteral("1"), kSettings, kLastScannedId);
+    const QString trace = connect_->findChild<QPlainTextEdit*>(QStringLiteral("LogTxTr_Hex"))->toPlainText();
+    EXPECT_TRUE(trace.contains(QStringLiteral("5: Stelmar IO-M3 Fw:1.2"))) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral("7: Stelmar IO-M1")));
+    EXPECT_TRUE(trace.contains(QStringLiteral("9: Stelmar Environment Sensor")));
+    connect_->tree_add_header();
+
+    // The IO-M3.
+    auto* io = dynamic_cast<MB_IO*>(open_from_tree(5, kIoWindow));
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->windowTitle(), "ID: 5 Stelmar IO-M3");
+    two_ticks(io);
+    EXPECT_EQ(io->box(QStringLiteral("TK_Hex"), 0)->text(), "FFFF");
+    EXPECT_EQ(io->box(QStringLiteral("TK_Temp"), 0)->text(), QString::fromUtf8("350 \xC2\xB0" "C"));
+    EXPECT_EQ(io->output(1)->box()->text(), "2500");
+    EXPECT_EQ(io->lamp(QStringLiteral("Coils"), 1)->colour(), kModuleLampOn);
+    EXPECT_EQ(io->lamp(QStringLiteral("Inp"), 9)->colour(), kModuleLampOn);
+    retype(io->output(1)->box(), QStringLiteral("1234"));
+    leave_field(io->output(1)->box());
+    EXPECT_TRUE(logged("WRITE id=5 reg=1 value=1234"));
+    io->coil_clicked(1); // on: switched off
+    EXPECT_TRUE(logged("WRITE id=5 coil=1 value=OFF"));
+
+    // The IO-M1 in the same window.
+    ASSERT_EQ(open_from_tree(7, kIoWindow), io) << "one window, switched to the other slave";
+    EXPECT_EQ(io->windowTitle(), "ID: 7 Stelmar IO-M1");
+    ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+    two_ticks(io);
+    EXPECT_EQ(io->box(QStringLiteral("RT_Temp"), 0)->text(), QString::fromUtf8("21.5 \xC2\xB0" "C"));
+    EXPECT_EQ(io->box(QStringLiteral("ADC_mV"), 1)->text(), "1.5");
+    EXPECT_EQ(io->lamp(QStringLiteral("Inp"), 7)->colour(), kModuleLampOn);
+    EXPECT_EQ(io->lamp(QStringLiteral("Inp"), 8)->colour(), kModuleLampOff);
+    io->test_clicked();
+    EXPECT_TRUE(logged("WRITE id=7 reg=0 value=30"));
+    EXPECT_TRUE(logged("WRITE id=7 reg=2 value=5000"));
+
+    // The environment sensor.
+    auto* env = dynamic_cast<MB_ENV_Sensor*>(open_from_tree(9, kEnvWindow));
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->windowTitle(), "ID: 9 Stelmar Environment Sensor");
+    ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+    two_ticks(env);
+    EXPECT_EQ(env->holding(0)->box()->text(), "64");
+    EXPECT_EQ(env->box(QStringLiteral("IN_Hex"), 13)->text(), QString::fromUtf8("21.5 \xC2\xB0" "C"));
+    EXPECT_EQ(env->box(QStringLiteral("IN_Hex"), 16)->text(), "612 ppm");
+    EXPECT_EQ(env->lamp(2)->colour(), kModuleLampOn);
+    retype(env->holding(5)->box(), QStringLiteral("-12"));
+    leave_field(env->holding(5)->box());
+    EXPECT_TRUE(logged("WRITE id=9 reg=5 value=-12"));
+    EXPECT_TRUE(logged("REQ id=9 fc=3 addr=0 value=14"));
+}
+
+} // namespace
