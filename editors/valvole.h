@@ -43,6 +43,8 @@ public:
     void selector_clicked() override;
     void form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs) override;
     void set_language() override;
+    // The twin-pump list never begins a drag; the rest as every data window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     void Form_Load() override;
@@ -50,7 +52,6 @@ protected:
     void draw_extra(DataSource source) override;
     int field_register(const FieldBinding& b, int tag, bool drop) const override;
     std::optional<qint16> written_value(QWidget* field, const FieldBinding& b) const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     bool declared() const override;
 
 private:
