@@ -36,6 +36,20 @@ HeatingCurvePoint curve_point(qint32 product, qint16 correction, const HeatingCu
     return {double(tenths) / 10.0, tenths_text(tenths), false};
 }
 
+// A round tick step that cuts a span into at most eight parts.
+int tick_step(int span)
+{
+    int step = 1;
+    for (int decade = 1; span / step > 8; decade *= 10) {
+        for (const int m : {1, 2, 5}) {
+            step = m * decade;
+            if (span / step <= 8)
+                break;
+        }
+    }
+    return step;
+}
+
 bool fits_16_bits(qint32 value)
 {
     return value >= std::numeric_limits<qint16>::min() && value <= std::numeric_limits<qint16>::max();
@@ -115,7 +129,12 @@ void HeatingCurveView::draw(const HeatingCurveInput& in)
 void HeatingCurveView::show_curve(const HeatingCurve& curve)
 {
     categories_->setCategories(curve.labels);
-    values_->setRange(curve.axis_min, curve.axis_max);
+    // A flat range is drawn one degree wider on each side.
+    const bool flat = curve.axis_min == curve.axis_max;
+    values_->setRange(curve.axis_min - (flat ? 1 : 0), curve.axis_max + (flat ? 1 : 0));
+    values_->setTickType(QValueAxis::TicksDynamic);
+    values_->setTickAnchor(0);
+    values_->setTickInterval(tick_step(curve.axis_max - curve.axis_min));
     const auto fill = [](QLineSeries* series, const std::vector<HeatingCurvePoint>& points) {
         QList<QPointF> xy;
         for (size_t i = 0; i < points.size(); ++i)

@@ -165,4 +165,18 @@ TEST_F(HeatingCurveViewTest, OverflowLogsOnceAndDrawsThePartialSeries)
     EXPECT_EQ(view.category_axis()->count(), 12);
 }
 
+TEST_F(HeatingCurveViewTest, AxisTicksAreRoundAndAFlatAxisIsWidened)
+{
+    HeatingCurveView view;
+    view.draw({10, 0, 0, -32000, 32000});
+    EXPECT_DOUBLE_EQ(view.value_axis()->min(), -32005.0);
+    EXPECT_DOUBLE_EQ(view.value_axis()->tickInterval(), 10000.0);
+    view.draw({13, 2, -3, 25, 60});
+    EXPECT_DOUBLE_EQ(view.value_axis()->tickInterval(), 10.0);
+    // Lower limit = upper limit + 10: both axis ends are 45.
+    view.draw({13, 2, -3, 50, 40});
+    EXPECT_DOUBLE_EQ(view.value_axis()->min(), 44.0);
+    EXPECT_DOUBLE_EQ(view.value_axis()->max(), 46.0);
+}
+
 } // namespace
