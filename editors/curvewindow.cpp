@@ -70,6 +70,15 @@ void CurveWindow::redraw_form()
     show_frame();
 }
 
+void CurveWindow::cancella_campi()
+{
+    const QString maker = RIC_Customer()->text();
+    const QString model = RIC_Boiler()->text();
+    DataWindow::cancella_campi();
+    RIC_Customer()->setText(maker);
+    RIC_Boiler()->setText(model);
+}
+
 void CurveWindow::Timer1_Timer()
 {
     aggiorna_sorgenti();

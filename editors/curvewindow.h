@@ -21,6 +21,9 @@ public:
     // The display tick.
     void Timer1_Timer();
     void redraw_form() override;
+    // Empties the fields and disarms the edit flag; the selector, the curve
+    // and the maker and model boxes keep what they show.
+    void cancella_campi() override;
 
 protected:
     struct Layout {

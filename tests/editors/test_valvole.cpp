@@ -262,6 +262,8 @@ TEST_F(ValvoleTest, ChangeOfValveEmptiesAndWritesNothingUntilDrawn)
     EXPECT_TRUE(field(7)->text().isEmpty());
     EXPECT_TRUE(field(8)->text().isEmpty());
     EXPECT_EQ(valve_mode()->currentIndex(), -1);
+    EXPECT_EQ(window->RIC_Customer()->text(), "Stelmar") << "the maker box keeps its name";
+    EXPECT_EQ(window->MSChart1()->day_series()->count(), 12) << "the curve stays";
     type_text(field(7), QStringLiteral("9"));
     leave_field(field(7));
     leave_field(field(2));
