@@ -106,6 +106,10 @@ HeatingCurveView::HeatingCurveView(QWidget* parent)
     categories_ = new QBarCategoryAxis(chart);
     values_ = new QValueAxis(chart);
     values_->setLabelFormat(QStringLiteral("%d"));
+    values_->setTickInterval(tick_step(10));
+    values_->setRange(-5, 5);
+    values_->setTickAnchor(0);
+    values_->setTickType(QValueAxis::TicksDynamic);
     chart->addAxis(categories_, Qt::AlignBottom);
     chart->addAxis(values_, Qt::AlignLeft);
     for (QLineSeries* series : {day_, night_}) {
@@ -129,12 +133,17 @@ void HeatingCurveView::draw(const HeatingCurveInput& in)
 void HeatingCurveView::show_curve(const HeatingCurve& curve)
 {
     categories_->setCategories(curve.labels);
-    // A flat range is drawn one degree wider on each side.
+    // A flat range is drawn one degree wider on each side. The range and the
+    // tick step change in the order that never puts more ticks on the axis
+    // than either the old or the new pair does.
     const bool flat = curve.axis_min == curve.axis_max;
+    const int step = tick_step(curve.axis_max - curve.axis_min);
+    const bool wider = step >= values_->tickInterval();
+    if (wider)
+        values_->setTickInterval(step);
     values_->setRange(curve.axis_min - (flat ? 1 : 0), curve.axis_max + (flat ? 1 : 0));
-    values_->setTickType(QValueAxis::TicksDynamic);
-    values_->setTickAnchor(0);
-    values_->setTickInterval(tick_step(curve.axis_max - curve.axis_min));
+    if (!wider)
+        values_->setTickInterval(step);
     const auto fill = [](QLineSeries* series, const std::vector<HeatingCurvePoint>& points) {
         QList<QPointF> xy;
         for (size_t i = 0; i < points.size(); ++i)
