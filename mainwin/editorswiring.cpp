@@ -1,7 +1,8 @@
-// The editor windows in the main window: the general-parameters and recipe
-// windows join the registry (their menu commands open them by name), and the
-// data windows' security-password question is answered by an input box
-// checked against the maker's configuration password.
+// The editor windows in the main window: the general-parameters, recipe,
+// climate-control and mixing-valves windows join the registry (their menu
+// commands open them by name), and the data windows' security-password
+// question is answered by an input box checked against the maker's
+// configuration password.
 
 #include "mainwin/quarvel_mdi.h"
 
@@ -9,6 +10,8 @@
 #include "editors/configio.h"
 #include "editors/pargen.h"
 #include "editors/ricette.h"
+#include "editors/valvole.h"
+#include "editors/zentacontrol.h"
 #include "mainwin/makerfiles.h"
 
 #include <QInputDialog>
@@ -19,6 +22,8 @@ bool Quarvel_mdi::registra_editori()
     registry_.register_window(kPargenWindow, [] { return new Pargen; });
     registry_.register_window(kRicetteWindow, [] { return new Ricette; });
     registry_.register_window(kConfigIoWindow, [] { return new Config_IO; });
+    registry_.register_window(kZentaWindow, [] { return new Zentacontrol; });
+    registry_.register_window(kValvoleWindow, [] { return new Valvole_miscelatrici; });
     security_password_hooks.ask = [this](const QString& prompt) -> std::optional<QString> {
         bool ok = false;
         const QString typed = QInputDialog::getText(this, QString(), prompt, QLineEdit::Password, QString(), &ok);
