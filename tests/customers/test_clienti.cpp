@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QTest>
 
 #include <memory>
@@ -414,6 +416,53 @@ TEST_F(ClientiWindow, DropsPassTheFilters)
     EXPECT_EQ(box("Customer_codice")->text(), "1");
     drop(box("Customer_nome"), "D'Amico");
     EXPECT_EQ(box("Customer_nome")->text(), "D'Amico");
+}
+
+TEST_F(ClientiWindow, ReportPanelOpensOnlyForTwelveHexadecimalDigits)
+{
+    open();
+    click("My_SQL_info");
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages[0].startsWith("3021 ")); // an empty list has no current row
+    for (const char* serial : {"001A2B3C4D5", "", "001A2B3C4D5G", "00'OR'1=1--"}) {
+        SCOPED_TRACE(serial);
+        notes.messages.clear();
+        add_row(1);
+        ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Qvserial = ?", {QString(serial)}));
+        window->aggiorna_griglia();
+        select_row(0);
+        click("My_SQL_info");
+        EXPECT_EQ(notes.messages, QStringList{"Invalid serial data"});
+        EXPECT_TRUE(shown(0));
+        EXPECT_FALSE(shown(2));
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+    }
+}
+
+TEST_F(ClientiWindow, ReportPanelOpensIdleAndKeepsABadDateFromStarting)
+{
+    add_row(4, "Anna");
+    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Qvserial = ' 001a2b3c4d5e '"));
+    open();
+    select_row(0);
+    click("My_SQL_info");
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+    EXPECT_TRUE(shown(2));
+    EXPECT_FALSE(shown(0));
+    EXPECT_EQ(box("Serial_no")->text(), "00.1a.2b.3c.4d.5e");
+    EXPECT_EQ(child<QTextEdit>("MSQ_MY_Sql")->toPlainText(), "Select data and press OK");
+    EXPECT_EQ(box("TXT_recordcount")->text(), "");
+    EXPECT_TRUE(box("TXT_recordcount")->styleSheet().contains("#80ff80"));
+    EXPECT_EQ(box("Data_inizio")->text(), "03/03/2025");
+    EXPECT_EQ(box("Data_fine")->text(), "07/03/2025");
+    EXPECT_TRUE(child<QRadioButton>("DT_LocalTime")->isChecked());
+
+    type("Data_inizio", "3a1/x02/2025");
+    EXPECT_EQ(box("Data_inizio")->text(), "31/02/2025"); // only digits and "/" reach the box
+    click("BT_OK");
+    EXPECT_TRUE(box("TXT_recordcount")->styleSheet().contains("#80ff80"));
+    EXPECT_FALSE(log_texts().contains("init_MySql_DB(): init Vormex MySqlconn"));
+    EXPECT_TRUE(shown(2));
 }
 
 } // namespace
