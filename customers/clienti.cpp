@@ -12,6 +12,7 @@
 #include "customers/editorcliente.h"
 #include "customers/filtricampi.h"
 #include "customers/listaclienti.h"
+#include "customers/pannelloreplica.h"
 #include "customers/pannelloreport.h"
 #include "customers/testiclienti.h"
 #include "link/tcplink.h"
@@ -101,8 +102,11 @@ Clienti::Clienti(QWidget* parent) : QWidget(parent)
     (new QVBoxLayout(Frame_cli(1)))->addWidget(editor_);
     crea_pannello_ricerca();
     report_ = std::make_unique<PannelloReport>(Frame_cli(2), [this] {
-        Frame_cli(2)->hide();
-        mostra_pannello(0, {});
+        mostra_pannello(0, {2});
+        aggiorna_griglia();
+    });
+    replica_ = std::make_unique<PannelloReplica>(Frame_cli(3), [this] {
+        mostra_pannello(0, {3});
         aggiorna_griglia();
     });
     Frame_cli(0)->show();
@@ -111,6 +115,8 @@ Clienti::Clienti(QWidget* parent) : QWidget(parent)
     connect(editor_->BT_Conferma(), &QPushButton::clicked, this, [this] { conferma(); });
     connect(editor_->BT_annulla(), &QPushButton::clicked, this, [this] { torna_alla_lista(); });
     connect(editor_->Screen_dati(), &QPushButton::clicked, this, [this] { editor_->scambia_dati(); });
+    connect(editor_->BT_update_Mysql(), &QPushButton::clicked, this,
+            [this] { Aggiorna_dati_clienti(*replica_, editor_->scheda()); });
 
     // Opening the window.
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
@@ -156,6 +162,10 @@ void Clienti::crea_pannello_lista()
     connect(fila_pulsanti_[1], &QPushButton::clicked, this, [this] { cancella_cliente(); });
     connect(fila_pulsanti_[2], &QPushButton::clicked, this, [this] { connetti(); });
     connect(fila_pulsanti_[3], &QPushButton::clicked, this, [this] { apri_report(); });
+    connect(fila_pulsanti_[4], &QPushButton::clicked, this, [this] {
+        mostra_pannello(3, {0, 1, 2});
+        replica_->apri();
+    });
     connect(Ordine_, &QCheckBox::clicked, this, [this] { aggiorna_griglia(); });
 }
 
@@ -242,6 +252,7 @@ void Clienti::redraw_form()
     Ordine_->setGeometry(px(kLeftOrdine), top, px(kLarghezzaOrdine), px(kAltezzaPulsante));
 
     report_->redraw(Frame_cli(2)->width() * kTwipsPerPixel, Frame_cli(2)->height() * kTwipsPerPixel);
+    replica_->redraw(Frame_cli(3)->width() * kTwipsPerPixel, Frame_cli(3)->height() * kTwipsPerPixel);
 
     const int ricerca_w = Frame_cli(4)->width() * kTwipsPerPixel;
     const int ricerca_h = Frame_cli(4)->height() * kTwipsPerPixel;

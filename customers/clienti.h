@@ -11,6 +11,7 @@
 #include <vector>
 
 class EditorCliente;
+class PannelloReplica;
 class PannelloReport;
 class QCheckBox;
 class QGroupBox;
@@ -51,6 +52,7 @@ public:
     QSqlQueryModel* modello() const { return modello_; }
     EditorCliente* editor() const { return editor_; }
     PannelloReport* report() const { return report_.get(); }
+    PannelloReplica* replica() const { return replica_.get(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -84,6 +86,7 @@ private:
     QPushButton* BT_Ordinamento_ = nullptr;
     EditorCliente* editor_ = nullptr;
     std::unique_ptr<PannelloReport> report_;
+    std::unique_ptr<PannelloReplica> replica_;
     QString titolo_editor_;  // the editor panel's caption while editing a row
     QString testo_conferma_; // BT_Conferma's caption while editing a row
     int modo_cliente_ = 0;

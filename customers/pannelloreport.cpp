@@ -5,8 +5,8 @@
 #include "core/wait.h"
 #include "coreui/widgetnames.h"
 #include "customers/archivioclienti.h"
-#include "customers/filtricampi.h"
 #include "customers/clientihooks.h"
+#include "customers/posti.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -25,7 +25,7 @@ QString serial_MySql;
 namespace {
 
 // Design places in twips.
-constexpr int kAltezza = 315;
+constexpr int kAltezza = kAltezzaCasella;
 constexpr int kRiga1 = 400;
 constexpr int kRiga2 = 900;
 constexpr int kTopReport = 1450;
@@ -34,30 +34,25 @@ constexpr std::array<int, 6> kColonneGriglia{4000, 1000, 3500, 1500, 1500, 4700}
 const char* const kColonne[] = {"Data e ora", "ID evento", "Descrizione evento", "Dato 1", "Dato 2",
                                 "Informazioni aggiuntive"};
 
-int px(int twips)
-{
-    return twips / kTwipsPerPixel;
-}
-
-template <typename W> W* posto(W* w, const char* nome, int left, int top, int width, int height = kAltezza)
-{
-    w->setObjectName(QLatin1String(nome));
-    w->setGeometry(px(left), px(top), px(width), px(height));
-    return w;
-}
-
 QString testo_data(const QDate& d)
 {
     return QLocale().toString(d, formato_data_breve());
 }
 
-// The report's CR LF line ends as the box's own.
+} // namespace
+
 QString testo_box(QString testo)
 {
     return testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-} // namespace
+void dipingi_stato(QLineEdit* box, StatoReport s)
+{
+    const quint32 c = colore_stato(s);
+    const QColor colore(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                        static_cast<int>((c >> 16) & 0xFF));
+    box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: black; }").arg(colore.name()));
+}
 
 PannelloReport::PannelloReport(QGroupBox* frame, std::function<void()> esci) : frame_(frame), esci_(std::move(esci))
 {
@@ -177,11 +172,7 @@ void PannelloReport::conteggio(const QString& testo)
 void PannelloReport::imposta_stato(StatoReport s)
 {
     stato_ = s;
-    const quint32 c = colore_stato(s);
-    const QColor colore(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                        static_cast<int>((c >> 16) & 0xFF));
-    TXT_recordcount_->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: black; }")
-                                        .arg(colore.name()));
+    dipingi_stato(TXT_recordcount_, s);
 }
 
 void PannelloReport::lascia_eventi()

@@ -23,6 +23,11 @@ class QTextEdit;
 // panel opens and kept for the rest of the run.
 extern QString serial_MySql;
 
+// A report's CR LF line ends as a text box's own.
+QString testo_box(QString testo);
+// The state's colour painted on a state box.
+void dipingi_stato(QLineEdit* box, StatoReport s);
+
 class PannelloReport final : public VistaReport {
 public:
     // Builds the panel's controls in frame; esci shows the list again.

@@ -93,13 +93,14 @@ std::optional<AperturaFallita> ConnessioneServer::apri(const ParametriServer& p)
     chiudi();
     const QString driver = p.driver.trimmed();
     const bool driver_ok = driver_mysql(driver);
-    // Step 1: the log-in time-out, and the time-outs of every later read and write.
+    // Step 1: the log-in time-out, and the time-outs of every later read and
+    // write. An update counts the rows it matched, changed or not.
     QSqlDatabase db;
     if (driver_ok) {
         db = QSqlDatabase::contains(nome_) ? QSqlDatabase::database(nome_, false)
                                            : QSqlDatabase::addDatabase(driver, nome_);
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
-                                            "MYSQL_OPT_WRITE_TIMEOUT=%3")
+                                            "MYSQL_OPT_WRITE_TIMEOUT=%3;CLIENT_FOUND_ROWS")
                                  .arg(kLoginTimeoutS)
                                  .arg(kReadTimeoutS)
                                  .arg(kWriteTimeoutS));

@@ -2,6 +2,7 @@
 
 #include "customers/clientihooks.h"
 #include "customers/editorcliente.h"
+#include "customers/replica.h"
 #include "customers/testiclienti.h"
 #include "link/tcplink.h"
 
@@ -463,6 +464,38 @@ TEST_F(ClientiWindow, ReportPanelOpensIdleAndKeepsABadDateFromStarting)
     EXPECT_TRUE(box("TXT_recordcount")->styleSheet().contains("#80ff80"));
     EXPECT_FALSE(log_texts().contains("init_MySql_DB(): init Vormex MySqlconn"));
     EXPECT_TRUE(shown(2));
+}
+
+TEST_F(ClientiWindow, ReplicaWithoutSettingsFileStaysRunningUntilTwoMoreClicks)
+{
+    modo_R = true;
+    open();
+    click("Replica_Mysql");
+    EXPECT_TRUE(shown(3));
+    EXPECT_FALSE(shown(0));
+    EXPECT_EQ(child<QTextEdit>("MSQ_MY_replica")->toPlainText(), "Select data and press OK");
+    click("BT_replica");
+    EXPECT_EQ(notes.messages, QStringList{"Error: Replica setup file not found replica_mysql.cfg"});
+    EXPECT_EQ(child<QTextEdit>("MSQ_MY_replica")->toPlainText(), "Select data and press OK");
+    EXPECT_TRUE(box("TXT_replicacount")->styleSheet().contains("#ffc0c0")); // still running
+    click("BT_replica");
+    EXPECT_TRUE(box("TXT_replicacount")->styleSheet().contains("#ffff80"));
+    EXPECT_TRUE(shown(3));
+    click("BT_replica");
+    EXPECT_FALSE(shown(3));
+    EXPECT_TRUE(shown(0));
+}
+
+TEST_F(ClientiWindow, ReplicaSettingsTakeTheirDefaultsForMissingKeys)
+{
+    write_file(data_path("replica_mysql.cfg"), "[My_SQL_Server]\r\nMysql_User = tecnico \r\n");
+    ASSERT_TRUE(leggi_replica_cfg());
+    EXPECT_EQ(cfg_Mysql_IP_server, "NoServer");
+    EXPECT_EQ(cfg_Mysql_User, "tecnico");
+    EXPECT_EQ(cfg_Mysql_Passwd, "AbsentCode");
+    EXPECT_EQ(cfg_Mysql_Databasename, "NoName");
+    EXPECT_TRUE(log_texts().contains("ERROR (get_field): Varname: MYSQL_PASSWD not found (Section=[MY_SQL_SERVER])"))
+        << log_texts().join('\n').toStdString();
 }
 
 } // namespace
