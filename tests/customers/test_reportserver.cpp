@@ -105,4 +105,36 @@ TEST_F(ReportLines, DateBoxesReadInTheShortRegionalForm)
     EXPECT_FALSE(data_report("2024"));
 }
 
+class VistaMinima final : public VistaReport {
+public:
+    void mostra(const QString& t) override { box = t; }
+    void accoda(const QString& t) override { box += t; }
+    void conteggio(const QString&) override {}
+    StatoReport stato() const override { return s; }
+    void imposta_stato(StatoReport n) override { s = n; }
+    void lascia_eventi() override {}
+    void apri_file(const QString& path) override { aperti.append(path); }
+    QString box;
+    QStringList aperti;
+    StatoReport s = StatoReport::Running;
+};
+
+TEST_F(ReportLines, FileThatCannotBeCreatedGivesTheErrorReportAndTheEnd)
+{
+    write_file(data_path("sondalog"), "not a folder");
+    VistaMinima vista;
+    RichiestaReport r;
+    r.serial_dotted = "00.1A.2B.3C.4D.5E";
+    r.server = {"u", "p", "127.0.0.1:1", "QMARIADB", ""};
+    EXPECT_TRUE(init_MySql_DB(vista, r).isEmpty());
+    EXPECT_EQ(vista.s, StatoReport::Ended);
+    EXPECT_TRUE(vista.aperti.isEmpty());
+    EXPECT_TRUE(vista.box.isEmpty());
+    const QStringList log = log_texts();
+    EXPECT_EQ(log.filter("init_MySql_DB() ERROR passo 2 SQL() :").size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter("init_MySql_DB() ERROR passo 4").isEmpty()) << "nothing is tried after the failure";
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages[0].startsWith("init_MySql_DB() ERROR passo 2\r\n"));
+}
+
 } // namespace
