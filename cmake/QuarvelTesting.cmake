@@ -1,11 +1,13 @@
-# quarvel_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT "VAR=value"] [GUI])
+# quarvel_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT "VAR=value"]
+#                  [FIXTURES <fixture>] [GUI])
 #
 # Every test executable links the shared test support. GUI tests get a
 # QApplication on the offscreen platform, the others a QCoreApplication.
 # Integration tests that need a peer carry its label (modbus, pty, http,
-# smtp, mariadb) so `ctest -L <label>` runs them alone.
+# smtp, mariadb) so `ctest -L <label>` runs them alone; FIXTURES names the
+# CTest fixture that starts and stops such a peer around them.
 function(quarvel_add_test name)
-  cmake_parse_arguments(T "GUI" "ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "ENVIRONMENT;FIXTURES" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE quarvel_testmain_gui)
@@ -21,6 +23,9 @@ function(quarvel_add_test name)
   set(_props LABELS "${_labels}")
   if(T_ENVIRONMENT)
     list(APPEND _props ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  if(T_FIXTURES)
+    list(APPEND _props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -12,6 +12,8 @@
 #include "customers/editorcliente.h"
 #include "customers/filtricampi.h"
 #include "customers/listaclienti.h"
+#include "customers/pannelloreplica.h"
+#include "customers/pannelloreport.h"
 #include "customers/testiclienti.h"
 #include "link/tcplink.h"
 
@@ -62,6 +64,11 @@ const PulsanteLista kPulsantiLista[] = {
 };
 constexpr int kLeftOrdine = 11400;
 
+constexpr int kLunghezzaQvserial = 21;
+// The error of a read without a current row.
+const QString kNessunRecord = QStringLiteral("3021 Either BOF or EOF is True, or the current record has been "
+                                             "deleted. Requested operation requires a current record.");
+
 // Widths used while the main window has handed in no settings table.
 std::array<qint32, 31> larghezze_locali{};
 
@@ -94,12 +101,22 @@ Clienti::Clienti(QWidget* parent) : QWidget(parent)
     editor_ = new EditorCliente(Frame_cli(1));
     (new QVBoxLayout(Frame_cli(1)))->addWidget(editor_);
     crea_pannello_ricerca();
+    report_ = std::make_unique<PannelloReport>(Frame_cli(2), [this] {
+        mostra_pannello(0, {2});
+        aggiorna_griglia();
+    });
+    replica_ = std::make_unique<PannelloReplica>(Frame_cli(3), [this] {
+        mostra_pannello(0, {3});
+        aggiorna_griglia();
+    });
     Frame_cli(0)->show();
     resize(px(kLarghezzaFinestra), px(kAltezzaFinestra));
 
     connect(editor_->BT_Conferma(), &QPushButton::clicked, this, [this] { conferma(); });
     connect(editor_->BT_annulla(), &QPushButton::clicked, this, [this] { torna_alla_lista(); });
     connect(editor_->Screen_dati(), &QPushButton::clicked, this, [this] { editor_->scambia_dati(); });
+    connect(editor_->BT_update_Mysql(), &QPushButton::clicked, this,
+            [this] { Aggiorna_dati_clienti(*replica_, editor_->scheda()); });
 
     // Opening the window.
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
@@ -110,6 +127,8 @@ Clienti::Clienti(QWidget* parent) : QWidget(parent)
     aggiorna_griglia();
     cancella_campi();
 }
+
+Clienti::~Clienti() = default;
 
 void Clienti::crea_pannello_lista()
 {
@@ -142,6 +161,11 @@ void Clienti::crea_pannello_lista()
     connect(fila_pulsanti_[0], &QPushButton::clicked, this, [this] { aggiungi_cliente(); });
     connect(fila_pulsanti_[1], &QPushButton::clicked, this, [this] { cancella_cliente(); });
     connect(fila_pulsanti_[2], &QPushButton::clicked, this, [this] { connetti(); });
+    connect(fila_pulsanti_[3], &QPushButton::clicked, this, [this] { apri_report(); });
+    connect(fila_pulsanti_[4], &QPushButton::clicked, this, [this] {
+        mostra_pannello(3, {0, 1, 2});
+        replica_->apri();
+    });
     connect(Ordine_, &QCheckBox::clicked, this, [this] { aggiorna_griglia(); });
 }
 
@@ -226,6 +250,9 @@ void Clienti::redraw_form()
         fila_pulsanti_[i]->setGeometry(px(kPulsantiLista[i].left), top, px(kLarghezzaPulsante),
                                        px(kAltezzaPulsante));
     Ordine_->setGeometry(px(kLeftOrdine), top, px(kLarghezzaOrdine), px(kAltezzaPulsante));
+
+    report_->redraw(Frame_cli(2)->width() * kTwipsPerPixel, Frame_cli(2)->height() * kTwipsPerPixel);
+    replica_->redraw(Frame_cli(3)->width() * kTwipsPerPixel, Frame_cli(3)->height() * kTwipsPerPixel);
 
     const int ricerca_w = Frame_cli(4)->width() * kTwipsPerPixel;
     const int ricerca_h = Frame_cli(4)->height() * kTwipsPerPixel;
@@ -445,4 +472,39 @@ void Clienti::connetti()
     const QString codice = codice_corrente();
     if (!codice.isEmpty() && clienti_hooks.autoconnect_on_load)
         clienti_hooks.autoconnect_on_load(codice);
+}
+
+void Clienti::apri_report()
+{
+    static QString serial_locale = QString(kLunghezzaQvserial, QLatin1Char(' '));
+    QString& cliente_Qvserial = clienti_hooks.cliente_Qvserial ? *clienti_hooks.cliente_Qvserial : serial_locale;
+    if (modello_->rowCount() == 0) {
+        notifier().message(kNessunRecord);
+        return;
+    }
+    const QString codice = codice_corrente();
+    if (!codice.isEmpty()) {
+        const LocalDb::Result r =
+            LocalDb::query(QStringLiteral("select Qvserial from customer where codice = ?"), {codice});
+        if (!r) {
+            notifier().message(r.error_number + QLatin1Char(' ') + r.error_text);
+            return;
+        }
+        if (r.rows.isEmpty()) {
+            notifier().message(kNessunRecord);
+            return;
+        }
+        cliente_Qvserial =
+            r.rows.first().value(0).toString().left(kLunghezzaQvserial).leftJustified(kLunghezzaQvserial);
+    }
+    // The serial reaches the server's statements and a file name: twelve
+    // hexadecimal digits, nothing else.
+    const QString serial = cliente_Qvserial.trimmed();
+    if (!seriale_valido(serial)) {
+        notifier().message(QStringLiteral("Invalid serial data"));
+        return;
+    }
+    serial_MySql = format_serial_dotted(serial);
+    mostra_pannello(2, {0, 1});
+    report_->apri();
 }

@@ -7,9 +7,12 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class EditorCliente;
+class PannelloReplica;
+class PannelloReport;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -26,6 +29,7 @@ public:
     static constexpr int kPannelli = 5;
 
     explicit Clienti(QWidget* parent = nullptr);
+    ~Clienti() override;
 
     // Public operations of the window.
     void aggiorna_griglia();
@@ -47,6 +51,8 @@ public:
     QTableView* DataGrid_clienti() const { return griglia_; }
     QSqlQueryModel* modello() const { return modello_; }
     EditorCliente* editor() const { return editor_; }
+    PannelloReport* report() const { return report_.get(); }
+    PannelloReplica* replica() const { return replica_.get(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +71,7 @@ private:
     void conferma();
     void cancella_cliente();
     void connetti();
+    void apri_report();
 
     std::array<QGroupBox*, kPannelli> frame_cli_{};
     QTableView* griglia_ = nullptr;
@@ -78,6 +85,8 @@ private:
     QLineEdit* TXT_Ricerca_ = nullptr;
     QPushButton* BT_Ordinamento_ = nullptr;
     EditorCliente* editor_ = nullptr;
+    std::unique_ptr<PannelloReport> report_;
+    std::unique_ptr<PannelloReplica> replica_;
     QString titolo_editor_;  // the editor panel's caption while editing a row
     QString testo_conferma_; // BT_Conferma's caption while editing a row
     int modo_cliente_ = 0;

@@ -47,6 +47,12 @@ const WindowText kTesti[] = {
     {"EDIT", "Centro_Asssistenza_Tecnica", "Centro Assistenza", on_element("Label1", 28), C},
     {"EDIT", "BT_Conferma", "Crea/modifica", on_control("BT_Conferma"), U},
     {"EDIT", "BT_Annulla", "Annulla", on_control("BT_annulla"), U},
+    {"MY_SQL", "Serial", "Seriale:", on_element("Label_sql", 0), C},
+    {"MY_SQL", "From_date", "Data inizio:", on_element("Label_sql", 1), C},
+    {"MY_SQL", "To_date", "Data fine:", on_element("Label_sql", 2), C},
+    {"MY_SQL", "OPT_eventi", "Visualizza eventi", on_control("OPT_eventi"), U},
+    {"MY_SQL", "OPT_runtime", "Visualizza runtime", on_control("OPT_runtime"), U},
+    {"MY_SQL", "OPT_get_error", "Analizza errori", on_control("OPT_get_error"), U},
 };
 
 } // namespace

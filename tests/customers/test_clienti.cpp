@@ -2,6 +2,7 @@
 
 #include "customers/clientihooks.h"
 #include "customers/editorcliente.h"
+#include "customers/replica.h"
 #include "customers/testiclienti.h"
 #include "link/tcplink.h"
 
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QTest>
 
 #include <memory>
@@ -414,6 +417,85 @@ TEST_F(ClientiWindow, DropsPassTheFilters)
     EXPECT_EQ(box("Customer_codice")->text(), "1");
     drop(box("Customer_nome"), "D'Amico");
     EXPECT_EQ(box("Customer_nome")->text(), "D'Amico");
+}
+
+TEST_F(ClientiWindow, ReportPanelOpensOnlyForTwelveHexadecimalDigits)
+{
+    open();
+    click("My_SQL_info");
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages[0].startsWith("3021 ")); // an empty list has no current row
+    for (const char* serial : {"001A2B3C4D5", "", "001A2B3C4D5G", "00'OR'1=1--"}) {
+        SCOPED_TRACE(serial);
+        notes.messages.clear();
+        add_row(1);
+        ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Qvserial = ?", {QString(serial)}));
+        window->aggiorna_griglia();
+        select_row(0);
+        click("My_SQL_info");
+        EXPECT_EQ(notes.messages, QStringList{"Invalid serial data"});
+        EXPECT_TRUE(shown(0));
+        EXPECT_FALSE(shown(2));
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+    }
+}
+
+TEST_F(ClientiWindow, ReportPanelOpensIdleAndKeepsABadDateFromStarting)
+{
+    add_row(4, "Anna");
+    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Qvserial = ' 001a2b3c4d5e '"));
+    open();
+    select_row(0);
+    click("My_SQL_info");
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+    EXPECT_TRUE(shown(2));
+    EXPECT_FALSE(shown(0));
+    EXPECT_EQ(box("Serial_no")->text(), "00.1a.2b.3c.4d.5e");
+    EXPECT_EQ(child<QTextEdit>("MSQ_MY_Sql")->toPlainText(), "Select data and press OK");
+    EXPECT_EQ(box("TXT_recordcount")->text(), "");
+    EXPECT_TRUE(box("TXT_recordcount")->styleSheet().contains("#80ff80"));
+    EXPECT_EQ(box("Data_inizio")->text(), "03/03/2025");
+    EXPECT_EQ(box("Data_fine")->text(), "07/03/2025");
+    EXPECT_TRUE(child<QRadioButton>("DT_LocalTime")->isChecked());
+
+    type("Data_inizio", "3a1/x02/2025");
+    EXPECT_EQ(box("Data_inizio")->text(), "31/02/2025"); // only digits and "/" reach the box
+    click("BT_OK");
+    EXPECT_TRUE(box("TXT_recordcount")->styleSheet().contains("#80ff80"));
+    EXPECT_FALSE(log_texts().contains("init_MySql_DB(): init Vormex MySqlconn"));
+    EXPECT_TRUE(shown(2));
+}
+
+TEST_F(ClientiWindow, ReplicaWithoutSettingsFileStaysRunningUntilTwoMoreClicks)
+{
+    modo_R = true;
+    open();
+    click("Replica_Mysql");
+    EXPECT_TRUE(shown(3));
+    EXPECT_FALSE(shown(0));
+    EXPECT_EQ(child<QTextEdit>("MSQ_MY_replica")->toPlainText(), "Select data and press OK");
+    click("BT_replica");
+    EXPECT_EQ(notes.messages, QStringList{"Error: Replica setup file not found replica_mysql.cfg"});
+    EXPECT_EQ(child<QTextEdit>("MSQ_MY_replica")->toPlainText(), "Select data and press OK");
+    EXPECT_TRUE(box("TXT_replicacount")->styleSheet().contains("#ffc0c0")); // still running
+    click("BT_replica");
+    EXPECT_TRUE(box("TXT_replicacount")->styleSheet().contains("#ffff80"));
+    EXPECT_TRUE(shown(3));
+    click("BT_replica");
+    EXPECT_FALSE(shown(3));
+    EXPECT_TRUE(shown(0));
+}
+
+TEST_F(ClientiWindow, ReplicaSettingsTakeTheirDefaultsForMissingKeys)
+{
+    write_file(data_path("replica_mysql.cfg"), "[My_SQL_Server]\r\nMysql_User = tecnico \r\n");
+    ASSERT_TRUE(leggi_replica_cfg());
+    EXPECT_EQ(cfg_Mysql_IP_server, "NoServer");
+    EXPECT_EQ(cfg_Mysql_User, "tecnico");
+    EXPECT_EQ(cfg_Mysql_Passwd, "AbsentCode");
+    EXPECT_EQ(cfg_Mysql_Databasename, "NoName");
+    EXPECT_TRUE(log_texts().contains("ERROR (get_field): Varname: MYSQL_PASSWD not found (Section=[MY_SQL_SERVER])"))
+        << log_texts().join('\n').toStdString();
 }
 
 } // namespace

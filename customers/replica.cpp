@@ -1,0 +1,420 @@
+#include "customers/replica.h"
+
+#include "core/dateconversion.h"
+#include "core/localdb.h"
+#include "core/programsettings.h"
+#include "core/services.h"
+#include "core/textfile.h"
+#include "customers/archivioclienti.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QString cfg_Mysql_IP_server;
+QString cfg_Mysql_User;
+QString cfg_Mysql_Passwd;
+QString cfg_Mysql_Databasename;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kFileCfg = QStringLiteral("replica_mysql.cfg");
+const QString kSezione = QStringLiteral("My_SQL_Server");
+const QString kNessunFile = QStringLiteral("Error: Replica setup file not found replica_mysql.cfg");
+const QString kSaltato = QStringLiteral("Qvserial void: Skipped!");
+const QString kMai = QStringLiteral("1970-01-01 00:00:00");
+constexpr int kSerialeMinimo = 6; // a serial of 5 characters or fewer counts as missing
+constexpr int kMassimoCodice = 32767;
+
+// Errors of the run's own checks, numbered as the platform numbers them.
+const ErroreServer kNull{94, QStringLiteral("Invalid use of Null"), {}};
+const ErroreServer kNonNumero{13, QStringLiteral("Type mismatch"), {}};
+const ErroreServer kNessunaRiga{3021, QStringLiteral("No current record."), {}};
+const ErroreServer kOverflow{6, QStringLiteral("Overflow"), {}};
+
+bool seriale_presente(const QString& serial)
+{
+    return serial.size() >= kSerialeMinimo;
+}
+
+QDateTime data_mai_utc()
+{
+    return QDateTime(QDate(1970, 1, 1), QTime(0, 0));
+}
+
+QString ora_utc()
+{
+    return db_date_text(clock_service().utc_now());
+}
+
+// A server date: a zero date arrives as an invalid date and reads as Null.
+QVariant data_server(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QDateTime && !v.toDateTime().isValid())
+        return QVariant();
+    return v;
+}
+
+// n placeholders joined by ", ".
+QString segnaposti(qsizetype n)
+{
+    QStringList s;
+    s.fill(QStringLiteral("?"), n);
+    return s.join(QStringLiteral(", "));
+}
+
+// A text value, never Null: a Null or empty field gives the empty text.
+QString testo(const QVariant& v)
+{
+    const QString t = nz_testo(v);
+    return t.isNull() ? QStringLiteral("") : t;
+}
+
+ErroreServer errore_locale(const LocalDb::Result& r)
+{
+    return {r.error_number.toInt(), r.error_text, {}};
+}
+
+// The columns from Nome to last (by position) hold no Null.
+bool senza_null(const QSqlRecord& r, const char* ultima)
+{
+    const int fine = r.indexOf(QLatin1String(ultima));
+    for (int i = 0; i <= fine; ++i)
+        if (r.isNull(i))
+            return false;
+    return true;
+}
+
+class Replica {
+public:
+    explicit Replica(VistaReplica& vista) : vista_(vista) {}
+    void esegui(bool write, bool read);
+
+private:
+    void riga(const QString& testo) { vista_.accoda(testo + kCrLf); }
+    bool fallisce(const ErroreServer& e);
+    bool leggi_server(QList<QSqlRecord>& righe);
+    bool scrivi_server();
+    bool leggi_locale();
+    bool aggiorna_locale(const QSqlRecord& s, const QString& serial_locale);
+    bool inserisci_locale(const QSqlRecord& s, qint64 codice);
+    bool rinumera();
+
+    VistaReplica& vista_;
+    ConnessioneServer conn_;
+    int passo_ = 0;
+    QString sql_ = kFileCfg;
+};
+
+bool Replica::fallisce(const ErroreServer& e)
+{
+    riga(QString());
+    riga(QStringLiteral("ERRORE: ") + e.testo + QStringLiteral(" numero:") + QString::number(e.numero));
+    RapportoErrore r = rapporto_procedura(QStringLiteral("replica_local_server"), passo_, sql_, e, true);
+    constexpr int kPrimoPassoLocale = 5;
+    if (passo_ >= kPrimoPassoLocale) {
+        r.log = r.log.mid(0, 1);
+        r.messaggi.clear();
+    }
+    dai_rapporto(r);
+    return false;
+}
+
+void Replica::esegui(bool write, bool read)
+{
+    vista_.mostra(QStringLiteral("replica_mysql.cfg read ok....") + kCrLf);
+    if (const std::optional<AperturaFallita> f = conn_.apri(parametri_replica())) {
+        passo_ = f->passo;
+        fallisce(f->errore);
+    } else {
+        riga(QStringLiteral("Login server OK....."));
+        (void)((!write || scrivi_server()) && (!read || leggi_locale()) && rinumera());
+    }
+    conn_.chiudi();
+    vista_.imposta_stato(StatoReport::Ended);
+}
+
+// Every row of the server table, read before anything is written.
+bool Replica::leggi_server(QList<QSqlRecord>& righe)
+{
+    QSqlQuery q;
+    if (const std::optional<ErroreServer> e = conn_.esegui(q, QStringLiteral("SELECT * FROM customer")))
+        return fallisce(*e);
+    while (q.next())
+        righe.append(q.record());
+    return true;
+}
+
+bool Replica::scrivi_server()
+{
+    riga(QStringLiteral("Update server from local DB....."));
+    passo_ = 5;
+    const LocalDb::Result locali = LocalDb::query(QStringLiteral("SELECT * FROM customer ORDER BY rowid"));
+    if (!locali)
+        return fallisce(errore_locale(locali));
+    passo_ = 6;
+    if (!locali.rows.isEmpty()) {
+        passo_ = 10;
+        QList<QSqlRecord> server;
+        if (!leggi_server(server))
+            return false;
+        passo_ = 11;
+        for (const QSqlRecord& l : locali.rows) {
+            if (!senza_null(l, "Nota"))
+                return fallisce(kNull);
+            const QString serial = l.value(QStringLiteral("Qvserial")).toString();
+            const bool presente = std::any_of(server.cbegin(), server.cend(), [&](const QSqlRecord& s) {
+                return nz_testo(s.value(QStringLiteral("Qvserial"))) == serial;
+            });
+            if (presente) {
+                passo_ = 12;
+                riga(QStringLiteral("NON REPLICATO: ") + serial + QStringLiteral(" Codice già presente"));
+                continue;
+            }
+            passo_ = 13;
+            if (!seriale_presente(serial)) {
+                riga(kSaltato);
+                continue;
+            }
+            QVariantList valori;
+            for (const QString& colonna : customer_columns()) {
+                const QVariant v = l.value(colonna);
+                if (colonna == QLatin1String("codice"))
+                    valori.append(v);
+                else if (colonna == QLatin1String("DATA_Creazione") || colonna == QLatin1String("DATA_Collaudo"))
+                    valori.append(data_sql(v, false, data_mai_utc()));
+                else if (colonna == QLatin1String("DATA_Replica_WR"))
+                    valori.append(ora_utc());
+                else if (colonna.startsWith(QLatin1String("DATA_")))
+                    valori.append(kMai);
+                else
+                    valori.append(testo(v));
+            }
+            sql_ = QStringLiteral("INSERT INTO customer  VALUES (") + segnaposti(valori.size()) + QStringLiteral(")");
+            QSqlQuery q;
+            if (const std::optional<ErroreServer> e = conn_.esegui(q, sql_, valori))
+                return fallisce(*e);
+            riga(QStringLiteral("Insert server ") + serial);
+        }
+    }
+    riga(QStringLiteral("Update server from local DONE!"));
+    riga(QString());
+    return true;
+}
+
+bool Replica::leggi_locale()
+{
+    riga(QStringLiteral("Update local DB from server....."));
+    passo_ = 20;
+    QList<QSqlRecord> server;
+    if (!leggi_server(server))
+        return false;
+    passo_ = 21;
+    for (const QSqlRecord& s : server) {
+        const QString serial = nz_testo(s.value(QStringLiteral("Qvserial")));
+        // A short serial would match every customer without one.
+        if (!seriale_presente(serial)) {
+            riga(kSaltato);
+            continue;
+        }
+        if (!senza_null(s, "MB_VER"))
+            return fallisce(kNull);
+        bool numero = false;
+        const qint64 codice = s.value(QStringLiteral("codice")).toString().toLongLong(&numero);
+        if (!numero)
+            return fallisce(kNonNumero);
+        passo_ = 22;
+        // The local lookup ignores case, as the local table always has.
+        const LocalDb::Result trovati = LocalDb::query(
+            QStringLiteral("SELECT Qvserial FROM customer WHERE Qvserial = ? COLLATE NOCASE"), {serial});
+        if (!trovati)
+            return fallisce(errore_locale(trovati));
+        passo_ = 23;
+        if (!trovati.rows.isEmpty()) {
+            passo_ = 24;
+            if (!aggiorna_locale(s, trovati.rows.first().value(0).toString()))
+                return false;
+            riga(QStringLiteral("Update local ") + serial);
+        } else {
+            passo_ = 25;
+            if (!inserisci_locale(s, codice))
+                return false;
+            riga(QStringLiteral("Insert local ") + serial);
+        }
+    }
+    riga(QStringLiteral("Update local DB from server DONE!"));
+    riga(QString());
+    return true;
+}
+
+// A local date from a server date, in the local database's ISO form.
+QString data_locale(const QVariant& v)
+{
+    return db_date_text(campo_data(data_server(v), false, data_mai_utc()));
+}
+
+bool Replica::aggiorna_locale(const QSqlRecord& s, const QString& serial_locale)
+{
+    QStringList assegnazioni;
+    QVariantList valori;
+    for (const QString& colonna : customer_columns()) {
+        if (colonna == QLatin1String("codice") || colonna == QLatin1String("Qvserial") ||
+            colonna == QLatin1String("DATA_LastConn") || colonna == QLatin1String("DATA_Replica_WR"))
+            continue;
+        assegnazioni.append(colonna + QStringLiteral(" = ?"));
+        if (colonna == QLatin1String("DATA_Replica_RD"))
+            valori.append(ora_utc());
+        else if (colonna.startsWith(QLatin1String("DATA_")))
+            valori.append(data_locale(s.value(colonna)));
+        else
+            valori.append(testo(s.value(colonna)));
+    }
+    valori.append(serial_locale);
+    const LocalDb::Result r = LocalDb::exec(QStringLiteral("UPDATE customer SET ") +
+                                                assegnazioni.join(QStringLiteral(", ")) +
+                                                QStringLiteral(" WHERE Qvserial = ? COLLATE NOCASE"),
+                                            valori);
+    return r ? true : fallisce(errore_locale(r));
+}
+
+bool Replica::inserisci_locale(const QSqlRecord& s, qint64 codice)
+{
+    QVariantList valori;
+    for (const QString& colonna : customer_columns()) {
+        if (colonna == QLatin1String("codice"))
+            valori.append(codice);
+        else if (colonna == QLatin1String("DATA_Replica_RD"))
+            valori.append(ora_utc());
+        else if (colonna == QLatin1String("DATA_Creazione") || colonna == QLatin1String("DATA_Collaudo"))
+            valori.append(data_locale(s.value(colonna)));
+        else if (colonna.startsWith(QLatin1String("DATA_")))
+            valori.append(kMai);
+        else
+            valori.append(testo(s.value(colonna)));
+    }
+    const LocalDb::Result r =
+        LocalDb::exec(QStringLiteral("INSERT INTO customer (") + customer_columns().join(QStringLiteral(", ")) +
+                          QStringLiteral(") VALUES (") + segnaposti(valori.size()) + QStringLiteral(")"),
+                      valori);
+    return r ? true : fallisce(errore_locale(r));
+}
+
+// Codes 1 to n in table order, each row by its own identity.
+bool Replica::rinumera()
+{
+    passo_ = 30;
+    riga(QStringLiteral("Generate local INDEX DB....."));
+    passo_ = 31;
+    const LocalDb::Result righe = LocalDb::query(QStringLiteral("SELECT rowid FROM customer ORDER BY rowid"));
+    if (!righe)
+        return fallisce(errore_locale(righe));
+    passo_ = 32;
+    if (righe.rows.isEmpty())
+        return fallisce(kNessunaRiga);
+    int codice = 1;
+    for (const QSqlRecord& r : righe.rows) {
+        if (codice > kMassimoCodice)
+            return fallisce(kOverflow);
+        const LocalDb::Result u =
+            LocalDb::exec(QStringLiteral("UPDATE customer SET codice = ? WHERE rowid = ?"), {codice, r.value(0)});
+        if (!u)
+            return fallisce(errore_locale(u));
+        ++codice;
+    }
+    return true;
+}
+
+} // namespace
+
+bool leggi_replica_cfg()
+{
+    if (IMPORT_language_file(QDir(program_settings.app_path).filePath(kFileCfg)) == 0)
+        return false;
+    cfg_Mysql_IP_server = get_field(kSezione, QStringLiteral("Mysql_IP_server"), righe_file, QStringLiteral("NoServer"), true);
+    cfg_Mysql_User = get_field(kSezione, QStringLiteral("Mysql_User"), righe_file, QStringLiteral("NoUser"), true);
+    cfg_Mysql_Passwd = get_field(kSezione, QStringLiteral("Mysql_Passwd"), righe_file, QStringLiteral("AbsentCode"), true);
+    cfg_Mysql_Databasename =
+        get_field(kSezione, QStringLiteral("Mysql_Databasename"), righe_file, QStringLiteral("NoName"), true);
+    return true;
+}
+
+ParametriServer parametri_replica()
+{
+    return {cfg_Mysql_User, cfg_Mysql_Passwd, cfg_Mysql_IP_server, program_settings.ODBC_MYSQL_CONNECTOR,
+            cfg_Mysql_Databasename};
+}
+
+void replica_local_server(VistaReplica& vista, bool write, bool read)
+{
+    if (!leggi_replica_cfg()) {
+        notifier().message(kNessunFile);
+        return;
+    }
+    Replica(vista).esegui(write, read);
+}
+
+void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda)
+{
+    if (!leggi_replica_cfg()) {
+        notifier().message(kNessunFile);
+        return;
+    }
+    vista.mostra(QStringLiteral("replica_mysql.cfg read ok....") + kCrLf);
+    const QString nome = QStringLiteral("Aggiorna_dati_clienti");
+    QString sql = kFileCfg;
+    const auto errore = [&](int passo, const ErroreServer& e) {
+        RapportoErrore r = rapporto_procedura(nome, passo, sql, e, false);
+        r.messaggi = r.log; // one line, the same in the log and the box
+        dai_rapporto(r);
+    };
+    // An empty or short serial would reach every server row without one.
+    if (!seriale_presente(scheda.Qvserial)) {
+        notifier().message(QStringLiteral("Aggiorna_dati_clienti(): Qvserial void, nothing sent"));
+        return;
+    }
+    ConnessioneServer conn;
+    if (const std::optional<AperturaFallita> f = conn.apri(parametri_replica())) {
+        errore(f->passo, f->errore);
+        return;
+    }
+    constexpr int kPasso = 5;
+    const std::optional<QDateTime> creazione = leggi_data_campo(scheda.DATA_Creazione);
+    const std::optional<QDateTime> collaudo = leggi_data_campo(scheda.DATA_Collaudo);
+    if (!creazione || !collaudo) {
+        errore(kPasso, kNonNumero);
+        return;
+    }
+    QStringList assegnazioni;
+    QVariantList valori;
+    for (const CampoCliente& c : campi_cliente()) {
+        const QString colonna = QLatin1String(c.colonna);
+        if (colonna == QLatin1String("codice") || colonna == QLatin1String("Qvserial"))
+            continue;
+        assegnazioni.append(colonna + QStringLiteral(" = ?"));
+        if (colonna == QLatin1String("DATA_Creazione")) {
+            valori.append(db_date_text(LocalTimeToUTC(*creazione)));
+            assegnazioni.append(QStringLiteral("DATA_Replica_WR = ?"));
+            valori.append(ora_utc());
+        } else if (colonna == QLatin1String("DATA_Collaudo")) {
+            valori.append(db_date_text(LocalTimeToUTC(*collaudo)));
+        } else {
+            valori.append(testo(scheda.*c.valore));
+        }
+    }
+    valori.append(testo(scheda.Qvserial));
+    sql = QStringLiteral("update customer SET ") + assegnazioni.join(QStringLiteral(", ")) +
+          QStringLiteral(" WHERE Qvserial = ?");
+    QSqlQuery q;
+    if (const std::optional<ErroreServer> e = conn.esegui(q, sql, valori)) {
+        errore(kPasso, *e);
+        return;
+    }
+    const int righe = q.numRowsAffected();
+    q = QSqlQuery();
+    if (righe <= 0)
+        notifier().message(QStringLiteral("Aggiorna_dati_clienti(): no server row has serial ") + scheda.Qvserial +
+                           QStringLiteral(", nothing written"));
+    else
+        notifier().message(QStringLiteral("Aggiorna_dati_clienti() OK!"));
+}

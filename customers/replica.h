@@ -1,0 +1,41 @@
+#pragma once
+// The customer replica between the local table customer and the table
+// customer of the replica server, and the update of one customer on that
+// server. Both read the server, account and database from
+// "replica_mysql.cfg" in the data folder at every run.
+//
+// The replica's write pass adds to the server every local customer whose
+// serial it lacks; its read pass updates the local customers that the server
+// has and adds the others; then the local codes become 1 to n in table order.
+// A serial of 5 characters or fewer counts as missing. Every value is bound.
+
+#include "customers/reportserver.h"
+#include "customers/schedacliente.h"
+
+#include <QString>
+
+extern QString cfg_Mysql_IP_server;
+extern QString cfg_Mysql_User;
+extern QString cfg_Mysql_Passwd;
+extern QString cfg_Mysql_Databasename;
+
+// Reads "replica_mysql.cfg" into the four values, their defaults for missing
+// keys; false (and the values untouched) when the file cannot be loaded.
+bool leggi_replica_cfg();
+
+// The server values of the four cfg_ values and the program's driver.
+ParametriServer parametri_replica();
+
+// What the replica and the update need of the replica panel.
+class VistaReplica {
+public:
+    virtual ~VistaReplica() = default;
+    virtual void mostra(const QString& testo) = 0; // the report box holds this text
+    virtual void accoda(const QString& testo) = 0; // appended to the report box
+    virtual void imposta_stato(StatoReport s) = 0;
+};
+
+void replica_local_server(VistaReplica& vista, bool write, bool read);
+
+// Sends the editor's customer to every server row with its serial.
+void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda);

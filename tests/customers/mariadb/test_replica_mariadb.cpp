@@ -1,0 +1,347 @@
+#include "customers/replica.h"
+
+#include "core/localdb.h"
+
+#include "../clientifixture.h"
+#include "mariadbpeer.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+class VistaProva final : public VistaReplica {
+public:
+    void mostra(const QString& t) override { testo = t; }
+    void accoda(const QString& t) override { testo += t; }
+    void imposta_stato(StatoReport s) override { stati.append(s); }
+    QString testo;
+    QList<StatoReport> stati;
+};
+
+// Each test works on a database of its own on the peer; the local table
+// starts empty and the clock stands at 18:45:00 on 12 December 2026 (UTC+1).
+class ReplicaServer : public WithMariadb<ClientiFixture> {
+protected:
+    void SetUp() override
+    {
+        WithMariadb<ClientiFixture>::SetUp();
+        clock.set(QDateTime(QDate(2026, 12, 12), QTime(18, 45)));
+        static int n = 0;
+        db = QString("replica_%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+        program_settings.ODBC_MYSQL_CONNECTOR = "QMARIADB";
+        const ParametriServer a = peer.account("replica");
+        write_file(data_path("replica_mysql.cfg"),
+                   QString("[My_SQL_Server]\r\nMysql_IP_server=%1\r\nMysql_User=%2\r\nMysql_Passwd=%3\r\n"
+                           "Mysql_Databasename=%4\r\n")
+                       .arg(a.server, a.user, a.password, db)
+                       .toUtf8());
+        ASSERT_FALSE(admin.apri(peer.account("replica")));
+        server_exec("CREATE DATABASE " + db);
+        crea_tabella("");
+    }
+    void TearDown() override
+    {
+        server_exec("DROP DATABASE IF EXISTS " + db);
+        admin.chiudi();
+        WithMariadb<ClientiFixture>::TearDown();
+    }
+
+    void crea_tabella(const QString& extra, const QString& tipo_codice = "INT")
+    {
+        server_exec("DROP TABLE IF EXISTS " + db + ".customer");
+        server_exec("CREATE TABLE " + db + ".customer (codice " + tipo_codice +
+                    ", Nome VARCHAR(40), Cognome VARCHAR(40), Indir VARCHAR(40), CAP VARCHAR(6), "
+                    "Citta VARCHAR(40), Telf VARCHAR(40), Telc VARCHAR(40), Email VARCHAR(40), QVIP VARCHAR(40), "
+                    "QVSMS VARCHAR(40), QVEmail VARCHAR(40), Qvserial VARCHAR(20), Passwd_RO VARCHAR(20), "
+                    "Passwd_RW VARCHAR(20), Passwd_URO VARCHAR(20), Passwd_URW VARCHAR(20), Nota VARCHAR(200), "
+                    "FW_VER VARCHAR(30), MB_VER VARCHAR(30), DATA_Creazione DATETIME, DATA_LastConn DATETIME, "
+                    "DATA_Replica_WR DATETIME, DATA_Replica_RD DATETIME, DATA_Collaudo DATETIME, "
+                    "Boiler_collaud VARCHAR(60), Boiler_Sernum VARCHAR(60), Boiler_modello VARCHAR(60), "
+                    "Boiler_potenza VARCHAR(60), Boiler_versione VARCHAR(60), Boiler_allestimento VARCHAR(60), "
+                    "Boiler_schemaELE VARCHAR(60), Boiler_CAT VARCHAR(60)" +
+                    extra + ")");
+    }
+    void server_exec(const QString& sql, const QVariantList& v = {})
+    {
+        QSqlQuery q;
+        const std::optional<ErroreServer> e = admin.esegui(q, sql, v);
+        ASSERT_FALSE(e) << sql.toStdString() << ": " << (e ? e->testo.toStdString() : "");
+    }
+    // A server customer; Nome may be Null.
+    void server_row(int codice, const QVariant& serial, const QVariant& nome = "S",
+                    const QString& collaudo = "2025-05-05 10:00:00")
+    {
+        server_exec("INSERT INTO " + db +
+                        ".customer VALUES (?, ?, 'Rossi', 'Via 1', '00100', 'Roma', '', '', '', '', '', '', ?, "
+                        "'A1', 'B2', 'C3', 'D4', 'nota', '3.9', '1.5.3', '2025-01-02 03:04:05', "
+                        "'2025-02-02 00:00:00', '2025-03-03 00:00:00', '1970-01-01 00:00:00', ?, "
+                        "'t', 'sn', 'mod', '30', 'v', 'a', 'e', 'cat')",
+                    {codice, nome, serial, collaudo});
+    }
+    QStringList server_list(const QString& columns = "codice, Qvserial, Nome")
+    {
+        QStringList out;
+        QSqlQuery q;
+        EXPECT_FALSE(admin.esegui(q, "SELECT " + columns + " FROM " + db + ".customer ORDER BY codice, Qvserial"));
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < q.record().count(); ++i)
+                r.append(q.value(i).toString());
+            out.append(r.join('|'));
+        }
+        return out;
+    }
+    static void local_row(qint64 codice, const QString& serial, const QString& nome = "L")
+    {
+        ClientiFixture::add_row(codice, nome);
+        ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Qvserial = ?, DATA_Creazione = '2026-01-01 08:00:00', "
+                                  "Passwd_RO = '', Passwd_RW = '', Passwd_URO = '', Passwd_URW = '' "
+                                  "WHERE rowid = (SELECT MAX(rowid) FROM customer)",
+                                  {serial}));
+    }
+    static QStringList local_list(const QString& columns = "codice, Qvserial, Nome")
+    {
+        QStringList out;
+        for (const QSqlRecord& r : LocalDb::query("SELECT " + columns + " FROM customer ORDER BY rowid").rows) {
+            QStringList c;
+            for (int i = 0; i < r.count(); ++i)
+                c.append(r.value(i).toString());
+            out.append(c.join('|'));
+        }
+        return out;
+    }
+    void run(bool write = true, bool read = true) { replica_local_server(vista, write, read); }
+    QStringList righe() const { return vista.testo.split("\r\n"); }
+    void expect_no_secret_in_log() const
+    {
+        const QString log = log_texts().join('\n');
+        EXPECT_FALSE(log.contains(peer.account("replica").password));
+        for (const char* pw : {"'A1'", "'B2'", "'C3'", "'D4'"})
+            EXPECT_FALSE(log.contains(pw)) << pw;
+    }
+
+    QString db;
+    ConnessioneServer admin;
+    VistaProva vista;
+};
+
+TEST_F(ReplicaServer, BothPassesOnDisjointSets)
+{
+    local_row(5, "001A2B3C4D01", "Anna");
+    server_row(9, "001A2B3C4D02", "Bruno", "0000-00-00 00:00:00");
+    run();
+    EXPECT_EQ(righe(), QStringList({"replica_mysql.cfg read ok....", "Login server OK.....",
+                                    "Update server from local DB.....", "Insert server 001A2B3C4D01",
+                                    "Update server from local DONE!", "", "Update local DB from server.....",
+                                    "Insert local 001A2B3C4D02", "Update local 001A2B3C4D01",
+                                    "Update local DB from server DONE!", "", "Generate local INDEX DB.....", ""}));
+    EXPECT_EQ(server_list(), QStringList({"5|001A2B3C4D01|Anna", "9|001A2B3C4D02|Bruno"}));
+    EXPECT_EQ(server_list("DATA_Replica_WR, DATA_LastConn, DATA_Replica_RD, DATA_Creazione").first(),
+              "2026-12-12T17:45:00.000|1970-01-01T00:00:00.000|1970-01-01T00:00:00.000|2026-01-01T08:00:00.000");
+    EXPECT_EQ(local_list(), QStringList({"1|001A2B3C4D01|Anna", "2|001A2B3C4D02|Bruno"}));
+    // A zero date reads as Null, then never.
+    EXPECT_EQ(local_list("DATA_Creazione, DATA_Collaudo, DATA_LastConn, DATA_Replica_WR, DATA_Replica_RD, CAP").last(),
+              "2025-01-02 03:04:05|1970-01-01 00:00:00|1970-01-01 00:00:00|1970-01-01 00:00:00|"
+              "2026-12-12 17:45:00|00100");
+    EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+}
+
+TEST_F(ReplicaServer, SerialTheServerHasIsNotReplicated)
+{
+    local_row(1, "001A2B3C4D01", "Locale");
+    server_row(4, "001A2B3C4D01", "Server");
+    server_row(5, "001a2b3c4d02", "Minuscolo");
+    local_row(2, "001A2B3C4D02", "Maiuscolo");
+    run();
+    EXPECT_TRUE(righe().contains("NON REPLICATO: 001A2B3C4D01 Codice già presente"));
+    EXPECT_TRUE(righe().contains("Insert server 001A2B3C4D02")); // the write pass matches case exactly
+    EXPECT_EQ(server_list(), QStringList({"2|001A2B3C4D02|Maiuscolo", "4|001A2B3C4D01|Server",
+                                          "5|001a2b3c4d02|Minuscolo"}));
+    // The read pass: the server wins, and its local lookup ignores case.
+    EXPECT_TRUE(righe().contains("Update local 001a2b3c4d02"));
+    EXPECT_TRUE(righe().contains("Update local 001A2B3C4D02"));
+    EXPECT_EQ(local_list("codice, Qvserial").join(' '), "1|001A2B3C4D01 2|001A2B3C4D02");
+    EXPECT_EQ(local_list("Nome").first(), "Server");
+}
+
+TEST_F(ReplicaServer, ShortAndEmptySerialsSkippedBothWays)
+{
+    local_row(1, "ABC", "Corto");
+    local_row(2, "", "Vuoto");
+    server_row(7, "XYZ12", "ServerCorto");
+    server_row(8, "", "ServerVuoto");
+    run();
+    EXPECT_EQ(righe().mid(3, 2), QStringList({"Qvserial void: Skipped!", "NON REPLICATO:  Codice già presente"}));
+    EXPECT_EQ(righe().mid(8, 2), QStringList({"Qvserial void: Skipped!", "Qvserial void: Skipped!"}));
+    EXPECT_EQ(server_list(), QStringList({"7|XYZ12|ServerCorto", "8||ServerVuoto"}));
+    EXPECT_EQ(local_list(), QStringList({"1|ABC|Corto", "2||Vuoto"}));
+}
+
+TEST_F(ReplicaServer, SecondLocalRowAgainstAUniqueServerKeyEndsTheRun)
+{
+    crea_tabella(", UNIQUE KEY (Qvserial)");
+    local_row(1, "001A2B3C4D01", "Primo");
+    local_row(2, "001A2B3C4D01", "Secondo");
+    run();
+    EXPECT_EQ(righe().mid(3), QStringList({"Insert server 001A2B3C4D01", "",
+                                           righe().value(5), ""}));
+    EXPECT_TRUE(righe().value(5).startsWith("ERRORE: ")) << vista.testo.toStdString();
+    EXPECT_TRUE(righe().value(5).endsWith(" numero:1062"));
+    EXPECT_EQ(server_list(), QStringList{"1|001A2B3C4D01|Primo"});
+    EXPECT_EQ(local_list(), QStringList({"1|001A2B3C4D01|Primo", "2|001A2B3C4D01|Secondo"}));
+    ASSERT_EQ(log_texts().size(), 1);
+    EXPECT_TRUE(log_texts()[0].startsWith("replica_local_server() ERROR passo 13 SQL(INSERT INTO customer  VALUES "
+                                          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                          "?, ?, ?, ?, ?, ?, ?, ?, ?)) :1062 "))
+        << log_texts()[0].toStdString();
+    EXPECT_TRUE(notes.messages.isEmpty());
+    EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
+    expect_no_secret_in_log();
+}
+
+TEST_F(ReplicaServer, NullNameFromTheServerEndsTheRun)
+{
+    local_row(3, "001A2B3C4D01", "Locale");
+    server_row(4, "001A2B3C4D01", QVariant());
+    run(false, true);
+    EXPECT_EQ(righe().mid(2), QStringList({"Update local DB from server.....", "",
+                                           "ERRORE: Invalid use of Null numero:94", ""}));
+    EXPECT_EQ(local_list(), QStringList{"3|001A2B3C4D01|Locale"});
+    EXPECT_EQ(log_texts().value(0), "replica_local_server() ERROR passo 21 SQL(replica_mysql.cfg) :94 Invalid use of Null");
+}
+
+TEST_F(ReplicaServer, ServerCodeThatIsNoNumberEndsTheRun)
+{
+    crea_tabella("", "VARCHAR(20)");
+    server_row(0, "001A2B3C4D01");
+    server_exec("UPDATE " + db + ".customer SET codice = '1 OR 1=1'");
+    run(false, true);
+    EXPECT_TRUE(righe().contains("ERRORE: Type mismatch numero:13"));
+    EXPECT_TRUE(local_list().isEmpty());
+}
+
+TEST_F(ReplicaServer, BothBoxesClearedConnectsAndRenumbers)
+{
+    local_row(7, "001A2B3C4D01");
+    local_row(7, "001A2B3C4D01");
+    local_row(3, "");
+    run(false, false);
+    EXPECT_EQ(righe(), QStringList({"replica_mysql.cfg read ok....", "Login server OK.....",
+                                    "Generate local INDEX DB.....", ""}));
+    // Each row its own code, 1 to n in table order, shared serial or not.
+    EXPECT_EQ(local_list("codice"), QStringList({"1", "2", "3"}));
+}
+
+TEST_F(ReplicaServer, EmptyTablesEndAtTheRenumbering)
+{
+    run();
+    EXPECT_EQ(righe().mid(2), QStringList({"Update server from local DB.....", "Update server from local DONE!", "",
+                                           "Update local DB from server.....", "Update local DB from server DONE!", "",
+                                           "Generate local INDEX DB.....", "", "ERRORE: No current record. numero:3021",
+                                           ""}));
+    EXPECT_EQ(log_texts().value(0),
+              "replica_local_server() ERROR passo 32 SQL(replica_mysql.cfg) :3021 No current record.");
+}
+
+TEST_F(ReplicaServer, WrongPasswordGivesTheConnectionReport)
+{
+    write_file(data_path("replica_mysql.cfg"),
+               QString("[My_SQL_Server]\r\nMysql_IP_server=%1\r\nMysql_User=%2\r\nMysql_Passwd=bad-secret\r\n"
+                       "Mysql_Databasename=%3\r\n")
+                   .arg(peer.server(), peer.account("replica").user, db)
+                   .toUtf8());
+    local_row(1, "001A2B3C4D01");
+    run();
+    EXPECT_TRUE(righe().value(2).startsWith("ERRORE: ")) << vista.testo.toStdString();
+    EXPECT_TRUE(notes.messages.value(0).startsWith("replica_local_server() ERROR passo 4\r\n1045 "));
+    EXPECT_TRUE(log_texts().value(1).startsWith("replica_local_server() ERROR passo 4 Description: "));
+    EXPECT_FALSE(log_texts().join('\n').contains("bad-secret"));
+    EXPECT_EQ(local_list("codice"), QStringList{"1"});
+}
+
+// The update of one customer from the editor's fields.
+class UpdateServer : public ReplicaServer {
+protected:
+    SchedaCliente scheda(const QString& serial) const
+    {
+        SchedaCliente s;
+        s.codice = "3";
+        s.Nome = "Anna";
+        s.Cognome = "D'Amico";
+        s.CAP = "20100";
+        s.Qvserial = serial;
+        s.Passwd_RO = "A1";
+        s.Passwd_RW = "B2";
+        s.Passwd_URO = "C3";
+        s.Passwd_URW = "D4";
+        s.DATA_Creazione = "12/12/2026 18:41:52";
+        s.DATA_Collaudo = "";
+        s.Boiler_CAT = "Centro";
+        return s;
+    }
+};
+
+TEST_F(UpdateServer, MatchingRowsTakeTheEditorsValues)
+{
+    server_row(1, "001A2B3C4D01", "Vecchio");
+    server_row(2, "001A2B3C4D01", "Vecchio2");
+    server_row(3, "001A2B3C4D09", "Altro");
+    Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
+    EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
+    EXPECT_EQ(vista.testo, "replica_mysql.cfg read ok....\r\n");
+    EXPECT_EQ(server_list("codice, Nome, Cognome, CAP, Passwd_URW, FW_VER, DATA_Creazione, DATA_Replica_WR, "
+                          "DATA_Collaudo, DATA_LastConn, Boiler_CAT"),
+              QStringList({"1|Anna|D'Amico|20100|D4||2026-12-12T17:41:52.000|2026-12-12T17:45:00.000|"
+                           "1969-12-31T23:00:00.000|2025-02-02T00:00:00.000|Centro",
+                           "2|Anna|D'Amico|20100|D4||2026-12-12T17:41:52.000|2026-12-12T17:45:00.000|"
+                           "1969-12-31T23:00:00.000|2025-02-02T00:00:00.000|Centro",
+                           "3|Altro|Rossi|00100|D4|3.9|2025-01-02T03:04:05.000|2025-03-03T00:00:00.000|"
+                           "2025-05-05T10:00:00.000|2025-02-02T00:00:00.000|cat"}));
+}
+
+TEST_F(UpdateServer, NoMatchingRowSaysNothingWasWritten)
+{
+    server_row(1, "001A2B3C4D09", "Altro");
+    Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
+    EXPECT_EQ(notes.messages,
+              QStringList{"Aggiorna_dati_clienti(): no server row has serial 001A2B3C4D01, nothing written"});
+    EXPECT_EQ(server_list(), QStringList{"1|001A2B3C4D09|Altro"});
+}
+
+TEST_F(UpdateServer, EmptySerialIsRefusedAndNothingSent)
+{
+    server_row(1, "", "SenzaSeriale");
+    Aggiorna_dati_clienti(vista, scheda(""));
+    EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti(): Qvserial void, nothing sent"});
+    EXPECT_EQ(server_list(), QStringList{"1||SenzaSeriale"});
+}
+
+TEST_F(UpdateServer, UnreachableServerGivesTheStepFourLine)
+{
+    write_file(data_path("replica_mysql.cfg"), "[My_SQL_Server]\r\nMysql_IP_server=127.0.0.1:1\r\nMysql_User=u\r\n"
+                                               "Mysql_Passwd=hidden-pw\r\nMysql_Databasename=x\r\n");
+    Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages[0].startsWith("Aggiorna_dati_clienti() ERROR passo 4 SQL(replica_mysql.cfg) :2002 "))
+        << notes.messages[0].toStdString();
+    EXPECT_EQ(log_texts().value(0), notes.messages[0]);
+    EXPECT_EQ(vista.testo, "replica_mysql.cfg read ok....\r\n");
+    EXPECT_FALSE(log_texts().join('\n').contains("hidden-pw"));
+    expect_no_secret_in_log();
+}
+
+TEST_F(UpdateServer, RefusedStatementLogsPlaceholdersNotValues)
+{
+    server_exec("ALTER TABLE " + db + ".customer MODIFY Nome VARCHAR(2)");
+    server_row(1, "001A2B3C4D01", "Ve");
+    Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages[0].startsWith("Aggiorna_dati_clienti() ERROR passo 5 SQL(update customer SET Nome = ?, "))
+        << notes.messages[0].toStdString();
+    expect_no_secret_in_log();
+}
+
+} // namespace
