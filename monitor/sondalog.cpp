@@ -103,12 +103,13 @@ Sondalog::Sondalog(SondalogSettings settings, QWidget* parent)
     ncampioni_->setReadOnly(true);
     nomefile_->setReadOnly(true);
 
-    // Loading.
-    set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
-                      program_settings.font_button_tabs);
     QFont big = on_off_->font();
     big.setPointSize(12);
     on_off_->setFont(big);
+
+    // Loading.
+    set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
+                      program_settings.font_button_tabs);
     redraw_form();
     set_language();
     if (settings_.sondalog_interval > 0)
@@ -158,8 +159,10 @@ void Sondalog::start_sondalog()
 {
     enable_file_boxes(false);
     recorder_.start(sdf_->isChecked());
-    if (recorder_.sdf())
+    if (recorder_.sdf()) {
         nomefile_->setText(QStringLiteral("Creating ") + recorder_.nome_file() + QStringLiteral("..."));
+        nomefile_->setCursorPosition(0);
+    }
     timer_.start();
 }
 
@@ -198,8 +201,10 @@ void Sondalog::Timer_sondalog_Timer()
     }
     if (t.counted) {
         ncampioni_->setText(QString::number(recorder_.num_campioni()));
-        if (recorder_.file_open() && nomefile_->text() != recorder_.nome_file())
+        if (recorder_.file_open() && nomefile_->text() != recorder_.nome_file()) {
             nomefile_->setText(recorder_.nome_file());
+            nomefile_->setCursorPosition(0);
+        }
     }
     if (recorder_.recording())
         timer_.start();
