@@ -25,6 +25,11 @@ struct LeadingNumber {
 // Whatever follows (a unit) is ignored. Nothing when no digit comes first.
 std::optional<LeadingNumber> leading_number(const QString& text, QChar separator);
 
+// The number at the start of text as a value, "." the decimal point; 0 when
+// no digit comes first. Fields read as a number (an interval, a count, a
+// range) share it.
+double leading_value(const QString& text);
+
 // The register value of a typed text; separator is the display's decimal
 // separator (the current locale's by default).
 std::optional<qint16> entry_value(const QString& text, WriteRule rule, QChar separator);

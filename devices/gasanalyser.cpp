@@ -1,6 +1,7 @@
 #include "devices/gasanalyser.h"
 
 #include "core/valuedisplay.h"
+#include "datawindow/entryvalue.h"
 #include "link/identity.h"
 #include "link/protocolversion.h"
 
@@ -23,21 +24,7 @@ constexpr int kNoxWord = 4;
 
 double range_value(const QString& text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    qsizetype end = i;
-    if (end < text.size() && (text.at(end) == QLatin1Char('-') || text.at(end) == QLatin1Char('+')))
-        ++end;
-    bool point = false;
-    while (end < text.size() && ((text.at(end).isDigit() && text.at(end).unicode() < 128) ||
-                                 (!point && text.at(end) == QLatin1Char('.')))) {
-        point = point || text.at(end) == QLatin1Char('.');
-        ++end;
-    }
-    bool ok = false;
-    const double value = text.mid(i, end - i).toDouble(&ok);
-    return ok ? value : 0;
+    return leading_value(text);
 }
 
 GasTexts co_texts(qint16 word, double range)

@@ -26,6 +26,7 @@
 #include "mainwin/desktopservice.h"
 #include "mainwin/logointro.h"
 #include "mainwin/programstate.h"
+#include "monitor/sondalog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -445,6 +446,9 @@ void Quarvel_mdi::chiusura()
     timer2_.stop();
     timer3_.stop();
     chiudi_avvisi();
+    // The recorder leaves its interval and on/off state for the settings file.
+    if (auto* recorder = dynamic_cast<Sondalog*>(registry_.loaded(kSondalogWindow)))
+        recorder->unload_by_program();
     salva_alla_chiusura();
     write_log_program(QStringLiteral("chiusura() Program ending...."));
     if (auto* connect_window = dynamic_cast<ConnectWindow*>(registry_.loaded(kConnectWindow)))

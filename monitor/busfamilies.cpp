@@ -190,7 +190,7 @@ struct ValveLines {
 QString valve_text(const ValveLines& l, const T_RS485_MB_IO& d, bool zenta_m4)
 {
     QString text = QStringLiteral("Zona:") + QString::number(l.zone) + QStringLiteral(" Modo:") +
-                   get_enum_string(get_byte(l.record.VM0_PMP_modo, 0), STR_modo_valvola_misc) + kCrLf;
+                   climate_valve_mode(l.record) + kCrLf;
     text += QStringLiteral("Regulation active:") + bit_on_off(d.Output, l.regulation_bit) + kCrLf;
     text += QStringLiteral("Is Day:") + bit_on_off(d.Output, 7) + kCrLf;
     text += l.enable_label + bit_on_off(d.Input, l.enable_bit) + kCrLf;
@@ -206,14 +206,6 @@ QString valve_text(const ValveLines& l, const T_RS485_MB_IO& d, bool zenta_m4)
     return text;
 }
 
-// Valve record n when the controller has that many valves and the array holds it.
-T_Valvola_miscelatrice valve_record(int n, int zone, const BusContext& c)
-{
-    if (c.valves == nullptr || zone > c.max_valves || n < 0 || n > kValvoleLast)
-        return {};
-    return (*c.valves)[static_cast<std::size_t>(n)];
-}
-
 void climate(FamilyView& v, const T_RS485_MB_IO& d, int type, const BusContext& c)
 {
     module_function(v, d);
@@ -223,11 +215,11 @@ void climate(FamilyView& v, const T_RS485_MB_IO& d, int type, const BusContext& 
         add(v, QStringLiteral("MB_Vmix2"), absent);
         return;
     }
-    const int z = (d.Dip_switch >> 4) * 2 + 1;
+    const int z = climate_first_zone(d.Dip_switch);
     const bool m4 = type == c.codes.zenta_m4;
-    const ValveLines first{z,         valve_record(z - 1, z, c), 5, QStringLiteral("In1 enable:"), 0,
+    const ValveLines first{z,         climate_valve_record(z - 1, z, c), 5, QStringLiteral("In1 enable:"), 0,
                            reg(d, 2), reg(d, 0),                 reg(d, 4), reg(d, 5)};
-    const ValveLines second{z + 1,     valve_record(z, z, c), 6, QStringLiteral("In2 enable:"), 1,
+    const ValveLines second{z + 1,     climate_valve_record(z, z, c), 6, QStringLiteral("In2 enable:"), 1,
                             reg(d, 3), reg(d, 1),             reg(d, 6), reg(d, 7)};
     add(v, QStringLiteral("MB_Vmix1"), valve_text(first, d, m4));
     add(v, QStringLiteral("MB_Vmix2"), valve_text(second, d, m4));
@@ -255,6 +247,23 @@ bool listed(int type, const std::vector<int>& codes)
 }
 
 } // namespace
+
+int climate_first_zone(int dip_switch)
+{
+    return ((dip_switch & 0xFF) >> 4) * 2 + 1;
+}
+
+T_Valvola_miscelatrice climate_valve_record(int n, int zone, const BusContext& c)
+{
+    if (c.valves == nullptr || zone > c.max_valves || n < 0 || n > kValvoleLast)
+        return {};
+    return (*c.valves)[static_cast<std::size_t>(n)];
+}
+
+QString climate_valve_mode(const T_Valvola_miscelatrice& record)
+{
+    return get_enum_string(get_byte(record.VM0_PMP_modo, 0), STR_modo_valvola_misc);
+}
 
 QString sub_frame_name(SubFrame frame)
 {

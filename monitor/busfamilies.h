@@ -68,6 +68,15 @@ struct BusContext {
     const std::array<T_Valvola_miscelatrice, kValvoleLast + 1>* valves = nullptr;
 };
 
+// A climate module's first zone: the upper four dip switches number the
+// module, and module m serves zones 2m + 1 and 2m + 2.
+int climate_first_zone(int dip_switch);
+// Valve record n of a module whose first zone is zone: zeros when the
+// controller reports fewer valves than that zone or the array lacks the record.
+T_Valvola_miscelatrice climate_valve_record(int n, int zone, const BusContext& context);
+// The valve mode's name: the low byte of the record's first word.
+QString climate_valve_mode(const T_Valvola_miscelatrice& record);
+
 // The boxes and lamps one family writes; a box that keeps its text is absent.
 // Names are without the frame index ("DELTA_output_Freq", "MB_FUNZ").
 struct FamilyView {

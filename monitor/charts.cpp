@@ -1,5 +1,7 @@
 #include "monitor/charts.h"
 
+#include "monitor/filestamp.h"
+
 #include "core/ansicodec.h"
 #include "core/dateconversion.h"
 #include "core/makers.h"
@@ -85,16 +87,8 @@ std::optional<ChartCycleStep> chart_download_cycle(bool connected, qint16 cell)
 QString chart_export_name(const QString& maker, const QString& model, const QString& serial,
                           const QDateTime& local_now)
 {
-    const QDate d = local_now.date();
-    const QTime t = local_now.time();
-    return QStringLiteral("%1_%2_%3_GraphicsData_%4_%5_%6_%7_%8_%9.txt")
-        .arg(maker, model, serial)
-        .arg(d.year())
-        .arg(d.month())
-        .arg(d.day())
-        .arg(t.hour())
-        .arg(t.minute())
-        .arg(t.second());
+    return QStringLiteral("%1_%2_%3_GraphicsData_").arg(maker, model, serial) + file_time_stamp(local_now) +
+           QStringLiteral(".txt");
 }
 
 QString chart_export_header()

@@ -1,5 +1,7 @@
 #include "monitor/eventlog.h"
 
+#include "monitor/filestamp.h"
+
 #include "core/ansicodec.h"
 #include "core/dateconversion.h"
 #include "core/makers.h"
@@ -7,6 +9,7 @@
 #include "core/programsettings.h"
 #include "core/services.h"
 #include "core/timezonestate.h"
+#include "datawindow/entryvalue.h"
 #include "link/eventlog.h"
 #include "link/identity.h"
 #include "link/richieste.h"
@@ -16,6 +19,7 @@
 #include <QSaveFile>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,22 +53,7 @@ QStringList event_count_entries(int capacity, const QLocale& locale)
 
 qint32 event_count_from_text(const QString& text)
 {
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    const qsizetype digits_from = end;
-    while (end < t.size() && t[end].isDigit())
-        ++end;
-    if (end < t.size() && t[end] == u'.') {
-        ++end;
-        while (end < t.size() && t[end].isDigit())
-            ++end;
-    }
-    bool ok = false;
-    const double value = t.left(end).toDouble(&ok);
-    if (end == digits_from || !ok)
-        return 0;
+    const double value = std::clamp(leading_value(text), -2147483648.0, 2147483647.0);
     return static_cast<qint32>(std::nearbyint(value)); // the default rounding takes halves to even
 }
 
@@ -110,16 +99,8 @@ QVector<QStringList> event_grid_rows(const QList<QSqlRecord>& events, const QStr
 QString event_export_name(const QString& maker, const QString& model, const QString& serial,
                           const QDateTime& local_now)
 {
-    const QDate d = local_now.date();
-    const QTime t = local_now.time();
-    return QStringLiteral("Log_eventi_%1_%2_%3_%4_%5_%6_%7_%8_%9.txt")
-        .arg(maker, model, serial)
-        .arg(d.year())
-        .arg(d.month())
-        .arg(d.day())
-        .arg(t.hour())
-        .arg(t.minute())
-        .arg(t.second());
+    return QStringLiteral("Log_eventi_%1_%2_%3_").arg(maker, model, serial) + file_time_stamp(local_now) +
+           QStringLiteral(".txt");
 }
 
 QByteArray event_export_bytes(const QList<QSqlRecord>& events, bool utc, const QString& zone_name)

@@ -1,0 +1,76 @@
+#pragma once
+// The data recorder's logic, without a window: the request schedule over row
+// 16 of the request-flag table, the sample gate by controller kind, the
+// sample count, the pending note and the recorder file from the first sample
+// to the stop.
+
+#include <QFile>
+#include <QSet>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+constexpr int kSondalogRow = 16;
+// Column 0 the cyclic refresh, 15 the expansion-bus device table, 20 the solar status.
+constexpr std::array<int, 3> kSondalogColumns{0, 15, 20};
+// conta_tick is 16-bit: a longer interval counts as this one.
+constexpr int kMaxSondalogInterval = 32767;
+
+// One tick of the request schedule: true when the cells are to be asked now
+// (conta_tick back to 0), else conta_tick counts on.
+bool sondalog_request_due(double interval, qint16& conta_tick);
+
+// The interval a text stands for in the settings: its leading number rounded
+// half to even, within 16 bits.
+qint16 sondalog_stored_interval(const QString& text);
+
+// Writes value into the recorder's cells.
+void set_sondalog_cells(qint16 value);
+// The sample gate: for a full-size controller every cell holds 2, for the
+// compact controller column 0 does; the cells taken go back to 0. False for
+// any other controller, and while the data are not there.
+bool take_sondalog_sample(int tipo_scheda);
+
+class SondalogRecorder {
+public:
+    struct Tick {
+        bool link_lost = false; // the recording is to stop
+        bool counted = false;   // a sample was taken and counted
+    };
+
+    ~SondalogRecorder();
+
+    // Starts a recording; with sdf the file's path is built from the clock.
+    void start(bool sdf);
+    // Stops it and closes the file.
+    void stop();
+    // One tick of Timer_sondalog with the interval text of the moment.
+    Tick tick(const QString& interval_text);
+    // The note the next row carries; a second one replaces the first.
+    void add_note(const QString& note) { nota_pendente_ = note; }
+
+    bool recording() const { return recording_; }
+    bool sdf() const { return sdf_; }
+    qint16 conta_tick() const { return conta_tick_; }
+    qint32 num_campioni() const { return num_campioni_; }
+    const QString& nome_file() const { return nome_file_; }
+    const QString& nota_pendente() const { return nota_pendente_; }
+    bool file_open() const { return file_.isOpen(); }
+
+private:
+    bool sample();
+    bool create_file();
+    bool salva_CSV();
+    // Tells the user of a file error once per cause until a write succeeds.
+    void report(const QString& step, const QString& error);
+
+    bool recording_ = false;
+    bool sdf_ = true;
+    qint16 conta_tick_ = 0;
+    qint32 num_campioni_ = -1;
+    QString nome_file_;
+    QString nota_pendente_;
+    QFile file_;
+    QSet<QString> told_;
+};

@@ -1,0 +1,150 @@
+// The data recorder on a link to the controller simulator: the recorder's
+// requests in row 16 are served by the real poll tick, and the row it writes
+// holds the values of the simulated controller's registers, its expansion
+// devices included.
+
+#include "tests/link/simlinkfixture.h"
+
+#include "monitor/sondalog.h"
+
+#include "core/makers.h"
+#include "core/vocabulary.h"
+#include "link/datamap_arrays.h"
+#include "link/datamap_params.h"
+#include "link/datamap_runtime.h"
+#include "link/decoders_arrays.h"
+#include "link/decoders_params.h"
+#include "link/decoders_runtime.h"
+#include "link/identity.h"
+#include "link/pollcycle.h"
+#include "link/richieste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <memory>
+
+namespace {
+
+class RecorderOnSimulator : public SimulatorLinkFixture {
+protected:
+    void SetUp() override
+    {
+        SimulatorLinkFixture::SetUp();
+        saved_locale_ = QLocale();
+        QLocale::setDefault(QLocale::c());
+        reset_state();
+        install_runtime_decoders();
+        install_parameter_decoders();
+        install_array_decoders();
+        for (const VocabularyTable& t : vocabulary_tables())
+            *t.table = t.builtin;
+        carica_tabelle_costruttori();
+        QDir(dir.path()).mkpath(QStringLiteral("sondalog"));
+    }
+    void TearDown() override
+    {
+        recorder.reset();
+        SimulatorLinkFixture::TearDown();
+        reset_state();
+        QLocale::setDefault(saved_locale_);
+    }
+    static void reset_state()
+    {
+        poll_cycle_hooks = {};
+        reset_poll_cycle_state();
+        richieste_query = {};
+        reset_runtime_data();
+        reset_params_data();
+        reset_arrays_data();
+    }
+    static bool row_read()
+    {
+        for (int c : {0, 15, 20}) {
+            if (richieste_query[kSondalogRow][static_cast<std::size_t>(c)] != 2)
+                return false;
+        }
+        return true;
+    }
+    // The recorder's tick asks, poll ticks serve the row, the next tick writes.
+    void one_sample()
+    {
+        recorder->Timer_sondalog_Timer();
+        for (int tick = 0; tick < 5 && !row_read(); ++tick)
+            Timer1_Timer();
+        ASSERT_TRUE(row_read());
+        recorder->Timer_sondalog_Timer();
+    }
+    // The file's header names and a row's values, column by column.
+    QList<std::pair<QString, QString>> columns(int row) const
+    {
+        QFile f(recorder->recorder().nome_file());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        const QStringList header = QString::fromLatin1(lines.value(0).trimmed()).split(';');
+        const QStringList values = QString::fromLatin1(lines.value(row).chopped(1)).split(';');
+        EXPECT_EQ(header.size(), values.size());
+        QList<std::pair<QString, QString>> out;
+        for (qsizetype i = 0; i < std::min(header.size(), values.size()); ++i)
+            out.append({header[i].trimmed(), values[i]});
+        return out;
+    }
+    static QString value(const QList<std::pair<QString, QString>>& cols, const QString& name, int nth = 0)
+    {
+        for (const auto& [h, v] : cols) {
+            if (h == name && nth-- == 0)
+                return v;
+        }
+        return QStringLiteral("<missing>");
+    }
+
+    std::unique_ptr<Sondalog> recorder;
+
+private:
+    QLocale saved_locale_;
+};
+
+TEST_F(RecorderOnSimulator, RowsHoldTheControllersRegisters)
+{
+    log_in(sim.start_file(QDir(QStringLiteral(RECORDER_SEEDS)).filePath(QStringLiteral("recorder_153.txt"))));
+    ASSERT_EQ(num_dispositivi_RS485, 13);
+    SondalogSettings settings;
+    settings.sondalog_interval = 10;
+    settings.Enable_sondalog = true;
+    recorder = std::make_unique<Sondalog>(settings);
+    ASSERT_TRUE(recorder->recorder().recording());
+    recorder->Slg_scansione()->setText(QStringLiteral("0"));
+    // Another window keeps the mixing valves refreshed.
+    richieste_query[7][17] = 1;
+
+    one_sample();
+    one_sample();
+    EXPECT_EQ(recorder->Slg_ncampioni()->text(), QStringLiteral("2"));
+    const auto row = columns(1);
+    ASSERT_EQ(row.size(), 19 + 12 * 8 + 66) << "eight registers per present device, and the family columns";
+    const std::pair<const char*, const char*> expected[] = {
+        {"Stato", "Accensione"},      {"Temp_Fumi", "140 "},        {"Temp_Fiamma", "620 "},
+        {"TEMP_Esterna", "8 "},       {"TEMP_Scheda", "35"},        {"TEMP_Solare", "65 "},
+        {"TEMP_Boiler", "48 "},       {"lambda", "8.5 "},           {"PresCamera", "-20 "},
+        {"Pres.Vapore", "1.5 "},      {"TH Caldaia", "75 "},        {"MB I/O(0) Input(3)", "On"},
+        {"MB I/O(0) Input AD(4)", "4.095"}, {"Zenta(1) Zona", "3"},   {"Zenta(1) Modo", "Auto"},
+        {"O2%", "8.5 "},              {"Inverter(4) Hz", "50"},     {"Inverter(4) Err", "3 (3)"},
+        {"Inverter(5) 7121 Fault", "-1 (FFFF)"}, {"Inverter(6) FC90 Trip", "0xFFFF"},
+        {"Inverter(7) Hz", "50.5"},   {"Inverter(7) Trip", "0x127"}, {"Inverter(8) 8448 Status", "0xB"},
+        {"Inverter(9) Warn", "16 (10)"}, {"RT2", "Non conf."},
+    };
+    for (const auto& [name, v] : expected)
+        EXPECT_EQ(value(row, name), v) << name;
+    EXPECT_EQ(value(row, "Zenta(1) Modo", 1), "Notte");
+
+    // With QUARVEL_RECORDER_GRAB naming a file the window is saved there as a picture.
+    const QString grab = qEnvironmentVariable("QUARVEL_RECORDER_GRAB");
+    if (!grab.isEmpty()) {
+        recorder->show();
+        recorder->grab().save(grab);
+    }
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The data recorder window offscreen: what its loading starts, the on/off
+// box, the note, the close box while recording, and the unload that leaves
+// the interval and the on/off state for the settings file.
+
+#include "tests/monitor/recorderfixture.h"
+
+#include "monitor/sondalog.h"
+
+#include "core/programsettings.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+class SondalogWindow : public RecorderState {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        RecorderState::TearDown();
+    }
+    void load(qint16 interval, bool enabled)
+    {
+        SondalogSettings s;
+        s.sondalog_interval = interval;
+        s.Enable_sondalog = enabled;
+        s.store = [this](qint16 i, bool e) { stored = std::pair{i, e}; };
+        window = std::make_unique<Sondalog>(s);
+    }
+    bool recording() const { return window->Timer_sondalog()->isActive() && window->recorder().recording(); }
+
+    std::unique_ptr<Sondalog> window;
+    std::optional<std::pair<qint16, bool>> stored;
+};
+
+TEST_F(SondalogWindow, LoadWithTheSwitchAndALinkStartsRecording)
+{
+    connesso_TCP = true;
+    load(25, true);
+    EXPECT_EQ(window->windowTitle(), "Sondalog registratore dati");
+    EXPECT_EQ(window->Slg_scansione()->text(), "25");
+    EXPECT_TRUE(window->Slg_ON_OFF()->isChecked());
+    EXPECT_TRUE(recording());
+    EXPECT_FALSE(window->FILE_SDF_LOG()->isEnabled());
+    EXPECT_FALSE(window->FILE_DB_LOG()->isEnabled());
+    EXPECT_TRUE(window->FILE_DB_LOG()->isHidden());
+    EXPECT_EQ(window->Slg_nomefile_SDF()->text(), "Creating " + window->recorder().nome_file() + "...");
+    EXPECT_TRUE(window->recorder().nome_file().startsWith(sondalog_path()));
+}
+
+TEST_F(SondalogWindow, LoadWithoutSwitchOrLinkStaysIdle)
+{
+    connesso_TCP = true;
+    load(0, false);
+    EXPECT_EQ(window->Slg_scansione()->text(), "10");
+    EXPECT_FALSE(window->Slg_ON_OFF()->isChecked());
+    EXPECT_FALSE(recording());
+    window.reset();
+
+    connesso_TCP = false;
+    set_cells(1);
+    load(10, true);
+    EXPECT_FALSE(window->Slg_ON_OFF()->isChecked());
+    EXPECT_FALSE(recording());
+    EXPECT_EQ(cell(0), 0);
+    EXPECT_EQ(cell(15), 0);
+    EXPECT_EQ(cell(20), 0);
+    EXPECT_TRUE(window->Slg_ncampioni()->text().isEmpty());
+}
+
+TEST_F(SondalogWindow, TickWithoutALinkUnticksItself)
+{
+    load(10, false);
+    window->Slg_ON_OFF()->click();
+    EXPECT_FALSE(window->Slg_ON_OFF()->isChecked());
+    EXPECT_FALSE(recording());
+    EXPECT_TRUE(window->FILE_SDF_LOG()->isEnabled());
+}
+
+TEST_F(SondalogWindow, SamplesShowTheCountAndTheFileAndTheLinkLossStops)
+{
+    connesso_TCP = true;
+    load(10, true);
+    window->Slg_nota()->setText("pulizia");
+    window->Command1()->click();
+    EXPECT_TRUE(window->Slg_nota()->text().isEmpty());
+    EXPECT_EQ(window->recorder().nota_pendente(), "pulizia");
+    set_cells(2);
+    window->Timer_sondalog_Timer();
+    EXPECT_EQ(window->Slg_ncampioni()->text(), "1");
+    EXPECT_EQ(window->Slg_nomefile_SDF()->text(), window->recorder().nome_file());
+    EXPECT_TRUE(window->Timer_sondalog()->isActive());
+    EXPECT_TRUE(read_all(window->recorder().nome_file()).contains(";pulizia;"));
+
+    connesso_TCP = false;
+    window->Timer_sondalog_Timer();
+    EXPECT_FALSE(window->Slg_ON_OFF()->isChecked());
+    EXPECT_FALSE(recording());
+    EXPECT_FALSE(window->recorder().file_open());
+    EXPECT_TRUE(window->Slg_ncampioni()->text().isEmpty());
+}
+
+TEST_F(SondalogWindow, CountAndFileNameTakeNoTyping)
+{
+    load(10, false);
+    EXPECT_TRUE(window->Slg_ncampioni()->isReadOnly());
+    EXPECT_TRUE(window->Slg_nomefile_SDF()->isReadOnly());
+    EXPECT_FALSE(window->Slg_scansione()->isReadOnly());
+}
+
+TEST_F(SondalogWindow, CloseBoxMinimisesWhileRecordingAndUnloadsWhenIdle)
+{
+    connesso_TCP = true;
+    load(10, true);
+    QMdiArea area;
+    QMdiSubWindow* frame = area.addSubWindow(window.get());
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    area.show();
+    frame->show();
+    window->Slg_scansione()->setText("2.5");
+    frame->close();
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_TRUE(recording()) << "the recording goes on";
+    EXPECT_FALSE(stored.has_value());
+
+    window->Slg_ON_OFF()->click(); // idle now
+    frame->showNormal();
+    EXPECT_TRUE(frame->close());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, (std::pair<qint16, bool>{2, false}));
+    area.removeSubWindow(window.get());
+    window->setParent(nullptr);
+}
+
+TEST_F(SondalogWindow, ProgramUnloadWhileRecordingKeepsTheSwitchForTheNextStart)
+{
+    connesso_TCP = true;
+    load(10, true);
+    window->Slg_scansione()->setText("2.5");
+    set_cells(2);
+    window->Timer_sondalog_Timer();
+    window->unload_by_program();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, (std::pair<qint16, bool>{2, true}));
+    EXPECT_FALSE(recording());
+    EXPECT_FALSE(window->recorder().file_open());
+    EXPECT_EQ(cell(0), 0);
+    EXPECT_EQ(cell(15), 0);
+    EXPECT_EQ(cell(20), 0);
+}
+
+TEST_F(SondalogWindow, TextsFromTheLanguageFile)
+{
+    program_settings.language_path = data_path("language") + "/";
+    write_file(program_settings.language_path + "Sondalog.ITA",
+               "[FORM]\r\nform_caption=Recorder\r\nRegistra=Record\r\nNota=Notes go here\r\n");
+    load(10, false);
+    EXPECT_EQ(window->windowTitle(), "Recorder");
+    EXPECT_EQ(window->Slg_ON_OFF()->text(), "Record");
+    EXPECT_EQ(window->findChild<QLabel*>("Label_sondalog_2")->text(), "Notes go here");
+    EXPECT_EQ(window->Command1()->text(), "Aggiungi nota") << "a missing key keeps the design text";
+}
+
+} // namespace
