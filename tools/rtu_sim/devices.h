@@ -21,7 +21,8 @@
 //       lambda (types 3, 7 and 5: Lambda-M1, M3, M4) fills the model's
 //       holding registers with 100 + k and input registers with 1000 + k,
 //       and sets coils 0 and 2 and inputs 0 and 1. short answers every read
-//       with its last data byte left out (the byte count says so). Every
+//       with its last data byte left out (the byte count says so). zenta
+//       (types 2, 8 and 11) is a climate module, see zenta.h. Every
 //       request taken, writes included, is logged on stdout (main.cpp).
 //   hr ID START V1 V2 ...     holding registers (function codes 3 and 6)
 //   ir ID START V1 V2 ...     input registers (function code 4)
@@ -56,6 +57,7 @@ struct SimDevice {
     bool ml_layout = false;
     bool short_answers = false;
     bool lambda_layout = false;
+    bool zenta_layout = false;
     QMap<int, uint16_t> holding;
     QMap<int, uint16_t> input;
     QMap<int, bool> coils;
