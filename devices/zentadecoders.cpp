@@ -295,3 +295,15 @@ std::optional<qint16> zenta_valve_value(ZentaModel model, int box, const QString
         return std::nullopt;
     return bytes_to_int(static_cast<quint8>(*tp), static_cast<quint8>(*tv1));
 }
+
+HeatingCurveInput zenta_curve_input(const ZentaHolding& regs, int circuit)
+{
+    const size_t thm = circuit == 0 ? 2 : 11;
+    HeatingCurveInput in;
+    in.lower_limit = regs[thm];
+    in.upper_limit = regs[thm + 1];
+    in.slope = regs[thm + 2];
+    in.day_correction = regs[thm + 3];
+    in.night_correction = regs[thm + 4];
+    return in;
+}

@@ -10,6 +10,7 @@
 
 #include "core/texttable.h"
 #include "core/valuedisplay.h"
+#include "datawindow/heatingcurve.h"
 #include "devices/modulepoll.h"
 
 #include <QString>
@@ -145,3 +146,7 @@ std::optional<qint16> zenta_entry(const QString& text);
 // out of range.
 std::optional<qint16> zenta_valve_value(ZentaModel model, int box, const QString& text, const QString& tv1_text,
                                         const QString& tp_text);
+
+// The heating curve of circuit 0 (holding registers 2 to 6) or 1 (11 to 15):
+// THM, THX, KP1, KG, KN.
+HeatingCurveInput zenta_curve_input(const ZentaHolding& regs, int circuit);

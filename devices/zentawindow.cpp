@@ -6,6 +6,7 @@
 #include "coreui/languageui.h"
 #include "coreui/valuefields.h"
 #include "datawindow/bindings.h"
+#include "datawindow/heatingcurve.h"
 #include "datawindow/lamp.h"
 #include "datawindow/optionlist.h"
 #include "datawindow/twips.h"
@@ -203,9 +204,9 @@ void MB_Zenta::build_valve_tab(int circuit)
     add_box(page, array_name(QLatin1String(kValveArrays[circuit]), 8), {kValveControlLeft, row_top(10), 1200, kRowHeight},
             false);
 
-    auto* chart = new QWidget(page);
+    auto* chart = new HeatingCurveView(page);
     chart->setObjectName(circuit == 0 ? QStringLiteral("MSChart1") : QStringLiteral("MSChart2"));
-    set_twips_geometry(chart, {7600, 250, 5150, 6300});
+    set_twips_geometry(chart, {7600, 250, 5650, 6300});
     charts_[static_cast<size_t>(circuit)] = chart;
 }
 
@@ -613,7 +614,12 @@ void MB_Zenta::GET_timer_60(int index)
                                                                                     QStringLiteral("\n")));
 }
 
-void MB_Zenta::Aggiorna_grafico() {}
+void MB_Zenta::Aggiorna_grafico()
+{
+    // Each chart stops its own series where the slope product leaves 16 bits.
+    for (int c = 0; c < 2; ++c)
+        charts_[static_cast<size_t>(c)]->draw(zenta_curve_input(holding_, c));
+}
 
 std::optional<int> MB_Zenta::tag_of(const QWidget* w) const
 {

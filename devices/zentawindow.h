@@ -82,7 +82,7 @@ public:
     QLineEdit* valve_box(int circuit, int box) const;
     QPlainTextEdit* Valvle_status(int i) const { return run_times_[static_cast<size_t>(i)]; }
     QWidget* control(const QString& name) const;
-    QWidget* chart(int circuit) const { return charts_[static_cast<size_t>(circuit)]; }
+    HeatingCurveView* chart(int circuit) const { return charts_[static_cast<size_t>(circuit)]; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,7 +117,7 @@ private:
     QLabel* wait_msg_ = nullptr;
     std::array<QGroupBox*, 3> pages_{};
     std::array<OptionList*, kZentaModeLists> modes_{};
-    std::array<QWidget*, 2> charts_{};
+    std::array<HeatingCurveView*, 2> charts_{};
     std::array<QPlainTextEdit*, 2> run_times_{};
     QLineEdit* outside_ = nullptr;
     QWidget* picture_day_ = nullptr;

@@ -12,6 +12,7 @@
 #include "datawindow/bindings.h"
 #include "core/vocabulary.h"
 #include "coreui/textfit.h"
+#include "datawindow/heatingcurve.h"
 #include "datawindow/lamp.h"
 #include "datawindow/optionlist.h"
 
@@ -23,6 +24,9 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QBarCategoryAxis>
+#include <QLineSeries>
+#include <QValueAxis>
 
 #include <memory>
 
@@ -340,6 +344,31 @@ TEST_F(ZentaWindow, AFunction61AnswerChangesOnlyTheSecondRunTime)
     open(kM3);
     decode(61, QByteArray::fromHex("05200000"));
     EXPECT_TRUE(w->Valvle_status(1)->toPlainText().isEmpty()) << "no run time on a Zenta M3";
+}
+
+TEST_F(ZentaWindow, HeatingCurvesAreDrawnFromTheHoldingRegisters)
+{
+    open(kM1);
+    // Circuit 1: THM 25, THX 80, KP1 15, KG 0, KN -5; circuit 2: KP1 1000.
+    const QByteArray data = registers({5, 1, 25, 80, 15, 0, -5, 50, 10, 5, 1, 25, 80, 1000, 0, -5, 50, 10, 5}) +
+                            registers({45, 38, 0, 0, 0, 0});
+    decode(3, data);
+    const HeatingCurveView* one = w->chart(0);
+    EXPECT_EQ(one->objectName(), "MSChart1");
+    ASSERT_EQ(one->day_series()->count(), 12);
+    EXPECT_EQ(one->day_series()->at(0).y(), 25);
+    EXPECT_EQ(one->night_series()->at(0).y(), 25);
+    EXPECT_EQ(one->day_series()->at(5).y(), 50); // T = 0
+    EXPECT_EQ(one->night_series()->at(5).y(), 45);
+    EXPECT_EQ(one->day_series()->at(11).y(), 80);
+    EXPECT_EQ(one->night_series()->at(11).y(), 80);
+    EXPECT_EQ(one->value_axis()->min(), 20);
+    EXPECT_EQ(one->value_axis()->max(), 85);
+    EXPECT_EQ(one->category_axis()->at(11), "-24");
+    const HeatingCurveView* two = w->chart(1);
+    EXPECT_EQ(two->objectName(), "MSChart2");
+    EXPECT_EQ(two->day_series()->count(), 9) << "the series stop at T = -16";
+    EXPECT_TRUE(log_texts().contains(QStringLiteral("Aggiorna_grafico() 6 Overflow")));
 }
 
 // ---- writes -------------------------------------------------------------------

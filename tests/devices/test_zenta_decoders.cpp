@@ -244,4 +244,20 @@ TEST_F(ZentaDecoders, ValveValues)
             << c.box << " " << c.text.toStdString();
 }
 
+TEST_F(ZentaDecoders, CurveOfEachCircuit)
+{
+    ZentaHolding regs{};
+    for (int k = 0; k < kZentaHoldingRegisters; ++k)
+        regs[static_cast<size_t>(k)] = static_cast<qint16>(k);
+    const HeatingCurveInput one = zenta_curve_input(regs, 0);
+    EXPECT_EQ(one.lower_limit, 2);
+    EXPECT_EQ(one.upper_limit, 3);
+    EXPECT_EQ(one.slope, 4);
+    EXPECT_EQ(one.day_correction, 5);
+    EXPECT_EQ(one.night_correction, 6);
+    const HeatingCurveInput two = zenta_curve_input(regs, 1);
+    EXPECT_EQ(two.lower_limit, 11);
+    EXPECT_EQ(two.night_correction, 15);
+}
+
 } // namespace
