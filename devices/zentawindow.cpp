@@ -189,6 +189,7 @@ void MB_Zenta::build_valve_tab(int circuit)
         set_twips_geometry(l, {kValveControlLeft, row_top(row), 1900, kRowHeight});
         l->installEventFilter(this);
         connect(l, &OptionList::dropped_down, this, &MB_Zenta::mode_dropped_down);
+        connect(l, &QComboBox::activated, this, [this, index] { mode_known_[static_cast<size_t>(index)] = true; });
         modes_[static_cast<size_t>(index)] = l;
     };
     label(0, 0);
@@ -357,6 +358,7 @@ void MB_Zenta::set_tag()
 {
     const ZentaModel m = model();
     tagged_model_ = m;
+    mode_known_ = {};
     const std::optional<ZentaTags> tags = zenta_tags(m);
     if (!tags)
         return;
@@ -398,6 +400,7 @@ void MB_Zenta::cancella_campi()
     outside_->clear();
     for (OptionList* list : modes_)
         list->setCurrentIndex(-1);
+    mode_known_ = {};
     for (const char* array : {"Coils", "Inp"})
         for (int i = 0; Lamp* l = lamp(QLatin1String(array), i); ++i)
             l->set_colour(kOff);
@@ -579,8 +582,10 @@ void MB_Zenta::GET_registri_4x()
     const ZentaHoldingView view = zenta_holding_view(holding_, m);
     const auto show = [](QLineEdit* b, const ZentaShown& v) { mostra_valore(b, v.value, v.unit, 1); };
     show(outside_, view.outside);
-    for (int l = 0; l < kZentaModeLists; ++l)
+    for (int l = 0; l < kZentaModeLists; ++l) {
         mostra_scelta(modes_[static_cast<size_t>(l)], view.modes[static_cast<size_t>(l)]);
+        mode_known_[static_cast<size_t>(l)] = true;
+    }
     for (int b = 0; b < kZentaValveBoxes; ++b) {
         show(valve_box(0, b), view.misc[static_cast<size_t>(b)]);
         show(valve_box(1, b), view.misc2[static_cast<size_t>(b)]);
@@ -651,6 +656,11 @@ void MB_Zenta::mode_left(int list)
     if (!reg)
         return;
     const int pair = list - list % 2; // the valve list of the register's pair
+    // Until the module's modes came or the user chose, the lists show the
+    // entry set_tag selected, which the module never sent.
+    if (!mode_known_[static_cast<size_t>(pair)] ||
+        (model() == ZentaModel::M4 && !mode_known_[static_cast<size_t>(pair + 1)]))
+        return;
     const std::optional<qint16> value = zenta_mode_value(model(), modes_[static_cast<size_t>(pair)]->currentIndex(),
                                                          modes_[static_cast<size_t>(pair + 1)]->currentIndex());
     if (value)

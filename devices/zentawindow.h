@@ -107,6 +107,8 @@ private:
     int tab_corrente_ = 1;
     bool ticking_ = false;
     ZentaModel tagged_model_ = ZentaModel::None;
+    // A mode list shows what the module holds (decoded) or what the user chose.
+    std::array<bool, kZentaModeLists> mode_known_{};
     ZentaHolding holding_{};
     ZentaInput input_{};
     quint32 stato_coils_ = 0;

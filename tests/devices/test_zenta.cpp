@@ -376,6 +376,7 @@ TEST_F(ZentaWindow, HeatingCurvesAreDrawnFromTheHoldingRegisters)
 TEST_F(ZentaWindow, ModeWritesOfAZentaM4PackPumpAndValve)
 {
     open(kM4);
+    decode(3, counting_registers(19, 0));
     w->mode_list(3)->setCurrentIndex(2); // sel_P34_modo "Pompa 2"
     w->mode_list(2)->setCurrentIndex(3); // sel_VM1_modo "Notte"
     w->mode_list(1)->setCurrentIndex(1);
@@ -395,9 +396,27 @@ TEST_F(ZentaWindow, ModeWritesOfAZentaM1)
     open(kM1);
     EXPECT_EQ(w->mode_list(2)->itemText(4), "Temp.Fissa");
     w->mode_list(2)->setCurrentIndex(4);
+    emit w->mode_list(2)->activated(4); // chosen by the user
     leave_field(w->mode_list(2));
     leave_field(w->mode_list(1)); // the empty pump list
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 10, 4}}));
+}
+
+TEST_F(ZentaWindow, ModeListsWriteNothingBeforeTheModulesModesOrAChoice)
+{
+    open(kM4);
+    EXPECT_EQ(w->mode_list(0)->currentIndex(), -1) << "emptied at load";
+    leave_field(w->mode_list(0));
+    const auto choose = [this](int list, int position) {
+        w->mode_list(list)->setCurrentIndex(position);
+        emit w->mode_list(list)->activated(position);
+    };
+    choose(0, 2);
+    leave_field(w->mode_list(0));
+    EXPECT_TRUE(requests().empty()) << "the pump list of the pair holds nothing yet";
+    choose(1, 1);
+    leave_field(w->mode_list(1));
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 1, 258}}));
 }
 
 TEST_F(ZentaWindow, OutsideTemperatureWritesATypedNumberAndTheNextTickReadsBack)
@@ -506,7 +525,10 @@ TEST_F(ZentaWindow, ReopenedForAnotherModelTheTargetsFollow)
     EXPECT_EQ(w->valve_box(0, 8)->property("Tag").toString(), "9");
     forget_requests();
     leave_field(w->mode_list(1));
-    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 1, 0}}));
+    EXPECT_TRUE(requests().empty()) << "the new model's modes are not known yet";
+    decode(3, counting_registers(19, 0));
+    leave_field(w->mode_list(1));
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 1, 1}}));
 }
 
 // ---- layout and texts ----------------------------------------------------------
