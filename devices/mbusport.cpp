@@ -1,6 +1,6 @@
 #include "devices/mbusport.h"
 
-std::function<void()> MBus_receive;
+std::function<void()> MBus_receiver;
 
 namespace {
 
@@ -39,8 +39,8 @@ void MSComm2_OnComm(int CommEvent)
 {
     switch (CommEvent) {
     case kCommEventReceive:
-        if (MBus_receive)
-            MBus_receive();
+        if (MBus_receiver)
+            MBus_receiver();
         break;
     case kCommEventSend:
         set_MSComm2_RTSEnable(false);

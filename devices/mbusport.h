@@ -3,7 +3,8 @@
 // is a serial line (QSerialPort, no flow control, so the request-to-send line
 // is the program's to set) that the M-Bus reader opens, configures and writes
 // to; this layer only routes the port's events:
-//   - bytes received: the M-Bus receiver (MBus_receive) is called and reads
+//   - bytes received: the M-Bus receiver (MBus_receiver, the reader's
+//     MBus_receive once it is attached) is called and reads
 //     the waiting bytes from the port itself;
 //   - the last byte written has left: the RTS line is set off;
 //   - anything else (line errors, line-state changes): nothing; bytes that did
@@ -27,7 +28,7 @@ constexpr int kCommEventPortError = 1000;
 
 // The M-Bus receiver the receive event calls; empty until the M-Bus reader
 // sets it (tests set their own).
-extern std::function<void()> MBus_receive;
+extern std::function<void()> MBus_receiver;
 
 // The line MSComm2 is; nullptr while none is attached.
 SerialLine* MSComm2();

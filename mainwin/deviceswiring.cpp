@@ -8,6 +8,7 @@
 
 #include "devices/lambdawindow.h"
 #include "devices/mbml.h"
+#include "devices/mbusmaster.h"
 #include "devices/mbusport.h"
 #include "devices/zentawindow.h"
 #include "link/rs485ident.h"
@@ -20,6 +21,7 @@ void Quarvel_mdi::registra_dispositivi()
     registry_.register_window(kLambdaWindow, [] { return new MB_Lambda; });
     registry_.register_window(kZentaWindow, [] { return new MB_Zenta; });
     new MBusPort(this);
+    MBus_receiver = [] { MBus_receive(); };
     rs485_hooks.show_device_window = [self = QPointer<Quarvel_mdi>(this)](RS485DeviceWindow window,
                                                                          const QString& caption) {
         if (!self)

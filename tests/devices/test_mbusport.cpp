@@ -15,14 +15,14 @@ protected:
     {
         attach_MSComm2(&line);
         line.set_open(true);
-        MBus_receive = [this] {
+        MBus_receiver = [this] {
             ++calls;
             received += MSComm2()->read(0);
         };
     }
     void TearDown() override
     {
-        MBus_receive = nullptr;
+        MBus_receiver = nullptr;
         attach_MSComm2(nullptr);
         set_MSComm2_RTSEnable(false);
     }
@@ -68,12 +68,12 @@ TEST_F(MBusPortEvents, LineErrorsChangeNothing)
 
 TEST_F(MBusPortEvents, WithoutAReceiverOrALineNothingHappens)
 {
-    MBus_receive = nullptr;
+    MBus_receiver = nullptr;
     line.deliver(QByteArray::fromHex("e5"));
     EXPECT_EQ(line.bytes_waiting(), 1);
     MemoryLine other;
     attach_MSComm2(&other);
-    MBus_receive = [this] { ++calls; };
+    MBus_receiver = [this] { ++calls; };
     line.deliver(QByteArray::fromHex("e5"));
     EXPECT_EQ(calls, 0) << "the detached line's events go nowhere";
     attach_MSComm2(nullptr);

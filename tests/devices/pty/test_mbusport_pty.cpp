@@ -27,14 +27,14 @@ protected:
         ASSERT_TRUE(MSComm2()->open(QStringLiteral("1"), kSettings).ok());
         meter_.setPortName(ptys_.device_end());
         ASSERT_TRUE(meter_.open(QIODevice::ReadWrite));
-        MBus_receive = [this] {
+        MBus_receiver = [this] {
             ++calls_;
             received_ += MSComm2()->read(0);
         };
     }
     void TearDown() override
     {
-        MBus_receive = nullptr;
+        MBus_receiver = nullptr;
         meter_.close();
         port_.reset();
         set_MSComm2_RTSEnable(false);
@@ -87,7 +87,7 @@ TEST_F(MBusPortPty, RtsIsSetOffOnceASendHasLeftAndStaysOff)
 
 TEST_F(MBusPortPty, ALineErrorEventChangesNothing)
 {
-    MBus_receive = nullptr;
+    MBus_receiver = nullptr;
     meter_.write(QByteArray::fromHex("6805"));
     meter_.flush();
     ASSERT_TRUE(wait_until([] { return MSComm2()->bytes_waiting() == 2; }, kWaitMs));
@@ -95,7 +95,7 @@ TEST_F(MBusPortPty, ALineErrorEventChangesNothing)
     MSComm2_OnComm(kCommEventFrame);
     EXPECT_EQ(MSComm2()->bytes_waiting(), 2);
     EXPECT_TRUE(MSComm2_RTSEnable());
-    MBus_receive = [this] { received_ += MSComm2()->read(0); };
+    MBus_receiver = [this] { received_ += MSComm2()->read(0); };
     ASSERT_TRUE(meter_sends(QByteArray::fromHex("05")));
     EXPECT_EQ(received_, QByteArray::fromHex("680505"));
 }
