@@ -183,6 +183,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     collega_avvisi();
     registra_sinottico();
     registra_dispositivi();
+    registra_meter();
 }
 
 Quarvel_mdi::~Quarvel_mdi()
