@@ -143,7 +143,6 @@ void Connect_MetetrBus::build()
     box_->setObjectName(QStringLiteral("LogTxTr_Hex"));
     box_->setReadOnly(true);
     box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box_->setLineWrapMode(QPlainTextEdit::NoWrap);
     set_twips_geometry(box_, {120, 1260, 9240, 1740});
 
     frame_tree_ = new MBusTreeFrame(QStringLiteral("MeterBus device found"), this);

@@ -101,6 +101,7 @@ TEST_F(MBusIOSim, MenuOpensTheWindowAndItShowsTheFortyEntries)
 
     mdi->resize(1100, 800);
     mdi->Logo_intro()->hide();
+    mdi->setEnabled(true);
     mdi->show();
     tree->expandItem(tree->topLevelItem(0));
     process_pending_events();

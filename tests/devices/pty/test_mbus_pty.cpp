@@ -1,9 +1,11 @@
 // The M-Bus master on a real serial layer: "COM 1" at one end of a socat pty
 // pair, the meter simulator at the other, Timer4 ticking every 100 ms, as after a double click in the window.
 
+#include "devices/mbusconnect.h"
 #include "devices/mbusmaster.h"
 #include "devices/mbusmeter.h"
 #include "devices/mbusport.h"
+#include "devices/mbustreeview.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/testsupport.h"
 
@@ -13,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTimer>
 
@@ -192,6 +197,33 @@ TEST_F(MBusPty, PortInUseAndRefusedTransfers)
     EXPECT_EQ(read(256), 0);
     EXPECT_EQ(traffic_.text, "256: Invalid M-Bus address\r\n");
     EXPECT_TRUE(notes.messages.isEmpty());
+}
+
+// The connection window's Read Meter on the same line: the meter's branch
+// appears in the tree, the trace in the window's traffic box.
+TEST_F(MBusPty, ConnectionWindowReadsTheMeterIntoItsTree)
+{
+    start_simulator(QByteArray("meter 5 data=") + kHotWater + "\n");
+    Connect_MetetrBus window;
+    window.RS485_ID()->setText(QStringLiteral("5"));
+    window.button(QStringLiteral("Command1"))->click();
+    ASSERT_EQ(window.TreeView1()->topLevelItemCount(), 1) << window.traffic_text().toStdString();
+    QTreeWidgetItem* root = window.TreeView1()->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "ID 5: ISTA_ISTAMETER_III_HOT");
+    ASSERT_EQ(root->childCount(), 7);
+    EXPECT_EQ(root->child(0)->text(0), "Serial:11223344");
+    EXPECT_TRUE(window.traffic_text().startsWith(QStringLiteral("TX> 0x10 0x40 0x05 0x45 0x16\r\n")));
+    EXPECT_TRUE(line_.is_open()) << "the port stays open after a read";
+
+    const QString folder = qEnvironmentVariable("MBUS_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        window.show();
+        window.TreeView1()->expandItem(root);
+        process_pending_events();
+        window.grab().save(QDir(folder).filePath(QStringLiteral("meter2-Connect_MetetrBus.png")));
+    }
+    window.close();
+    EXPECT_FALSE(line_.is_open()) << "closing the window closes the port";
 }
 
 } // namespace
