@@ -20,6 +20,8 @@
 #include "core/programsettings.h"
 #include "core/services.h"
 #include "core/wait.h"
+#include "devices/mbusmeter.h"
+#include "devices/mbusport.h"
 #include "coreui/widgetnames.h"
 #include "mainwin/autoconnect.h"
 #include "mainwin/commandline.h"
@@ -182,6 +184,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     collega_avvisi();
     registra_sinottico();
     registra_dispositivi();
+    registra_meter();
 }
 
 Quarvel_mdi::~Quarvel_mdi()
@@ -379,7 +382,7 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     carica_tabelle_costruttori();
     carica_stringhe();
     ML_carica_stringhe();
-    // The M-Bus meter models (MBus_carica_modelli) join here with the meter reader.
+    MBus_carica_modelli();
 
     set_testo(logo_->About_REV(), testo_About_REV(versioni_supportate));
 
@@ -457,7 +460,8 @@ void Quarvel_mdi::chiusura()
     empty_write_queue();
     chiudi_socket(winsock1_);
     RS485_close_port();
-    // The M-Bus port (MSComm2) closes here once the meter reader owns one.
+    if (SerialLine* mbus = MSComm2())
+        mbus->close();
     // Files are opened and closed within the procedures that write them.
     chiudi_db();
     write_log_program(QStringLiteral("Program terminated correct"));

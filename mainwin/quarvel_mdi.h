@@ -149,6 +149,7 @@ private:
     void collega_link();
     void registra_sinottico(); // mainwin/synopticwiring.cpp
     void registra_dispositivi(); // mainwin/deviceswiring.cpp
+    void registra_meter(); // mainwin/meterwiring.cpp
     // Hands the link's controls back before they go.
     void scollega_link();
     // The notice windows: registered at construction, closed by the shut-down.

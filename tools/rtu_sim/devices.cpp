@@ -1,5 +1,6 @@
 #include "devices.h"
 #include "iomodules.h"
+#include "zenta.h"
 
 #include <QStringList>
 
@@ -73,6 +74,10 @@ bool device_option(SimDevice& d, const QString& word)
     }
     if (word == QLatin1String("io")) {
         d.io_layout = true;
+        return true;
+    }
+    if (word == QLatin1String("zenta")) {
+        d.zenta_layout = true;
         return true;
     }
     if (key == QLatin1String("late")) {
@@ -215,6 +220,8 @@ QString parse_line(SimLine& line, const QStringList& words)
             return QStringLiteral("lambda needs type 3, 5 or 7");
         if (d.io_layout && !lay_out_io_module(d))
             return QStringLiteral("io needs type 1, 6 or 13");
+        if (d.zenta_layout && !lay_out_zenta(d))
+            return QStringLiteral("zenta needs type 2, 8 or 11");
         line[*id] = d;
         return {};
     }
@@ -317,6 +324,9 @@ void log_coil_write(int id, int coil, int value)
 QByteArray respond(int id, SimDevice& d, const QByteArray& request)
 {
     const int fc = static_cast<uint8_t>(request.at(1));
+    if (d.zenta_layout)
+        if (std::optional<QByteArray> answer = zenta_respond(id, d, request))
+            return *answer;
     switch (fc) {
     case 17:
         return identification(id, d);

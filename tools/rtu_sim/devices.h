@@ -23,7 +23,8 @@
 //       and sets coils 0 and 2 and inputs 0 and 1. short answers every read
 //       with its last data byte left out (the byte count says so). io
 //       (types 1, 6 and 13: IO-M1, IO-M3, environment sensor) lays out the
-//       module's tables (iomodules.cpp) and logs its writes. Every
+//       module's tables (iomodules.cpp) and logs its writes. zenta
+//       (types 2, 8 and 11) is a climate module, see zenta.h. Every
 //       request taken, writes included, is logged on stdout (main.cpp).
 //   hr ID START V1 V2 ...     holding registers (function codes 3 and 6)
 //   ir ID START V1 V2 ...     input registers (function code 4)
@@ -59,6 +60,7 @@ struct SimDevice {
     bool short_answers = false;
     bool lambda_layout = false;
     bool io_layout = false;
+    bool zenta_layout = false;
     QMap<int, uint16_t> holding;
     QMap<int, uint16_t> input;
     QMap<int, bool> coils;

@@ -4,6 +4,7 @@
 #include "devices/lambdawindow.h"
 #include "devices/mbml.h"
 #include "devices/mbmlfields.h"
+#include "devices/zentawindow.h"
 #include "tests/datawindow/fieldinput.h"
 #include "tests/link/rtutestsupport.h"
 #include "tests/devices/pty/rtusimpeer.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLocale>
 
 #include <memory>
@@ -45,6 +48,7 @@ protected:
     {
         ml_.reset();
         lambda_.reset();
+        zenta_.reset();
         timer3_.stop();
         serial_.close();
         peer_.stop();
@@ -89,6 +93,7 @@ protected:
     QtLinkTimer real_timer3_{&timer3_};
     std::unique_ptr<MB_ML> ml_;
     std::unique_ptr<MB_Lambda> lambda_;
+    std::unique_ptr<MB_Zenta> zenta_;
 };
 
 TEST_F(DevicesPty, CompactControllerEditIsWrittenAndReadBack)
@@ -128,6 +133,38 @@ TEST_F(DevicesPty, LambdaM3ShowsAfterTwoTicksAndACoilClickReachesTheModule)
     EXPECT_TRUE(logged("REQ id=21 fc=5 addr=1 value=65280"));
     lambda_->coil_clicked(0); // on: switched off
     EXPECT_TRUE(logged("REQ id=21 fc=5 addr=0 value=0"));
+}
+
+TEST_F(DevicesPty, ZentaM4ShowsItsRunTimeAndAValveEditReachesTheModule)
+{
+    start_simulator("device 23 type=11 dip=3 zenta\n");
+    open_port();
+    schede_RS485[23].tipo_scheda = 11;
+    schede_RS485[23].DipSwitch = 3;
+    MB_Zenta_slave_id = 23;
+    zenta_ = std::make_unique<MB_Zenta>();
+    zenta_->Timer1()->stop();
+    const auto two_ticks = [this] {
+        zenta_->tick();
+        ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+        zenta_->tick();
+    };
+    two_ticks();
+    EXPECT_EQ(zenta_->Valvle_status(0)->toPlainText(), "Total Run time pump:\n3W 1D 17H 20M \n");
+    EXPECT_EQ(zenta_->valve_box(0, 8)->text(), "12h");
+    EXPECT_EQ(zenta_->valve_box(0, 7)->text(), "5");
+    ASSERT_TRUE(zenta_->frame(QStringLiteral("Frame"))->isEnabled());
+
+    QLineEdit* thm = zenta_->valve_box(0, 0);
+    retype(thm, QStringLiteral("30"));
+    leave_field(thm);
+    EXPECT_TRUE(logged("WRITE id=23 reg=2 value=30"));
+    retype(zenta_->valve_box(0, 8), QStringLiteral("7"));
+    leave_field(zenta_->valve_box(0, 8));
+    EXPECT_TRUE(logged("WRITE id=23 reg=9 value=1797"));
+    two_ticks();
+    EXPECT_EQ(thm->text(), QString::fromUtf8("30\xC2\xB0" "C")) << "read back";
+    EXPECT_EQ(zenta_->valve_box(0, 8)->text(), "7h");
 }
 
 TEST_F(DevicesPty, ShortAnswersShowNothing)

@@ -1,0 +1,257 @@
+#include "devices/mbusmaster.h"
+
+#include "core/services.h"
+#include "core/wait.h"
+#include "devices/mbusport.h"
+#include "link/linkports.h"
+#include "link/rtumaster.h"
+#include "link/traceline.h"
+
+std::array<quint8, kMBusTxSize> MBus_tx_buf{};
+qint16 MBus_tx_len = 0;
+std::array<quint8, kMBusRxSize> MBus_rx_buf{};
+qint16 MBus_rx_len = 0;
+qint16 MBus_log = 0;
+
+namespace {
+
+MBusTraffic* traffic_box = nullptr;
+int transfers = 0;
+
+// A wait is ended by Timer4's sixth tick; this only bounds it should the
+// timer be missing.
+constexpr int kWaitLimitMs = 120000;
+
+void traffic(const QString& text)
+{
+    if (traffic_box)
+        traffic_box->append_traffic(text);
+}
+
+void traffic_line(int address, const char* text)
+{
+    traffic(QString::number(address) + QLatin1String(text) + QStringLiteral("\r\n"));
+}
+
+bool port_open()
+{
+    SerialLine* line = MSComm2();
+    return line && line->is_open();
+}
+
+void enable_timer4()
+{
+    if (link_ports.Timer4)
+        link_ports.Timer4->set_enabled(true);
+}
+
+void answered()
+{
+    MBus_rx[0] = -1;
+    MBus_attesa = false;
+}
+
+} // namespace
+
+QString mbus_trace_line(bool sent, const quint8* bytes, int count)
+{
+    return trace_line(sent ? QLatin1StringView("TX>") : QLatin1StringView("RX<"), bytes, count);
+}
+
+void MBus_short_frame(int address, int c)
+{
+    MBus_tx_buf[0] = kMBusShortStart;
+    MBus_tx_buf[1] = static_cast<quint8>(c);
+    MBus_tx_buf[2] = static_cast<quint8>(address);
+    MBus_tx_buf[3] = static_cast<quint8>((c + address) % 256);
+    MBus_tx_buf[4] = kMBusStop;
+    MBus_tx_len = 5;
+}
+
+void MBus_address_frame(int address, int new_address)
+{
+    const std::array<quint8, 6> body{kMBusSndUd, static_cast<quint8>(address), 0x51, 0x01, 0x7A,
+                                     static_cast<quint8>(new_address)};
+    MBus_tx_buf[0] = kMBusLongStart;
+    MBus_tx_buf[1] = 0x06;
+    MBus_tx_buf[2] = 0x06;
+    MBus_tx_buf[3] = kMBusLongStart;
+    int sum = 0;
+    for (size_t i = 0; i < body.size(); ++i) {
+        MBus_tx_buf[4 + i] = body[i];
+        sum += body[i];
+    }
+    MBus_tx_buf[10] = static_cast<quint8>(sum % 256);
+    MBus_tx_buf[11] = kMBusStop;
+    MBus_tx_len = 12;
+}
+
+void set_mbus_traffic(MBusTraffic* box)
+{
+    traffic_box = box;
+}
+
+MBusTraffic* mbus_traffic()
+{
+    return traffic_box;
+}
+
+void reset_mbus_master()
+{
+    MBus_tx_buf.fill(0);
+    MBus_tx_len = 0;
+    MBus_rx_buf.fill(0);
+    MBus_rx_len = 0;
+    MBus_log = 0;
+    MBus_rx.fill(0);
+    MBus_attesa = false;
+    transfers = 0;
+}
+
+bool mbus_busy()
+{
+    return transfers > 0;
+}
+
+MBusTransfer::MBusTransfer()
+{
+    ++transfers;
+}
+
+MBusTransfer::~MBusTransfer()
+{
+    --transfers;
+}
+
+void MBus_receive()
+{
+    SerialLine* line = MSComm2();
+    if (!line)
+        return;
+    while (line->bytes_waiting() > 0) {
+        const QByteArray bytes = line->read(0);
+        if (bytes.isEmpty())
+            break;
+        for (const char b : bytes) {
+            // Bytes past the longest frame are dropped.
+            if (MBus_rx_len >= kMBusRxSize)
+                break;
+            MBus_rx_buf[static_cast<size_t>(MBus_rx_len++)] = static_cast<quint8>(b);
+        }
+    }
+    if (MBus_rx_len == 1 && MBus_rx_buf[0] == kMBusAck) {
+        answered();
+    } else if (MBus_rx_buf[0] == kMBusLongStart && MBus_rx_len > 4) {
+        const int l = MBus_rx_buf[1];
+        if (l != MBus_rx_buf[2]) {
+            // Two different length bytes: the attempt ends at once, unanswered.
+            MBus_rx[0] = 0;
+            MBus_attesa = false;
+        } else if (MBus_rx_len == l + 6 && MBus_rx_buf[static_cast<size_t>(MBus_rx_len - 1)] == kMBusStop) {
+            int sum = 0;
+            for (int i = 4; i <= l + 3; ++i)
+                sum += MBus_rx_buf[static_cast<size_t>(i)];
+            if (sum % 256 == MBus_rx_buf[static_cast<size_t>(MBus_rx_len - 2)])
+                answered();
+        }
+    }
+    if (MBus_rx[0] == -1 && MBus_log == 1)
+        traffic(mbus_trace_line(false, MBus_rx_buf.data(), MBus_rx_len));
+}
+
+void MBus_flush_input()
+{
+    process_pending_events();
+    SerialLine* line = MSComm2();
+    if (line && line->bytes_waiting() > 0) {
+        line->read(0);
+        process_pending_events();
+    }
+}
+
+void MBus_tx_data()
+{
+    MBus_rx[0] = 0;
+    int attempts = 0;
+    while (port_open() && MBus_rx[0] == 0 && attempts < 2) {
+        MBus_flush_input();
+        MBus_rx_len = 0;
+        MBus_rx[0] = 0;
+        MBus_attesa = true;
+        MBus_rx[1] = 0;
+        enable_timer4();
+        if (!port_open())
+            break;
+        MSComm2()->write(QByteArray(reinterpret_cast<const char*>(MBus_tx_buf.data()), MBus_tx_len));
+        if (MBus_log == 1)
+            traffic(mbus_trace_line(true, MBus_tx_buf.data(), MBus_tx_len));
+        wait_until([] { return !port_open() || MBus_rx[0] != 0 || !MBus_attesa; }, kWaitLimitMs);
+        MBus_rx[1] = 0;
+        ++attempts;
+        if (!port_open())
+            break;
+    }
+}
+
+bool MBus_open_port(const QString& port, const QString& settings)
+{
+    SerialLine* line = MSComm2();
+    if (!line) {
+        notifier().message(QStringLiteral("M-Bus port not available"));
+        return false;
+    }
+    line->close();
+    const SerialOpenResult opened = line->open(port, settings);
+    if (opened.ok())
+        return true;
+    if (opened.error == SerialOpenError::in_use) {
+        if (traffic_box)
+            traffic_box->set_traffic_text(kMBusPortBusy);
+        return false;
+    }
+    notifier().message(opened.text);
+    return false;
+}
+
+bool MBus_wake_up(int address)
+{
+    MBus_short_frame(address, kMBusSndNke);
+    MBus_tx_data();
+    if (MBus_rx[0] == 0) {
+        traffic_line(address, ": (MBus_SND_NKE) Device not responding");
+        return false;
+    }
+    // The pause after the acknowledgement: Timer4 runs on from the send and
+    // ends it on its sixth tick.
+    MBus_attesa = true;
+    enable_timer4();
+    wait_until([] { return !MBus_attesa || !port_open(); }, kWaitLimitMs);
+    MBus_rx[1] = 0;
+    return port_open();
+}
+
+bool mbus_transfer_allowed(int address)
+{
+    if (address < 0 || address > 255) {
+        traffic_line(address, ": Invalid M-Bus address");
+        return false;
+    }
+    if (mbus_busy()) {
+        traffic_line(address, ": M-Bus transfer in progress");
+        return false;
+    }
+    return true;
+}
+
+void MBus_change_address(const QString& port, const QString& settings, int address, int new_address)
+{
+    if (!mbus_transfer_allowed(address) || !mbus_transfer_allowed(new_address))
+        return;
+    MBusTransfer transfer;
+    if (!MBus_open_port(port, settings) || !MBus_wake_up(address))
+        return;
+    MBus_address_frame(address, new_address);
+    MBus_tx_data();
+    if (MBus_rx[0] == 0)
+        traffic_line(address, ": (MBus_REQ_UD2) Device not responding");
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The climate module window: a climate expansion module on the RS485 line
+// (Zenta M1, M3 or M4), its two mixing-valve circuits with their heating
+// curves, modes and parameters, and a status tab of coils, inputs, analogue
+// values, the day/night state and, on a Zenta M4, the pump run times and
+// four output coils. The window serves the slave of MB_Zenta_slave_id and
+// reads the model of that slave afresh on every use.
+//
+// Each tick queues the model's reads first and then takes the answers that
+// came back since the last tick, so one tick's answers show on the next. The
+// holding registers are read only when asked for (rileggi_4x): at load and
+// after each user action. Everything but the window's frame stays disabled
+// until the module has answered one input-register read.
+
+#include "devices/modulepoll.h"
+#include "devices/zentadecoders.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class HeatingCurveView;
+class Lamp;
+class OptionList;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+
+inline const QString kMBZentaWindow = QStringLiteral("MB_Zenta");
+constexpr int kZentaTickMs = 2000;
+
+class MB_Zenta : public QWidget {
+public:
+    explicit MB_Zenta(QWidget* parent = nullptr);
+
+    void set_tag();
+    void cancella_campi();
+    void set_language();
+    void redraw_form();
+    // The poll tick (Timer1).
+    void tick();
+    // The window is shown again, perhaps for another slave: when that slave is
+    // of another model, the write targets and lists follow it.
+    void reopened();
+
+    // The decoders of the answer in risposta_RS485.
+    void GET_coils_status();
+    void GET_input_status();
+    void GET_registri_4x();
+    void GET_registri_3x();
+    void GET_timer_60(int index);
+    void Aggiorna_grafico();
+
+    // Events, callable as the controls raise them.
+    void tab_clicked(int number); // 1 to 3
+    void mode_dropped_down();
+    void mode_left(int list); // 0 sel_VM0_modo, 1 sel_P12_modo, 2 sel_VM1_modo, 3 sel_P34_modo
+    void outside_left();
+    void valve_left(int circuit, int box); // circuit 0 Valvola_misc, 1 Valvola_misc2
+    void day_double_clicked();
+    void night_double_clicked();
+    void coil_clicked(int i);
+
+    ZentaModel model() const;
+    int slave() const;
+    QTimer* Timer1() { return &timer_; }
+    ModuleAnswer& risposta_RS485() { return answer_; }
+    bool rileggi_4x() const { return rileggi_4x_; }
+    int tab_corrente() const { return tab_corrente_; }
+    const ZentaHolding& registri_4x() const { return holding_; }
+
+    QGroupBox* frame(const QString& name) const;
+    QLineEdit* box(const QString& array, int i) const;
+    QLineEdit* box(const QString& name) const;
+    Lamp* lamp(const QString& array, int i) const;
+    OptionList* mode_list(int list) const { return modes_[static_cast<size_t>(list)]; }
+    QLineEdit* valve_box(int circuit, int box) const;
+    QPlainTextEdit* Valvle_status(int i) const { return run_times_[static_cast<size_t>(i)]; }
+    QWidget* control(const QString& name) const;
+    HeatingCurveView* chart(int circuit) const { return charts_[static_cast<size_t>(circuit)]; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void build_valve_tab(int circuit);
+    void build_status_tab();
+    void drain();
+    void dispatch();
+    void show_outputs(ZentaModel m);
+    void paint(Lamp* lamp, bool on, bool tag);
+    bool may_write() const;
+    void write(int fc, int address, qint16 value);
+    std::optional<int> tag_of(const QWidget* w) const;
+
+    ModulePoll poll_;
+    QTimer timer_;
+    ModuleAnswer answer_{};
+    bool rileggi_4x_ = false;
+    int tab_corrente_ = 1;
+    bool ticking_ = false;
+    ZentaModel tagged_model_ = ZentaModel::None;
+    // A mode list shows what the module holds (decoded) or what the user chose.
+    std::array<bool, kZentaModeLists> mode_known_{};
+    ZentaHolding holding_{};
+    ZentaInput input_{};
+    quint32 stato_coils_ = 0;
+    quint32 stato_input_ = 0;
+
+    QGroupBox* frame_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QLabel* wait_msg_ = nullptr;
+    std::array<QGroupBox*, 3> pages_{};
+    std::array<OptionList*, kZentaModeLists> modes_{};
+    std::array<HeatingCurveView*, 2> charts_{};
+    std::array<QPlainTextEdit*, 2> run_times_{};
+    QLineEdit* outside_ = nullptr;
+    QWidget* picture_day_ = nullptr;
+    QWidget* picture_night_ = nullptr;
+};

@@ -1,0 +1,229 @@
+// The M-Bus master on a real serial layer: "COM 1" at one end of a socat pty
+// pair, the meter simulator at the other, Timer4 ticking every 100 ms, as after a double click in the window.
+
+#include "devices/mbusconnect.h"
+#include "devices/mbusmaster.h"
+#include "devices/mbusmeter.h"
+#include "devices/mbusport.h"
+#include "devices/mbustreeview.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/testsupport.h"
+
+#include "core/wait.h"
+#include "link/linkports.h"
+#include "link/rtumaster.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QProcess>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+constexpr int kStartMs = 10000;
+// Six ticks make a wait: 0.6 s, room for a loaded machine and for the 30 ms
+// gaps of a split answer.
+constexpr int kTickMs = 100;
+const QString kSettings = QStringLiteral("2400,E,8,1");
+
+// Header of a heat meter of medium 07, version 4A (ISTA_ISTAMETER_III_HOT),
+// then the fabrication number, the date and the volume (12345).
+const char* const kHotWater = "12345678A7324A072A000000" "0C7844332211" "046D1E0EFF2C" "040639300000";
+
+class Traffic final : public MBusTraffic {
+public:
+    void append_traffic(const QString& t) override
+    {
+        text += t;
+        if (on_append)
+            on_append(t);
+    }
+    void set_traffic_text(const QString& t) override { text = t; }
+    QString text;
+    std::function<void(const QString&)> on_append;
+};
+
+class MBusPty : public ServicesFixture {
+protected:
+    void SetUp() override
+    {
+        ServicesFixture::SetUp();
+        ASSERT_TRUE(ptys_.start()) << "socat pty pair";
+        reset_mbus_master();
+        MBus_carica_modelli();
+        MBus_meter = {};
+        attach_MSComm2(&line_);
+        MBus_receiver = [] { MBus_receive(); };
+        timer4_.setInterval(kTickMs);
+        QObject::connect(&timer4_, &QTimer::timeout, &timer4_, &Timer4_Timer);
+        link_ports.Timer4 = &link_timer4_;
+        set_mbus_traffic(&traffic_);
+        MBus_log = 1;
+    }
+    void TearDown() override
+    {
+        line_.close();
+        timer4_.stop();
+        link_ports.Timer4 = nullptr;
+        set_mbus_traffic(nullptr);
+        MBus_receiver = nullptr;
+        attach_MSComm2(nullptr);
+        reset_mbus_master();
+        MBus_meter = {};
+        sim_.kill();
+        sim_.waitForFinished(kStartMs);
+        ServicesFixture::TearDown();
+    }
+    void start_simulator(const QByteArray& seed)
+    {
+        const QString path = ptys_.filePath(QStringLiteral("meters.txt"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(seed);
+        f.close();
+        sim_.setProgram(QStringLiteral(MBUS_METER_SIM));
+        sim_.setArguments({QStringLiteral("--device"), ptys_.device_end(), QStringLiteral("--seed"), path,
+                           QStringLiteral("--settings"), kSettings});
+        sim_.start();
+        ASSERT_TRUE(sim_.waitForStarted(kStartMs));
+        ASSERT_TRUE(wait_until([this] { return sim_.canReadLine(); }, kStartMs));
+        ASSERT_EQ(sim_.readLine().trimmed(), "READY");
+    }
+    bool simulator_logged(const QByteArray& line)
+    {
+        return wait_until(
+            [&] {
+                while (sim_.canReadLine())
+                    if (sim_.readLine().trimmed() == line)
+                        return true;
+                return false;
+            },
+            kStartMs);
+    }
+    int read(int address) { return MBus_read_meter(QStringLiteral("1"), kSettings, address); }
+
+    PtyPair ptys_;
+    QProcess sim_;
+    QSerialLine line_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
+    QTimer timer4_;
+    QtLinkTimer link_timer4_{&timer4_};
+    Traffic traffic_;
+};
+
+TEST_F(MBusPty, ReadGivesTheTrafficAndTheProgramLogLine)
+{
+    start_simulator(QByteArray("meter 5 data=") + kHotWater + "\n");
+    EXPECT_EQ(read(5), -1) << traffic_.text.toStdString();
+    EXPECT_TRUE(traffic_.text.startsWith(QStringLiteral("TX> 0x10 0x40 0x05 0x45 0x16\r\n"
+                                                        "RX< 0xE5\r\n"
+                                                        "TX> 0x10 0x5B 0x05 0x60 0x16\r\n"
+                                                        "RX< 0x68 0x21 0x21 0x68 0x08 0x05 0x72")))
+        << traffic_.text.toStdString();
+    EXPECT_TRUE(traffic_.text.endsWith(QStringLiteral("5 M-BUS Model:ISTA_ISTAMETER_III_HOT\r\n")));
+    EXPECT_TRUE(log_texts().contains(QStringLiteral("5 M-BUS Model:ISTA_ISTAMETER_III_HOT")));
+    EXPECT_EQ(MBus_meter[5].vc_04_tot, 12345);
+    EXPECT_EQ(MBus_meter[5].n_serie, 0x11223344);
+}
+
+TEST_F(MBusPty, AbsentMeterIsAskedTwice)
+{
+    start_simulator(QByteArray("meter 5 data=") + kHotWater + "\n");
+    EXPECT_EQ(read(9), 0);
+    EXPECT_EQ(traffic_.text, "TX> 0x10 0x40 0x09 0x49 0x16\r\n"
+                             "TX> 0x10 0x40 0x09 0x49 0x16\r\n"
+                             "9: (MBus_SND_NKE) Device not responding\r\n");
+}
+
+TEST_F(MBusPty, AnswersThatSpoilAReading)
+{
+    start_simulator(QByteArray("meter 3 data=") + kHotWater + " split=4 delay=30\n" +
+                    "meter 4 data=" + kHotWater + " e5data\n" +
+                    "meter 6 data=" + kHotWater + " badcs\n" +
+                    "meter 7 data=" + kHotWater + " lmismatch\n" +
+                    "meter 8 data=12345678A73249FF2A000000\n");
+    EXPECT_EQ(read(3), -1) << "a frame in pieces";
+    MBus_meter[4].vc_04_tot = 77;
+    EXPECT_EQ(read(4), 0);
+    EXPECT_TRUE(traffic_.text.endsWith(QStringLiteral("4: (MBus_REQ_UD2) Device not responding\r\n")));
+    EXPECT_EQ(MBus_meter[4].vc_04_tot, 77) << "the old reading stays";
+    EXPECT_EQ(read(6), 0);
+    EXPECT_TRUE(traffic_.text.endsWith(QStringLiteral("6: (MBus_REQ_UD2) Device not responding\r\n")));
+    EXPECT_EQ(read(7), 0);
+    EXPECT_EQ(read(8), 0);
+    EXPECT_TRUE(traffic_.text.endsWith(QStringLiteral("8: Unknow M-Bus Device\r\n")));
+}
+
+TEST_F(MBusPty, AddressChangeThenReadAtTheNewAddress)
+{
+    start_simulator(QByteArray("meter 5 data=") + kHotWater + "\n");
+    MBus_change_address(QStringLiteral("1"), kSettings, 5, 7);
+    EXPECT_TRUE(simulator_logged("ADDR 5 7"));
+    EXPECT_EQ(read(7), -1) << traffic_.text.toStdString();
+    EXPECT_EQ(MBus_meter[7].vc_04_tot, 12345);
+    EXPECT_EQ(MBus_meter[5].model, 0) << "the reading stays under its old address, empty here";
+}
+
+TEST_F(MBusPty, ScanStoppedByClosingThePortWritesNoEndLine)
+{
+    start_simulator(QByteArray("meter 1 data=") + kHotWater + "\nmeter 2 data=" + kHotWater + "\n");
+    MBus_log = 0;
+    traffic_.on_append = [this](const QString& t) {
+        if (t.startsWith(QStringLiteral("2 M-BUS Model:")))
+            line_.close();
+    };
+    MBus_scan(QStringLiteral("1"), kSettings);
+    EXPECT_EQ(traffic_.text, "Start scanning....\r\n"
+                             "1 M-BUS Model:ISTA_ISTAMETER_III_HOT\r\n"
+                             "2 M-BUS Model:ISTA_ISTAMETER_III_HOT\r\n");
+}
+
+TEST_F(MBusPty, PortInUseAndRefusedTransfers)
+{
+    start_simulator(QByteArray("meter 5 data=") + kHotWater + "\n");
+    QSerialLine other{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
+    ASSERT_TRUE(other.open(QStringLiteral("1"), kSettings).ok());
+    traffic_.text = QStringLiteral("old");
+    EXPECT_EQ(read(5), 0);
+    EXPECT_EQ(traffic_.text, kMBusPortBusy);
+    other.close();
+
+    traffic_.text.clear();
+    EXPECT_EQ(read(256), 0);
+    EXPECT_EQ(traffic_.text, "256: Invalid M-Bus address\r\n");
+    EXPECT_TRUE(notes.messages.isEmpty());
+}
+
+// The connection window's Read Meter on the same line: the meter's branch
+// appears in the tree, the trace in the window's traffic box.
+TEST_F(MBusPty, ConnectionWindowReadsTheMeterIntoItsTree)
+{
+    start_simulator(QByteArray("meter 5 data=") + kHotWater + "\n");
+    Connect_MetetrBus window;
+    window.RS485_ID()->setText(QStringLiteral("5"));
+    window.button(QStringLiteral("Command1"))->click();
+    ASSERT_EQ(window.TreeView1()->topLevelItemCount(), 1) << window.traffic_text().toStdString();
+    QTreeWidgetItem* root = window.TreeView1()->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "ID 5: ISTA_ISTAMETER_III_HOT");
+    ASSERT_EQ(root->childCount(), 7);
+    EXPECT_EQ(root->child(0)->text(0), "Serial:11223344");
+    EXPECT_TRUE(window.traffic_text().startsWith(QStringLiteral("TX> 0x10 0x40 0x05 0x45 0x16\r\n")));
+    EXPECT_TRUE(line_.is_open()) << "the port stays open after a read";
+
+    const QString folder = qEnvironmentVariable("MBUS_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        window.show();
+        window.TreeView1()->expandItem(root);
+        process_pending_events();
+        window.grab().save(QDir(folder).filePath(QStringLiteral("meter2-Connect_MetetrBus.png")));
+    }
+    window.close();
+    EXPECT_FALSE(line_.is_open()) << "closing the window closes the port";
+}
+
+} // namespace
