@@ -16,6 +16,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <span>
 
 // Average characters of the 10-point font a sheet must hold across: the last
@@ -29,13 +30,18 @@ void load_labels_with_variant(const QString& prefix, const QString& variant);
 // Loads the label file "<name>" of the language folder.
 void load_labels_fixed(const QString& name);
 
-// A text of the loaded label file, or its default (UTF-8).
+// A text of the loaded label file, or its default (UTF-8). Without a section
+// the default is a fixed text, never looked up.
 struct LabelRef {
     const char* section;
     const char* key;
     const char* fallback;
 };
 QString label_text(const LabelRef& label);
+
+// True when index is a slot of an array of the size; otherwise writes
+// "<page>() ERROR index ..." to the program log.
+bool index_within(const char* page, int index, std::size_t size);
 
 // 160 "-", ended.
 void print_rule(LinePrinter& printer);
@@ -44,8 +50,8 @@ void print_rule(LinePrinter& printer);
 void print_heading(LinePrinter& printer, const QString& heading, bool blank_line_before);
 
 void print_parm_header(LinePrinter& printer);
-void print_parm_row(LinePrinter& printer, const QString& code, const QString& description, const QString& value,
-                    const QString& minimum, const QString& maximum);
+void print_parm_row(LinePrinter& printer, const QString& code, const QString& description,
+                    const QString& value, const QString& minimum, const QString& maximum);
 
 void print_rtc_header(LinePrinter& printer);
 void print_rtc_row(LinePrinter& printer, qint16 number, qint16 hour, qint16 minute, const QString& day,
@@ -61,9 +67,15 @@ struct ValueDisplay {
     const TextTable* names = nullptr;
 };
 
-constexpr ValueDisplay scaled(float scale, const char* unit) { return {ValueDisplay::Kind::Scaled, scale, unit, nullptr}; }
-constexpr ValueDisplay integer() { return {}; }
-constexpr ValueDisplay names(const TextTable* list) { return {ValueDisplay::Kind::Name, 1.0F, "", list}; }
+constexpr ValueDisplay scaled(float scale, const char* unit) {
+    return {ValueDisplay::Kind::Scaled, scale, unit, nullptr};
+}
+constexpr ValueDisplay integer() {
+    return {};
+}
+constexpr ValueDisplay names(const TextTable* list) {
+    return {ValueDisplay::Kind::Name, 1.0F, "", list};
+}
 
 QString shown_value(qint16 value, const ValueDisplay& display);
 
@@ -83,11 +95,38 @@ template <class R> struct ParmRow {
 
 qint16 register_part(qint16 value, RegisterPart part);
 
-template <class R> void print_rows(LinePrinter& printer, std::span<const ParmRow<R>> rows, const R& record)
-{
+template <class R> void print_rows(LinePrinter& printer, std::span<const ParmRow<R>> rows, const R& record) {
     for (const ParmRow<R>& row : rows) {
         const qint16 value = register_part(record.*(row.field), row.part);
-        print_parm_row(printer, QString::fromUtf8(row.code), label_text(row.label), shown_value(value, row.display),
-                       QString::fromUtf8(row.minimum), QString::fromUtf8(row.maximum));
+        print_parm_row(printer, QString::fromUtf8(row.code), label_text(row.label),
+                       shown_value(value, row.display), QString::fromUtf8(row.minimum),
+                       QString::fromUtf8(row.maximum));
+    }
+}
+
+// A table's heading: a fixed text before a label, printed after a blank line
+// unless the table follows the previous one directly.
+struct BlockHeading {
+    const char* prefix;
+    LabelRef label;
+    bool blank_line_before;
+};
+
+// A heading and its rows over a record of type R.
+template <class R> struct ParmBlock {
+    BlockHeading heading;
+    std::span<const ParmRow<R>> rows;
+};
+
+QString heading_text(const BlockHeading& heading);
+
+// Each block: its heading, the table header, its rows and a rule line.
+template <class R>
+void print_blocks(LinePrinter& printer, std::span<const ParmBlock<R>> blocks, const R& record) {
+    for (const ParmBlock<R>& block : blocks) {
+        print_heading(printer, heading_text(block.heading), block.heading.blank_line_before);
+        print_parm_header(printer);
+        print_rows(printer, block.rows, record);
+        print_rule(printer);
     }
 }

@@ -3,7 +3,6 @@
 #include "core/conversions.h"
 #include "core/enumnames.h"
 #include "core/makers.h"
-#include "core/programlog.h"
 #include "core/vocabulary.h"
 #include "link/identity.h"
 #include "setupfile/printframe.h"
@@ -12,15 +11,15 @@
 
 namespace {
 
-qint16 flag(bool on) { return on ? -1 : 0; }
+qint16 flag(bool on) {
+    return on ? -1 : 0;
+}
 
-QString true_false(const char* name, qint16 value)
-{
+QString true_false(const char* name, qint16 value) {
     return QLatin1String(name) + (value == -1 ? QStringLiteral("=True") : QStringLiteral("=False"));
 }
 
-QString address(const T_indirizzo_IP& ip)
-{
+QString address(const T_indirizzo_IP& ip) {
     return QStringLiteral("%1.%2.%3.%4").arg(ip[0]).arg(ip[1]).arg(ip[2]).arg(ip[3]);
 }
 
@@ -31,6 +30,7 @@ using I = T_config_Impostazioni;
 using T = T_config_temperature;
 using V = T_Valvola_miscelatrice;
 
+// clang-format off
 // The rows after R1. S00 is always a pressure and prints no limits, like the
 // presets when they are pressures.
 const std::array<ImpostazioniRow, 5> kImpostazioniRows{{
@@ -97,6 +97,9 @@ const std::array<TemperatureRow, 14> kTemperatureRows{{
     {"F29", {"Temperature", "F29_TH_Fiamma_fast", "F31 Temperatura fiamma Fast:"}, &T::F29_TH_Fiamma_fast,
      scaled(1, "°C"), "150", "900"},
 }};
+const std::array<ParmBlock<T_config_temperature>, 1> kTemperature{{
+    {{"", {"Temperature", "Frame_impostazioni", "Temperature"}, true}, kTemperatureRows},
+}};
 
 const std::array<ValveRow, 10> kValveRows{{
     {"VM0", {"MIXVALVE", "VM0_modo", "Modo operativo:"}, &V::VM0_PMP_modo, names(&enum_VM0), "", "",
@@ -115,17 +118,11 @@ const std::array<ValveRow, 10> kValveRows{{
     {"TV1", {"MIXVALVE", "TV1_miscelatr", "TV1 fattore moltiplicativo per la pausa regolazione:"},
      &V::TV1_miscelatr, integer(), "1", "10"},
 }};
-
-void index_refused(const char* page, int index, std::size_t size)
-{
-    write_log_program(QStringLiteral("%1() ERROR index %2 outside 0..%3").arg(QLatin1String(page)).arg(index).arg(
-        static_cast<qlonglong>(size) - 1));
-}
+// clang-format on
 
 } // namespace
 
-T_header_parm print_identity(const info_scheda& identity)
-{
+T_header_parm print_identity(const info_scheda& identity) {
     T_header_parm h;
     h.SERIAL = identity.serial;
     h.FW_VER = identity.Firmware_ver;
@@ -146,9 +143,8 @@ T_header_parm print_identity(const info_scheda& identity)
     return h;
 }
 
-void PRINT_header(LinePrinter& printer, const T_header_parm& identity, const QString& valves, const QString& recipes,
-                  const QString& events, const QString& variant)
-{
+void PRINT_header(LinePrinter& printer, const T_header_parm& identity, const QString& valves,
+                  const QString& recipes, const QString& events, const QString& variant) {
     load_labels_with_variant(QStringLiteral("pargen"), variant);
     print_heading(printer, label_text({"FORM", "form_caption", "Parametri generali"}), false);
     printer.line(QStringLiteral("SERIAL=") + identity.SERIAL);
@@ -173,8 +169,7 @@ void PRINT_header(LinePrinter& printer, const T_header_parm& identity, const QSt
     printer.line(QStringLiteral("RTC PRESENTI=") + events);
 }
 
-void PRINT_network(LinePrinter& printer, const T_config_LAN_config& lan, const T_config_server& server)
-{
+void PRINT_network(LinePrinter& printer, const T_config_LAN_config& lan, const T_config_server& server) {
     load_labels_fixed(QStringLiteral("network"));
     print_heading(printer, label_text({"FORM", "form_caption", "Configurazione scheda Ethernet"}), false);
     printer.line(QStringLiteral("IP ADDRESS=") + address(lan.IP_ADDRESS));
@@ -187,35 +182,29 @@ void PRINT_network(LinePrinter& printer, const T_config_LAN_config& lan, const T
     printer.line(QStringLiteral("PORT SQL REFR=") + QString::number(server.PORT_SQL_REFR));
 }
 
-void PRINT_impostazioni(LinePrinter& printer, const T_header_parm& identity, const T_config_Impostazioni& record,
-                        const QString& variant)
-{
+void PRINT_impostazioni(LinePrinter& printer, const T_header_parm& identity,
+                        const T_config_Impostazioni& record, const QString& variant) {
     load_labels_with_variant(QStringLiteral("pargen"), variant);
-    print_heading(printer, label_text({"Temperature", "Frame_temperature", "Impostazioni funzionamento"}), true);
+    print_heading(printer, label_text({"Temperature", "Frame_temperature", "Impostazioni funzionamento"}),
+                  true);
     print_parm_header(printer);
     print_parm_row(printer, QStringLiteral("R1"), label_text({"Temperature", "Ricetta", "Ricetta in uso:"}),
-                   QString::number(record.ricetta + 1), QStringLiteral("1"), QString::number(identity.MAX_RICETTE));
+                   QString::number(record.ricetta + 1), QStringLiteral("1"),
+                   QString::number(identity.MAX_RICETTE));
     print_rows<T_config_Impostazioni>(printer, kImpostazioniRows, record);
-    print_rows<T_config_Impostazioni>(printer, identity.STEAM_SUPPORTED != 0 ? kPresetRowsSteam : kPresetRowsTemperature,
-                                      record);
+    print_rows<T_config_Impostazioni>(
+        printer, identity.STEAM_SUPPORTED != 0 ? kPresetRowsSteam : kPresetRowsTemperature, record);
     print_rule(printer);
 }
 
-void PRINT_temperature(LinePrinter& printer, const T_config_temperature& record, const QString& variant)
-{
+void PRINT_temperature(LinePrinter& printer, const T_config_temperature& record, const QString& variant) {
     load_labels_with_variant(QStringLiteral("pargen"), variant);
-    print_heading(printer, label_text({"Temperature", "Frame_impostazioni", "Temperature"}), true);
-    print_parm_header(printer);
-    print_rows<T_config_temperature>(printer, kTemperatureRows, record);
-    print_rule(printer);
+    print_blocks<T_config_temperature>(printer, kTemperature, record);
 }
 
-bool PRINT_rtc_event(LinePrinter& printer, int index, std::span<const T_Evento_RTC> events)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= events.size()) {
-        index_refused("PRINT_rtc_event", index, events.size());
+bool PRINT_rtc_event(LinePrinter& printer, int index, std::span<const T_Evento_RTC> events) {
+    if (!index_within("PRINT_rtc_event", index, events.size()))
         return false;
-    }
     printer.set_font_size(10);
     printer.set_bold(false);
     printer.set_italic(false);
@@ -226,12 +215,9 @@ bool PRINT_rtc_event(LinePrinter& printer, int index, std::span<const T_Evento_R
     return true;
 }
 
-bool PRINT_miscelatrice(LinePrinter& printer, int index, std::span<const T_Valvola_miscelatrice> valves)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= valves.size()) {
-        index_refused("PRINT_miscelatrice", index, valves.size());
+bool PRINT_miscelatrice(LinePrinter& printer, int index, std::span<const T_Valvola_miscelatrice> valves) {
+    if (!index_within("PRINT_miscelatrice", index, valves.size()))
         return false;
-    }
     load_labels_fixed(QStringLiteral("MixValve"));
     print_heading(printer,
                   label_text({"FORM", "form_caption", "Valvole miscelatrici"}) + QStringLiteral(" n.") +

@@ -24,11 +24,11 @@ T_header_parm print_identity(const info_scheda& identity);
 
 // The board page: the source's identity and capabilities and the three
 // number lists as given.
-void PRINT_header(LinePrinter& printer, const T_header_parm& identity, const QString& valves, const QString& recipes,
-                  const QString& events, const QString& variant);
+void PRINT_header(LinePrinter& printer, const T_header_parm& identity, const QString& valves,
+                  const QString& recipes, const QString& events, const QString& variant);
 void PRINT_network(LinePrinter& printer, const T_config_LAN_config& address, const T_config_server& server);
-void PRINT_impostazioni(LinePrinter& printer, const T_header_parm& identity, const T_config_Impostazioni& record,
-                        const QString& variant);
+void PRINT_impostazioni(LinePrinter& printer, const T_header_parm& identity,
+                        const T_config_Impostazioni& record, const QString& variant);
 void PRINT_temperature(LinePrinter& printer, const T_config_temperature& record, const QString& variant);
 
 // One clock-event row, of the event at the index. False, with nothing

@@ -8,22 +8,19 @@
 #include <QDir>
 #include <QFile>
 
-void PrintFixture::SetUp()
-{
+void PrintFixture::SetUp() {
     SetupFixture::SetUp();
     QDir().mkpath(program_settings.language_path);
     carica_stringhe();
 }
 
-void PrintFixture::write_labels(const QString& name, const QByteArray& text) const
-{
+void PrintFixture::write_labels(const QString& name, const QByteArray& text) const {
     QByteArray bytes = text;
     bytes.replace("\n", "\r\n");
     write_file(program_settings.language_path + name + QStringLiteral(".ITA"), bytes);
 }
 
-void PrintFixture::expect_golden(const QString& transcript, const QString& name)
-{
+void PrintFixture::expect_golden(const QString& transcript, const QString& name) {
     const QString path = QStringLiteral(PRINT_TEST_DATA "/golden/") + name;
     if (qEnvironmentVariableIntValue("QUARVEL_UPDATE_GOLDEN") == 1) {
         write_file(path, transcript.toUtf8());
@@ -34,11 +31,11 @@ void PrintFixture::expect_golden(const QString& transcript, const QString& name)
     EXPECT_EQ(transcript, QString::fromUtf8(f.readAll())) << name.toStdString();
 }
 
-void fill_fixed_setup()
-{
+void fill_fixed_setup() {
     connect_m3_153_pid();
 
-    config_LAN_config = {{192, 168, 1, 20}, {255, 255, 255, 0}, {192, 168, 1, 254}, {1, 2, 3, 4}, 11, 12, 13, 14};
+    config_LAN_config = {
+        {192, 168, 1, 20}, {255, 255, 255, 0}, {192, 168, 1, 254}, {1, 2, 3, 4}, 11, 12, 13, 14};
     config_server = {{10, 0, 0, 1}, {193, 204, 114, 232}, 5000, 12, -1, 77, {10, 0, 0, 2}};
     // Recipe 3 in use; language 1; S00 1.5 bar; A3 no data; presets 60 to 75.
     config_Impostazioni = {2, 55, 70, 1, 15, kNoData, 1234, 60, 65, 70, 75};
@@ -53,8 +50,7 @@ void fill_fixed_setup()
     RS485_Valvole_Miscelatrici[2] = {0x0004, 10, 75, 30, 50, -30, 0, 6, 10};
 }
 
-void copy_fixed_setup_to_file()
-{
+void copy_fixed_setup_to_file() {
     const info_scheda& s = scheda_connessa;
     T_header_parm& h = file_header_parm;
     h.SERIAL = s.serial;
@@ -80,11 +76,10 @@ void copy_fixed_setup_to_file()
         file_RS485_Valvole_Miscelatrici[i] = RS485_Valvole_Miscelatrici[i];
 }
 
-void print_every_page(LinePrinter& printer, bool from_file, const QString& variant)
-{
+void print_every_page(LinePrinter& printer, bool from_file, const QString& variant) {
     const T_header_parm identity = from_file ? file_header_parm : print_identity(scheda_connessa);
-    PRINT_header(printer, identity, QStringLiteral("1 3 "), QStringLiteral("1 2 3 4 "), QStringLiteral("1 2 3 "),
-                 variant);
+    PRINT_header(printer, identity, QStringLiteral("1 3 "), QStringLiteral("1 2 3 4 "),
+                 QStringLiteral("1 2 3 "), variant);
     if (from_file) {
         PRINT_network(printer, file_config_LAN_config, file_config_server);
         PRINT_impostazioni(printer, identity, file_config_Impostazioni, variant);

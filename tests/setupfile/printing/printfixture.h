@@ -20,8 +20,8 @@ protected:
     static void expect_golden(const QString& transcript, const QString& name);
 };
 
-// The fixed setup: the third-generation controller of the setup-file tests; records with values inside and beyond their
-// lists, an error code and "no data".
+// The fixed setup: the third-generation controller of the setup-file tests; records with values inside and
+// beyond their lists, an error code and "no data".
 void fill_fixed_setup();
 // The same values in the imported copies and the imported header.
 void copy_fixed_setup_to_file();

@@ -18,8 +18,7 @@
 
 namespace {
 
-TEST(PrinterFont, FirstArialFamilyElseDejaVuSans)
-{
+TEST(PrinterFont, FirstArialFamilyElseDejaVuSans) {
     struct Case {
         QStringList families;
         const char* chosen;
@@ -32,11 +31,11 @@ TEST(PrinterFont, FirstArialFamilyElseDejaVuSans)
         {{"MS Arial"}, "DejaVu Sans"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(choose_printer_font(c.families), QLatin1String(c.chosen)) << c.families.join(',').toStdString();
+        EXPECT_EQ(choose_printer_font(c.families), QLatin1String(c.chosen))
+            << c.families.join(',').toStdString();
 }
 
-TEST(RecordingPrinter, OneTranscriptLinePerPrintedLine)
-{
+TEST(RecordingPrinter, OneTranscriptLinePerPrintedLine) {
     RecordingLinePrinter printer;
     printer.set_font_name(QStringLiteral("DejaVu Sans"));
     printer.set_font_size(12);
@@ -46,16 +45,17 @@ TEST(RecordingPrinter, OneTranscriptLinePerPrintedLine)
     printer.set_bold(true);
     printer.set_italic(false);
     printer.end_document();
-    EXPECT_EQ(printer.lines(), QStringList({QStringLiteral("{font DejaVu Sans} {size 12} \"a \\\"b\\\" \\\\\" @10 "
-                                                           "\"\\r\\nc\"")}));
-    EXPECT_EQ(printer.transcript(), printer.lines().first() + QStringLiteral("\n{bold on} {italic off} {end}"));
+    EXPECT_EQ(printer.lines(),
+              QStringList({QStringLiteral("{font DejaVu Sans} {size 12} \"a \\\"b\\\" \\\\\" @10 "
+                                          "\"\\r\\nc\"")}));
+    EXPECT_EQ(printer.transcript(),
+              printer.lines().first() + QStringLiteral("\n{bold on} {italic off} {end}"));
 }
 
 // The printer drawn on a PDF of the test's folder, in DejaVu Sans.
 class DrawnPrinter : public PrintFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PrintFixture::SetUp();
         pdf = data_path(QStringLiteral("page.pdf"));
         device = make_pdf_printer(pdf);
@@ -69,8 +69,7 @@ protected:
     qreal at_column(int n) const { return column * (n - 1); }
 
     // The places of the bars drawn on the line that starts at y.
-    std::vector<qreal> bars_at(qreal y) const
-    {
+    std::vector<qreal> bars_at(qreal y) const {
         std::vector<qreal> xs;
         for (const auto& p : printer->placements()) {
             if (p.text == QLatin1String("|") && std::abs(p.at.y() - y) < 0.01)
@@ -79,8 +78,7 @@ protected:
         return xs;
     }
 
-    const PainterLinePrinter::Placement* find(const QString& text) const
-    {
+    const PainterLinePrinter::Placement* find(const QString& text) const {
         for (const auto& p : printer->placements()) {
             if (p.text == text)
                 return &p;
@@ -88,8 +86,7 @@ protected:
         return nullptr;
     }
 
-    void expect_bars(qreal y, std::initializer_list<int> columns) const
-    {
+    void expect_bars(qreal y, std::initializer_list<int> columns) const {
         const std::vector<qreal> xs = bars_at(y);
         ASSERT_EQ(xs.size(), columns.size()) << "line at " << y;
         std::size_t i = 0;
@@ -103,14 +100,12 @@ protected:
     qreal column = 0;
 };
 
-TEST_F(DrawnPrinter, TheFaceHasBlanksNarrowerThanItsAverageCharacter)
-{
+TEST_F(DrawnPrinter, TheFaceHasBlanksNarrowerThanItsAverageCharacter) {
     EXPECT_GT(column, printer->text_width(QStringLiteral(" ")) * 1.3);
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("DejaVu Sans"))).family(), QStringLiteral("DejaVu Sans"));
 }
 
-TEST_F(DrawnPrinter, TableBarsStandAtTheirColumns)
-{
+TEST_F(DrawnPrinter, TableBarsStandAtTheirColumns) {
     print_parm_header(*printer);
     print_parm_row(*printer, QStringLiteral("F16"), QStringLiteral("F16 Temperatura fumi OFF:"),
                    QStringLiteral("-32000 °C"), QStringLiteral("30"), QStringLiteral("F18 - 10°"));
@@ -134,13 +129,13 @@ TEST_F(DrawnPrinter, TableBarsStandAtTheirColumns)
     EXPECT_GT(time->at.x(), at_column(10));
     EXPECT_EQ(time->at.y(), event->at.y());
     // The bars after the 8-point description are measured in the 10-point font.
-    const auto* description = find(centra_testo(QStringLiteral("F16 Temperatura fumi OFF:"), QStringLiteral(" "), 50));
+    const auto* description =
+        find(centra_testo(QStringLiteral("F16 Temperatura fumi OFF:"), QStringLiteral(" "), 50));
     ASSERT_NE(description, nullptr);
     EXPECT_EQ(description->points, 8);
 }
 
-TEST_F(DrawnPrinter, ALongDescriptionGoesOnAtColumn60OfTheNextLine)
-{
+TEST_F(DrawnPrinter, ALongDescriptionGoesOnAtColumn60OfTheNextLine) {
     const QString longer = QString(70, QLatin1Char('W'));
     print_parm_row(*printer, QStringLiteral("X1"), longer, QStringLiteral("1"), QStringLiteral("0"),
                    QStringLiteral("2"));
@@ -154,18 +149,17 @@ TEST_F(DrawnPrinter, ALongDescriptionGoesOnAtColumn60OfTheNextLine)
     expect_bars(next, {60, 75, 105, 120});
 }
 
-TEST_F(DrawnPrinter, CrLfLeavesABlankLine)
-{
+TEST_F(DrawnPrinter, CrLfLeavesABlankLine) {
     printer->line(QStringLiteral("first"));
     printer->line(QStringLiteral("second"));
     printer->line(QStringLiteral("\r\nthird"));
     const qreal step = find(QStringLiteral("second"))->at.y() - find(QStringLiteral("first"))->at.y();
     EXPECT_GT(step, 0);
-    EXPECT_NEAR(find(QStringLiteral("third"))->at.y() - find(QStringLiteral("second"))->at.y(), 2 * step, 0.01);
+    EXPECT_NEAR(find(QStringLiteral("third"))->at.y() - find(QStringLiteral("second"))->at.y(), 2 * step,
+                0.01);
 }
 
-TEST_F(DrawnPrinter, AFullSheetBreaksToTheNextOne)
-{
+TEST_F(DrawnPrinter, AFullSheetBreaksToTheNextOne) {
     for (int i = 1; i <= 120; ++i)
         print_parm_row(*printer, QString::number(i), QStringLiteral("row"), {}, {}, {});
     printer->end_document();
@@ -196,8 +190,7 @@ TEST_F(DrawnPrinter, AFullSheetBreaksToTheNextOne)
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(printer->sheets()))));
 }
 
-TEST_F(DrawnPrinter, AnAbortedPdfIsRemoved)
-{
+TEST_F(DrawnPrinter, AnAbortedPdfIsRemoved) {
     printer->line(QStringLiteral("text"));
     printer->abort_document();
     EXPECT_FALSE(printer->active());

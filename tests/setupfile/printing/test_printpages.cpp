@@ -4,32 +4,29 @@
 
 #include "tests/setupfile/printing/printfixture.h"
 
+#include "core/valuedisplay.h"
 #include "link/identity.h"
 #include "link/importedsetup.h"
-#include "core/valuedisplay.h"
 #include "setupfile/printframe.h"
 
 namespace {
 
 class PrintPages : public PrintFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PrintFixture::SetUp();
         fill_fixed_setup();
         copy_fixed_setup_to_file();
     }
 
-    QString every_page(bool from_file, const QString& variant)
-    {
+    QString every_page(bool from_file, const QString& variant) {
         RecordingLinePrinter printer;
         print_every_page(printer, from_file, variant);
         return printer.transcript();
     }
 
     // The lines of the board page of the controller with some changes.
-    QStringList board(const info_scheda& identity)
-    {
+    QStringList board(const info_scheda& identity) {
         RecordingLinePrinter printer;
         PRINT_header(printer, print_identity(identity), QStringLiteral("1 2 "), QStringLiteral("1 "),
                      QStringLiteral("5 "), QStringLiteral("x"));
@@ -51,23 +48,21 @@ const QByteArray kPargenVariant = "[FORM]\n"
                                   "[Temperature]\n"
                                   "Frame_impostazioni=Temperature del costruttore\n";
 
-TEST_F(PrintPages, EveryPageWithTheBuiltInTexts)
-{
+TEST_F(PrintPages, EveryPageWithTheBuiltInTexts) {
     expect_golden(every_page(false, QStringLiteral("Stelmar_M3")), QStringLiteral("defaults.txt"));
     EXPECT_TRUE(log_texts().contains(QStringLiteral("ERROR (IMPORT_language_file): Unable to open ") +
                                      program_settings.language_path + QStringLiteral("pargen.ITA")));
 }
 
-TEST_F(PrintPages, LabelFilesReplaceTheirKeys)
-{
+TEST_F(PrintPages, LabelFilesReplaceTheirKeys) {
     write_labels(QStringLiteral("pargen"), kPargen);
     write_labels(QStringLiteral("network"), "[FORM]\nform_caption=Rete del file\n");
-    write_labels(QStringLiteral("MixValve"), "[FORM]\nform_caption=Miscelatrice\n[MIXVALVE]\nKG_corr_day=KG giorno:\n");
+    write_labels(QStringLiteral("MixValve"),
+                 "[FORM]\nform_caption=Miscelatrice\n[MIXVALVE]\nKG_corr_day=KG giorno:\n");
     expect_golden(every_page(false, QStringLiteral("Stelmar_M3")), QStringLiteral("labels.txt"));
 }
 
-TEST_F(PrintPages, AVariantFileComesFirstAndFileSourcesFallBack)
-{
+TEST_F(PrintPages, AVariantFileComesFirstAndFileSourcesFallBack) {
     write_labels(QStringLiteral("pargen"), kPargen);
     write_labels(QStringLiteral("pargen_Maker_Model"), kPargenVariant);
     expect_golden(every_page(false, QStringLiteral("Maker_Model")), QStringLiteral("variant.txt"));
@@ -75,8 +70,7 @@ TEST_F(PrintPages, AVariantFileComesFirstAndFileSourcesFallBack)
     EXPECT_EQ(every_page(true, QStringLiteral("BYFILE")), every_page(false, QStringLiteral("Stelmar_M3")));
 }
 
-TEST_F(PrintPages, AVariantThatWouldLeaveTheFolderIsMissing)
-{
+TEST_F(PrintPages, AVariantThatWouldLeaveTheFolderIsMissing) {
     write_labels(QStringLiteral("pargen"), kPargen);
     const QString plain = every_page(false, QStringLiteral("none"));
     for (const char* variant : {"../pargen", "a/b", "a\\b", ".."}) {
@@ -85,13 +79,11 @@ TEST_F(PrintPages, AVariantThatWouldLeaveTheFolderIsMissing)
     }
 }
 
-TEST_F(PrintPages, TheImportedCopiesPrintTheSamePages)
-{
+TEST_F(PrintPages, TheImportedCopiesPrintTheSamePages) {
     EXPECT_EQ(every_page(true, QStringLiteral("BYFILE")), every_page(false, QStringLiteral("BYFILE")));
 }
 
-TEST_F(PrintPages, BoardPageLines)
-{
+TEST_F(PrintPages, BoardPageLines) {
     info_scheda s = scheda_connessa;
     const QStringList full = board(s);
     // The heading follows the banner directly, and the font is plain after it.
@@ -112,8 +104,7 @@ TEST_F(PrintPages, BoardPageLines)
     EXPECT_TRUE(other.contains(QStringLiteral("\"Hardware revision=Stelmar Vormex ML\"")));
 }
 
-TEST_F(PrintPages, AnImportedFlagIsTrueOnlyAsMinusOne)
-{
+TEST_F(PrintPages, AnImportedFlagIsTrueOnlyAsMinusOne) {
     struct Case {
         qint16 value;
         const char* line;
@@ -130,16 +121,14 @@ TEST_F(PrintPages, AnImportedFlagIsTrueOnlyAsMinusOne)
 }
 
 // The cells of one parameter row as the recording printer shows them.
-QString row(const char* code, const char* label, const char* min, const char* value, const char* max)
-{
+QString row(const char* code, const char* label, const char* min, const char* value, const char* max) {
     RecordingLinePrinter printer;
     print_parm_row(printer, QLatin1String(code), QString::fromUtf8(label), QString::fromUtf8(value),
                    QString::fromUtf8(min), QString::fromUtf8(max));
     return printer.lines().value(0);
 }
 
-TEST_F(PrintPages, SettingsRowsFollowTheSourceIdentity)
-{
+TEST_F(PrintPages, SettingsRowsFollowTheSourceIdentity) {
     auto settings = [](const T_header_parm& identity, const T_config_Impostazioni& record) {
         RecordingLinePrinter printer;
         PRINT_impostazioni(printer, identity, record, QStringLiteral("BYFILE"));
@@ -151,7 +140,8 @@ TEST_F(PrintPages, SettingsRowsFollowTheSourceIdentity)
     EXPECT_TRUE(from_file.contains(row("R1", "Ricetta in uso:", "1", "6", "7")));
     EXPECT_TRUE(from_file.contains(row("PS1", "PS1 Preimpostazione 1:", "F40", "60 °C", "F41")));
     EXPECT_TRUE(from_file.contains(row("S00", "S00 Pressione caldaia:", "", "1,5 Bar", "")));
-    EXPECT_TRUE(from_file.contains(row("A3", "A3 Temperatura OFF pompa ricircolo:", "30", "-32000 °C", "80")));
+    EXPECT_TRUE(
+        from_file.contains(row("A3", "A3 Temperatura OFF pompa ricircolo:", "30", "-32000 °C", "80")));
     EXPECT_TRUE(from_file.contains(row("LNG", "Lingua:", "", "ENG", "")));
 
     for (const int steam : {-1, 1, kNoData}) {
@@ -161,8 +151,7 @@ TEST_F(PrintPages, SettingsRowsFollowTheSourceIdentity)
     }
 }
 
-TEST_F(PrintPages, TemperatureRowsKeepTheirQuirks)
-{
+TEST_F(PrintPages, TemperatureRowsKeepTheirQuirks) {
     RecordingLinePrinter printer;
     PRINT_temperature(printer, config_temperature, QStringLiteral("x"));
     const QStringList lines = printer.lines();
@@ -172,7 +161,8 @@ TEST_F(PrintPages, TemperatureRowsKeepTheirQuirks)
     // A reserved error code prints its text.
     const QString error = valore_o_errore(-32001, QStringLiteral("°C"), 1);
     EXPECT_FALSE(error.contains(QLatin1String("32001")));
-    EXPECT_TRUE(lines.contains(row("F22", "F22 Temperatura fumi MAX:", "F21 + 20°", error.toUtf8().constData(), "900")));
+    EXPECT_TRUE(lines.contains(
+        row("F22", "F22 Temperatura fumi MAX:", "F21 + 20°", error.toUtf8().constData(), "900")));
     EXPECT_TRUE(lines.contains(row("FF1", "TF Test fiamma:", "Off", "ON", "On")));
     // The rows in the window's order, not the register order.
     QStringList codes;
@@ -187,8 +177,7 @@ TEST_F(PrintPages, TemperatureRowsKeepTheirQuirks)
                                   QStringLiteral("FF1"), QStringLiteral("F28"), QStringLiteral("F29")}));
 }
 
-TEST_F(PrintPages, ClockEventRows)
-{
+TEST_F(PrintPages, ClockEventRows) {
     RecordingLinePrinter printer;
     for (int index : {0, 2})
         EXPECT_TRUE(PRINT_rtc_event(printer, index, Evento_RTC));
@@ -196,14 +185,14 @@ TEST_F(PrintPages, ClockEventRows)
     EXPECT_FALSE(PRINT_rtc_event(printer, -1, Evento_RTC));
     const QStringList lines = printer.lines();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines.value(0), QStringLiteral("{size 10} {bold off} {italic off} \" 1 \" @10 \"|\" \"        7:5        \" "
-                                             "@30 \"|\" \"       Lunedì-Venerdì       \" @80 \"|\" "
-                                             "\"    Accensione    \" @115 \"|\""));
+    EXPECT_EQ(lines.value(0),
+              QStringLiteral("{size 10} {bold off} {italic off} \" 1 \" @10 \"|\" \"        7:5        \" "
+                             "@30 \"|\" \"       Lunedì-Venerdì       \" @80 \"|\" "
+                             "\"    Accensione    \" @115 \"|\""));
     EXPECT_EQ(lines.value(1).count(QLatin1String("*****STRING_NOT_FOUND*******")), 2);
 }
 
-TEST_F(PrintPages, ValvePages)
-{
+TEST_F(PrintPages, ValvePages) {
     RecordingLinePrinter printer;
     EXPECT_TRUE(PRINT_miscelatrice(printer, 2, RS485_Valvole_Miscelatrici));
     EXPECT_EQ(printer.lines().value(0),
@@ -215,9 +204,11 @@ TEST_F(PrintPages, ValvePages)
     EXPECT_TRUE(lines.contains(row("VM0", "Modo operativo:", "", "DAY", "")));
     EXPECT_TRUE(lines.contains(row("PMP", "MP modo pompe gemellate:", "", "POMPA_1", "")));
     EXPECT_TRUE(lines.contains(row("KN", "KN Correzione notte:", "-30", "-32000", "30")));
-    EXPECT_TRUE(lines.contains(row("TV1", "TV1 fattore moltiplicativo per la pausa regolazione:", "1", "772", "10")));
+    EXPECT_TRUE(
+        lines.contains(row("TV1", "TV1 fattore moltiplicativo per la pausa regolazione:", "1", "772", "10")));
     // No closing rule: the last line is the TV1 row.
-    EXPECT_EQ(lines.last(), row("TV1", "TV1 fattore moltiplicativo per la pausa regolazione:", "1", "772", "10"));
+    EXPECT_EQ(lines.last(),
+              row("TV1", "TV1 fattore moltiplicativo per la pausa regolazione:", "1", "772", "10"));
 
     printer.clear();
     EXPECT_FALSE(PRINT_miscelatrice(printer, 11, file_RS485_Valvole_Miscelatrici));

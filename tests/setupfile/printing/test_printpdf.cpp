@@ -22,24 +22,21 @@ namespace {
 using PrintedPdf = PrintFixture;
 
 // The columns of the bars on one line of text.
-std::vector<qsizetype> bar_columns(const QString& line)
-{
+std::vector<qsizetype> bar_columns(const QString& line) {
     std::vector<qsizetype> at;
     for (qsizetype i = line.indexOf(QLatin1Char('|')); i >= 0; i = line.indexOf(QLatin1Char('|'), i + 1))
         at.push_back(i);
     return at;
 }
 
-int transcript_lines_with(const RecordingLinePrinter& printer, const QString& token)
-{
+int transcript_lines_with(const RecordingLinePrinter& printer, const QString& token) {
     int n = 0;
     for (const QString& l : printer.lines())
         n += l.contains(token) ? 1 : 0;
     return n;
 }
 
-TEST_F(PrintedPdf, EveryRowKeepsItsBarsInTheSameTextColumns)
-{
+TEST_F(PrintedPdf, EveryRowKeepsItsBarsInTheSameTextColumns) {
     fill_fixed_setup();
     const QString pdf = data_path(QStringLiteral("setup.pdf"));
     {
@@ -57,7 +54,8 @@ TEST_F(PrintedPdf, EveryRowKeepsItsBarsInTheSameTextColumns)
     }
 
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-fixed"), QStringLiteral("3"), pdf, QStringLiteral("-")});
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-fixed"),
+                                             QStringLiteral("3"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
     ASSERT_EQ(text.exitCode(), 0);
     // A new sheet starts with a form feed.
@@ -75,8 +73,10 @@ TEST_F(PrintedPdf, EveryRowKeepsItsBarsInTheSameTextColumns)
     RecordingLinePrinter recorded;
     print_every_page(recorded, false, QStringLiteral("Stelmar_M3"));
     ASSERT_EQ(rows.size(), 2U) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(rows[5].size(), static_cast<std::size_t>(transcript_lines_with(recorded, QStringLiteral("@120"))));
-    EXPECT_EQ(rows[4].size(), static_cast<std::size_t>(transcript_lines_with(recorded, QStringLiteral("@115"))));
+    EXPECT_EQ(rows[5].size(),
+              static_cast<std::size_t>(transcript_lines_with(recorded, QStringLiteral("@120"))));
+    EXPECT_EQ(rows[4].size(),
+              static_cast<std::size_t>(transcript_lines_with(recorded, QStringLiteral("@115"))));
     for (const auto& [count, kind] : rows) {
         for (const auto& bars : kind)
             EXPECT_EQ(bars, kind.front()) << count << " bars";
@@ -86,8 +86,9 @@ TEST_F(PrintedPdf, EveryRowKeepsItsBarsInTheSameTextColumns)
     // blanks between larger words come out as several.
     output.replace(QChar(0xFB00), QLatin1String("ff")).replace(QChar(0xFB01), QLatin1String("fi"));
     const QString all = output.replace(QChar(0xFB02), QLatin1String("fl")).simplified();
-    for (const char* expected : {"Parametri generali", "Hardware revision=Vormex M3", "IP ADDRESS=192.168.1.20",
-                                 "Impostazioni funzionamento", "Programmi RTC", "Valvole miscelatrici n.3:", "Configurazione scheda Ethernet",
+    for (const char* expected : {"Parametri generali", "Hardware revision=Vormex M3",
+                                 "IP ADDRESS=192.168.1.20", "Impostazioni funzionamento", "Programmi RTC",
+                                 "Valvole miscelatrici n.3:", "Configurazione scheda Ethernet",
                                  "F31 Temperatura fiamma Fast:", "-32000 °C", "Lunedì-Venerdì"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected;
 }
