@@ -4,6 +4,8 @@
 #include "link/identity.h"
 #include "link/importedsetup.h"
 #include "setupfile/printframe.h"
+#include "setupfile/printparams.h"
+#include "setupfile/printrecipes.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,5 +103,76 @@ void print_every_page(LinePrinter& printer, bool from_file, const QString& varia
             PRINT_miscelatrice(printer, index, file_RS485_Valvole_Miscelatrici);
         else
             PRINT_miscelatrice(printer, index, RS485_Valvole_Miscelatrici);
+    }
+}
+
+void fill_fixed_parameters() {
+    fill_distinct(config_ausiliari, 300);
+    fill_distinct(parametri_funzionali, 500);
+    fill_distinct(config_Sonde, 10);
+    fill_distinct(config_Solare, 40);
+    fill_distinct(RS485_Zentacontrol, 20);
+    config_ausiliari.P50_Pre_stellare = kNoData;
+    config_ausiliari.P61_Modo_riserva = 9;
+    config_ausiliari.P62_Pulizia_notturna = 7;
+    parametri_funzionali.P2_Tentativi_accensione = kNoData;
+    parametri_funzionali.P3_Modo_OFF_ta = 1;
+    parametri_funzionali.P8_Spegnimento = 2;
+    parametri_funzionali.C1_RTC_enable = 1;
+    parametri_funzionali.P23_Backup_caldaia = 0;
+    parametri_funzionali.PT1_modo_portello = 1;
+    parametri_funzionali.CM1_CLOCK_mantenimento = 2;
+    parametri_funzionali.PC1_modo_coclee = 1;
+    parametri_funzionali.P10_PLC_PID_mode = 1;
+    config_Sonde.L00_Lambda_mode = 1;
+    config_Sonde.PR00_Test_acc = 1;
+    config_Solare.Modo_reintegro = 1;
+    config_Sonde.L01_Set_o2 = kNoData;
+    config_Sonde.PI30_Press_min = 15;
+    config_Sonde.PR80_Probe_type = 0;
+    config_Sonde.PI80_Probe_type = 0;
+    RS485_Zentacontrol.KKP1_pendenza = 12;
+    RS485_Zentacontrol.TI00_mode = 1;
+
+    fill_recipes();
+    Ricetta_PID_vent[0].Kp = 150;
+    Ricetta_PID_gen[0].P41_PID_delta_aspir = -20;
+    Ricetta_PID_gen[0].P26_PID_Biomassa = 0;
+    Ricetta_PID_gen[2].P26_PID_Biomassa = 99;
+}
+
+void copy_fixed_parameters_to_file() {
+    file_config_ausiliari = config_ausiliari;
+    file_parametri_funzionali = parametri_funzionali;
+    file_config_Sonde = config_Sonde;
+    file_config_Solare = config_Solare;
+    file_RS485_Zentacontrol = RS485_Zentacontrol;
+    for (std::size_t i = 0; i < Ricetta_comburente.size(); ++i) {
+        file_Ricetta_comburente[i] = Ricetta_comburente[i];
+        file_Ricetta_secondaria[i] = Ricetta_secondaria[i];
+        file_Ricetta_aspirazione[i] = Ricetta_aspirazione[i];
+        file_Ricetta_coclea1[i] = Ricetta_coclea1[i];
+        file_Ricetta_coclea2[i] = Ricetta_coclea2[i];
+        file_Ricetta_tempi[i] = Ricetta_tempi[i];
+        file_Ricetta_PID_vent[i] = Ricetta_PID_vent[i];
+        file_Ricetta_PID_coclee[i] = Ricetta_PID_coclee[i];
+        file_Ricetta_PID_gen[i] = Ricetta_PID_gen[i];
+    }
+}
+
+void print_parameter_pages(LinePrinter& printer, bool from_file, const QString& variant) {
+    PRINT_ausiliari(printer, from_file ? file_config_ausiliari : config_ausiliari, variant);
+    PRINT_funzionali(printer, from_file ? file_parametri_funzionali : parametri_funzionali, variant);
+    PRINT_sonde(printer, from_file ? file_config_Sonde : config_Sonde, variant);
+    PRINT_solare(printer, from_file ? file_config_Solare : config_Solare, variant);
+    PRINT_zentacontrol(printer, from_file ? file_RS485_Zentacontrol : RS485_Zentacontrol);
+    const RecipeSource source = from_file ? file_recipes() : controller_recipes();
+    for (int index : {0, 2}) {
+        for (int code = 20; code <= 27; ++code) {
+            if (code == 23 || code >= 26)
+                PRINT_ricetta_tempi_pid(printer, index, code, source, variant);
+            else
+                PRINT_ricetta(printer, index, code, source, variant);
+        }
     }
 }

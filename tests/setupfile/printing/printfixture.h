@@ -30,3 +30,15 @@ void copy_fixed_setup_to_file();
 // imported copies: board, network, settings, temperature, clock events 1, 2
 // and 3, valves 1 and 3.
 void print_every_page(LinePrinter& printer, bool from_file, const QString& variant);
+
+// The parameter pages' records and recipes 1 and 3 of every recipe array:
+// distinct values with "no data" and negatives among them, named values
+// within their lists, and the values the pages' quirks are seen with (L01 and P50 "no data", PI80, PR80 and the fuel
+// 0, a fan-PID gain of 150, P41 -20, P61 and recipe 3's fuel beyond their lists).
+void fill_fixed_parameters();
+// The same values in the imported copies.
+void copy_fixed_parameters_to_file();
+
+// The auxiliary, functional, probe, solar and climate pages, then the
+// tables 20 to 27 of recipes 1 and 3.
+void print_parameter_pages(LinePrinter& printer, bool from_file, const QString& variant);
