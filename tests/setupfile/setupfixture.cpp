@@ -145,3 +145,20 @@ void connect_compact()
     s.costruttore = 3;
     s.modello = 2;
 }
+
+void fill_recipes()
+{
+    for (int i = 0; i <= kRicetteLast; ++i) {
+        const int base = 2000 + 100 * i;
+        fill_distinct(Ricetta_comburente[i], base);
+        fill_distinct(Ricetta_secondaria[i], base + 10);
+        fill_distinct(Ricetta_aspirazione[i], base + 20);
+        fill_distinct(Ricetta_coclea1[i], base + 30);
+        fill_distinct(Ricetta_coclea2[i], base + 45);
+        fill_distinct(Ricetta_tempi[i], base + 60);
+        fill_distinct(Ricetta_PID_vent[i], base + 75);
+        fill_distinct(Ricetta_PID_coclee[i], base + 82);
+        fill_distinct(Ricetta_PID_gen[i], base + 90);
+        Ricetta_PID_gen[i].P26_PID_Biomassa = static_cast<qint16>(i + 1);
+    }
+}

@@ -103,6 +103,10 @@ private:
 // mostly inside their tables, some beyond them and some "no data".
 void fill_data_map();
 
+// Every record of the controller's recipe arrays distinct per part and per
+// recipe; recipe n burns fuel n.
+void fill_recipes();
+
 // The imported copies all at a sentinel value, and the check that a record
 // still holds it.
 constexpr qint16 kSentinel = 4321;
