@@ -12,15 +12,6 @@ namespace {
 constexpr int kFields = 9;
 constexpr int kMostFields = 11;
 
-double to_double(const LeadingNumber& n)
-{
-    double v = 0;
-    for (const QChar c : n.digits)
-        v = v * 10 + (c.unicode() - '0');
-    v /= std::pow(10.0, n.fraction_digits);
-    return n.negative ? -v : v;
-}
-
 // The leading number rounded to a whole number that fits 32 bits.
 std::optional<qint32> leading_whole(const QString& text)
 {
@@ -36,12 +27,6 @@ QString hex_digits(qint32 colour)
 }
 
 } // namespace
-
-double leading_value(const QString& text)
-{
-    const std::optional<LeadingNumber> n = leading_number(text, QLatin1Char('.'));
-    return n ? to_double(*n) : 0.0;
-}
 
 std::optional<double> number_value(const QString& text)
 {

@@ -5,6 +5,8 @@
 // colours are raw 32-bit colour values, red in the lowest byte, a value with
 // the top bit set naming a system colour by its lowest byte.
 
+#include "datawindow/entryvalue.h" // leading_value: the number a text begins with
+
 #include <QString>
 #include <QtGlobal>
 
@@ -70,9 +72,6 @@ QString panel_colour_text(qint32 colour);
 // as a signed 32-bit value; nothing for any other text or a value beyond 32 bits.
 std::optional<qint32> colour_value(const QString& text);
 
-// The number a text begins with (blanks skipped, a point as the decimal
-// separator), 0 when it begins with none.
-double leading_value(const QString& text);
 // A whole field read as a number; nothing when it is not one.
 std::optional<double> number_value(const QString& text);
 // A number as the file writes it: whole twips, plain decimal.
