@@ -315,6 +315,8 @@ void esegui_esportazione(const EsportazioneSql& e)
         Commit_RdoConn();
 }
 
+namespace manutenzione {
+
 void export_mysql_boiler_ID()
 {
     esegui_esportazione(esportazione_boiler_ID());
@@ -379,3 +381,5 @@ void export_admin()
     if (server)
         Close_RdoConn();
 }
+
+} // namespace manutenzione

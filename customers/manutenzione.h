@@ -79,6 +79,9 @@ QStringList righe_FW_update();
 // maintenance text, sends its statements.
 void esegui_esportazione(const EsportazioneSql& e);
 
+// The exports by their names; in a namespace of their own, since the shared
+// services hold a hook named export_signal_ID that the main window points here.
+namespace manutenzione {
 void export_mysql_boiler_ID();
 void export_log_errori();
 void export_status_ID();
@@ -87,3 +90,4 @@ void export_error_ID();
 void export_FW_update();
 // The service mode's end of start-up: the question, the six exports.
 void export_admin();
+} // namespace manutenzione

@@ -8,6 +8,7 @@
 namespace {
 
 using Manutenzione = ManutenzioneFixture<>;
+using namespace manutenzione;
 
 TEST_F(Manutenzione, ScriptsFromSmallTables)
 {
