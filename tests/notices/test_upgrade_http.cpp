@@ -3,6 +3,8 @@
 
 #include "notices/upgradebiosos.h"
 
+#include "customers/manutenzione.h"
+
 #include "core/makers.h"
 #include "core/textfile.h"
 #include "link/identity.h"
@@ -197,6 +199,28 @@ TEST_F(UpgradeHttp, UnloadingTheWindowMidCheckEndsTheCheck)
     EXPECT_TRUE(w.isNull());
     EXPECT_FALSE(log_texts().join('\n').contains("USER_desc")) << "the check went no further";
     EXPECT_EQ(QDir(data_path("BIOS_OS")).entryList(QDir::Files), QStringList{});
+}
+
+TEST_F(UpgradeHttp, TheIndexOfTheServiceModeIsFoundByTheCheck)
+{
+    manutenzione_hooks.BIOS_OS_path = [this] { return data_path("www/FW_BIOS_OS/"); };
+    manutenzione::export_FW_update();
+    manutenzione_hooks = ManutenzioneHooks{};
+    scheda_connessa.costruttore = 2;
+    scheda_connessa.modello = 3;
+    const QString m = nome_file_valido(nome_costruttore(2));
+    const QString d = nome_file_valido(nome_modello(2, 3));
+    const QString hex = "Vormex_M3_2_58_" + m + "_" + d;
+    serve("FW_BIOS_OS/2_58/" + hex + ".hex", kImage);
+    serve("FW_BIOS_OS/Bugfix_" + m + "_" + d, "fix\n");
+    serve("FW_BIOS_OS/Feature_" + m + "_" + d, "feature\n");
+    open();
+    check();
+    EXPECT_EQ(line("BIOS_Revisione_NewFW"), "Ver.2_58 date ");
+    EXPECT_EQ(box("BIOS_FW_bugfix"), "fix\n");
+    EXPECT_EQ(box("BIOS_FW_features"), "feature\n");
+    EXPECT_TRUE(shown("BIOS_Run_Upgrade"));
+    EXPECT_TRUE(QFile::exists(data_path("BIOS_OS/" + hex + ".hex")));
 }
 
 TEST_F(UpgradeHttp, WithoutATcpLinkTheCheckFrameHides)
