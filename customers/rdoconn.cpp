@@ -148,6 +148,21 @@ std::optional<ErroreServer> ConnessioneServer::esegui(QSqlQuery& q, const QStrin
     return std::nullopt;
 }
 
+bool ConnessioneServer::inizia_transazione()
+{
+    return aperta_ && QSqlDatabase::database(nome_, false).transaction();
+}
+
+bool ConnessioneServer::conferma_transazione()
+{
+    return aperta_ && QSqlDatabase::database(nome_, false).commit();
+}
+
+bool ConnessioneServer::annulla_transazione()
+{
+    return aperta_ && QSqlDatabase::database(nome_, false).rollback();
+}
+
 void ConnessioneServer::chiudi()
 {
     aperta_ = false;
@@ -245,4 +260,24 @@ qint32 Close_RdoConn()
 {
     RdoConn().chiudi();
     return 0;
+}
+
+bool RdoConn_aperta()
+{
+    return RdoConn().aperta();
+}
+
+bool Begin_RdoConn()
+{
+    return RdoConn().inizia_transazione();
+}
+
+bool Commit_RdoConn()
+{
+    return RdoConn().conferma_transazione();
+}
+
+bool Rollback_RdoConn()
+{
+    return RdoConn().annulla_transazione();
 }

@@ -93,6 +93,11 @@ public:
     // Runs one statement with its values bound in order. A connection that
     // is not open sends nothing and fails.
     std::optional<ErroreServer> esegui(QSqlQuery& q, const QString& sql, const QVariantList& valori = {});
+    // A transaction: begun, committed or rolled back; false when the
+    // connection is not open or the server refuses.
+    bool inizia_transazione();
+    bool conferma_transazione();
+    bool annulla_transazione();
     void chiudi();
 
 private:
@@ -127,3 +132,8 @@ qint32 Open_RdoConn(const QString& user, const QString& password, const QString&
                     const QString& database);
 qint32 SQLcmd_RdoConn(const QString& statement, const QVariantList& valori = {});
 qint32 Close_RdoConn();
+// Whether the shared connection is open, and a transaction on it.
+bool RdoConn_aperta();
+bool Begin_RdoConn();
+bool Commit_RdoConn();
+bool Rollback_RdoConn();

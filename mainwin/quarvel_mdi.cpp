@@ -27,6 +27,7 @@
 #include "mainwin/commandline.h"
 #include "mainwin/desktopservice.h"
 #include "mainwin/logointro.h"
+#include "customers/manutenzione.h"
 #include "mainwin/programstate.h"
 #include "monitor/sondalog.h"
 
@@ -182,6 +183,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     timer_orologio_.start();
     collega_link();
     collega_avvisi();
+    collega_aggiornamenti();
     registra_sinottico();
     registra_dispositivi();
     registra_meter();
@@ -394,7 +396,7 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     controllo_nuova_versione();
 
     mostra_menu_servizio(program_settings.modo_E);
-    // In service mode the administrative exports (export_admin) run here once the customer database has them.
+    manutenzione::export_admin();
 }
 
 void Quarvel_mdi::Timer_intro_Timer()

@@ -27,6 +27,10 @@ class QLabel;
 class QMdiArea;
 class QTextEdit;
 
+// Points the maintenance exports at the settings, the command line and the
+// folders of the program (mainwin/upgradewiring.cpp).
+void collega_manutenzione();
+
 class Quarvel_mdi : public QMainWindow {
 public:
     static constexpr int kPanelCount = 8;
@@ -155,6 +159,8 @@ private:
     // The notice windows: registered at construction, closed by the shut-down.
     void collega_avvisi();
     void chiudi_avvisi();
+    // The firmware window and the service mode's exports: mainwin/upgradewiring.cpp.
+    void collega_aggiornamenti();
 
     QTcpSocket winsock1_;
     QSerialLine mscomm1_;

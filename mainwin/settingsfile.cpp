@@ -37,6 +37,8 @@ const ChiaveServizio kChiaviServizio[] = {
     {"PWD_CHG", &ChiaviServizio::PWD_CHG},
     {"Mysql_User", &ChiaviServizio::Mysql_User},
     {"Mysql_Passwd", &ChiaviServizio::Mysql_Passwd},
+    {"Admin_User", &ChiaviServizio::Admin_User},
+    {"Admin_Passwd", &ChiaviServizio::Admin_Passwd},
 };
 
 template <typename T> T round_within(double value)

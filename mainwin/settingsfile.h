@@ -19,13 +19,17 @@ constexpr int kColWidthStored = 30;  // entries 0 to 29 are read and written
 
 // Secrets the program starts with: the maintenance text that "-Q" is compared
 // with and the defaults of the maker's configuration password and MySQL
-// account, used when the maker's server file gives none. Kept in the settings
-// file (section Server_defaults), never logged or shown.
+// account, used when the maker's server file gives none, and the maker
+// database's administrator account of the maintenance exports (empty unless
+// set). Kept in the settings file (section Server_defaults), never logged or
+// shown.
 struct ChiaviServizio {
     QString chiave_Q;
     QString PWD_CHG;
     QString Mysql_User;
     QString Mysql_Passwd;
+    QString Admin_User;
+    QString Admin_Passwd;
     bool operator==(const ChiaviServizio&) const = default;
 };
 

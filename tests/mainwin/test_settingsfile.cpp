@@ -382,6 +382,8 @@ Maintenance_Q=FHD_kjknhsia_iqykwbiz
 PWD_CHG=GRUMVATELK-Q8-MOLDIFEN TRAVEMUN
 Mysql_User=wexaqueryRO
 Mysql_Passwd=altra-parola
+Admin_User=
+Admin_Passwd=
 )";
     golden.replace("\n", "\r\n").replace("Citt@", "Citt\xC3\xA0").prepend("\xEF\xBB\xBF");
     EXPECT_EQ(testo_dati_programma(kPlace), golden);

@@ -1,0 +1,43 @@
+#pragma once
+// python3's http.server on an ephemeral loopback port, serving a folder of
+// the test's own; stopped when the object goes.
+
+#include "core/wait.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+
+class PythonHttp {
+public:
+    explicit PythonHttp(const QString& folder)
+    {
+        process_.setProgram(QStringLiteral(QUARVEL_PYTHON3));
+        process_.setArguments({"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start();
+        // It names its port on its first line.
+        static const QRegularExpression serving(QStringLiteral("port (\\d+)"));
+        wait_until(
+            [&] {
+                output_ += QString::fromLatin1(process_.readAllStandardOutput());
+                const QRegularExpressionMatch m = serving.match(output_);
+                if (m.hasMatch())
+                    port_ = m.captured(1).toInt();
+                return port_ > 0 || process_.state() == QProcess::NotRunning;
+            },
+            10000);
+    }
+    ~PythonHttp()
+    {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool ok() const { return port_ > 0; }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+private:
+    QProcess process_;
+    QString output_;
+    int port_ = 0;
+};
