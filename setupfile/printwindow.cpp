@@ -31,7 +31,10 @@ StampaRicetteWindow::StampaRicetteWindow(QWidget* parent) : QWidget(parent)
     source_dati_[0]->setChecked(true);
     export_file_ = placed<QPushButton>(frame2, "Export_file", 10, 76, w, 30);
     wait_msg_ = placed<QLabel>(frame2, "Wait_msg", 10, 112, 100, 20);
-    wait_msg_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    wait_msg_->setStyleSheet(QStringLiteral("color: red;"));
+    QFont bold = wait_msg_->font();
+    bold.setBold(true);
+    wait_msg_->setFont(bold);
     wait_msg_->hide();
     import_analisi_ = placed<QPlainTextEdit>(frame2, "Import_analisi", 10, 136, w, twips(kFrameHeight) - 146);
     import_analisi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

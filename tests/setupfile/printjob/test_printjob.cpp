@@ -502,6 +502,7 @@ TEST_F(PrintJob, CaptionsAndLayout)
     EXPECT_EQ(child<QLabel>("Wait_msg")->text(), QStringLiteral("Wait..."));
     EXPECT_EQ(child<QLabel>("Label_PRorologio")->text(), QStringLiteral("Programmi da esportare separati da spazio"));
     EXPECT_TRUE(child<QLabel>("Wait_msg")->isHidden());
+    EXPECT_TRUE(child<QLabel>("Wait_msg")->font().bold());
     // Frames side by side, 5775 and 4335 twips wide.
     EXPECT_EQ(child<QGroupBox>("Frame2")->x(), child<QGroupBox>("Frame1")->width() + 4);
     EXPECT_GE(w.width(), child<QGroupBox>("Frame1")->width() + 4 + 289);
