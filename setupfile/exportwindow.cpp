@@ -11,9 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -69,13 +67,10 @@ void ExportRicetteWindow::set_language()
 
 void ExportRicetteWindow::redraw_form()
 {
-    if (isMinimized() || in_redraw_)
+    if (in_redraw_)
         return;
     in_redraw_ = true;
-    options_.frame->move(0, twips(100));
-    frame2_->move(options_.frame->width() + twips(70), twips(100));
-    if (!isMaximized())
-        resize(options_.frame->width() + frame2_->width() + twips(100), options_.frame->height() + twips(600));
+    disponi_frame(this, options_.frame, frame2_);
     in_redraw_ = false;
 }
 
@@ -99,27 +94,13 @@ SceltaExport ExportRicetteWindow::scelta() const
 void ExportRicetteWindow::Export_file_Click()
 {
     export_.esegui(scelta());
-    if (!chiusura_in_attesa_)
-        return;
-    // The window was closed during the wait: it goes now that the export ended.
-    chiusura_in_attesa_ = false;
-    QPointer<QWidget> target = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!target)
-        target = this;
-    QTimer::singleShot(0, target, [target] {
-        if (target)
-            target->close();
-    });
+    chiusura_.job_finito(this);
 }
 
 void ExportRicetteWindow::closeEvent(QCloseEvent* event)
 {
-    if (export_.in_attesa()) {
-        export_.abbandona();
-        chiusura_in_attesa_ = true;
-        event->ignore();
+    if (chiusura_.rinvia(event, export_))
         return;
-    }
     timer_export_.stop();
     QWidget::closeEvent(event);
 }
@@ -132,12 +113,7 @@ void ExportRicetteWindow::resizeEvent(QResizeEvent* event)
 
 void ExportRicetteWindow::set_occupato(bool occupato)
 {
-    export_file_->setEnabled(!occupato);
-    wait_msg_->setVisible(occupato);
-    if (occupato)
-        setCursor(Qt::WaitCursor);
-    else
-        unsetCursor();
+    mostra_occupato(this, export_file_, wait_msg_, occupato);
 }
 
 void ExportRicetteWindow::set_nome_file(const QString& nome)

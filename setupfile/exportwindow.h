@@ -49,6 +49,6 @@ private:
     QPushButton* export_file_ = nullptr;
     QPlainTextEdit* import_analisi_ = nullptr;
     QTimer timer_export_;
-    bool chiusura_in_attesa_ = false;
+    ChiusuraInAttesa chiusura_;
     bool in_redraw_ = false;
 };

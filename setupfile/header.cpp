@@ -21,16 +21,6 @@ QString flag_text(bool flag)
     return flag ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-// The locale's long time without a time-zone name.
-QString long_time(const QTime& time)
-{
-    const QLocale locale;
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
-    format.remove(zone);
-    return locale.toString(time, format.trimmed());
-}
-
 qint16 header_flag(const QString& key)
 {
     return static_cast<qint16>(get_enum_index(campo_setup(kGlobal, key, kStringNotFound), enum_FALSE_TRUE));
@@ -109,6 +99,15 @@ qint16 accept_header()
 }
 
 } // namespace
+
+QString long_time(const QTime& time)
+{
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    format.remove(zone);
+    return locale.toString(time, format.trimmed());
+}
 
 IniWriter testo_header_parm(const QString& valve_list, const QString& recipe_list, const QString& event_list)
 {

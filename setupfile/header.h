@@ -7,6 +7,11 @@
 
 #include <QString>
 
+class QTime;
+
+// The locale's long time without a time-zone name.
+QString long_time(const QTime& time);
+
 // The header lines for the connected controller and the export's number
 // lists (as typed), with the date and time of the clock service.
 IniWriter testo_header_parm(const QString& valve_list, const QString& recipe_list, const QString& event_list);

@@ -30,7 +30,7 @@ std::unique_ptr<QPrinter> make_pdf_printer(const QString& path);
 // True when the system knows at least one printer.
 bool printers_available();
 
-class PainterLinePrinter final : public LinePrinter {
+class PainterLinePrinter : public LinePrinter {
 public:
     // Where one text was drawn: sheet from 0, place in points from the
     // printable area's top left corner (before the fitting scale).

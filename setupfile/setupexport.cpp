@@ -186,20 +186,19 @@ void SetupExport::refresh_connection()
     stato_RS485_precedente_ = rs485;
 }
 
-void SetupExport::tick()
+void AttesaRigaExport::tick(bool ingressi)
 {
-    refresh_connection();
     if (!in_attesa_)
         return;
     if (full_size(scheda_connessa) || compact(scheda_connessa))
-        dati_ricevuti_ = check_export_received(scheda_connessa, ingressi_);
+        dati_ricevuti_ = check_export_received(scheda_connessa, ingressi);
     if (conta_tick_ > 3)
         in_attesa_ = false;
     else
         ++conta_tick_;
 }
 
-void SetupExport::abbandona()
+void AttesaRigaExport::abbandona()
 {
     if (!in_attesa_)
         return;
@@ -207,7 +206,7 @@ void SetupExport::abbandona()
     in_attesa_ = false;
 }
 
-bool SetupExport::attendi_dati()
+bool AttesaRigaExport::attendi()
 {
     prepara_riga_export();
     conta_tick_ = 0;
@@ -217,6 +216,17 @@ bool SetupExport::attendi_dati()
     wait_until([this] { return !in_attesa_ || dati_ricevuti_; }, kAttesaMaxMs);
     in_attesa_ = false;
     return dati_ricevuti_ && !abbandonata_;
+}
+
+void SetupExport::tick()
+{
+    refresh_connection();
+    attesa_.tick(ingressi_);
+}
+
+void SetupExport::abbandona()
+{
+    attesa_.abbandona();
 }
 
 void SetupExport::fallita(const QString& path, bool mostra)
@@ -275,8 +285,8 @@ void SetupExport::esegui(const SceltaExport& scelta)
         return;
     }
     ingressi_ = scelta.pargen[kBoxIngressi];
-    if (!attendi_dati()) {
-        fallita(path, !abbandonata_);
+    if (!attesa_.attendi()) {
+        fallita(path, !attesa_.abbandonata());
         return;
     }
     if (full_size(scheda_connessa)) {

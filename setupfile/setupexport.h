@@ -63,6 +63,35 @@ public:
     virtual void cancella_campi() = 0;
 };
 
+// The wait of the export and of the printout for the blocks of the request
+// row: the row cleared, then on each tick of the dialog's timer every awaited
+// block of the connected controller asked for, giving up after the fifth
+// tick. Window events run during the wait.
+class AttesaRigaExport {
+public:
+    // Clears the row and waits; true when every awaited block arrived and
+    // nobody gave up.
+    bool attendi();
+    // One tick of the dialog's timer; nothing while not waiting.
+    void tick(bool ingressi);
+    // The window is closing: the wait ends as a give-up.
+    void abbandona();
+
+    bool in_attesa() const { return in_attesa_; }
+    bool dati_ricevuti() const { return dati_ricevuti_; }
+    bool abbandonata() const { return abbandonata_; }
+    int conta_tick() const { return conta_tick_; }
+
+    // Safety deadline of the wait; the ticks end it long before.
+    static constexpr int kAttesaMaxMs = 30000;
+
+private:
+    bool in_attesa_ = false;
+    bool dati_ricevuti_ = false;
+    bool abbandonata_ = false;
+    int conta_tick_ = 0;
+};
+
 // The export dialog's state: the remembered connection flags, the wait and
 // its tick count.
 class SetupExport {
@@ -80,26 +109,19 @@ public:
     // is deleted) before the window goes.
     void abbandona();
 
-    bool in_attesa() const { return in_attesa_; }
-    bool dati_ricevuti() const { return dati_ricevuti_; }
-    int conta_tick() const { return conta_tick_; }
+    bool in_attesa() const { return attesa_.in_attesa(); }
+    bool dati_ricevuti() const { return attesa_.dati_ricevuti(); }
+    int conta_tick() const { return attesa_.conta_tick(); }
     const QString& nome_file_export() const { return nome_file_; }
 
-    // Safety deadline of the wait; the ticks end it long before.
-    static constexpr int kAttesaMaxMs = 30000;
-
 private:
-    bool attendi_dati();
     void fallita(const QString& path, bool mostra);
 
     VistaExport& vista_;
     qint16 stato_TCP_precedente_ = 100;
     qint16 stato_RS485_precedente_ = 100;
-    bool in_attesa_ = false;
-    bool dati_ricevuti_ = false;
-    bool abbandonata_ = false;
+    AttesaRigaExport attesa_;
     bool ingressi_ = false;
-    int conta_tick_ = 0;
     QString nome_file_;
 };
 

@@ -3,12 +3,17 @@
 #include "setupfile/numberlists.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -102,4 +107,44 @@ OptionsFrame build_options_frame(QWidget* window, int height_twips)
     placed<QLabel>(p, "Label_valvole", kLeft, y + 4 + 2 * kRow, kFullWidth, kRow);
     f.valvole = list_box(p, "Export_valvole", y + 4 + 3 * kRow, nullptr);
     return f;
+}
+
+void mostra_occupato(QWidget* window, QPushButton* button, QLabel* wait, bool occupato)
+{
+    button->setEnabled(!occupato);
+    wait->setVisible(occupato);
+    if (occupato)
+        window->setCursor(Qt::WaitCursor);
+    else
+        window->unsetCursor();
+}
+
+void disponi_frame(QWidget* window, QWidget* frame1, QWidget* frame2)
+{
+    if (window->isMinimized())
+        return;
+    frame1->move(0, twips(100));
+    frame2->move(frame1->width() + twips(70), twips(100));
+    if (!window->isMaximized())
+        window->resize(frame1->width() + frame2->width() + twips(100), frame1->height() + twips(600));
+}
+
+void ChiusuraInAttesa::ignora(QCloseEvent* event)
+{
+    chiusura_ = true;
+    event->ignore();
+}
+
+void ChiusuraInAttesa::job_finito(QWidget* window)
+{
+    if (!chiusura_)
+        return;
+    chiusura_ = false;
+    QPointer<QWidget> target = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!target)
+        target = window;
+    QTimer::singleShot(0, target, [target] {
+        if (target)
+            target->close();
+    });
 }

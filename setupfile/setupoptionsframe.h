@@ -8,9 +8,11 @@
 #include <array>
 
 class QCheckBox;
+class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 constexpr int kTwipsPerPixel = 15;
@@ -29,6 +31,39 @@ struct OptionsFrame {
 // Builds Frame1 in the window, height_twips high (width 5775 twips); the
 // clock and recipe lists accept digits, blanks and backspace only.
 OptionsFrame build_options_frame(QWidget* window, int height_twips);
+
+// What the export and print dialogs share besides the frame: the state of a
+// running job (button disabled, "Wait..." shown and the hourglass, or all
+// three back), and a close asked for while the job waits.
+void mostra_occupato(QWidget* window, QPushButton* button, QLabel* wait, bool occupato);
+// The two frames side by side from 100 twips down, 70 twips apart; in the
+// normal state the window fits them (100 twips wider, 600 twips taller than
+// the first frame). Nothing while the window is minimised.
+void disponi_frame(QWidget* window, QWidget* frame1, QWidget* frame2);
+
+// A close asked for while the job waits: the job gives up at once, and the
+// window goes (its MDI frame where it has one) once the job has ended.
+class ChiusuraInAttesa {
+public:
+    // From the close event: true, with the event ignored and the job told to
+    // give up, while the job waits.
+    template <class Job> bool rinvia(QCloseEvent* event, Job& job);
+    // After the job: closes the window when a close waited for it.
+    void job_finito(QWidget* window);
+
+private:
+    void ignora(QCloseEvent* event);
+    bool chiusura_ = false;
+};
+
+template <class Job> bool ChiusuraInAttesa::rinvia(QCloseEvent* event, Job& job)
+{
+    if (!job.in_attesa())
+        return false;
+    job.abbandona();
+    ignora(event);
+    return true;
+}
 
 // Copies the frame's ticks and lists into a choice of the export or import.
 template <class Scelta> void leggi_opzioni(const OptionsFrame& f, Scelta& s);

@@ -51,6 +51,16 @@ constexpr WindowText kExportTexts[] = {
     label("VARIE", "Nomefile", "Nome file:", "Label_nomefile"),
 };
 
+constexpr WindowText kPrintTexts[] = {
+    unicode("FORM", "form_caption", "Export Setup", on_window()),
+    unicode("FORM", "Frame_option", "Opzioni Export", on_control("Frame1")),
+    unicode("FORM", "Frame_dati", "File export dati", on_control("Frame2")),
+    unicode("FORM", "Export_file", "Crea file export dati", on_control("Export_file")),
+    unicode("FORM", "Source_Vormex", "Vormex", on_element("source_dati", 0)),
+    unicode("FORM", "Source_File", "File", on_element("source_dati", 1)),
+    SETUP_SHARED_TEXTS("esportare", "esportare"),
+};
+
 constexpr WindowText kImportTexts[] = {
     unicode("FORM", "form_caption", "Import Setup", on_window()),
     unicode("FORM", "Frame_option", "Opzioni Import", on_control("Frame1")),
@@ -73,6 +83,12 @@ constexpr InitialCaption kExportCaptions[] = {
     {on_control("Wait_msg"), "Wait..."},
 };
 
+constexpr InitialCaption kPrintCaptions[] = {
+    {on_control("Frame1"), "Opzioni export"},
+    {on_element("Export_ricette_opz", 8), "PID generali"},
+    {on_control("Wait_msg"), "Wait..."},
+};
+
 constexpr InitialCaption kImportCaptions[] = {
     {on_element("Export_ricette_opz", 8), "PID generali"},
 };
@@ -81,8 +97,12 @@ constexpr InitialCaption kImportCaptions[] = {
 
 WindowTextSet export_text_set() { return {"export", false, kExportTexts}; }
 
+WindowTextSet print_text_set() { return {"export", false, kPrintTexts}; }
+
 WindowTextSet import_text_set() { return {"Import", false, kImportTexts}; }
 
 void set_export_initial_captions(QWidget* window) { apply_initial_captions(window, kExportTexts, kExportCaptions); }
 
 void set_import_initial_captions(QWidget* window) { apply_initial_captions(window, kImportTexts, kImportCaptions); }
+
+void set_print_initial_captions(QWidget* window) { apply_initial_captions(window, kPrintTexts, kPrintCaptions); }

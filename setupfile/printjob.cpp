@@ -1,0 +1,265 @@
+#include "setupfile/printjob.h"
+
+#include "core/makers.h"
+#include "core/messages.h"
+#include "core/programlog.h"
+#include "core/services.h"
+#include "core/valuedisplay.h"
+#include "link/connection.h"
+#include "link/datamap_arrays.h"
+#include "link/datamap_params.h"
+#include "link/identity.h"
+#include "link/rs485ident.h"
+#include "link/tcplink.h"
+#include "setupfile/header.h"
+#include "setupfile/numberlists.h"
+#include "setupfile/printerdialog.h"
+#include "setupfile/printframe.h"
+#include "setupfile/printpages.h"
+#include "setupfile/printparams.h"
+#include "setupfile/printrecipes.h"
+#include "setupfile/setupbuffer.h"
+#include "setupfile/setupexport.h"
+
+#include <QLocale>
+
+namespace {
+
+constexpr qint16 kLarghezzaBanner = 110;
+constexpr int kPuntiStampa = 12;
+
+bool full_size(qint16 tipo)
+{
+    return tipo >= 14;
+}
+
+qint16 stato(bool connesso)
+{
+    return connesso ? -1 : 0;
+}
+
+// The recipe tables the job prints: codes 20 to 27 (the general-PID box
+// selects none).
+constexpr int kTabelleRicetta = 8;
+
+bool stampa_tabella_ricetta(LinePrinter& printer, int index, int code, const RecipeSource& source,
+                            const QString& variant)
+{
+    if (code == 23 || code == 26 || code == 27)
+        return PRINT_ricetta_tempi_pid(printer, index, code, source, variant);
+    return PRINT_ricetta(printer, index, code, source, variant);
+}
+
+template <class T> const T& scegli(bool file, const T& controller, const T& imported)
+{
+    return file ? imported : controller;
+}
+
+} // namespace
+
+bool file_stampabile()
+{
+    return file_setup_caricato && !file_setup_nome.isEmpty();
+}
+
+QStringList righe_banner(const T_header_parm& header, const QString* file, const QDateTime& now)
+{
+    const QString stelle = centra_testo(QString(), QStringLiteral("*"), kLarghezzaBanner);
+    QStringList lines{stelle};
+    lines << centra_testo(QStringLiteral("Customer: ") + nome_costruttore(header.CUST_ID) + QStringLiteral(" boiler:") +
+                              nome_modello(header.CUST_ID, header.BOIL_ID),
+                          QString(), kLarghezzaBanner);
+    if (file)
+        lines << centra_testo(*file, QString(), kLarghezzaBanner);
+    lines << centra_testo(QStringLiteral("Printed: ") + QLocale().toString(now.date(), QLocale::ShortFormat) +
+                              QLatin1Char(' ') + long_time(now.time()),
+                          QString(), kLarghezzaBanner);
+    lines << stelle;
+    return lines;
+}
+
+void StampaSetup::cancella_campi()
+{
+    vista_.set_liste(lista_predefinita(header_sorgente_.MAX_RTC_PROG), lista_predefinita(header_sorgente_.MAX_RICETTE),
+                     lista_predefinita(header_sorgente_.MAX_VALV_MISCEL));
+    vista_.set_analisi(QString());
+}
+
+void StampaSetup::leggi_sorgente(SorgenteStampa sorgente)
+{
+    if (sorgente == SorgenteStampa::Vormex) {
+        header_sorgente_ = print_identity(scheda_connessa);
+        const SceltaStampa scelta = vista_.scelta();
+        lista_ricette_ = scelta.ricette;
+        lista_orologio_ = scelta.orologio;
+        lista_valvole_ = scelta.valvole;
+        variante_etichette_ = nome_costruttore(scheda_connessa.costruttore) + QLatin1Char('_') +
+                              nome_modello(scheda_connessa.costruttore, scheda_connessa.modello);
+    } else {
+        header_sorgente_ = file_header_parm;
+        lista_ricette_ = file_RICETTE_PRESENTI;
+        lista_orologio_ = file_RTC_PRESENTI;
+        lista_valvole_ = file_VMISC_PRESENTI;
+        variante_etichette_ = QStringLiteral("BYFILE");
+    }
+}
+
+void StampaSetup::rifiuta(int messaggio_n)
+{
+    vista_.set_analisi(messaggio(messaggio_n));
+    notifier().message(messaggio(messaggio_n));
+}
+
+bool StampaSetup::prepara_sorgente(SorgenteStampa sorgente)
+{
+    if (sorgente == SorgenteStampa::Vormex) {
+        if (!connesso_TCP && !connesso_RS485) {
+            rifiuta(1);
+            return false;
+        }
+        for (const QString& name : finestre_chiuse_da_export()) {
+            if (connection_hooks.unload_window)
+                connection_hooks.unload_window(name);
+        }
+    } else if (!file_stampabile()) {
+        rifiuta(3);
+        return false;
+    }
+    leggi_sorgente(sorgente);
+    return true;
+}
+
+void StampaSetup::tick()
+{
+    const SorgenteStampa sorgente = vista_.sorgente();
+    leggi_sorgente(sorgente);
+    const qint16 tcp = stato(connesso_TCP);
+    const qint16 rs485 = stato(connesso_RS485);
+    if (static_cast<int>(sorgente) != sorgente_precedente_ || tcp != stato_TCP_precedente_ ||
+        rs485 != stato_RS485_precedente_) {
+        cancella_campi();
+        sorgente_precedente_ = static_cast<int>(sorgente);
+        stato_TCP_precedente_ = tcp;
+        stato_RS485_precedente_ = rs485;
+        leggi_sorgente(sorgente); // the controller's lists as the boxes now hold them
+    }
+    // The printout reads no input/output configuration, so the offsets are not awaited.
+    attesa_.tick(false);
+}
+
+void StampaSetup::abbandona()
+{
+    attesa_.abbandona();
+}
+
+void StampaSetup::stampa_banner(LinePrinter& printer, SorgenteStampa sorgente)
+{
+    const QString* file = sorgente == SorgenteStampa::File ? &file_setup_nome : nullptr;
+    for (const QString& line : righe_banner(header_sorgente_, file, clock_service().local_now()))
+        printer.line(line);
+}
+
+bool StampaSetup::print_M2M3(LinePrinter& printer)
+{
+    const SceltaStampa scelta = vista_.scelta();
+    const bool file = vista_.sorgente() == SorgenteStampa::File;
+    const QString& variant = variante_etichette_;
+    PRINT_network(printer, scegli(file, config_LAN_config, file_config_LAN_config),
+                  scegli(file, config_server, file_config_server));
+    if (scelta.pargen[0])
+        PRINT_impostazioni(printer, header_sorgente_, scegli(file, config_Impostazioni, file_config_Impostazioni),
+                           variant);
+    if (scelta.pargen[1])
+        PRINT_temperature(printer, scegli(file, config_temperature, file_config_temperature), variant);
+    if (scelta.pargen[2])
+        PRINT_funzionali(printer, scegli(file, parametri_funzionali, file_parametri_funzionali), variant);
+    if (scelta.pargen[3])
+        PRINT_ausiliari(printer, scegli(file, config_ausiliari, file_config_ausiliari), variant);
+    if (scelta.pargen[6])
+        PRINT_solare(printer, scegli(file, config_Solare, file_config_Solare), variant);
+    if (scelta.pargen[7])
+        PRINT_sonde(printer, scegli(file, config_Sonde, file_config_Sonde), variant);
+
+    const RecipeSource recipes = file ? file_recipes() : controller_recipes();
+    for (int n : numeri_in_lista(lista_ricette_, kListaRicetteMax)) {
+        for (int k = 0; k < kTabelleRicetta; ++k) {
+            if (scelta.ricette_opz[static_cast<std::size_t>(k)] &&
+                !stampa_tabella_ricetta(printer, n - 1, 20 + k, recipes, variant))
+                return false;
+        }
+    }
+
+    if (header_sorgente_.ZENTA_SUPPORTED != 0 && scelta.zentacontrol)
+        PRINT_zentacontrol(printer, scegli(file, RS485_Zentacontrol, file_RS485_Zentacontrol));
+
+    QString orologio = lista_orologio_;
+    NumeriLista numeri{};
+    if (scan_parm(orologio, numeri) > 0)
+        print_rtc_header(printer);
+    const std::span<const T_Evento_RTC> events = file ? std::span<const T_Evento_RTC>(file_Evento_RTC)
+                                                      : std::span<const T_Evento_RTC>(Evento_RTC);
+    for (int n : numeri_in_lista(lista_orologio_, kListaOrologioMax)) {
+        if (!PRINT_rtc_event(printer, n - 1, events))
+            return false;
+    }
+
+    if (header_sorgente_.VALV_MISCEL_SUPPORTED == 0)
+        return true;
+    const std::span<const T_Valvola_miscelatrice> valves =
+        file ? std::span<const T_Valvola_miscelatrice>(file_RS485_Valvole_Miscelatrici)
+             : std::span<const T_Valvola_miscelatrice>(RS485_Valvole_Miscelatrici);
+    for (int n : numeri_in_lista(lista_valvole_, kListaValvoleMax)) {
+        // The imported copy holds fewer valves than a controller may list.
+        if (static_cast<std::size_t>(n - 1) >= valves.size())
+            continue;
+        if (!PRINT_miscelatrice(printer, n - 1, valves))
+            return false;
+    }
+    return true;
+}
+
+void StampaSetup::esegui()
+{
+    const SorgenteStampa sorgente = vista_.sorgente();
+    if (!prepara_sorgente(sorgente))
+        return;
+    DocumentoStampa documento = printer_dialog().apri_documento(vista_.finestra());
+    if (documento.annullato)
+        return;
+    vista_.set_occupato(true);
+    struct Restore {
+        VistaStampa& vista;
+        ~Restore() { vista.set_occupato(false); }
+    } restore{vista_};
+    if (!documento.stampante) {
+        write_log_program(QStringLiteral("Stampa_ricette() ERROR: the printer did not start"));
+        rifiuta(0);
+        return;
+    }
+    LinePrinter& printer = *documento.stampante;
+    printer.set_font_name(choose_printer_font(printer.font_families()));
+    printer.set_font_size(kPuntiStampa);
+    stampa_banner(printer, sorgente);
+    PRINT_header(printer, header_sorgente_, lista_valvole_, lista_ricette_, lista_orologio_, variante_etichette_);
+
+    const bool dati_ricevuti = sorgente == SorgenteStampa::File || attesa_.attendi();
+    if (sorgente == SorgenteStampa::Vormex && attesa_.abbandonata()) {
+        printer.abort_document();
+        return;
+    }
+    if (dati_ricevuti) {
+        bool riuscita = true;
+        // A compact controller's printout ends with the board page.
+        if (full_size(header_sorgente_.HW_REW))
+            riuscita = print_M2M3(printer);
+        if (!riuscita) {
+            write_log_program(QStringLiteral("Stampa_ricette() ERROR: printout not completed, document dropped"));
+            printer.abort_document();
+            rifiuta(0);
+            return;
+        }
+    } else {
+        rifiuta(0);
+    }
+    printer.end_document();
+}
