@@ -7,6 +7,7 @@
 #include "core/makers.h"
 #include "core/messages.h"
 #include "core/programsettings.h"
+#include "core/wait.h"
 #include "link/datamap_arrays.h"
 #include "link/datamap_params.h"
 #include "link/decoders_arrays.h"
@@ -17,7 +18,6 @@
 #include "link/richieste.h"
 #include "link/tcplink.h"
 #include "setupfile/exportwindow.h"
-#include "core/wait.h"
 #include "setupfile/header.h"
 #include "tests/link/poll_sim/simlink.h"
 
@@ -29,8 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-
-
 
 class ExportWindowSim : public SimLinkFixture {
 protected:

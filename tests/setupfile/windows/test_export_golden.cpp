@@ -7,32 +7,7 @@
 #include "tests/setupfile/setupfixture.h"
 #include "tests/setupfile/windows/exportsimfixture.h"
 
-#include <QMap>
-
 namespace {
-
-// The sections of a setup file by name: each from its "[name]" line up to the
-// next section line, ending in one blank line however many followed it (the
-// golden copy was written code by code, and code 8, which has no section,
-// left a lone blank line after the outputs; the export never writes code 8).
-// A name seen twice maps to an empty text so it cannot pass for the golden's
-// one section.
-QMap<QByteArray, QByteArray> sections_of(const QByteArray& text)
-{
-    QMap<QByteArray, QByteArray> sections;
-    qsizetype at = text.startsWith('[') ? 0 : text.indexOf("\n[") + 1;
-    while (at >= 0 && at < text.size() && text.at(at) == '[') {
-        const qsizetype next = text.indexOf("\n[", at);
-        const qsizetype end = next < 0 ? text.size() : next + 1;
-        QByteArray section = text.mid(at, end - at);
-        while (section.endsWith("\r\n\r\n\r\n"))
-            section.chop(2);
-        const QByteArray name = section.mid(1, section.indexOf(']') - 1);
-        sections[name] = sections.contains(name) ? QByteArray() : section;
-        at = end;
-    }
-    return sections;
-}
 
 // Every parameter block a full-size export writes.
 struct ParameterBlocks {
@@ -54,8 +29,8 @@ struct ParameterBlocks {
 
 ParameterBlocks blocks_now()
 {
-    return {config_Impostazioni, config_temperature, config_ausiliari,   config_Sonde,     parametri_funzionali,
-            config_Ingressi_M3,  config_Uscite,      config_TK_offset,   config_RT_offset, config_Solare,
+    return {config_Impostazioni, config_temperature, config_ausiliari, config_Sonde,     parametri_funzionali,
+            config_Ingressi_M3,  config_Uscite,      config_TK_offset, config_RT_offset, config_Solare,
             RS485_Zentacontrol,  config_LAN_config,  config_server};
 }
 
