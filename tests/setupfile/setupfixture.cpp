@@ -139,6 +139,7 @@ void connect_compact()
     info_scheda& s = scheda_connessa;
     s.serial = QStringLiteral("MLM3");
     s.Firmware_ver = QStringLiteral("1.3");
+    s.Modbus_protocol_ver = QStringLiteral("1.3"); // the revision, as the RS485 identification stores it
     s.tipo_scheda = 4;
     s.MAX_RICETTE = 1;
     s.MAX_RTC_PROG = 0;
@@ -161,4 +162,21 @@ void fill_recipes()
         fill_distinct(Ricetta_PID_gen[i], base + 90);
         Ricetta_PID_gen[i].P26_PID_Biomassa = static_cast<qint16>(i + 1);
     }
+}
+
+QMap<QByteArray, QByteArray> sections_of(const QByteArray& text)
+{
+    QMap<QByteArray, QByteArray> sections;
+    qsizetype at = text.startsWith('[') ? 0 : text.indexOf("\n[") + 1;
+    while (at >= 0 && at < text.size() && text.at(at) == '[') {
+        const qsizetype next = text.indexOf("\n[", at);
+        const qsizetype end = next < 0 ? text.size() : next + 1;
+        QByteArray section = text.mid(at, end - at);
+        while (section.endsWith("\r\n\r\n\r\n"))
+            section.chop(2);
+        const QByteArray name = section.mid(1, section.indexOf(']') - 1);
+        sections[name] = sections.contains(name) ? QByteArray() : section;
+        at = end;
+    }
+    return sections;
 }

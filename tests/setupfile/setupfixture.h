@@ -15,6 +15,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QFile>
+#include <QMap>
 #include <QLocale>
 
 #include <array>
@@ -118,3 +119,12 @@ void connect_m3_153_pid();
 void connect_m2_152_no_pid();
 void connect_other_type();
 void connect_compact();
+
+// The sections of a setup file by name: each from its "[name]" line up to the
+// next section line, ending in one blank line however many followed it (the
+// golden copies were written code by code, and a code without a section, 8
+// of the full-size controller and 7 of the compact one, left a lone blank
+// line after the section before it; the export writes neither code).
+// A name seen twice maps to an empty text so it cannot pass for the golden's
+// one section.
+QMap<QByteArray, QByteArray> sections_of(const QByteArray& text);

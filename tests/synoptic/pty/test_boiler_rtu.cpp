@@ -2,19 +2,11 @@
 // simulated compact controller, the boiler window shows its values from the
 // real poll, and its "ON" button reaches the simulator's write log.
 
-#include "core/wait.h"
 #include "datawindow/lamp.h"
 #include "link/cliente.h"
-#include "link/compactcontroller.h"
-#include "link/connection.h"
-#include "link/datamap_runtime.h"
-#include "link/linkinstall.h"
-#include "link/richieste.h"
-#include "linkui/connectrs485window.h"
 #include "synoptic/boilerwindow.h"
 #include "synoptic/synopticcolours.h"
-#include "tests/link/rtutestsupport.h"
-#include "tests/support/ptypair.h"
+#include "tests/linkui/rs485simfixture.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -22,63 +14,14 @@
 
 namespace {
 
-constexpr int kStartMs = 10000;
 constexpr int kPollWaitMs = 20000;
-const QString kSettings = QStringLiteral("19200,E,8,1");
 
-class BoilerRtu : public RtuFixture {
+class BoilerRtu : public Rs485SimFixture {
 protected:
-    void SetUp() override
-    {
-        RtuFixture::SetUp();
-        ASSERT_TRUE(ptys_.start()) << "socat pty pair";
-        install_link();
-        attach_MSComm1(&serial_);
-        link_ports.Timer3 = &link_timer3_;
-        link_ports.Timer_poll485 = &link_poll_;
-        QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);
-        timer3_.setInterval(kTimer3IntervalMs);
-        QObject::connect(&poll_, &QTimer::timeout, &poll_, &Timer_poll485_Timer);
-        poll_.setInterval(kTimerPoll485FirstMs);
-        reset_compact_controller_state();
-        ML_carica_stringhe();
-        richieste_query = {};
-        exception_status = input_status = coils_status = 0;
-        connect_window_ = std::make_unique<ConnectRs485Window>();
-    }
-
     void TearDown() override
     {
         boiler_.reset();
-        poll_.stop();
-        timer3_.stop();
-        connect_window_.reset();
-        serial_.close();
-        sim_.kill();
-        sim_.waitForFinished(kStartMs);
-        connection_hooks = {};
-        richieste_query = {};
-        reset_compact_controller_state();
-        RtuFixture::TearDown();
-    }
-
-    void start_simulator(const QByteArray& seed)
-    {
-        const QString path = ptys_.filePath(QStringLiteral("seed.txt"));
-        write_file(path, seed);
-        sim_.start(QStringLiteral(RTU_SIM), {QStringLiteral("--device"), ptys_.device_end(), QStringLiteral("--seed"),
-                                            path, QStringLiteral("--settings"), kSettings});
-        ASSERT_TRUE(sim_.waitForStarted(kStartMs));
-        ASSERT_TRUE(wait_until([this] { return sim_.canReadLine(); }, kStartMs))
-            << sim_.readAllStandardError().toStdString();
-        ASSERT_EQ(sim_.readLine().trimmed(), "READY");
-    }
-
-    void open_slave(const QString& id)
-    {
-        connect_window_->findChild<QLineEdit*>(QStringLiteral("comport"))->setProperty("text", "1");
-        connect_window_->findChild<QLineEdit*>(QStringLiteral("RS485_ID"))->setProperty("text", id);
-        emit connect_window_->findChild<QPushButton*>(QStringLiteral("Command1"))->clicked(false);
+        Rs485SimFixture::TearDown();
     }
 
     QString text(const char* array, int i = 0) const
@@ -87,22 +30,6 @@ protected:
         return e ? e->text() : QString();
     }
 
-    // The simulator's output so far, kept whole.
-    bool logged(const QByteArray& line)
-    {
-        output_ += sim_.readAllStandardOutput();
-        return output_.contains(line);
-    }
-
-    PtyPair ptys_;
-    QProcess sim_;
-    QByteArray output_;
-    QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
-    QTimer timer3_;
-    QtLinkTimer link_timer3_{&timer3_};
-    QTimer poll_;
-    QtLinkTimer link_poll_{&poll_};
-    std::unique_ptr<ConnectRs485Window> connect_window_;
     std::unique_ptr<Boiler> boiler_;
 };
 

@@ -1,0 +1,105 @@
+// End to end over a socat pty pair: the RS485 connection window identifies the
+// RTU simulator as the compact controller of the golden setup file, the real
+// RS485 poll reads its parameter record while the export window waits, and
+// the written file holds the golden copy's sections byte for byte.
+
+#include "core/enumnames.h"
+#include "core/programsettings.h"
+#include "setupfile/exportwindow.h"
+#include "setupfile/header.h"
+#include "setupfile/setupexport.h"
+#include "tests/linkui/rs485simfixture.h"
+#include "tests/setupfile/setupfixture.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QPlainTextEdit>
+
+namespace {
+
+QByteArray read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ExportCompactPty : public Rs485SimFixture {
+protected:
+    void SetUp() override
+    {
+        Rs485SimFixture::SetUp();
+        saved_locale_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        init_enum_names();
+        program_settings.app_path = dir.path() + QLatin1Char('/');
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        clock.set(QDateTime(QDate(2025, 3, 7), QTime(9, 5)));
+    }
+    void TearDown() override
+    {
+        export_window_.reset();
+        QLocale::setDefault(saved_locale_);
+        Rs485SimFixture::TearDown();
+    }
+
+    ExportRicetteWindow& export_window()
+    {
+        if (!export_window_) {
+            export_window_ = std::make_unique<ExportRicetteWindow>();
+            export_window_->findChild<QLineEdit*>(QStringLiteral("Dir1"))->setText(out());
+        }
+        return *export_window_;
+    }
+    QString out() const { return dir.filePath(QStringLiteral("out")); }
+    QStringList files() const { return QDir(out()).entryList({QStringLiteral("*.txt")}, QDir::Files); }
+    QString field(const char* name) { return export_window().findChild<QLineEdit*>(QLatin1String(name))->text(); }
+
+private:
+    QLocale saved_locale_;
+    std::unique_ptr<ExportRicetteWindow> export_window_;
+};
+
+TEST_F(ExportCompactPty, CompactControllerGivesTheGoldenSectionsAndItsRecipe)
+{
+    // The golden data map's parameter record, kept aside; the link must read it.
+    fill_data_map();
+    const T_parametri_ML golden_ml = parametri_ML;
+    reset_params_data();
+    reset_arrays_data();
+    parametri_ML = {};
+
+    start_simulator_file(QStringLiteral(SETUPFILE_TEST_DATA "/pty/compact_golden_seed.txt"));
+    open_slave(QStringLiteral("12"));
+    ASSERT_TRUE(connesso_RS485);
+    ASSERT_EQ(scheda_connessa.tipo_scheda, 4);
+
+    ExportRicetteWindow& w = export_window();
+    EXPECT_EQ(field("Export_ricette"), QStringLiteral("1 "));
+    w.Export_file_Click();
+
+    ASSERT_EQ(files().size(), 1)
+        << w.findChild<QPlainTextEdit*>(QStringLiteral("Import_analisi"))->toPlainText().toStdString();
+    EXPECT_EQ(files().first(), QStringLiteral("Fiammalta_Alta 30_MLM3_2025_3_7_9_5_0.txt"));
+    const QByteArray text = read(QDir(out()).filePath(files().first()));
+
+    const QMap<QByteArray, QByteArray> written = sections_of(text);
+    const QMap<QByteArray, QByteArray> golden =
+        sections_of(read(QStringLiteral(SETUPFILE_TEST_DATA "/golden/compact.txt")));
+    ASSERT_EQ(golden.size(), 7);
+    for (auto it = golden.cbegin(); it != golden.cend(); ++it)
+        EXPECT_EQ(written.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_TRUE(text.startsWith("[GLOBAL]\r\n")) << "the header comes first";
+
+    // The whole file is what the writers make of the golden data map: the four
+    // recipe parts numbered 1 included.
+    parametri_ML = golden_ml;
+    SceltaExport s;
+    s.ricette = field("Export_ricette");
+    const QString expected = dir.filePath(QStringLiteral("expected.txt"));
+    ASSERT_TRUE(EXPORT_header_parm(expected, field("Export_valvole"), s.ricette, field("Export_orologio")));
+    ASSERT_TRUE(export_ML(expected, s));
+    EXPECT_EQ(text, read(expected));
+    EXPECT_EQ(text.count("%1]"), 4);
+}
+
+} // namespace
