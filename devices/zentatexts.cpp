@@ -53,12 +53,12 @@ void copy_second_tab(QWidget* window)
 
 } // namespace
 
-std::span<const WindowText> zenta_texts()
+std::span<const WindowText> mb_zenta_texts()
 {
     return kZentaTexts;
 }
 
-bool set_zenta_language(QWidget* window)
+bool set_mb_zenta_language(QWidget* window)
 {
     if (!set_window_language(window, {"MixValve", false, kZentaTexts}))
         return false;
@@ -66,7 +66,7 @@ bool set_zenta_language(QWidget* window)
     return true;
 }
 
-void set_zenta_initial_captions(QWidget* window)
+void set_mb_zenta_initial_captions(QWidget* window)
 {
     apply_initial_captions(window, kZentaTexts, kZentaInitialCaptions);
     copy_second_tab(window);

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-std::span<const WindowText> zenta_texts();
-bool set_zenta_language(QWidget* window);
+std::span<const WindowText> mb_zenta_texts();
+bool set_mb_zenta_language(QWidget* window);
 // The captions the window is built with.
-void set_zenta_initial_captions(QWidget* window);
+void set_mb_zenta_initial_captions(QWidget* window);

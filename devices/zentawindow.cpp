@@ -132,7 +132,7 @@ MB_Zenta::MB_Zenta(QWidget* parent) : QWidget(parent), poll_([] { return int(MB_
     setObjectName(kMBZentaWindow);
     setWindowTitle(QStringLiteral("Modbus Zentacontrol"));
     build();
-    set_zenta_initial_captions(this);
+    set_mb_zenta_initial_captions(this);
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(kZentaTickMs);
     connect(&timer_, &QTimer::timeout, this, &MB_Zenta::tick);
@@ -408,7 +408,7 @@ void MB_Zenta::cancella_campi()
 
 void MB_Zenta::set_language()
 {
-    set_zenta_language(this);
+    set_mb_zenta_language(this);
 }
 
 void MB_Zenta::redraw_form()

@@ -585,7 +585,7 @@ TEST_F(ZentaTexts, WithoutAFileTheDesignTextsStay)
     EXPECT_EQ(label(0, 7), "TV0 tempo lavoro (500msec):");
     EXPECT_EQ(label(1, 7), "TV0 tempo lavoro (500msec):");
     EXPECT_EQ(label(1, 10), "TP pompe gemellate:");
-    EXPECT_TRUE(missing_text_targets(w.get(), zenta_texts()).isEmpty());
+    EXPECT_TRUE(missing_text_targets(w.get(), mb_zenta_texts()).isEmpty());
 }
 
 TEST_F(ZentaTexts, BothValveTabsShareTheirKeys)
