@@ -1,5 +1,6 @@
 #include "core/services.h"
 #include "coreui/windowfonts.h"
+#include "mainwin/deferredicons.h"
 #include "mainwin/commandline.h"
 #include "mainwin/messageboxnotifier.h"
 #include "mainwin/programstate.h"
@@ -74,6 +75,7 @@ int main(int argc, char* argv[])
     if (dispatcher_chosen)
         qunsetenv("QT_NO_GLIB");
     QApplication::setApplicationName(kAppTitle);
+    use_deferred_icons();
     use_window_fonts();
 
     MessageBoxNotifier message_boxes;
