@@ -14,16 +14,25 @@ public:
     TimeZoneInformation current() const override
     {
         const QTimeZone zone = QTimeZone::systemTimeZone();
+        TimeZoneInformation info;
+        info.result = state_of(zone);
+        info.standard_name = zone.displayName(QTimeZone::StandardTime, QTimeZone::LongName);
+        info.daylight_name = zone.displayName(QTimeZone::DaylightTime, QTimeZone::LongName);
+        return info;
+    }
+
+    // Without the names, whose look-up in the locale's data is the costly part.
+    int state() const override { return state_of(QTimeZone::systemTimeZone()); }
+
+private:
+    static int state_of(const QTimeZone& zone)
+    {
         const QDateTime now = clock_service().utc_now();
         const int year = now.date().year();
         const bool keeps_daylight_saving =
             zone.isDaylightTime(QDateTime(QDate(year, 1, 15), QTime(12, 0), Qt::UTC)) ||
             zone.isDaylightTime(QDateTime(QDate(year, 7, 15), QTime(12, 0), Qt::UTC));
-        TimeZoneInformation info;
-        info.result = !keeps_daylight_saving ? 0 : zone.isDaylightTime(now) ? 2 : 1;
-        info.standard_name = zone.displayName(QTimeZone::StandardTime, QTimeZone::LongName);
-        info.daylight_name = zone.displayName(QTimeZone::DaylightTime, QTimeZone::LongName);
-        return info;
+        return !keeps_daylight_saving ? 0 : zone.isDaylightTime(now) ? 2 : 1;
     }
 };
 
@@ -39,7 +48,7 @@ const TimeZoneSource& system_time_zone()
 
 QString stato_ora_legale(const TimeZoneSource& source)
 {
-    switch (source.current().result) {
+    switch (source.state()) {
     case 0:
         return messaggio(15);
     case 1:

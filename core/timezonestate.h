@@ -15,6 +15,8 @@ class TimeZoneSource {
 public:
     virtual ~TimeZoneSource() = default;
     virtual TimeZoneInformation current() const = 0;
+    // The state alone (current().result), for callers that need no names.
+    virtual int state() const { return current().result; }
 };
 
 // The process time zone at the current instant of clock_service(); its names
