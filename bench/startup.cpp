@@ -67,6 +67,7 @@ public:
     double time_to_idle(QProcess& process, const std::function<void()>& start)
     {
         drain();
+        last_mapped_ms_ = -1;
         QElapsedTimer elapsed;
         elapsed.start();
         start();
@@ -75,8 +76,10 @@ public:
         int answered = 0;
         qint64 mapped_ms = 0;
         while (!elapsed.hasExpired(kRunTimeoutMs)) {
-            if (window != XCB_NONE && mapped_ms == 0)
+            if (window != XCB_NONE && mapped_ms == 0) {
                 mapped_ms = elapsed.elapsed();
+                last_mapped_ms_ = static_cast<double>(mapped_ms);
+            }
             if (window != XCB_NONE && answered == 0 && elapsed.hasExpired(mapped_ms + kPingWaitMs))
                 return settled_ms(pid, elapsed);
             std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(next_event(10), &std::free);
@@ -100,6 +103,9 @@ public:
         }
         return -1;
     }
+
+    // When the window of the last time_to_idle() was seen mapped (ms), or -1.
+    double last_mapped_ms() const { return last_mapped_ms_; }
 
 private:
     // Where no ping is answered: the moment after which the process used no
@@ -188,6 +194,7 @@ private:
     xcb_atom_t wm_client_leader_ = XCB_NONE;
     xcb_atom_t wm_protocols_ = XCB_NONE;
     xcb_atom_t net_wm_ping_ = XCB_NONE;
+    double last_mapped_ms_ = -1;
 };
 
 } // namespace
@@ -229,9 +236,14 @@ int main(int argc, char* argv[])
     for (int i = 0; i < runs; ++i) {
         const bool program_first = i % 2 == 0;
         const double a = program_first ? time_program(i) : time_reference(i);
+        const double a_mapped = x.last_mapped_ms();
         const double b = program_first ? time_reference(i) : time_program(i);
         const double p = program_first ? a : b;
         const double r = program_first ? b : a;
+        const double p_mapped = program_first ? a_mapped : x.last_mapped_ms();
+        const double r_mapped = program_first ? x.last_mapped_ms() : a_mapped;
+        std::printf("run %d: program %.1f ms (mapped %.0f), reference %.1f ms (mapped %.0f)\n", i + 1, p, p_mapped, r,
+                    r_mapped);
         if (p < 0 || r < 0) {
             ++failed;
             continue;
