@@ -1,11 +1,19 @@
 #include "tests/link/simlinkfixture.h"
 
 #include "core/eventdata.h"
+#include "core/valuedisplay.h"
 #include "link/blockreaders.h"
 #include "link/cliente.h"
+#include "link/datamap_arrays.h"
+#include "link/datamap_params.h"
+#include "link/datamap_runtime.h"
 #include "link/identity.h"
+#include "link/importedsetup.h"
 #include "link/login.h"
+#include "link/makerservers.h"
+#include "link/pollcycle.h"
 #include "link/presets.h"
+#include "link/richieste.h"
 #include "link/tcplink.h"
 
 namespace {
@@ -17,6 +25,20 @@ void reset_link_records()
     reset_identity_state();
     reset_presets();
     reset_cliente();
+}
+
+void reset_poll_records()
+{
+    maker_server_settings = {};
+    poll_cycle_hooks = {};
+    reset_poll_cycle_state();
+    richieste_query = {};
+    empty_write_queue();
+    reset_arrays_data();
+    reset_params_data();
+    reset_runtime_data();
+    reset_imported_header();
+    file_setup_caricato = false;
 }
 
 } // namespace
@@ -69,4 +91,24 @@ void SimulatorLinkFixture::hang_up()
     attach_Winsock1(nullptr);
     client.reset();
     sim.stop();
+}
+
+void SimulatorPollFixture::SetUp()
+{
+    SimulatorLinkFixture::SetUp();
+    saved_locale_ = QLocale();
+    QLocale::setDefault(QLocale::c());
+    reset_poll_records();
+}
+
+void SimulatorPollFixture::TearDown()
+{
+    SimulatorLinkFixture::TearDown();
+    reset_poll_records();
+    QLocale::setDefault(saved_locale_);
+}
+
+void SimulatorPollFixture::log_in_seed(const QString& name, QStringList arguments)
+{
+    log_in(sim.start_file(ControllerSimProcess::seed_path(name), std::move(arguments)));
 }

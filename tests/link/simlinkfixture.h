@@ -8,6 +8,7 @@
 #include "tests/link/linktestsupport.h"
 #include "tests/support/controllersim.h"
 
+#include <QLocale>
 #include <QTimer>
 
 class SimulatorLinkFixture : public LinkFixture {
@@ -34,4 +35,20 @@ protected:
 private:
     QTimer timer2_;
     QtLinkTimer real_timer2_{&timer2_};
+};
+
+// The same for a window on the real poll tick: the C locale pinned, and the
+// poll cycle's state, its request table, the write queue, the maker servers,
+// the imported setup and the data tables reset around every test.
+class SimulatorPollFixture : public SimulatorLinkFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the simulator on a seed file of tools/controller_sim/seeds with
+    // the arguments, then log_in.
+    void log_in_seed(const QString& name, QStringList arguments = {});
+
+private:
+    QLocale saved_locale_;
 };

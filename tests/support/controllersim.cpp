@@ -2,6 +2,7 @@
 
 #include "core/wait.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -42,6 +43,11 @@ quint16 ControllerSimProcess::start_file(const QString& seed_path, QStringList a
     if (!process_.waitForStarted(kStartMs) || !wait_line(QStringLiteral("PORT ")))
         return 0;
     return static_cast<quint16>(lines_starting(QStringLiteral("PORT ")).first().mid(5).toUInt());
+}
+
+QString ControllerSimProcess::seed_path(const QString& name)
+{
+    return QDir(QStringLiteral(CONTROLLER_SIM_SEEDS)).filePath(name);
 }
 
 bool ControllerSimProcess::wait_line(const QString& prefix, int timeout_ms)

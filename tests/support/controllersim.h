@@ -21,6 +21,8 @@ public:
     quint16 start(const QString& seed, QStringList arguments = {});
     // The same with a seed file that already exists.
     quint16 start_file(const QString& seed_path, QStringList arguments = {});
+    // Path of a seed file of tools/controller_sim/seeds.
+    static QString seed_path(const QString& name);
     // Ends the simulator if it still runs.
     void stop();
     // Waits until a line starting with the prefix has been printed; false

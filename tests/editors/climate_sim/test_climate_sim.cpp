@@ -18,8 +18,6 @@
 #include "link/decoders_arrays.h"
 #include "link/decoders_params.h"
 #include "link/identity.h"
-#include "link/importedsetup.h"
-#include "link/makerservers.h"
 #include "link/permissions.h"
 #include "link/pollcycle.h"
 #include "link/richieste.h"
@@ -28,19 +26,16 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QValueAxis>
 
 namespace {
 
-class ClimateOnSimulator : public SimulatorLinkFixture {
+class ClimateOnSimulator : public SimulatorPollFixture {
 protected:
     void SetUp() override
     {
-        SimulatorLinkFixture::SetUp();
-        QLocale::setDefault(QLocale::c());
-        reset_state();
+        SimulatorPollFixture::SetUp();
         install_array_decoders();
         install_parameter_decoders();
         STR_Temp_interna = builtin_rows(QStringLiteral("STR_Temp_interna"));
@@ -51,26 +46,12 @@ protected:
     {
         valves.reset();
         climate.reset();
-        SimulatorLinkFixture::TearDown();
-        reset_state();
-        QLocale::setDefault(saved_locale);
-    }
-    static void reset_state()
-    {
-        maker_server_settings = {};
-        poll_cycle_hooks = {};
-        reset_poll_cycle_state();
-        richieste_query = {};
-        empty_write_queue();
-        reset_arrays_data();
-        reset_params_data();
-        reset_imported_header();
-        file_setup_caricato = false;
+        SimulatorPollFixture::TearDown();
     }
     // Logs in to the climate seed, with extra seed lines after it.
     void connect_to(const QString& extra = QString())
     {
-        QFile seed(QStringLiteral(CLIMATE_SEED));
+        QFile seed(ControllerSimProcess::seed_path(QStringLiteral("climate_valves.txt")));
         ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
         log_in(sim.start(QString::fromUtf8(seed.readAll()) + extra,
                          {QStringLiteral("--strict"), QStringLiteral("--log-reads")}));
@@ -86,7 +67,6 @@ protected:
         return out;
     }
 
-    QLocale saved_locale;
     std::unique_ptr<Valvole_miscelatrici> valves;
     std::unique_ptr<Zentacontrol> climate;
 };

@@ -18,8 +18,6 @@
 #include "link/datamap_params.h"
 #include "link/decoders_params.h"
 #include "link/identity.h"
-#include "link/importedsetup.h"
-#include "link/makerservers.h"
 #include "link/pollcycle.h"
 #include "link/richieste.h"
 
@@ -28,19 +26,16 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabBar>
 
 namespace {
 
-class ConfigIoOnSimulator : public SimulatorLinkFixture {
+class ConfigIoOnSimulator : public SimulatorPollFixture {
 protected:
     void SetUp() override
     {
-        SimulatorLinkFixture::SetUp();
-        QLocale::setDefault(QLocale::c());
-        reset_state();
+        SimulatorPollFixture::SetUp();
         install_parameter_decoders();
         for (const VocabularyTable& t : vocabulary_tables())
             *t.table = t.builtin;
@@ -58,25 +53,12 @@ protected:
     {
         window.reset();
         security_password_hooks = {};
-        SimulatorLinkFixture::TearDown();
-        reset_state();
-        QLocale::setDefault(saved_locale);
-    }
-    static void reset_state()
-    {
-        maker_server_settings = {};
-        poll_cycle_hooks = {};
-        reset_poll_cycle_state();
-        richieste_query = {};
-        empty_write_queue();
-        reset_params_data();
-        reset_imported_header();
-        file_setup_caricato = false;
+        SimulatorPollFixture::TearDown();
     }
     void start(QStringList arguments = {})
     {
         arguments.prepend(QStringLiteral("--strict"));
-        log_in(sim.start_file(QDir(QStringLiteral(CONFIGIO_SEEDS)).filePath(QStringLiteral("inout.txt")), arguments));
+        log_in_seed(QStringLiteral("inout.txt"), arguments);
     }
     static qint16 cell(int column) { return richieste_query[kConfigIoRow][column]; }
     // One poll tick, then the window's display tick.
@@ -114,7 +96,6 @@ protected:
     bool frame_shown(const char* name) const { return !window->frame(QLatin1String(name))->isHidden(); }
 
     int asked = 0;
-    QLocale saved_locale;
     std::unique_ptr<Config_IO> window;
 };
 

@@ -14,29 +14,25 @@
 #include "link/datamap_params.h"
 #include "link/decoders_params.h"
 #include "link/identity.h"
-#include "link/importedsetup.h"
-#include "link/makerservers.h"
 #include "link/permissions.h"
 #include "link/pollcycle.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 namespace {
 
-class PargenOnSimulator : public SimulatorLinkFixture {
+class PargenOnSimulator : public SimulatorPollFixture {
 protected:
     void SetUp() override
     {
-        SimulatorLinkFixture::SetUp();
-        QLocale::setDefault(QLocale::c());
-        reset_state();
+        SimulatorPollFixture::SetUp();
+        abilita_RW = true;
+        abilita_pargen.fill(true);
         install_parameter_decoders();
         for (auto [table, name] : std::initializer_list<std::pair<TextTable*, const char*>>{
                  {&STR_OFF_ON, "STR_OFF_ON"},
@@ -48,27 +44,12 @@ protected:
     void TearDown() override
     {
         window.reset();
-        SimulatorLinkFixture::TearDown();
-        reset_state();
-        QLocale::setDefault(saved_locale);
-    }
-    static void reset_state()
-    {
-        maker_server_settings = {};
-        poll_cycle_hooks = {};
-        reset_poll_cycle_state();
-        richieste_query = {};
-        empty_write_queue();
-        reset_params_data();
-        reset_imported_header();
-        file_setup_caricato = false;
-        abilita_RW = true;
-        abilita_pargen.fill(true);
+        SimulatorPollFixture::TearDown();
     }
     void connect_to(const char* seed, QStringList options = {})
     {
         options.prepend(QStringLiteral("--strict"));
-        log_in(sim.start_file(QDir(QStringLiteral(GENERAL_SEEDS)).filePath(QLatin1String(seed)), options));
+        log_in_seed(QLatin1String(seed), options);
     }
     // One poll tick, then one display tick.
     void poll_and_tick()
@@ -93,7 +74,6 @@ protected:
         ASSERT_EQ(window->last_view(), DataSource::Controller);
     }
 
-    QLocale saved_locale;
     std::unique_ptr<Pargen> window;
 };
 

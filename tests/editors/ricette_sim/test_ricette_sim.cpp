@@ -16,55 +16,35 @@
 #include "link/datamap_arrays.h"
 #include "link/decoders_arrays.h"
 #include "link/identity.h"
-#include "link/importedsetup.h"
-#include "link/makerservers.h"
 #include "link/permissions.h"
 #include "link/pollcycle.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 namespace {
 
-class RicetteOnSimulator : public SimulatorLinkFixture {
+class RicetteOnSimulator : public SimulatorPollFixture {
 protected:
     void SetUp() override
     {
-        SimulatorLinkFixture::SetUp();
-        QLocale::setDefault(QLocale::c());
-        reset_state();
+        SimulatorPollFixture::SetUp();
+        abilita_RW = true;
+        abilita_ricette.fill(true);
         install_array_decoders();
         STR_modo_BIOMASSA = builtin_rows(QStringLiteral("STR_modo_BIOMASSA"));
     }
     void TearDown() override
     {
         window.reset();
-        SimulatorLinkFixture::TearDown();
-        reset_state();
-        QLocale::setDefault(saved_locale);
-    }
-    static void reset_state()
-    {
-        maker_server_settings = {};
-        poll_cycle_hooks = {};
-        reset_poll_cycle_state();
-        richieste_query = {};
-        empty_write_queue();
-        reset_arrays_data();
-        reset_imported_header();
-        file_setup_caricato = false;
-        abilita_RW = true;
-        abilita_ricette.fill(true);
+        SimulatorPollFixture::TearDown();
     }
     void connect_to(const char* seed)
     {
-        log_in(sim.start_file(QDir(QStringLiteral(RECIPE_SEEDS)).filePath(QLatin1String(seed)),
-                              {QStringLiteral("--strict"), QStringLiteral("--log-reads")}));
+        log_in_seed(QLatin1String(seed), {QStringLiteral("--strict"), QStringLiteral("--log-reads")});
     }
     static qint16 cell() { return richieste_query[kRicetteRow][kRicetteColumn]; }
     QLineEdit* box(const char* name) const { return qobject_cast<QLineEdit*>(window->control(QLatin1String(name))); }
@@ -96,7 +76,6 @@ protected:
         window->selector_clicked();
     }
 
-    QLocale saved_locale;
     std::unique_ptr<Ricette> window;
 };
 

@@ -18,21 +18,16 @@
 #include "link/richieste.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QLocale>
 
 namespace {
 
-class BusOnSimulator : public SimulatorLinkFixture {
+class BusOnSimulator : public SimulatorPollFixture {
 protected:
     void SetUp() override
     {
-        SimulatorLinkFixture::SetUp();
-        saved_locale_ = QLocale();
-        QLocale::setDefault(QLocale::c());
-        reset_state();
+        SimulatorPollFixture::SetUp();
         install_array_decoders();
         for (const VocabularyTable& t : vocabulary_tables())
             *t.table = t.builtin;
@@ -41,21 +36,9 @@ protected:
     {
         window.reset();
         gas.reset();
-        SimulatorLinkFixture::TearDown();
-        reset_state();
-        QLocale::setDefault(saved_locale_);
+        SimulatorPollFixture::TearDown();
     }
-    static void reset_state()
-    {
-        poll_cycle_hooks = {};
-        reset_poll_cycle_state();
-        richieste_query = {};
-        reset_arrays_data();
-    }
-    void connect_to(const char* seed)
-    {
-        log_in(sim.start_file(QDir(QStringLiteral(BUS_SEEDS)).filePath(QLatin1String(seed))));
-    }
+    void connect_to(const char* seed) { log_in_seed(QLatin1String(seed)); }
     static qint16 cell(int row, int column)
     {
         return richieste_query[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
@@ -72,9 +55,6 @@ protected:
 
     std::unique_ptr<ModBus_IO> window;
     std::unique_ptr<Strumenti> gas;
-
-private:
-    QLocale saved_locale_;
 };
 
 TEST_F(BusOnSimulator, SixDevicesUnderVersion153)

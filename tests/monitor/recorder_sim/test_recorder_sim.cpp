@@ -22,20 +22,16 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QLocale>
 
 #include <memory>
 
 namespace {
 
-class RecorderOnSimulator : public SimulatorLinkFixture {
+class RecorderOnSimulator : public SimulatorPollFixture {
 protected:
     void SetUp() override
     {
-        SimulatorLinkFixture::SetUp();
-        saved_locale_ = QLocale();
-        QLocale::setDefault(QLocale::c());
-        reset_state();
+        SimulatorPollFixture::SetUp();
         install_runtime_decoders();
         install_parameter_decoders();
         install_array_decoders();
@@ -47,18 +43,7 @@ protected:
     void TearDown() override
     {
         recorder.reset();
-        SimulatorLinkFixture::TearDown();
-        reset_state();
-        QLocale::setDefault(saved_locale_);
-    }
-    static void reset_state()
-    {
-        poll_cycle_hooks = {};
-        reset_poll_cycle_state();
-        richieste_query = {};
-        reset_runtime_data();
-        reset_params_data();
-        reset_arrays_data();
+        SimulatorPollFixture::TearDown();
     }
     static bool row_read()
     {
@@ -101,14 +86,11 @@ protected:
     }
 
     std::unique_ptr<Sondalog> recorder;
-
-private:
-    QLocale saved_locale_;
 };
 
 TEST_F(RecorderOnSimulator, RowsHoldTheControllersRegisters)
 {
-    log_in(sim.start_file(QDir(QStringLiteral(RECORDER_SEEDS)).filePath(QStringLiteral("recorder_153.txt"))));
+    log_in_seed(QStringLiteral("recorder_153.txt"));
     ASSERT_EQ(num_dispositivi_RS485, 13);
     SondalogSettings settings;
     settings.sondalog_interval = 10;

@@ -20,19 +20,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 #include <QProgressBar>
 
 namespace {
 
-class StatusOnSimulator : public SimulatorLinkFixture {
+class StatusOnSimulator : public SimulatorPollFixture {
 protected:
     void SetUp() override
     {
-        SimulatorLinkFixture::SetUp();
-        saved_locale = QLocale();
-        QLocale::setDefault(QLocale::c());
-        reset_state();
+        SimulatorPollFixture::SetUp();
+        testo_stato_solare.clear();
         install_runtime_decoders();
         install_parameter_decoders();
         for (auto [table, name] : std::initializer_list<std::pair<TextTable*, const char*>>{
@@ -45,23 +42,10 @@ protected:
     }
     void TearDown() override
     {
-        SimulatorLinkFixture::TearDown();
-        reset_state();
-        QLocale::setDefault(saved_locale);
-    }
-    static void reset_state()
-    {
-        poll_cycle_hooks = {};
-        reset_poll_cycle_state();
-        richieste_query = {};
-        reset_runtime_data();
-        reset_params_data();
+        SimulatorPollFixture::TearDown();
         testo_stato_solare.clear();
     }
-    void connect_to(const char* seed)
-    {
-        log_in(sim.start_file(QDir(QStringLiteral(STATUS_SEEDS)).filePath(QLatin1String(seed)), {}));
-    }
+    void connect_to(const char* seed) { log_in_seed(QLatin1String(seed)); }
     // Poll ticks until every listed cell of the row holds 2 (at most five).
     static bool poll_until_read(int row, std::initializer_list<int> columns)
     {
@@ -83,8 +67,6 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QDir(folder).filePath(name)));
     }
-
-    QLocale saved_locale;
 };
 
 TEST_F(StatusOnSimulator, RuntimeThirdGeneration)

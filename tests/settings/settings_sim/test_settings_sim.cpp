@@ -16,17 +16,13 @@
 #include "link/decoders_arrays.h"
 #include "link/decoders_params.h"
 #include "link/decoders_runtime.h"
-#include "link/importedsetup.h"
-#include "link/makerservers.h"
 #include "link/pollcycle.h"
 #include "link/richieste.h"
 #include "settings/network.h"
 #include "settings/rtc.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -41,46 +37,27 @@ private:
     QDateTime local_;
 };
 
-class SettingsOnSimulator : public SimulatorLinkFixture {
+class SettingsOnSimulator : public SimulatorPollFixture {
 protected:
     void SetUp() override
     {
-        SimulatorLinkFixture::SetUp();
-        QLocale::setDefault(QLocale::c());
-        reset_state();
+        SimulatorPollFixture::SetUp();
         install_array_decoders();
         install_runtime_decoders();
         install_parameter_decoders();
         STR_giorni_SETT = builtin_rows(QStringLiteral("STR_giorni_SETT"));
         STR_funzione_orologio = builtin_rows(QStringLiteral("STR_funzione_orologio"));
-        log_in(sim.start_file(QDir(QStringLiteral(SETTINGS_SEEDS)).filePath(QStringLiteral("clock_network.txt")),
-                              {QStringLiteral("--strict")}));
+        log_in_seed(QStringLiteral("clock_network.txt"), {QStringLiteral("--strict")});
     }
     void TearDown() override
     {
         rtc.reset();
         network.reset();
         set_clock_service(nullptr);
-        SimulatorLinkFixture::TearDown();
-        reset_state();
-        QLocale::setDefault(saved_locale);
-    }
-    static void reset_state()
-    {
-        maker_server_settings = {};
-        poll_cycle_hooks = {};
-        reset_poll_cycle_state();
-        richieste_query = {};
-        empty_write_queue();
-        reset_arrays_data();
-        reset_params_data();
-        reset_runtime_data();
-        reset_imported_header();
-        file_setup_caricato = false;
+        SimulatorPollFixture::TearDown();
     }
     static qint16& cell(int row, int column) { return richieste_query[row][column]; }
 
-    QLocale saved_locale;
     std::unique_ptr<RTC> rtc;
     std::unique_ptr<Network_config> network;
 };
