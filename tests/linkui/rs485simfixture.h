@@ -13,17 +13,15 @@
 #include "linkui/connectrs485window.h"
 #include "tests/link/rtutestsupport.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/ptypeer.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 
 #include <memory>
 
 class Rs485SimFixture : public RtuFixture {
 protected:
-    static constexpr int kStartMs = 10000;
-
     void SetUp() override
     {
         RtuFixture::SetUp();
@@ -49,8 +47,7 @@ protected:
         timer3_.stop();
         connect_window_.reset();
         serial_.close();
-        sim_.kill();
-        sim_.waitForFinished(kStartMs);
+        sim_.stop();
         connection_hooks = {};
         richieste_query = {};
         reset_compact_controller_state();
@@ -66,12 +63,9 @@ protected:
     }
     void start_simulator_file(const QString& seed_path)
     {
-        sim_.start(QStringLiteral(RTU_SIM), {QStringLiteral("--device"), ptys_.device_end(), QStringLiteral("--seed"),
-                                            seed_path, QStringLiteral("--settings"), kSettings});
-        ASSERT_TRUE(sim_.waitForStarted(kStartMs));
-        ASSERT_TRUE(wait_until([this] { return sim_.canReadLine(); }, kStartMs))
-            << sim_.readAllStandardError().toStdString();
-        ASSERT_EQ(sim_.readLine().trimmed(), "READY");
+        ASSERT_TRUE(sim_.start(QStringLiteral(RTU_SIM), {QStringLiteral("--device"), ptys_.device_end(),
+                                                         QStringLiteral("--seed"), seed_path,
+                                                         QStringLiteral("--settings"), kSettings}));
     }
 
     // Opens slave id on "COM 1" through the connection window.
@@ -85,16 +79,14 @@ protected:
     // The simulator's output so far, kept whole, holds line.
     bool logged(const QByteArray& line)
     {
-        output_ += sim_.readAllStandardOutput();
+        output_ += sim_.process.readAllStandardOutput();
         return output_.contains(line);
     }
 
     inline static const QString kSettings = QStringLiteral("19200,E,8,1");
     PtyPair ptys_;
-    QProcess sim_;
+    PtyPeer sim_;
     QByteArray output_;
-
-private:
     QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
     QTimer timer3_;
     QtLinkTimer link_timer3_{&timer3_};

@@ -7,6 +7,7 @@
 #include "devices/mbusport.h"
 #include "devices/mbustreeview.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/ptypeer.h"
 #include "tests/support/testsupport.h"
 
 #include "core/wait.h"
@@ -16,17 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QProcess>
 #include <QTimer>
 
 #include <functional>
 
 namespace {
 
-constexpr int kStartMs = 10000;
 // Six ticks make a wait: 0.6 s, room for a loaded machine and for the 30 ms
 // gaps of a split answer.
 constexpr int kTickMs = 100;
@@ -76,40 +74,22 @@ protected:
         attach_MSComm2(nullptr);
         reset_mbus_master();
         MBus_meter = {};
-        sim_.kill();
-        sim_.waitForFinished(kStartMs);
+        sim_.stop();
         ServicesFixture::TearDown();
     }
     void start_simulator(const QByteArray& seed)
     {
         const QString path = ptys_.filePath(QStringLiteral("meters.txt"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(seed);
-        f.close();
-        sim_.setProgram(QStringLiteral(MBUS_METER_SIM));
-        sim_.setArguments({QStringLiteral("--device"), ptys_.device_end(), QStringLiteral("--seed"), path,
-                           QStringLiteral("--settings"), kSettings});
-        sim_.start();
-        ASSERT_TRUE(sim_.waitForStarted(kStartMs));
-        ASSERT_TRUE(wait_until([this] { return sim_.canReadLine(); }, kStartMs));
-        ASSERT_EQ(sim_.readLine().trimmed(), "READY");
+        write_file(path, seed);
+        ASSERT_TRUE(sim_.start(QStringLiteral(MBUS_METER_SIM), {QStringLiteral("--device"), ptys_.device_end(),
+                                                                QStringLiteral("--seed"), path,
+                                                                QStringLiteral("--settings"), kSettings}));
     }
-    bool simulator_logged(const QByteArray& line)
-    {
-        return wait_until(
-            [&] {
-                while (sim_.canReadLine())
-                    if (sim_.readLine().trimmed() == line)
-                        return true;
-                return false;
-            },
-            kStartMs);
-    }
+    bool simulator_logged(const QByteArray& line) { return sim_.logged(line); }
     int read(int address) { return MBus_read_meter(QStringLiteral("1"), kSettings, address); }
 
     PtyPair ptys_;
-    QProcess sim_;
+    PtyPeer sim_;
     QSerialLine line_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
     QTimer timer4_;
     QtLinkTimer link_timer4_{&timer4_};

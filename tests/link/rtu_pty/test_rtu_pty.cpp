@@ -5,15 +5,14 @@
 #include "core/wait.h"
 #include "tests/link/rtutestsupport.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/ptypeer.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
 
-constexpr int kStartMs = 10000;
 constexpr int kAnswerWaitMs = 5000;
 constexpr int kTimer3TestIntervalMs = 100;
 const QString kSettings = QStringLiteral("19200,E,8,1");
@@ -36,21 +35,14 @@ protected:
     {
         timer3_.stop();
         serial_.close();
-        peer_.kill();
-        peer_.waitForFinished(kStartMs);
+        peer_.stop();
         RtuFixture::TearDown();
     }
 
     // Starts a peer on the device end and waits for its "READY" line.
     void start_peer(const QString& program, const QStringList& arguments)
     {
-        peer_.setProgram(program);
-        peer_.setArguments(arguments);
-        peer_.start();
-        ASSERT_TRUE(peer_.waitForStarted(kStartMs));
-        ASSERT_TRUE(wait_until([this] { return peer_.canReadLine(); }, kStartMs))
-            << peer_.readAllStandardError().toStdString();
-        ASSERT_EQ(peer_.readLine().trimmed(), "READY");
+        ASSERT_TRUE(peer_.start(program, arguments));
     }
 
     void start_simulator(const QByteArray& seed)
@@ -74,7 +66,7 @@ protected:
     PtyPair ptys_;
     QString master_end_;
     QString device_end_;
-    QProcess peer_;
+    PtyPeer peer_;
     QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
     QTimer timer3_;
     QtLinkTimer real_timer3_{&timer3_};

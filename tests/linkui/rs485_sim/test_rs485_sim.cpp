@@ -3,106 +3,31 @@
 // timer fills the parameter record, the live values and the bit maps, while
 // the trace box, with the traffic trace on, never grows past its limit.
 
-#include "core/wait.h"
-#include "link/compactcontroller.h"
-#include "link/connection.h"
-#include "link/datamap_runtime.h"
-#include "link/linkinstall.h"
-#include "link/richieste.h"
-#include "linkui/connectrs485window.h"
-#include "tests/link/rtutestsupport.h"
-#include "tests/support/ptypair.h"
+#include "tests/linkui/rs485simfixture.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int kStartMs = 10000;
 constexpr int kPollWaitMs = 20000;
-const QString kSettings = QStringLiteral("19200,E,8,1");
 
-class Rs485Sim : public RtuFixture {
+class Rs485Sim : public Rs485SimFixture {
 protected:
     void SetUp() override
     {
-        RtuFixture::SetUp();
-        ASSERT_TRUE(ptys_.start()) << "socat pty pair";
-        master_end_ = ptys_.master_end(); // "COM 1"
-        device_end_ = ptys_.device_end();
-        // The link as the program joins it, on the real port and timers.
-        install_link();
+        Rs485SimFixture::SetUp();
+        // The menu calls of the link as the program joins it.
         tcp_link_hooks.abilita_menu_connessione = [this](bool on) { menu_calls.append(on); };
-        attach_MSComm1(&serial_);
-        link_ports.Timer3 = &link_timer3_;
-        link_ports.Timer_poll485 = &link_poll_;
-        QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);
-        timer3_.setInterval(kTimer3IntervalMs);
-        QObject::connect(&poll_, &QTimer::timeout, &poll_, &Timer_poll485_Timer);
-        poll_.setInterval(kTimerPoll485FirstMs);
-        reset_compact_controller_state();
-        ML_carica_stringhe();
-        richieste_query = {};
-        exception_status = input_status = coils_status = 0;
-        window_ = std::make_unique<ConnectRs485Window>();
-    }
-
-    void TearDown() override
-    {
-        poll_.stop();
-        timer3_.stop();
-        window_.reset();
-        serial_.close();
-        sim_.kill();
-        sim_.waitForFinished(kStartMs);
-        connection_hooks = {};
-        richieste_query = {};
-        reset_compact_controller_state();
-        RtuFixture::TearDown();
-    }
-
-    void start_simulator(const QByteArray& seed)
-    {
-        const QString path = ptys_.filePath(QStringLiteral("seed.txt"));
-        write_file(path, seed);
-        sim_.start(QStringLiteral(RTU_SIM), {QStringLiteral("--device"), device_end_, QStringLiteral("--seed"), path,
-                                            QStringLiteral("--settings"), kSettings});
-        ASSERT_TRUE(sim_.waitForStarted(kStartMs));
-        ASSERT_TRUE(wait_until([this] { return sim_.canReadLine(); }, kStartMs)) << sim_.readAllStandardError().toStdString();
-        ASSERT_EQ(sim_.readLine().trimmed(), "READY");
-    }
-
-    // As the automatic connection does: the boxes by name, then Command1.
-    void open_slave(const QString& id)
-    {
-        window_->findChild<QLineEdit*>(QStringLiteral("comport"))->setProperty("text", "1");
-        window_->findChild<QLineEdit*>(QStringLiteral("RS485_ID"))->setProperty("text", id);
-        emit window_->findChild<QPushButton*>(QStringLiteral("Command1"))->clicked(false);
     }
 
     qsizetype trace_size() const
     {
-        return window_->findChild<QPlainTextEdit*>(QStringLiteral("LogTxTr_Hex"))->toPlainText().size();
+        return connect_window_->findChild<QPlainTextEdit*>(QStringLiteral("LogTxTr_Hex"))->toPlainText().size();
     }
-
-    PtyPair ptys_;
-    QString master_end_;
-    QString device_end_;
-    QProcess sim_;
-    QSerialLine serial_{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
-    QTimer timer3_;
-    QtLinkTimer link_timer3_{&timer3_};
-    QTimer poll_;
-    QtLinkTimer link_poll_{&poll_};
-    std::unique_ptr<ConnectRs485Window> window_;
 };
 
 TEST_F(Rs485Sim, CompactControllerIsConnectedAndPolled)
@@ -114,7 +39,7 @@ TEST_F(Rs485Sim, CompactControllerIsConnectedAndPolled)
                     "di 1 31 1\n"
                     "device 3 type=3 fw=2.7 rev=1.0 dip=5\n");
     open_slave(QStringLiteral("1"));
-    ASSERT_TRUE(connesso_RS485) << window_->findChild<QPlainTextEdit*>("LogTxTr_Hex")->toPlainText().toStdString();
+    ASSERT_TRUE(connesso_RS485) << connect_window_->findChild<QPlainTextEdit*>("LogTxTr_Hex")->toPlainText().toStdString();
     EXPECT_TRUE(connessione_aperta);
     EXPECT_EQ(tipo_connessione, 0);
     EXPECT_EQ(scheda_connessa.tipo_scheda, 4);
@@ -126,13 +51,13 @@ TEST_F(Rs485Sim, CompactControllerIsConnectedAndPolled)
     EXPECT_EQ(ML_num_holding_reg, 89);
 
     // The trace on: every request and answer lands in the trace box.
-    window_->findChild<QCheckBox*>(QStringLiteral("Abilita_LOg"))->setChecked(true);
+    connect_window_->findChild<QCheckBox*>(QStringLiteral("Abilita_LOg"))->setChecked(true);
     richieste_query[4][0] = 1;
     richieste_query[4][18] = 1;
     qsizetype longest = 0;
     const bool polled = wait_until(
         [&] {
-            longest = std::max(longest, window_->trace_length());
+            longest = std::max(longest, connect_window_->trace_length());
             return richieste_query[4][0] == 2 && richieste_query[4][18] == 2;
         },
         kPollWaitMs);
@@ -165,7 +90,7 @@ TEST_F(Rs485Sim, CompactControllerIsConnectedAndPolled)
         [&] {
             if (richieste_query[4][0] == 2)
                 richieste_query[4][0] = 1;
-            const qsizetype now = window_->trace_length();
+            const qsizetype now = connect_window_->trace_length();
             const bool emptied = now < before;
             before = now;
             longest = std::max(longest, now);
@@ -178,11 +103,11 @@ TEST_F(Rs485Sim, CompactControllerIsConnectedAndPolled)
     EXPECT_LE(trace_size(), kMLTraceLimit);
 
     // The open button now closes the link.
-    emit window_->findChild<QPushButton*>(QStringLiteral("Command1"))->clicked(false);
+    emit connect_window_->findChild<QPushButton*>(QStringLiteral("Command1"))->clicked(false);
     EXPECT_FALSE(connesso_RS485);
     EXPECT_FALSE(serial_.is_open());
     EXPECT_FALSE(poll_.isActive());
-    EXPECT_EQ(window_->findChild<QPushButton*>(QStringLiteral("Command1"))->text(), "Open connection");
+    EXPECT_EQ(connect_window_->findChild<QPushButton*>(QStringLiteral("Command1"))->text(), "Open connection");
 }
 
 TEST_F(Rs485Sim, ModuleOpensItsWindowAndLeavesTheLinkUnmarked)

@@ -3,6 +3,7 @@
 
 #include "notices/smswindow.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/ptypeer.h"
 #include "tests/support/testsupport.h"
 
 #include "core/wait.h"
@@ -10,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 
 namespace {
@@ -30,23 +29,15 @@ protected:
     void TearDown() override
     {
         delete window_.data();
-        modem_.kill();
-        modem_.waitForFinished(kStartMs);
+        modem_.stop();
         ServicesFixture::TearDown();
     }
     void start_modem(const QByteArray& scenario)
     {
         const QString path = ptys_.filePath(QStringLiteral("scenario.txt"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(scenario);
-        f.close();
-        modem_.setProgram(QStringLiteral(GSM_MODEM));
-        modem_.setArguments({QStringLiteral("--device"), ptys_.device_end(), QStringLiteral("--scenario"), path});
-        modem_.start();
-        ASSERT_TRUE(modem_.waitForStarted(kStartMs));
-        ASSERT_TRUE(wait_until([this] { return modem_.canReadLine(); }, kStartMs));
-        ASSERT_EQ(modem_.readLine().trimmed(), "READY");
+        write_file(path, scenario);
+        ASSERT_TRUE(modem_.start(QStringLiteral(GSM_MODEM), {QStringLiteral("--device"), ptys_.device_end(),
+                                                             QStringLiteral("--scenario"), path}));
         SmsSettingsAccess settings;
         settings.server_active = [] { return false; };
         window_ = new SMS_server(settings,
@@ -58,8 +49,7 @@ protected:
     // Every byte the modem has received so far.
     QByteArray received()
     {
-        while (modem_.canReadLine()) {
-            const QByteArray line = modem_.readLine().trimmed();
+        for (const QByteArray& line : modem_.read_lines()) {
             if (line.startsWith("RX "))
                 received_ += QByteArray::fromHex(line.mid(3));
         }
@@ -81,7 +71,7 @@ protected:
     }
 
     PtyPair ptys_;
-    QProcess modem_;
+    PtyPeer modem_;
     QByteArray received_;
     QPointer<SMS_server> window_;
 };

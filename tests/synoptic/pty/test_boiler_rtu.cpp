@@ -9,7 +9,6 @@
 #include "tests/linkui/rs485simfixture.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 
 namespace {
