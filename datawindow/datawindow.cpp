@@ -19,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -195,6 +196,27 @@ void DataWindow::set_selector(std::unique_ptr<SourceSelector> selector)
 {
     selector_ = std::move(selector);
     last_seen_.assign(selector_->watched().size(), 0);
+}
+
+DataWindow::TabPages DataWindow::build_tab_pages(QWidget* parent, const QStringList& captions,
+                                                 const TwipsRect& strip, std::optional<TwipsRect> page)
+{
+    TabPages built;
+    built.strip = new QTabBar(parent);
+    built.strip->setObjectName(QStringLiteral("TabStrip1"));
+    built.strip->setExpanding(false);
+    for (const QString& caption : captions)
+        built.strip->addTab(caption);
+    set_twips_geometry(built.strip, strip);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* frame = new QFrame(parent);
+        frame->setObjectName(array_name(QStringLiteral("Pan_data"), i));
+        frame->setAutoFillBackground(true);
+        if (page)
+            set_twips_geometry(frame, *page);
+        built.pages.push_back(frame);
+    }
+    return built;
 }
 
 void DataWindow::set_pages(QTabBar* tabs, std::vector<QWidget*> pages, std::vector<const qint16*> plant_options,

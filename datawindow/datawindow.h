@@ -31,7 +31,8 @@
 //    write on leaving a field, the drop-down arming and the drag start.
 // 4. Give the selector: set_selector(std::make_unique<PairSelector>()) or an
 //    IndexedSelector with the two counts.
-// 5. Optionally set_pages(tab bar, pages, plant options, "absent" label).
+// 5. Optionally build_tab_pages(...) and set_pages(tab bar, pages, plant
+//    options, "absent" label).
 // 6. Override the hooks you need: show_view() (frames by capability),
 //    draw_extra(), identity(), field_register() (indexed windows add the
 //    record's offset), written_value() (fields of a kind of their own),
@@ -57,10 +58,12 @@
 #include "datawindow/bindings.h"
 #include "datawindow/requestcells.h"
 #include "datawindow/sourceselector.h"
+#include "datawindow/twips.h"
 #include "datawindow/writepath.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -189,6 +192,15 @@ protected:
     SourceSelector* selector() const { return selector_.get(); }
     void set_pages(QTabBar* tabs, std::vector<QWidget*> pages, std::vector<const qint16*> plant_options,
                    QWidget* absent_label);
+    // The tab strip "TabStrip1" on `parent` at `strip` with one tab per
+    // caption, and one filled page frame Pan_data_i per tab on `parent`,
+    // placed at `page` when given (else the caller places them later).
+    struct TabPages {
+        QTabBar* strip = nullptr;
+        std::vector<QWidget*> pages;
+    };
+    static TabPages build_tab_pages(QWidget* parent, const QStringList& captions, const TwipsRect& strip,
+                                    std::optional<TwipsRect> page);
     const std::vector<QWidget*>& pages() const { return pages_; }
     // Shows exactly the current page (no plant option is tested here).
     void show_current_page_only();

@@ -6,6 +6,7 @@
 #include "datawindow/entryvalue.h"
 #include "datawindow/lamp.h"
 #include "datawindow/twips.h"
+#include "devices/modulewindow.h"
 #include "link/datamap_runtime.h"
 #include "link/identity.h"
 #include "link/rs485ident.h"
@@ -218,10 +219,7 @@ int MB_Lambda::slave() const
 
 LambdaModel MB_Lambda::model() const
 {
-    const int id = slave();
-    if (id < kRS485FirstId || id > kRS485LastId)
-        return LambdaModel::None;
-    return lambda_model(schede_RS485[static_cast<size_t>(id)].tipo_scheda);
+    return lambda_model(module_type(slave()));
 }
 
 void MB_Lambda::set_tag()

@@ -10,6 +10,7 @@
 #include "datawindow/lamp.h"
 #include "datawindow/optionlist.h"
 #include "datawindow/twips.h"
+#include "devices/modulewindow.h"
 #include "devices/zentapictures.h"
 #include "devices/zentatexts.h"
 #include "link/identity.h"
@@ -348,10 +349,7 @@ int MB_Zenta::slave() const
 
 ZentaModel MB_Zenta::model() const
 {
-    const int id = slave();
-    if (id < kRS485FirstId || id > kRS485LastId)
-        return ZentaModel::None;
-    return zenta_model(schede_RS485[static_cast<size_t>(id)].tipo_scheda);
+    return zenta_model(module_type(slave()));
 }
 
 void MB_Zenta::set_tag()

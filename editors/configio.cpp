@@ -104,20 +104,9 @@ Config_IO::Config_IO(QWidget* parent) : DataWindow(config_io_setup(), parent)
 
 void Config_IO::build_pages()
 {
-    tabs_ = new QTabBar(frame_);
-    tabs_->setObjectName(QStringLiteral("TabStrip1"));
-    tabs_->setExpanding(false);
-    for (int i = 0; i < kConfigIoPages; ++i)
-        tabs_->addTab(QString());
-    set_twips_geometry(tabs_, {30, kTabTop, kPageWidth, kTabHeight});
-
-    std::vector<QWidget*> pages;
-    for (int i = 0; i < kConfigIoPages; ++i) {
-        auto* page = new QFrame(frame_);
-        page->setObjectName(array_name(QStringLiteral("Pan_data"), i));
-        page->setAutoFillBackground(true);
-        pages.push_back(page);
-    }
+    auto [strip, pages] = build_tab_pages(frame_, QStringList(kConfigIoPages),
+                                          {30, kTabTop, kPageWidth, kTabHeight}, std::nullopt);
+    tabs_ = strip;
 
     // Every frame of the first page with its labels and lists; redraw_form
     // places the frames.

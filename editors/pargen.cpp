@@ -81,29 +81,19 @@ void Pargen::build_header()
 
 void Pargen::build_pages()
 {
-    tabs_ = new QTabBar(frame_main_);
-    tabs_->setObjectName(QStringLiteral("TabStrip1"));
-    tabs_->setExpanding(false);
-    tabs_->setUsesScrollButtons(true);
-    for (const QString& caption : pargen_tab_captions())
-        tabs_->addTab(caption);
-    set_twips_geometry(tabs_, {kTabLeft, kTabTop, kPageWidth, kTabHeight});
-
+    // Made before the pages so that they stack over it.
     absent_label_ = new QLabel(QStringLiteral("Funzione non abilitata"), frame_main_);
     absent_label_->setObjectName(QStringLiteral("Label_fnz_nonpresente"));
     absent_label_->setAlignment(Qt::AlignCenter);
     absent_label_->setStyleSheet(QStringLiteral("font-weight: bold;"));
     set_twips_geometry(absent_label_, {30, kTabTop + kTabHeight + 30, kPageWidth, kPageHeight});
 
-    std::vector<QWidget*> pages;
-    for (int i = 0; i < kPargenPages; ++i) {
-        auto* page = new QFrame(frame_main_);
-        page->setObjectName(array_name(QStringLiteral("Pan_data"), i));
-        page->setAutoFillBackground(true);
-        page->setFrameShape(QFrame::NoFrame);
-        set_twips_geometry(page, {30, kTabTop + kTabHeight + 30, kPageWidth, kPageHeight});
-        pages.push_back(page);
-    }
+    const auto& captions = pargen_tab_captions();
+    auto [strip, pages] = build_tab_pages(frame_main_, QStringList(captions.begin(), captions.end()),
+                                          {kTabLeft, kTabTop, kPageWidth, kTabHeight},
+                                          TwipsRect{30, kTabTop + kTabHeight + 30, kPageWidth, kPageHeight});
+    tabs_ = strip;
+    tabs_->setUsesScrollButtons(true);
 
     // Frames fill two columns per page, each frame going to the shorter one.
     std::vector<std::array<int, 2>> column_bottom(kPargenPages, {kMargin, kMargin});

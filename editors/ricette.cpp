@@ -152,25 +152,16 @@ void Ricette::build_header()
 
 void Ricette::build_pages()
 {
-    tabs_ = new QTabBar(frame_main_);
-    tabs_->setObjectName(QStringLiteral("TabStrip1"));
-    tabs_->setExpanding(false);
-    for (int i = 0; i < kRicettePages; ++i)
-        tabs_->addTab(QString());
-
+    // Made before the pages so that they stack over it.
     absent_label_ = new QLabel(frame_main_);
     absent_label_->setObjectName(QStringLiteral("Label_fnz_nonpresente"));
     absent_label_->setAlignment(Qt::AlignCenter);
     absent_label_->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0); font-weight: bold;"));
 
-    std::vector<QWidget*> pages;
-    for (int i = 0; i < kRicettePages; ++i) {
-        auto* page = new QFrame(frame_main_);
-        page->setObjectName(array_name(QStringLiteral("Pan_data"), i));
-        page->setAutoFillBackground(true);
-        page->setFrameShape(QFrame::NoFrame);
-        pages.push_back(page);
-    }
+    // The pages' height follows their frames: they are placed below.
+    auto [strip, pages] = build_tab_pages(frame_main_, QStringList(kRicettePages),
+                                          {kTabLeft, kTabTop, kPageWidth, kTabHeight}, std::nullopt);
+    tabs_ = strip;
 
     // Frames stack down their page; a full frame splits its rows in two columns.
     std::vector<int> bottom(kRicettePages, kMargin);
@@ -212,7 +203,6 @@ void Ricette::build_pages()
     }
 
     const int pages_top = kTabTop + kTabHeight + 30;
-    set_twips_geometry(tabs_, {kTabLeft, kTabTop, kPageWidth, kTabHeight});
     set_twips_geometry(absent_label_, {30, pages_top, kPageWidth, page_height});
     for (QWidget* page : pages)
         set_twips_geometry(page, {30, pages_top, kPageWidth, page_height});

@@ -4,6 +4,7 @@
 #include "coreui/languageui.h"
 #include "coreui/widgetnames.h"
 #include "coreui/windowframe.h"
+#include "datawindow/twips.h"
 #include "link/richieste.h"
 #include "notices/attachments.h"
 #include "notices/mailsender.h"
@@ -24,9 +25,6 @@
 #include <QShortcut>
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
 
 // Designed sizes, twips.
 constexpr int kLabelWidth = 1500;
@@ -52,7 +50,7 @@ Box box_of(const QWidget* w)
 
 void place(QWidget* w, const Box& b)
 {
-    w->setGeometry(px(b.left), px(b.top), px(b.width), px(b.height));
+    w->setGeometry(twips_to_px(b.left), twips_to_px(b.top), twips_to_px(b.width), twips_to_px(b.height));
 }
 
 template <typename W>
@@ -97,7 +95,7 @@ Email_setup::Email_setup(EmailSettingsAccess settings, QWidget* parent)
     });
     connect(poSendMail_, &MailSender::Status, this, &Email_setup::status_line);
 
-    setFixedSize(px(kEmailInnerWidth), px(kEmailInnerHeight));
+    setFixedSize(twips_to_px(kEmailInnerWidth), twips_to_px(kEmailInnerHeight));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->availableGeometry();
         move(qMax(0, (s.width() - width()) / 2), qMax(0, (s.height() - height()) / 2));

@@ -4,6 +4,7 @@
 #include "core/programsettings.h"
 #include "coreui/languageui.h"
 #include "coreui/widgetnames.h"
+#include "datawindow/twips.h"
 #include "link/identity.h"
 #include "link/tcplink.h"
 #include "notices/clientehttp.h"
@@ -16,9 +17,6 @@
 #include <QPushButton>
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
 
 // Designed sizes, twips.
 constexpr int kFrameWidth = 4695;
@@ -38,7 +36,7 @@ constexpr int kTimerMs = 2000;
 
 void place(QWidget* w, int left, int top, int width, int height)
 {
-    w->setGeometry(px(left), px(top), px(width), px(height));
+    w->setGeometry(twips_to_px(left), twips_to_px(top), twips_to_px(width), twips_to_px(height));
 }
 
 template <typename W> W* make(QWidget* parent, const char* name)
@@ -91,7 +89,7 @@ Upgrade_bios_os::Upgrade_bios_os(std::unique_ptr<ClienteFirmware> cliente, QWidg
         cliente = std::make_unique<ClienteHttp>(upgrade_hooks.timeout_ms);
     controllo_ = std::make_shared<ControlloAggiornamento>(static_cast<VistaAggiornamento*>(this), std::move(cliente));
     setWindowTitle(QStringLiteral("Bios/Os Upgrade"));
-    resize(px(10440), px(7125));
+    resize(twips_to_px(10440), twips_to_px(7125));
     build_controls();
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
                       program_settings.font_button_tabs);
@@ -116,9 +114,9 @@ void Upgrade_bios_os::build_controls()
     Frame2_->setObjectName(QStringLiteral("Frame2"));
     Frame3_ = new QGroupBox(QStringLiteral("Note"), this);
     Frame3_->setObjectName(QStringLiteral("Frame3"));
-    Frame1_->resize(px(kFrameWidth), px(kFrame1Height));
-    Frame2_->resize(px(kFrameWidth), px(kFrame2Height));
-    Frame3_->resize(px(kFrameWidth), px(kFrame3Height));
+    Frame1_->resize(twips_to_px(kFrameWidth), twips_to_px(kFrame1Height));
+    Frame2_->resize(twips_to_px(kFrameWidth), twips_to_px(kFrame2Height));
+    Frame3_->resize(twips_to_px(kFrameWidth), twips_to_px(kFrame3Height));
 
     const char* const labels[] = {"Numero di serie:", "Revisione FW:", "Revisione HW:", "Revisione FW ModBus:",
                                   "Customer:",        "Tipo Caldaia:", "Revisione FW nuova:", "Nota:",
@@ -182,11 +180,12 @@ void Upgrade_bios_os::redraw_form()
     const Qt::WindowStates state = frame ? frame->windowState() : windowState();
     if (state & Qt::WindowMinimized)
         return;
-    Frame1_->move(0, px(kGap));
-    Frame2_->move(0, px(kGap + kFrame1Height + kGap));
-    Frame3_->move(px(kFrameWidth + kGap), px(kGap));
+    Frame1_->move(0, twips_to_px(kGap));
+    Frame2_->move(0, twips_to_px(kGap + kFrame1Height + kGap));
+    Frame3_->move(twips_to_px(kFrameWidth + kGap), twips_to_px(kGap));
     if (!(state & Qt::WindowMaximized))
-        resize(px(kFrameWidth + kFrameWidth + 300), px(kFrame1Height + kFrame2Height + 600));
+        resize(twips_to_px(kFrameWidth + kFrameWidth + 300),
+               twips_to_px(kFrame1Height + kFrame2Height + 600));
 }
 
 void Upgrade_bios_os::resizeEvent(QResizeEvent* event)

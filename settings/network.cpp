@@ -162,20 +162,9 @@ void Network_config::build_header()
 
 void Network_config::build_pages()
 {
-    tabs_ = new QTabBar(frame_);
-    tabs_->setObjectName(QStringLiteral("TabStrip1"));
-    tabs_->setExpanding(false);
-    for (int i = 0; i < kPages; ++i)
-        tabs_->addTab(QString());
-    set_twips_geometry(tabs_, {30, kTabTop, kPageWidth, kTabHeight});
-    std::vector<QWidget*> pages;
-    for (int i = 0; i < kPages; ++i) {
-        auto* page = new QFrame(frame_);
-        page->setObjectName(array_name(QStringLiteral("Pan_data"), i));
-        page->setAutoFillBackground(true);
-        set_twips_geometry(page, {30, kTabTop + kTabHeight + 30, kPageWidth, kPageHeight});
-        pages.push_back(page);
-    }
+    auto [strip, pages] = build_tab_pages(frame_, QStringList(kPages), {30, kTabTop, kPageWidth, kTabHeight},
+                                          TwipsRect{30, kTabTop + kTabHeight + 30, kPageWidth, kPageHeight});
+    tabs_ = strip;
     const auto row_label = [](QWidget* page, const QString& name, int row) {
         make_label(page, name, QString(), {kLabelLeft, 230 + row * kRowStep, kLabelWidth, kFieldHeight});
     };
