@@ -70,7 +70,10 @@ def write_peer(path, values):
 def install(datadir, log):
     cmd = ["mariadb-install-db", "--no-defaults", f"--datadir={datadir}",
            "--auth-root-authentication-method=normal", "--skip-test-db",
-           "--skip-name-resolve", "--innodb-buffer-pool-size=16M"]
+           "--skip-name-resolve", "--innodb-buffer-pool-size=16M",
+           # A fresh machine may have no name for its host (no /etc/hosts entry);
+           # the accounts here are IP-only, so the host-name check is skipped.
+           "--force"]
     if os.geteuid() == 0:
         cmd.append("--user=root")
     with open(log, "ab") as out:
