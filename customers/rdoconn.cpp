@@ -3,7 +3,10 @@
 #include "core/programlog.h"
 #include "core/services.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
 
 namespace {
 
@@ -32,6 +35,14 @@ QString nuovo_nome()
 {
     static quint64 contatore = 0;
     return QStringLiteral("quarvel_mysql_%1").arg(++contatore);
+}
+
+// A column name between backquotes, any backquote in it doubled.
+QString nome_sql(const QString& colonna)
+{
+    QString n = colonna;
+    n.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + n + QLatin1Char('`');
 }
 
 } // namespace
@@ -148,6 +159,25 @@ std::optional<ErroreServer> ConnessioneServer::esegui(QSqlQuery& q, const QStrin
     return std::nullopt;
 }
 
+std::optional<ErroreServer> ConnessioneServer::colonne_testo(const QString& tabella, QString& elenco)
+{
+    QSqlQuery q;
+    // No row: only the columns are wanted.
+    const QString sql = QStringLiteral("SELECT * FROM ") + tabella + QStringLiteral(" WHERE 1 = 0");
+    if (std::optional<ErroreServer> e = esegui(q, sql))
+        return e;
+    const QSqlRecord r = q.record();
+    QStringList colonne;
+    for (int i = 0; i < r.count(); ++i) {
+        const QSqlField f = r.field(i);
+        const int tipo = f.metaType().id();
+        const bool data = tipo == QMetaType::QDateTime || tipo == QMetaType::QDate || tipo == QMetaType::QTime;
+        colonne.append(data ? colonna_testo(f.name()) : nome_sql(f.name()));
+    }
+    elenco = colonne.join(QStringLiteral(", "));
+    return std::nullopt;
+}
+
 bool ConnessioneServer::inizia_transazione()
 {
     return aperta_ && QSqlDatabase::database(nome_, false).transaction();
@@ -168,6 +198,31 @@ void ConnessioneServer::chiudi()
     aperta_ = false;
     if (QSqlDatabase::contains(nome_))
         QSqlDatabase::database(nome_, false).close();
+}
+
+QString colonna_testo(const QString& colonna)
+{
+    const QString nome = nome_sql(colonna);
+    return QStringLiteral("CAST(") + nome + QStringLiteral(" AS CHAR) AS ") + nome;
+}
+
+QDateTime data_server(const QVariant& testo)
+{
+    static const QRegularExpression forma(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?: (\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{1,6}))?)?$"));
+    if (testo.isNull())
+        return {};
+    const QRegularExpressionMatch m = forma.match(testo.toString());
+    if (!m.hasMatch())
+        return {};
+    const auto numero = [&](int i) { return m.captured(i).toInt(); };
+    const QDate giorno(numero(1), numero(2), numero(3));
+    // Milliseconds: the first three digits of the fraction.
+    const int ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    const QTime ora = m.captured(4).isEmpty() ? QTime(0, 0) : QTime(numero(4), numero(5), numero(6), ms);
+    if (!giorno.isValid() || !ora.isValid())
+        return {};
+    return QDateTime(giorno, ora, Qt::UTC);
 }
 
 RapportoErrore rapporto_rdo(OperazioneRdo op, int passo, const ErroreServer& e)

@@ -15,6 +15,7 @@
 // below are kept for reference and tests only: they hold the password, so
 // nothing logs or shows them.
 
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -93,6 +94,9 @@ public:
     // Runs one statement with its values bound in order. A connection that
     // is not open sends nothing and fails.
     std::optional<ErroreServer> esegui(QSqlQuery& q, const QString& sql, const QVariantList& valori = {});
+    // The select list of every column of a table, in the table's order, with
+    // its date and time columns as colonna_testo gives them.
+    std::optional<ErroreServer> colonne_testo(const QString& tabella, QString& elenco);
     // A transaction: begun, committed or rolled back; false when the
     // connection is not open or the server refuses.
     bool inizia_transazione();
@@ -104,6 +108,20 @@ private:
     QString nome_;
     bool aperta_ = false;
 };
+
+// Dates read from the server travel as text: a date or time column is
+// selected as the server's own text under its own name, and that text is
+// read back with data_server. The value then never goes through the client
+// library's decoding of the dates of prepared statements, which some of its
+// versions get wrong (every date arrives empty).
+//
+// "CAST(`colonna` AS CHAR) AS `colonna`".
+QString colonna_testo(const QString& colonna);
+// A date the server sent as text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", the
+// latter with up to six digits of fractional seconds, of which the
+// milliseconds are kept) as its wall-clock fields in a UTC QDateTime. Null, a
+// zero date and a text that is no date give an invalid QDateTime.
+QDateTime data_server(const QVariant& testo);
 
 // The error report of an operation on the server: its program-log lines and
 // its message boxes, in order.

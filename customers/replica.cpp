@@ -48,14 +48,6 @@ QString ora_utc()
     return db_date_text(clock_service().utc_now());
 }
 
-// A server date: a zero date arrives as an invalid date and reads as Null.
-QVariant data_server(const QVariant& v)
-{
-    if (v.metaType().id() == QMetaType::QDateTime && !v.toDateTime().isValid())
-        return QVariant();
-    return v;
-}
-
 // n placeholders joined by ", ".
 QString segnaposti(qsizetype n)
 {
@@ -135,11 +127,17 @@ void Replica::esegui(bool write, bool read)
     vista_.imposta_stato(StatoReport::Ended);
 }
 
-// Every row of the server table, read before anything is written.
+// Every row of the server table, read before anything is written: every
+// column the table has, its dates as the server's text.
 bool Replica::leggi_server(QList<QSqlRecord>& righe)
 {
+    const QString tabella = QStringLiteral("customer");
+    QString colonne;
+    if (const std::optional<ErroreServer> e = conn_.colonne_testo(tabella, colonne))
+        return fallisce(*e);
     QSqlQuery q;
-    if (const std::optional<ErroreServer> e = conn_.esegui(q, QStringLiteral("SELECT * FROM customer")))
+    if (const std::optional<ErroreServer> e =
+            conn_.esegui(q, QStringLiteral("SELECT ") + colonne + QStringLiteral(" FROM ") + tabella))
         return fallisce(*e);
     while (q.next())
         righe.append(q.record());
@@ -248,10 +246,12 @@ bool Replica::leggi_locale()
     return true;
 }
 
-// A local date from a server date, in the local database's ISO form.
+// A local date from a server date, in the local database's ISO form; Null
+// and a zero date read as never.
 QString data_locale(const QVariant& v)
 {
-    return db_date_text(campo_data(data_server(v), false, data_mai_utc()));
+    const QDateTime d = data_server(v);
+    return db_date_text(d.isValid() ? d : data_mai_utc());
 }
 
 bool Replica::aggiorna_locale(const QSqlRecord& s, const QString& serial_locale)

@@ -32,19 +32,27 @@ constexpr int kPassoFile = 2;
 constexpr int kPassoDati = 10;
 constexpr qint32 kErroreData = 13; // a text that is no date
 
-const QString kSqlConnessione = QStringLiteral(
+// A statement whose %1 stands for CONN_time as the server's text (colonna_testo).
+// The order is that of the table's column, named with its table since the text
+// has the column's name.
+QString con_ora(const QString& sql)
+{
+    return sql.arg(colonna_testo(QStringLiteral("CONN_time")));
+}
+
+const QString kSqlConnessione = con_ora(QStringLiteral(
     "SELECT  `SerialNO`,  `FW_VER`,  `SQL_VER`,  `MB_VER`,  `Customer_ID`,  `Boiler_ID`,  `HW_Revision`,  "
     "`Recipe_NO`,  `RTCprog_NO`,  `Events_NO`,  `GRdata_NO`,  `ADC_NO`,  `DAC_NO`,  `SW_features`,  "
     "`RS485_no`,  `MIXvalvles_NO`,  `MirrorReg_NO`,  `HOST_IP`,  `HOST_IP_static`,  `CMD_Enable`,  `DEFCON`,  "
-    "`RX_bytes`,  `Emer_active`,  `CONN_time` FROM `vormex`.`conn_log` where SerialNO = ?");
-const QString kSqlStato = QStringLiteral(
-    "SELECT  `SerialNO`,  `CONN_time`,  `Status_ID`,  `Texaust`,  `Tflame`,  `Tboiler`,  `Treturn`,  "
+    "`RX_bytes`,  `Emer_active`,  %1 FROM `vormex`.`conn_log` where SerialNO = ?"));
+const QString kSqlStato = con_ora(QStringLiteral(
+    "SELECT  `SerialNO`,  %1,  `Status_ID`,  `Texaust`,  `Tflame`,  `Tboiler`,  `Treturn`,  "
     "`Ignition_tryes`,  `Toutside`,  `Tinside`,  `TVormex`,  `Network_speed`,  `Lambda`,  `Chamber_pa`,  "
     "`Tboiler_now`,  `Steam_Press`,  `Signals` FROM `vormex`.`status_runtime` where SerialNO = ? and "
-    "(CONN_time BETWEEN ? AND ?) ORDER BY CONN_time DESC ");
-const QString kSqlEventi = QStringLiteral(
-    "SELECT  `SerialNO`,  `CONN_time`,  `Events_ID`,  `data1`,  `data2` FROM `vormex`.`log_events` where "
-    "SerialNO = ? and (CONN_time BETWEEN ? AND ?) ORDER BY CONN_time DESC ");
+    "(CONN_time BETWEEN ? AND ?) ORDER BY `status_runtime`.`CONN_time` DESC "));
+const QString kSqlEventi = con_ora(QStringLiteral(
+    "SELECT  `SerialNO`,  %1,  `Events_ID`,  `data1`,  `data2` FROM `vormex`.`log_events` where "
+    "SerialNO = ? and (CONN_time BETWEEN ? AND ?) ORDER BY `log_events`.`CONN_time` DESC "));
 
 // A signed 16-bit register from whatever the server holds.
 qint16 registro(const QVariant& v)
@@ -62,17 +70,10 @@ QString valore(qint16 v, float scala, const char* unita)
     return valore_o_errore(v, QString::fromUtf8(unita), scala);
 }
 
-// A stored date and time as its wall-clock fields.
-QDateTime ora_server(const QVariant& v)
-{
-    const QDateTime d = v.toDateTime();
-    return QDateTime(d.date(), d.time(), Qt::UTC);
-}
-
 RigaStato leggi_stato(const QSqlQuery& q)
 {
     RigaStato s;
-    s.conn_time = ora_server(q.value(1));
+    s.conn_time = data_server(q.value(1));
     s.status_id = registro(q.value(2));
     s.texaust = registro(q.value(3));
     s.tboiler = registro(q.value(5));
@@ -86,7 +87,7 @@ RigaStato leggi_stato(const QSqlQuery& q)
 
 RigaEvento leggi_evento(const QSqlQuery& q)
 {
-    return {ora_server(q.value(1)), q.value(2).toInt(), q.value(3).toLongLong(), q.value(4).toLongLong()};
+    return {data_server(q.value(1)), q.value(2).toInt(), q.value(3).toLongLong(), q.value(4).toLongLong()};
 }
 
 RigaConnessione leggi_connessione(const QSqlQuery& q)
@@ -103,7 +104,7 @@ RigaConnessione leggi_connessione(const QSqlQuery& q)
     c.modello = q.value(r.indexOf(QStringLiteral("Boiler_ID"))).toInt();
     c.emer_active = testo("Emer_active");
     c.host_ip = testo("HOST_IP");
-    c.conn_time = ora_server(q.value(r.indexOf(QStringLiteral("CONN_time"))));
+    c.conn_time = data_server(q.value(r.indexOf(QStringLiteral("CONN_time"))));
     return c;
 }
 
@@ -271,7 +272,7 @@ bool Report::merge(QSqlQuery& stato, QSqlQuery& eventi)
     while (vista_.stato() == StatoReport::Running && (s || e)) {
         // Equal times put the event first.
         const bool prima_stato =
-            s && (!e || ora_server(stato.value(1)) > ora_server(eventi.value(1)));
+            s && (!e || data_server(stato.value(1)) > data_server(eventi.value(1)));
         if (prima_stato) {
             if (!scrivi(riga_stato(leggi_stato(stato), forma_)))
                 return false;

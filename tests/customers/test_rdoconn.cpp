@@ -38,6 +38,40 @@ TEST(ServerAddress, HostAndOptionalPort)
     }
 }
 
+// Dates the server sends as text; anything else is no date.
+TEST(ServerDate, TextFormsToWallClockFields)
+{
+    const struct {
+        QVariant text;
+        const char* fields; // "" for no date
+    } casi[] = {
+        {QVariant(), ""},
+        {QString("0000-00-00 00:00:00"), ""},
+        {QString("0000-00-00"), ""},
+        {QString("2024-00-10 10:00:00"), ""},
+        {QString("2024-02-30 10:00:00"), ""},
+        {QString("2024-03-06 24:00:00"), ""},
+        {QString("2024-03-06 08:00"), ""},
+        {QString("06/03/2024 08:00:00"), ""},
+        {QString(" 2024-03-06 08:00:00"), ""},
+        {QString("2024-03-06 08:00:00.1234567"), ""},
+        {QString(""), ""},
+        {QString("2024-03-06 08:00:00"), "2024-03-06 08:00:00.000"},
+        {QString("2024-03-31 02:30:00"), "2024-03-31 02:30:00.000"},
+        {QString("2024-03-06"), "2024-03-06 00:00:00.000"},
+        {QString("2024-03-06 08:00:00.5"), "2024-03-06 08:00:00.500"},
+        {QString("2024-03-06 08:00:00.125"), "2024-03-06 08:00:00.125"},
+        {QString("2024-03-06 23:59:59.999999"), "2024-03-06 23:59:59.999"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.text.toString().toStdString());
+        const QDateTime d = data_server(c.text);
+        EXPECT_EQ(d.isValid() ? d.toString("yyyy-MM-dd HH:mm:ss.zzz") : QString(), c.fields);
+        EXPECT_TRUE(!d.isValid() || d.timeSpec() == Qt::UTC);
+    }
+    EXPECT_EQ(colonna_testo("a`b"), "CAST(`a``b` AS CHAR) AS `a``b`");
+}
+
 TEST(ServerError, DriverErrorBecomesNumberTextAndOneMessage)
 {
     const ErroreServer e = errore_server(QSqlError("QMYSQL: Unable to connect", "Access denied for user 'u'",

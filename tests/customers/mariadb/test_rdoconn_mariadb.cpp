@@ -68,6 +68,41 @@ TEST_F(RdoConnServer, StatementOutsideAnOpenConnectionReachesNothing)
     EXPECT_EQ(SQLcmd_RdoConn("DROP DATABASE " + db), 0);
 }
 
+// Every column of a table through its select list: the dates as the server's
+// text, read back to their fields whatever the client library's date decoding.
+TEST_F(RdoConnServer, TableColumnsCarryDatesAsTextInTheTablesOrder)
+{
+    const QString db = "manut_d" + QString::number(QCoreApplication::applicationPid());
+    ConnessioneServer c;
+    ASSERT_FALSE(c.apri(peer.account("maint")));
+    QSqlQuery q;
+    ASSERT_FALSE(c.esegui(q, "CREATE DATABASE " + db));
+    ASSERT_FALSE(c.esegui(q, "CREATE TABLE " + db + ".t (n INT, d DATETIME, f DATETIME(3), g DATE, "
+                             "s TIMESTAMP NULL, `a``b` VARCHAR(9))"));
+    ASSERT_FALSE(c.esegui(q, "INSERT INTO " + db + ".t VALUES (1, '2024-03-06 08:00:00', '2024-03-06 08:00:00.125', "
+                             "'2024-03-06', '2024-03-06 09:30:00', 'x'), (2, '0000-00-00 00:00:00', NULL, "
+                             "'0000-00-00', NULL, NULL)"));
+    QString colonne;
+    ASSERT_FALSE(c.colonne_testo(db + ".t", colonne));
+    EXPECT_EQ(colonne, "`n`, CAST(`d` AS CHAR) AS `d`, CAST(`f` AS CHAR) AS `f`, CAST(`g` AS CHAR) AS `g`, "
+                       "CAST(`s` AS CHAR) AS `s`, `a``b`");
+    ASSERT_FALSE(c.esegui(q, "SELECT " + colonne + " FROM " + db + ".t WHERE n > ? ORDER BY n", {0}));
+    QStringList righe;
+    while (q.next()) {
+        QStringList r{q.value(0).toString()};
+        for (int i = 1; i <= 4; ++i) {
+            const QDateTime d = data_server(q.value(i));
+            r.append(d.isValid() ? d.toString("yyyy-MM-dd HH:mm:ss.zzz") : "-");
+        }
+        r.append(q.value(5).toString());
+        righe.append(r.join('|'));
+    }
+    EXPECT_EQ(righe, QStringList({"1|2024-03-06 08:00:00.000|2024-03-06 08:00:00.125|2024-03-06 00:00:00.000|"
+                                  "2024-03-06 09:30:00.000|x",
+                                  "2|-|-|-|-|"}));
+    ASSERT_FALSE(c.esegui(q, "DROP DATABASE " + db));
+}
+
 TEST_F(RdoConnServer, FailedOpenReportsStepFourAndLeavesTheConnectionClosed)
 {
     ParametriServer p = peer.account("reader", "vormex");

@@ -80,11 +80,16 @@ protected:
                         "'t', 'sn', 'mod', '30', 'v', 'a', 'e', 'cat')",
                     {codice, nome, serial, collaudo});
     }
+    // The rows of the server as text; dates in the server's own text form.
     QStringList server_list(const QString& columns = "codice, Qvserial, Nome")
     {
+        QStringList select;
+        for (const QString& c : columns.split(", "))
+            select.append(c.startsWith("DATA_") ? colonna_testo(c) : c);
         QStringList out;
         QSqlQuery q;
-        EXPECT_FALSE(admin.esegui(q, "SELECT " + columns + " FROM " + db + ".customer ORDER BY codice, Qvserial"));
+        EXPECT_FALSE(admin.esegui(q, "SELECT " + select.join(", ") + " FROM " + db +
+                                         ".customer ORDER BY codice, Qvserial"));
         while (q.next()) {
             QStringList r;
             for (int i = 0; i < q.record().count(); ++i)
@@ -139,7 +144,7 @@ TEST_F(ReplicaServer, BothPassesOnDisjointSets)
                                     "Update local DB from server DONE!", "", "Generate local INDEX DB.....", ""}));
     EXPECT_EQ(server_list(), QStringList({"5|001A2B3C4D01|Anna", "9|001A2B3C4D02|Bruno"}));
     EXPECT_EQ(server_list("DATA_Replica_WR, DATA_LastConn, DATA_Replica_RD, DATA_Creazione").first(),
-              "2026-12-12T17:45:00.000|1970-01-01T00:00:00.000|1970-01-01T00:00:00.000|2026-01-01T08:00:00.000");
+              "2026-12-12 17:45:00|1970-01-01 00:00:00|1970-01-01 00:00:00|2026-01-01 08:00:00");
     EXPECT_EQ(local_list(), QStringList({"1|001A2B3C4D01|Anna", "2|001A2B3C4D02|Bruno"}));
     // A zero date reads as Null, then never.
     EXPECT_EQ(local_list("DATA_Creazione, DATA_Collaudo, DATA_LastConn, DATA_Replica_WR, DATA_Replica_RD, CAP").last(),
@@ -294,12 +299,12 @@ TEST_F(UpdateServer, MatchingRowsTakeTheEditorsValues)
     EXPECT_EQ(vista.testo, "replica_mysql.cfg read ok....\r\n");
     EXPECT_EQ(server_list("codice, Nome, Cognome, CAP, Passwd_URW, FW_VER, DATA_Creazione, DATA_Replica_WR, "
                           "DATA_Collaudo, DATA_LastConn, Boiler_CAT"),
-              QStringList({"1|Anna|D'Amico|20100|D4||2026-12-12T17:41:52.000|2026-12-12T17:45:00.000|"
-                           "1969-12-31T23:00:00.000|2025-02-02T00:00:00.000|Centro",
-                           "2|Anna|D'Amico|20100|D4||2026-12-12T17:41:52.000|2026-12-12T17:45:00.000|"
-                           "1969-12-31T23:00:00.000|2025-02-02T00:00:00.000|Centro",
-                           "3|Altro|Rossi|00100|D4|3.9|2025-01-02T03:04:05.000|2025-03-03T00:00:00.000|"
-                           "2025-05-05T10:00:00.000|2025-02-02T00:00:00.000|cat"}));
+              QStringList({"1|Anna|D'Amico|20100|D4||2026-12-12 17:41:52|2026-12-12 17:45:00|"
+                           "1969-12-31 23:00:00|2025-02-02 00:00:00|Centro",
+                           "2|Anna|D'Amico|20100|D4||2026-12-12 17:41:52|2026-12-12 17:45:00|"
+                           "1969-12-31 23:00:00|2025-02-02 00:00:00|Centro",
+                           "3|Altro|Rossi|00100|D4|3.9|2025-01-02 03:04:05|2025-03-03 00:00:00|"
+                           "2025-05-05 10:00:00|2025-02-02 00:00:00|cat"}));
 }
 
 TEST_F(UpdateServer, NoMatchingRowSaysNothingWasWritten)
