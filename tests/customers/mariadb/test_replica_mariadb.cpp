@@ -172,6 +172,25 @@ TEST_F(ReplicaServer, SerialTheServerHasIsNotReplicated)
     EXPECT_EQ(local_list("Nome").first(), "Server");
 }
 
+// A server table from before the version and production columns: the read
+// pass takes the columns the table has; the missing dates read as never.
+TEST_F(ReplicaServer, ReadPassTakesATableWithoutTheLaterColumns)
+{
+    QStringList drop;
+    for (const char* c : {"FW_VER", "MB_VER", "DATA_Creazione", "DATA_LastConn", "DATA_Replica_WR", "DATA_Replica_RD",
+                          "DATA_Collaudo", "Boiler_collaud", "Boiler_Sernum", "Boiler_modello", "Boiler_potenza",
+                          "Boiler_versione", "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"})
+        drop.append(QString("DROP COLUMN ") + c);
+    server_exec("ALTER TABLE " + db + ".customer " + drop.join(", "));
+    server_exec("INSERT INTO " + db + ".customer VALUES (4, 'Vecchio', 'Rossi', 'Via 1', '00100', 'Roma', '', '', "
+                "'', '', '', '', '001A2B3C4D07', 'A1', 'B2', 'C3', 'D4', 'nota')");
+    run(false, true);
+    EXPECT_TRUE(righe().contains("Insert local 001A2B3C4D07")) << vista.testo.toStdString();
+    EXPECT_EQ(local_list("codice, Qvserial, Nome, DATA_Creazione, DATA_Collaudo, DATA_Replica_RD, FW_VER"),
+              QStringList{"1|001A2B3C4D07|Vecchio|1970-01-01 00:00:00|1970-01-01 00:00:00|2026-12-12 17:45:00|"});
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+}
+
 TEST_F(ReplicaServer, ShortAndEmptySerialsSkippedBothWays)
 {
     local_row(1, "ABC", "Corto");
