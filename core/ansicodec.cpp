@@ -1,5 +1,6 @@
 #include "core/ansicodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -74,6 +75,11 @@ QByteArray encode_ansi(const QString& text, int code_page)
 {
     if (text.isEmpty())
         return QByteArray();
+    // Windows-1252 keeps ASCII as it is: most lines (the program log's) need
+    // no converter.
+    if (code_page == kDefaultCodePage &&
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     IconvHandle h(iconv_name(code_page).constData(), "UTF-16LE");
     if (!h.ok())
         return code_page == kDefaultCodePage ? text.toLatin1() : encode_ansi(text, kDefaultCodePage);

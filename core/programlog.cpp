@@ -35,15 +35,19 @@ QString program_log_line(const QTime& time, const QString& text)
 void write_log_program(const QString& text)
 {
     const QString path = program_log_path(clock_service().local_now().date());
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        report_failure(QStringLiteral("Cannot create the log folder %1").arg(folder));
-        return;
-    }
     QFile file(path);
+    // The folder is made when the file cannot be opened without it, not
+    // looked for at every line.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        report_failure(file.errorString() + QStringLiteral(": ") + path);
-        return;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            report_failure(QStringLiteral("Cannot create the log folder %1").arg(folder));
+            return;
+        }
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            report_failure(file.errorString() + QStringLiteral(": ") + path);
+            return;
+        }
     }
     const QByteArray line =
         encode_ansi(program_log_line(clock_service().local_now().time(), text)) + QByteArrayLiteral("\r\n");

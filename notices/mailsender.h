@@ -1,22 +1,21 @@
 #pragma once
 // The mail component: sends one mail over SMTP (STARTTLS when the server
-// offers it, AUTH when asked, a POP3 log-in first when asked) through
-// libcurl's multi interface, driven by the Qt event loop on the program's one
-// thread. send() returns when the mail is done; meanwhile events keep running
-// and Progress, Status, SendFailed and SendSuccesful are emitted.
+// offers it, AUTH when asked, a POP3 log-in first when asked) through the mail
+// transport module (notices/mailtransport.h), loaded on the first send and
+// driven by the Qt event loop on the program's one thread. send() returns when
+// the mail is done; meanwhile events keep running and Progress, Status,
+// SendFailed and SendSuccesful are emitted. A transport module that cannot be
+// loaded makes the send fail with the reason.
 
 #include "notices/dialoguemask.h"
 #include "notices/mailmessage.h"
+#include "notices/mailtransport.h"
 
-#include <QHash>
 #include <QObject>
-#include <QPointer>
-#include <QSocketNotifier>
-#include <QTimer>
 
 #include <memory>
 
-class MailSender final : public QObject {
+class MailSender final : public QObject, private MailTransportEvents {
     Q_OBJECT
 public:
     static constexpr int kDefaultConnectTimeoutMs = 15000;
@@ -44,33 +43,19 @@ signals:
     void SendFailed(const QString& explanation);
     void SendSuccesful();
 
-public:
-    struct Transfer;
-
 private:
-    // Runs one prepared transfer to its end; the empty text on success, else the reason.
-    QString run(Transfer& t);
+    // Runs one transfer to its end; the empty text on success, else the reason.
+    QString run(MailTransfer& transfer);
     QString pop_login(const MailJob& job);
     QString smtp_send(const MailJob& job, const QByteArray& message);
 
-    static int socket_callback(void* easy, int fd, int what, void* self, void* socketp);
-    static int timer_callback(void* multi, long timeout_ms, void* self);
-    void socket_event(int fd, int ev_bitmask);
-    void check_done();
-    void watch(int fd, int what);
-    void dialogue(bool outgoing, const QByteArray& data);
-    friend int mail_debug_callback(void*, int, char*, size_t, void*);
-    friend int mail_progress_callback(void*, qint64, qint64, qint64, qint64);
+    void transport_dialogue(bool outgoing, const QByteArray& data) override;
+    bool transport_progress(qint64 total, qint64 now) override;
 
-    void* multi_ = nullptr;
-    QTimer timer_;
-    struct Watch {
-        QPointer<QSocketNotifier> read;
-        QPointer<QSocketNotifier> write;
-    };
-    QHash<int, Watch> watches_;
-    Transfer* current_ = nullptr;
+    std::unique_ptr<MailTransport> transport_;
     std::unique_ptr<DialogueMask> mask_;
+    QByteArray partial_in_;
+    QByteArray partial_out_;
     bool busy_ = false;
     bool aborted_ = false;
     int last_percent_ = -1;
