@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 
@@ -359,6 +360,35 @@ TEST_F(MainWindow, UnreadableSettingsFileIsLeftUntouched)
     EXPECT_TRUE(QFileInfo(ini_path()).isDir());
     EXPECT_EQ(count("salva_dati_programma(): " + ini_path() + " left as it is: it could not be read at start-up"),
               1);
+}
+
+// A new label with the panel's design text, font, frame and text format
+// gives the width the panel must at least have.
+int design_width(const QLabel* panel, const QString& design)
+{
+    QLabel probe(design);
+    probe.setFont(panel->font());
+    probe.setFrameStyle(panel->frameStyle());
+    probe.setTextFormat(panel->textFormat());
+    return std::max(60, probe.sizeHint().width());
+}
+
+TEST_F(MainWindow, StatusPanelsAreAtLeastAsWideAsTheirDesignTexts)
+{
+    const QStringList design{"Prova",    "Stato o errore", "Runtime status", "Modbus connection",
+                             "Query no", "TCP query len",  "Libero",         "Drag&drop boiler"};
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(window->pannello_label(n)->minimumWidth(), design_width(window->pannello_label(n), design.at(n - 1)))
+            << "new window, panel " << n;
+    // Panels 1 to 5 are centred at start-up and panel 8 shows another text
+    // by then: each is still measured by its design text. (Once shown, each
+    // panel takes the size the status bar gives it.)
+    window->set_pannello(8, "x");
+    window->Inet1().timeout_ms = 2000;
+    window->MDIForm_Load({program_folder, current_folder, QString()});
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(window->pannello_label(n)->minimumWidth(), design_width(window->pannello_label(n), design.at(n - 1)))
+            << "started window, panel " << n;
 }
 
 TEST_F(MainWindow, BackgroundPanelLayout)
