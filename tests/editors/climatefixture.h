@@ -5,6 +5,7 @@
 // log. Helpers read back the write queue.
 
 #include "tests/datawindow/fieldinput.h"
+#include "tests/link/queuedwrites.h"
 #include "tests/support/testsupport.h"
 
 #include "core/makers.h"
@@ -25,18 +26,6 @@
 
 #include <ostream>
 #include <vector>
-
-struct QueuedWrite {
-    int fc;
-    int reg;
-    int value;
-    bool operator==(const QueuedWrite&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const QueuedWrite& q)
-{
-    return os << "{" << q.fc << ", " << q.reg << ", " << q.value << "}";
-}
 
 class ClimateFixture : public ServicesFixture {
 protected:
@@ -67,15 +56,6 @@ protected:
         reset_params_data();
         reset_permessi();
         file_setup_caricato = false;
-    }
-    static std::vector<QueuedWrite> queued()
-    {
-        std::vector<QueuedWrite> out;
-        for (int i = 0; i < coda_pendenti; ++i) {
-            const comando_modbus& c = coda_comandi[static_cast<size_t>((coda_leggi + i) % kCodaSlots)];
-            out.push_back({c.fc, c.indirizzo, c.valore});
-        }
-        return out;
     }
     static QStringList items(const QComboBox* selector)
     {

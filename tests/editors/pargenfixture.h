@@ -5,6 +5,7 @@
 // and the imported setup and read back the write queue.
 
 #include "tests/datawindow/fieldinput.h"
+#include "tests/link/queuedwrites.h"
 
 #include "core/boileroptions.h"
 #include "core/makers.h"
@@ -27,18 +28,6 @@
 
 #include <memory>
 #include <vector>
-
-struct Queued {
-    int fc;
-    int reg;
-    int value;
-    bool operator==(const Queued&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Queued& q)
-{
-    return os << "{" << q.fc << ", " << q.reg << ", " << q.value << "}";
-}
 
 class PargenFixture : public ::testing::Test {
 protected:
@@ -129,15 +118,6 @@ protected:
     {
         cell() = 2;
         window->display_tick();
-    }
-    static std::vector<Queued> queued()
-    {
-        std::vector<Queued> out;
-        for (int i = 0; i < coda_pendenti; ++i) {
-            const comando_modbus& c = coda_comandi[static_cast<size_t>((coda_leggi + i) % kCodaSlots)];
-            out.push_back({c.fc, c.indirizzo, c.valore});
-        }
-        return out;
     }
     QLineEdit* box(const QString& name) const { return qobject_cast<QLineEdit*>(window->control(name)); }
     QComboBox* list(const QString& name) const { return qobject_cast<QComboBox*>(window->control(name)); }

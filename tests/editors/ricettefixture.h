@@ -6,6 +6,7 @@
 // selector item as a user does and read back the write queue.
 
 #include "tests/datawindow/fieldinput.h"
+#include "tests/link/queuedwrites.h"
 
 #include "core/boileroptions.h"
 #include "core/makers.h"
@@ -29,18 +30,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-struct RecipeWrite {
-    int fc;
-    int reg;
-    int value;
-    bool operator==(const RecipeWrite&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const RecipeWrite& q)
-{
-    return os << "{" << q.fc << ", " << q.reg << ", " << q.value << "}";
-}
 
 class RicetteFixture : public ::testing::Test {
 protected:
@@ -106,15 +95,6 @@ protected:
     {
         window->sel_ricetta()->setCurrentIndex(p);
         window->selector_clicked();
-    }
-    static std::vector<RecipeWrite> queued()
-    {
-        std::vector<RecipeWrite> out;
-        for (int i = 0; i < coda_pendenti; ++i) {
-            const comando_modbus& c = coda_comandi[static_cast<size_t>((coda_leggi + i) % kCodaSlots)];
-            out.push_back({c.fc, c.indirizzo, c.valore});
-        }
-        return out;
     }
     QLineEdit* box(const QString& name) const { return qobject_cast<QLineEdit*>(window->control(name)); }
     QComboBox* fuel() const

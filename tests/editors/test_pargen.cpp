@@ -291,7 +291,7 @@ TEST_F(PargenWindow, DiscardedKeysAndFocusMovesLeaveTheFlagDisarmed)
     EXPECT_FALSE(window->campo_modificato());
     for (const char* name : {"Temp_SET_0", "Temp_SET_1", "LB_P8_Spegnimento"})
         leave_field(window->control(QLatin1String(name)));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
     type_text(box(QStringLiteral("Temp_SET_0")), QStringLiteral("\b"));
     EXPECT_TRUE(window->campo_modificato()) << "backspace is accepted";
 }
@@ -302,7 +302,7 @@ TEST_F(PargenWindow, StickyFlagWritesAThenBsShownValue)
     open_on_controller();
     enter(QStringLiteral("Temp_SET_0"), QStringLiteral("185"));
     leave_field(box(QStringLiteral("Temp_SET_1")));
-    EXPECT_EQ(queued(), (std::vector<Queued>{{6, 700, 185}, {6, 701, 100}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 700, 185}, {6, 701, 100}}));
     EXPECT_TRUE(window->campo_modificato());
     EXPECT_FALSE(window->Wait_msg()->isHidden());
     EXPECT_EQ(cell(), 1);
@@ -310,7 +310,7 @@ TEST_F(PargenWindow, StickyFlagWritesAThenBsShownValue)
     read_and_tick();
     EXPECT_FALSE(window->campo_modificato()) << "cleared by the redraw, not by the write";
     leave_field(box(QStringLiteral("Temp_SET_1")));
-    EXPECT_EQ(queued().size(), 2u);
+    EXPECT_EQ(queued_writes().size(), 2u);
 }
 
 TEST_F(PargenWindow, ReadCompletingWhileTypingOverwritesTheEdit)
@@ -322,7 +322,7 @@ TEST_F(PargenWindow, ReadCompletingWhileTypingOverwritesTheEdit)
     read_and_tick();
     EXPECT_EQ(box(QStringLiteral("Temp_SET_0"))->text(), QString::fromUtf8("180°C"));
     leave_field(box(QStringLiteral("Temp_SET_0")));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 }
 
 struct EntryPin {
@@ -351,9 +351,9 @@ TEST_F(PargenWindow, EntryPins)
         QLineEdit* field = box(QLatin1String(p.control));
         field->setText(QLatin1String(p.text));
         leave_field(field);
-        const std::vector<Queued> expected =
-            p.value ? std::vector<Queued>{{6, p.reg, *p.value}} : std::vector<Queued>{};
-        EXPECT_EQ(queued(), expected) << p.control << " " << p.text;
+        const std::vector<QueuedWrite> expected =
+            p.value ? std::vector<QueuedWrite>{{6, p.reg, *p.value}} : std::vector<QueuedWrite>{};
+        EXPECT_EQ(queued_writes(), expected) << p.control << " " << p.text;
     }
 }
 
@@ -365,7 +365,7 @@ TEST_F(PargenWindow, SteamConversions)
     leave_field(box(QStringLiteral("Temp_SET_5")));
     box(QStringLiteral("Preset_A1_S00_3"))->setText(QStringLiteral("2.5 bar"));
     leave_field(box(QStringLiteral("Preset_A1_S00_3")));
-    EXPECT_EQ(queued(), (std::vector<Queued>{{6, 705, 15}, {6, 610, 25}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 705, 15}, {6, 610, 25}}));
 }
 
 TEST_F(PargenWindow, ItalianDisplayReadsItsOwnSeparator)
@@ -376,12 +376,12 @@ TEST_F(PargenWindow, ItalianDisplayReadsItsOwnSeparator)
     EXPECT_EQ(box(QStringLiteral("Press_caldaia"))->text(), "1,5 bar");
     window->set_campo_modificato(true);
     leave_field(box(QStringLiteral("Press_caldaia")));
-    EXPECT_EQ(queued(), (std::vector<Queued>{{6, 604, 15}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 604, 15}}));
     box(QStringLiteral("Press_caldaia"))->clear();
     type_text(box(QStringLiteral("Press_caldaia")), QStringLiteral("2,5"));
     EXPECT_EQ(box(QStringLiteral("Press_caldaia"))->text(), "2,5");
     leave_field(box(QStringLiteral("Press_caldaia")));
-    EXPECT_EQ(queued().back(), (Queued{6, 604, 25}));
+    EXPECT_EQ(queued_writes().back(), (QueuedWrite{6, 604, 25}));
 }
 
 TEST_F(PargenWindow, NotDataWritesNothingButANumberTypedOverItDoes)
@@ -390,10 +390,10 @@ TEST_F(PargenWindow, NotDataWritesNothingButANumberTypedOverItDoes)
     open_on_controller();
     window->set_campo_modificato(true);
     leave_field(box(QStringLiteral("Press_caldaia")));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
     type_text(box(QStringLiteral("Press_caldaia")), QStringLiteral("3"));
     leave_field(box(QStringLiteral("Press_caldaia")));
-    EXPECT_EQ(queued(), (std::vector<Queued>{{6, 604, 30}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 604, 30}}));
 }
 
 TEST_F(PargenWindow, ListsWriteTheirIndex)
@@ -407,7 +407,7 @@ TEST_F(PargenWindow, ListsWriteTheirIndex)
     leave_field(p8);
     list(QStringLiteral("LB_P23_Backup_caldaia"))->setCurrentIndex(-1);
     leave_field(list(QStringLiteral("LB_P23_Backup_caldaia")));
-    EXPECT_EQ(queued(), (std::vector<Queued>{{6, 1002, 2}})) << "a list without selection writes nothing";
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1002, 2}})) << "a list without selection writes nothing";
 }
 
 TEST_F(PargenWindow, PidMovesRegisters)
@@ -426,7 +426,7 @@ TEST_F(PargenWindow, PidMovesRegisters)
     };
     open_on_controller(true);
     leave_all({"LB_CM1_CLOCK_mantenimento", "LB_PR80_Tipo_Sensore", "PID_O2_0"});
-    EXPECT_EQ(queued(), (std::vector<Queued>{{6, 1014, 1}, {6, 921, 1}, {6, 915, 5}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1014, 1}, {6, 921, 1}, {6, 915, 5}}));
 
     empty_write_queue();
     connesso_TCP = false;
@@ -436,7 +436,7 @@ TEST_F(PargenWindow, PidMovesRegisters)
     EXPECT_EQ(DataWindow::tag_of(box(QStringLiteral("PID_O2_0"))), kNoRegister) << "no register left from before";
     leave_all({"LB_CM1_CLOCK_mantenimento", "LB_PR80_Tipo_Sensore", "PID_O2_0", "LB_PC1_modo_coclee",
                "TXT_modo_coclee_0", "TXT_stallo_ventole_1"});
-    EXPECT_EQ(queued(), (std::vector<Queued>{{6, 1010, 1}, {6, 915, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1010, 1}, {6, 915, 1}}));
 }
 
 TEST_F(PargenWindow, FileViewWritesNothingAndDisarms)
@@ -446,7 +446,7 @@ TEST_F(PargenWindow, FileViewWritesNothingAndDisarms)
     EXPECT_TRUE(window->campo_modificato());
     leave_field(box(QStringLiteral("Temp_SET_0")));
     EXPECT_FALSE(window->campo_modificato());
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
     EXPECT_EQ(cell(), 1) << "no request either (the click's remains)";
 }
 
@@ -454,7 +454,7 @@ TEST_F(PargenWindow, SaveCoilInBothViewsWithALinkAndNoneWithout)
 {
     open_on_controller();
     window->save_button()->click();
-    EXPECT_EQ(queued(), (std::vector<Queued>{{5, 6, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{5, 6, 1}}));
     EXPECT_EQ(window->save_button()->objectName(), "SALVA_parametri_globali");
     EXPECT_EQ(window->save_button()->text(), "Salva le modifiche");
 
@@ -465,13 +465,13 @@ TEST_F(PargenWindow, SaveCoilInBothViewsWithALinkAndNoneWithout)
     window->display_tick();
     ASSERT_EQ(window->last_view(), DataSource::File);
     window->save_button()->click();
-    EXPECT_EQ(queued(), (std::vector<Queued>{{5, 6, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{5, 6, 1}}));
 
     empty_write_queue();
     connesso_TCP = false;
     window->display_tick();
     window->save_button()->click();
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 }
 
 TEST_F(PargenWindow, EditWhileTheLinkIsDownQueuesNothing)
@@ -479,7 +479,7 @@ TEST_F(PargenWindow, EditWhileTheLinkIsDownQueuesNothing)
     open_on_controller();
     connesso_TCP = false;
     enter(QStringLiteral("Temp_SET_0"), QStringLiteral("5"));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 }
 
 TEST_F(PargenWindow, Drops)
@@ -493,7 +493,7 @@ TEST_F(PargenWindow, Drops)
     EXPECT_TRUE(window->drop_from(box(QStringLiteral("Lambda_0"))));
     EXPECT_TRUE(window->drop_from(list(QStringLiteral("LB_P8_Spegnimento"))));
     EXPECT_FALSE(window->drop_from(box(QStringLiteral("Temp_SET_1")))) << "Not data";
-    EXPECT_EQ(queued(), (std::vector<Queued>{{6, 700, 170}, {6, 901, 65}, {6, 1002, 3}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 700, 170}, {6, 901, 65}, {6, 1002, 3}}));
     EXPECT_FALSE(window->campo_modificato());
 
     QLineEdit stranger;
@@ -506,7 +506,7 @@ TEST_F(PargenWindow, Drops)
     connesso_TCP = false;
     window->display_tick();
     EXPECT_FALSE(window->drop_from(box(QStringLiteral("Temp_SET_0"))));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 }
 
 TEST_F(PargenWindow, TabsHidePagesOfAbsentPlantPartsOutsideTheFileView)

@@ -225,7 +225,7 @@ TEST_F(RicetteWindow, FileRecipeEditWritesNothingAndLeavesAPendingReadAlone)
     ASSERT_EQ(window->last_view(), DataSource::File);
     ASSERT_EQ(cell(), 1);
     enter(QStringLiteral("VxVentola_0"), QStringLiteral("55"));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
     EXPECT_FALSE(window->campo_modificato());
     EXPECT_EQ(cell(), 1) << "the pending read stays asked for";
 
@@ -234,7 +234,7 @@ TEST_F(RicetteWindow, FileRecipeEditWritesNothingAndLeavesAPendingReadAlone)
     EXPECT_EQ(cell(), 0);
     enter(QStringLiteral("VxVentola_0"), QStringLiteral("56"));
     EXPECT_EQ(cell(), 2) << "nothing pending: the next tick hides Wait...";
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 }
 
 TEST_F(RicetteWindow, KeyFamilies)
@@ -272,7 +272,7 @@ TEST_F(RicetteWindow, EditRegisterFollowsPositionAndRecipeSize)
         int position;
         const char* control;
         const char* text;
-        RecipeWrite want;
+        QueuedWrite want;
     };
     const Case cases[] = {
         {true, 2, "VxFumi_4", "33", {6, 20182, 33}},
@@ -291,7 +291,7 @@ TEST_F(RicetteWindow, EditRegisterFollowsPositionAndRecipeSize)
         window->display_tick();
         empty_write_queue();
         enter(QLatin1String(c.control), QLatin1String(c.text));
-        EXPECT_EQ(queued(), std::vector<RecipeWrite>{c.want}) << "pid " << c.pid << " position " << c.position;
+        EXPECT_EQ(queued_writes(), std::vector<QueuedWrite>{c.want}) << "pid " << c.pid << " position " << c.position;
         EXPECT_EQ(cell(), 1) << "the recipes are read back";
         window.reset();
         reset_shared_state();
@@ -308,7 +308,7 @@ TEST_F(RicetteWindow, SecondFuelNameWritesItsPosition)
     EXPECT_TRUE(window->campo_modificato()) << "the drop-down arms the flag";
     fuel()->setCurrentIndex(1);
     leave_field(fuel());
-    EXPECT_EQ(queued(), (std::vector<RecipeWrite>{{6, 20161, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 20161, 1}}));
 }
 
 TEST_F(RicetteWindow, StickyFlagWritesEveryFieldLeftBeforeTheReadBack)
@@ -317,7 +317,7 @@ TEST_F(RicetteWindow, StickyFlagWritesEveryFieldLeftBeforeTheReadBack)
     open_on_controller(3);
     enter(QStringLiteral("VxVentola_1"), QStringLiteral("9"));
     leave_field(box(QStringLiteral("VxVentola_2")));
-    EXPECT_EQ(queued(), (std::vector<RecipeWrite>{{6, 20001, 9}, {6, 20002, 1002}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 20001, 9}, {6, 20002, 1002}}));
 }
 
 TEST_F(RicetteWindow, NoPidOffsetIsWrittenWithSixtyFourRegisters)
@@ -336,7 +336,7 @@ TEST_F(RicetteWindow, NoPidOffsetIsWrittenWithSixtyFourRegisters)
             leave_field(window->control(f.binding.control));
         }
     }
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
     for (int p = 5; p < 8; ++p) {
         choose(p);
         window->display_tick();
@@ -348,11 +348,11 @@ TEST_F(RicetteWindow, NoPidOffsetIsWrittenWithSixtyFourRegisters)
             }
         }
     }
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
     EXPECT_FALSE(box(QStringLiteral("PID_ventil_0"))->isHidden()) << "the PID page stays";
 
     EXPECT_TRUE(window->drop_from(box(QStringLiteral("TxTempi_11"))));
-    EXPECT_EQ(queued(), (std::vector<RecipeWrite>{{6, 20000 + 2 * 64 + 63, 1263}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 20000 + 2 * 64 + 63, 1263}}));
 }
 
 TEST_F(RicetteWindow, Drops)
@@ -371,7 +371,7 @@ TEST_F(RicetteWindow, Drops)
     EXPECT_TRUE(window->drop_from(box(QStringLiteral("VxVentola_1"))));
     EXPECT_TRUE(window->drop_from(fuel()));
     EXPECT_FALSE(window->drop_from(box(QStringLiteral("VxVentola_2")))) << "Not data";
-    EXPECT_EQ(queued(), (std::vector<RecipeWrite>{{6, 20082, 1101}, {6, 20161, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 20082, 1101}, {6, 20161, 1}}));
     EXPECT_FALSE(window->campo_modificato());
     EXPECT_EQ(cell(), 1);
 
@@ -384,13 +384,13 @@ TEST_F(RicetteWindow, Drops)
     choose(6); // file recipe k = 3: the controller has 3 recipes, 0 to 2
     window->display_tick();
     EXPECT_FALSE(window->drop_from(box(QStringLiteral("VxVentola_1"))));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 
     choose(3);
     window->display_tick();
     connesso_TCP = false;
     EXPECT_FALSE(window->drop_from(box(QStringLiteral("VxVentola_1"))));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 }
 
 TEST_F(RicetteWindow, NoSelectionWritesNothing)
@@ -400,7 +400,7 @@ TEST_F(RicetteWindow, NoSelectionWritesNothing)
     ASSERT_TRUE(items().isEmpty());
     window->set_campo_modificato(true);
     enter(QStringLiteral("VxVentola_0"), QStringLiteral("40"));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
     EXPECT_EQ(window->last_view(), DataSource::None);
 }
 
@@ -538,7 +538,7 @@ TEST_F(RicetteWindow, SaveCoilSevenInEveryView)
     window->display_tick();
     ASSERT_EQ(window->last_view(), DataSource::None);
     window->save_button()->click();
-    EXPECT_EQ(queued(), (std::vector<RecipeWrite>{{5, 7, 1}})) << "no item at all";
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{5, 7, 1}})) << "no item at all";
 
     empty_write_queue();
     link_up(3);
@@ -551,14 +551,14 @@ TEST_F(RicetteWindow, SaveCoilSevenInEveryView)
     window->display_tick();
     ASSERT_EQ(window->last_view(), DataSource::File);
     window->save_button()->click();
-    EXPECT_EQ(queued(), (std::vector<RecipeWrite>{{5, 7, 1}, {5, 7, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{5, 7, 1}, {5, 7, 1}}));
     EXPECT_FALSE(window->campo_modificato());
     EXPECT_EQ(window->save_button()->objectName(), "SALVA_parametri_ricette");
 
     empty_write_queue();
     connesso_TCP = false;
     window->save_button()->click();
-    EXPECT_TRUE(queued().empty()) << "nothing is queued without a link";
+    EXPECT_TRUE(queued_writes().empty()) << "nothing is queued without a link";
 }
 
 TEST_F(RicetteWindow, ReloadAsksForARead)

@@ -137,7 +137,7 @@ TEST_F(ValvoleTest, NoDataRegistersShowTheirBytes)
     // The mode register needs both bytes: a list without selection writes nothing.
     window->set_campo_modificato(true);
     leave_field(valve_mode());
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 }
 
 struct SharedCase {
@@ -168,7 +168,7 @@ TEST_P(ValvoleShared, LeavingEitherHalfWritesBoth)
     leave_field(left);
     const std::vector<QueuedWrite> expected =
         k.written ? std::vector<QueuedWrite>{{6, k.reg, *k.written}} : std::vector<QueuedWrite>{};
-    EXPECT_EQ(queued(), expected);
+    EXPECT_EQ(queued_writes(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,11 +190,11 @@ TEST_F(ValvoleTest, WholeRegistersWriteTheirNumberAtTheValveOffset)
     open_on_controller_valve(1);
     enter(field(2), QStringLiteral("-5"));
     enter(field(6), QStringLiteral("40000"));
-    EXPECT_EQ(queued(), (std::vector<QueuedWrite>{{6, 1112, -5}})) << "40000 does not fit 16 bits";
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1112, -5}})) << "40000 does not fit 16 bits";
     EXPECT_EQ(cell(), 1);
     EXPECT_FALSE(window->Wait_msg()->isHidden());
     window->save_button()->click();
-    EXPECT_EQ(queued().back(), (QueuedWrite{5, kValveSaveCoil, 1}));
+    EXPECT_EQ(queued_writes().back(), (QueuedWrite{5, kValveSaveCoil, 1}));
 }
 
 TEST_F(ValvoleTest, FileValveMarkedAgainstTheSameControllerValve)
@@ -219,13 +219,13 @@ TEST_F(ValvoleTest, FileValveMarkedAgainstTheSameControllerValve)
 
     // Typed edits over the file write nothing.
     enter(field(0), QStringLiteral("40"));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 
     // Drops: to controller valve 1, shared registers composed from both bytes.
     EXPECT_TRUE(window->drop_from(field(0)));
     EXPECT_TRUE(window->drop_from(field(8)));
     EXPECT_TRUE(window->drop_from(valve_mode()));
-    EXPECT_EQ(queued(), (std::vector<QueuedWrite>{{6, 1110, 40}, {6, 1117, 260}, {6, 1109, 258}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1110, 40}, {6, 1117, 260}, {6, 1109, 258}}));
     EXPECT_FALSE(window->campo_modificato());
 
     // File n.3 has no controller valve to go to.
@@ -237,7 +237,7 @@ TEST_F(ValvoleTest, FileValveMarkedAgainstTheSameControllerValve)
     QLineEdit stranger;
     stranger.setObjectName(QStringLiteral("Valvola_misc_0"));
     EXPECT_FALSE(window->drop_from(&stranger));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 }
 
 TEST_F(ValvoleTest, ValveWithoutPartnerIsDrawnUnmarked)
@@ -269,14 +269,14 @@ TEST_F(ValvoleTest, ChangeOfValveEmptiesAndWritesNothingUntilDrawn)
     leave_field(field(2));
     tick(); // the block has not come yet
     leave_field(field(8));
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
     EXPECT_FALSE(window->Wait_msg()->isHidden());
 
     read_and_tick();
     EXPECT_FALSE(window->awaiting_draw());
     EXPECT_EQ(field(7)->text(), "4");
     enter(field(7), QStringLiteral("9"));
-    EXPECT_EQ(queued(), (std::vector<QueuedWrite>{{6, 1117, 9}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1117, 9}}));
 }
 
 TEST_F(ValvoleTest, FrameFollowsTheValveFlagsAndTheCurveTheFileFlag)

@@ -127,7 +127,7 @@ TEST_P(ZentaSelector, ItemsFrameAndFileView)
     EXPECT_EQ(field(1)->text(), "16°C");
     EXPECT_FALSE(window->Drag_vormex()->isHidden());
     enter(field(0), QStringLiteral("30"));
-    EXPECT_TRUE(queued().empty()) << "typed over the file";
+    EXPECT_TRUE(queued_writes().empty()) << "typed over the file";
     EXPECT_FALSE(window->campo_modificato());
 }
 
@@ -206,7 +206,7 @@ TEST_P(ZentaTyped, WritesTheLeadingNumber)
     enter(field(3), QString::fromUtf8(GetParam().typed));
     const std::vector<QueuedWrite> expected =
         GetParam().written ? std::vector<QueuedWrite>{{6, 1303, *GetParam().written}} : std::vector<QueuedWrite>{};
-    EXPECT_EQ(queued(), expected);
+    EXPECT_EQ(queued_writes(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ZentaTyped,
@@ -222,7 +222,7 @@ TEST_F(ZentaTest, KeysAndTheArmedFlag)
     EXPECT_EQ(field(0)->text(), "20°C");
     EXPECT_FALSE(window->campo_modificato());
     leave_field(field(0));
-    EXPECT_TRUE(queued().empty()) << "left without an edit";
+    EXPECT_TRUE(queued_writes().empty()) << "left without an edit";
 
     enter(field(0), QStringLiteral("30"));
     EXPECT_EQ(cell(), 1);
@@ -230,7 +230,7 @@ TEST_F(ZentaTest, KeysAndTheArmedFlag)
     // The flag stays armed until the next controller view: a field left
     // before that writes what it shows.
     leave_field(field(3));
-    EXPECT_EQ(queued(), (std::vector<QueuedWrite>{{6, 1300, 30}, {6, 1303, 2}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1300, 30}, {6, 1303, 2}}));
     read_and_tick();
     EXPECT_FALSE(window->campo_modificato());
 }
@@ -242,12 +242,12 @@ TEST_F(ZentaTest, ModeListWritesItsIndexAndNothingWithoutSelection)
     mode()->hidePopup();
     mode()->setCurrentIndex(1);
     leave_field(mode());
-    EXPECT_EQ(queued(), (std::vector<QueuedWrite>{{6, kZentaModeRegister, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, kZentaModeRegister, 1}}));
     empty_write_queue();
     window->cancella_campi();
     window->set_campo_modificato(true);
     leave_field(mode());
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(queued_writes().empty());
 }
 
 TEST_F(ZentaTest, RebuildSelectsTheSecondModeUntilTheNextBlock)
@@ -275,7 +275,7 @@ TEST_F(ZentaTest, SaveQueuesCoilNineEvenOverTheFile)
     tick();
     ASSERT_TRUE(window->dati_da_file());
     window->save_button()->click();
-    EXPECT_EQ(queued(), (std::vector<QueuedWrite>{{5, kClimateSaveCoil, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{5, kClimateSaveCoil, 1}}));
 }
 
 TEST_F(ZentaTest, WaitStaysWithoutLinkUntilAClimateBlockArrives)
@@ -308,7 +308,7 @@ TEST_F(ZentaTest, DropsWriteTheSameRegisterAndRefuseNoDataAndStrangers)
     QLineEdit stranger;
     stranger.setObjectName(QStringLiteral("Zentacontrol_1"));
     EXPECT_FALSE(window->drop_from(&stranger));
-    EXPECT_EQ(queued(), (std::vector<QueuedWrite>{{6, 1301, 16}, {6, 1305, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1301, 16}, {6, 1305, 1}}));
 }
 
 TEST_F(ZentaTest, GeneralParametersAskedOnceAtOpening)

@@ -3,6 +3,8 @@
 // start: no link, nothing imported, the day and command names built in, the
 // C locale; and the write queue read back as {fc, register, value}.
 
+#include "tests/link/queuedwrites.h"
+
 #include "core/makers.h"
 #include "core/programsettings.h"
 #include "core/valuedisplay.h"
@@ -21,28 +23,6 @@
 
 #include <ostream>
 #include <vector>
-
-struct QueuedWrite {
-    int fc;
-    int reg;
-    int value;
-    bool operator==(const QueuedWrite&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const QueuedWrite& q)
-{
-    return os << "{" << q.fc << ", " << q.reg << ", " << q.value << "}";
-}
-
-inline std::vector<QueuedWrite> queued_writes()
-{
-    std::vector<QueuedWrite> out;
-    for (int i = 0; i < coda_pendenti; ++i) {
-        const comando_modbus& c = coda_comandi[static_cast<size_t>((coda_leggi + i) % kCodaSlots)];
-        out.push_back({c.fc, c.indirizzo, c.valore});
-    }
-    return out;
-}
 
 class SettingsState : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // until the next complete read, and the link each command needs.
 
 #include "boilerfixture.h"
+#include "tests/link/queuedwrites.h"
 
 #include "link/cliente.h"
 #include "link/compactcontroller.h"
@@ -39,16 +40,6 @@ protected:
         b->setEnabled(true);
         b->click();
     }
-    // The writes waiting in the TCP queue, as (function code, coil, value).
-    std::vector<std::array<int, 3>> queued() const
-    {
-        std::vector<std::array<int, 3>> out;
-        for (int i = 0; i < coda_pendenti; ++i) {
-            const comando_modbus& c = coda_comandi[static_cast<size_t>((coda_leggi + i) % kCodaSlots)];
-            out.push_back({c.fc, c.indirizzo, c.valore});
-        }
-        return out;
-    }
     bool wait_shown() const { return shown("Wait_msg", 0) && shown("Wait_msg", 1); }
 
 private:
@@ -73,8 +64,8 @@ TEST_F(BoilerCommands, EveryButtonWritesItsCoil)
         empty_write_queue();
         richieste_query[1][0] = 2;
         click(c.button, c.index);
-        const std::vector<std::array<int, 3>> expected{{5, c.coil, 1}};
-        EXPECT_EQ(queued(), expected) << c.button << "(" << c.index << ")";
+        const std::vector<QueuedWrite> expected{{5, c.coil, 1}};
+        EXPECT_EQ(queued_writes(), expected) << c.button << "(" << c.index << ")";
         EXPECT_EQ(richieste_query[1][0], 1) << "the cyclic blocks are asked for again";
         EXPECT_TRUE(w->comando_armato());
     }
@@ -87,7 +78,7 @@ TEST_F(BoilerCommands, WaitStaysUntilTheNextCompleteRead)
     b.Timer_boiler_Timer();
     ASSERT_FALSE(wait_shown());
     click("RESTART_EMERGENZE", 0);
-    EXPECT_EQ(queued(), (std::vector<std::array<int, 3>>{{5, 12, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{5, 12, 1}}));
     EXPECT_TRUE(wait_shown());
     b.Timer_boiler_Timer(); // the poll has not read the blocks yet
     EXPECT_TRUE(wait_shown());
@@ -103,10 +94,10 @@ TEST_F(BoilerCommands, TwoClicksQueueTwoWrites)
     connect_tcp(4, 1);
     click("ON_OFF_Gas", 1);
     click("ON_OFF_Gas", 1);
-    EXPECT_EQ(queued(), (std::vector<std::array<int, 3>>{{5, 2, 1}, {5, 2, 1}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{5, 2, 1}, {5, 2, 1}}));
     b.Timer_boiler_Timer();
     click("ON_OFF_Gas", 0);
-    EXPECT_EQ(queued().size(), 3u);
+    EXPECT_EQ(queued_writes().size(), 3u);
 }
 
 TEST_F(BoilerCommands, NothingUnlessArmed)
