@@ -42,8 +42,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <optional>
-
 namespace {
 
 const QString kAboutWindow = QStringLiteral("About_form");
@@ -85,37 +83,19 @@ void run_step(bool guarded, Step step)
     }
 }
 
-// True when label's size hint is the one a new label with its text, font,
-// frame and text format would have: the alignment, indent and margins a new
-// label has (its frame alone) and no word wrap.
-bool sized_as_new_label(const QLabel& label)
-{
-    const int frame = label.frameWidth();
-    return label.alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && label.indent() == -1 && label.margin() == 0 &&
-           !label.wordWrap() && label.contentsMargins() == QMargins(frame, frame, frame, frame);
-}
-
 // Each status-bar panel is at least as wide as its design text in the
-// panel's own font. A panel that shows its design text measures itself (its
-// size hint is already known); the others are measured by one probe label.
+// panel's own font, measured by one probe label set up as the panel is.
 void fit_panels(const std::array<QLabel*, Quarvel_mdi::kPanelCount>& panels)
 {
     constexpr int kMinimumPanelWidth = 60;
-    std::optional<QLabel> probe;
+    QLabel probe;
     for (size_t i = 0; i < panels.size(); ++i) {
         QLabel* panel = panels[i];
-        const QLatin1String design(kPanelDesignTexts[i]);
-        QLabel* measured = panel;
-        if (panel->text() != design || !sized_as_new_label(*panel)) {
-            if (!probe)
-                probe.emplace();
-            probe->setText(design);
-            probe->setFont(panel->font());
-            probe->setFrameStyle(panel->frameStyle());
-            probe->setTextFormat(panel->textFormat());
-            measured = &*probe;
-        }
-        panel->setMinimumWidth(std::max(kMinimumPanelWidth, measured->sizeHint().width()));
+        probe.setText(QLatin1String(kPanelDesignTexts[i]));
+        probe.setFont(panel->font());
+        probe.setFrameStyle(panel->frameStyle());
+        probe.setTextFormat(panel->textFormat());
+        panel->setMinimumWidth(std::max(kMinimumPanelWidth, probe.sizeHint().width()));
     }
 }
 
