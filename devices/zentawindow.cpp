@@ -717,7 +717,6 @@ bool MB_Zenta::eventFilter(QObject* watched, QEvent* event)
             return false;
     }
     const bool key = event->type() == QEvent::KeyPress;
-    const auto* key_event = static_cast<QKeyEvent*>(event);
     if (auto* list = qobject_cast<OptionList*>(widget)) {
         if (!key) {
             const auto it = std::find(modes_.begin(), modes_.end(), list);
@@ -727,6 +726,7 @@ bool MB_Zenta::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (key) {
+        const auto* key_event = static_cast<QKeyEvent*>(event);
         if (number_key(key_event)) {
             rileggi_4x_ = true;
             return false;

@@ -94,11 +94,19 @@ WindowRegistry::Entry* WindowRegistry::load(const QString& name)
     // One rule for every window: once it is gone, however it closed (its own
     // close button, the title bar, the program), its frame goes too and its
     // unload action runs. The frame closes once events run, so a frame that
-    // is itself being destroyed is left alone.
-    QPointer<QMdiSubWindow> frame = e.frame;
+    // is itself being destroyed is left alone. The frame is held as a plain
+    // object: while it destroys its children it is no longer a subwindow.
+    QPointer<QObject> frame = e.frame.data();
     QObject::connect(w, &QObject::destroyed, &context_, [this, name, frame] {
-        if (frame)
-            QMetaObject::invokeMethod(frame.data(), [frame] { frame->close(); }, Qt::QueuedConnection);
+        if (frame) {
+            QMetaObject::invokeMethod(
+                frame.data(),
+                [frame] {
+                    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame.data()))
+                        sub->close();
+                },
+                Qt::QueuedConnection);
+        }
         if (const auto action = unload_actions_.value(name))
             action();
     });
