@@ -5,6 +5,7 @@
 // log. Helpers read back the write queue.
 
 #include "tests/datawindow/fieldinput.h"
+#include "tests/link/linkstate.h"
 #include "tests/link/queuedwrites.h"
 #include "tests/support/testsupport.h"
 
@@ -47,15 +48,10 @@ protected:
     }
     static void reset_shared_state()
     {
-        richieste_query = {};
-        empty_write_queue();
-        connesso_TCP = false;
-        reset_identity_state();
-        reset_imported_header();
+        reset_link_state();
         reset_arrays_data();
         reset_params_data();
         reset_permessi();
-        file_setup_caricato = false;
     }
     static QStringList items(const QComboBox* selector)
     {

@@ -5,6 +5,7 @@
 // and the imported setup and read back the write queue.
 
 #include "tests/datawindow/fieldinput.h"
+#include "tests/link/linkstate.h"
 #include "tests/link/queuedwrites.h"
 
 #include "core/boileroptions.h"
@@ -77,16 +78,11 @@ protected:
     }
     static void reset_shared_state()
     {
-        richieste_query = {};
-        empty_write_queue();
-        connesso_TCP = false;
-        reset_identity_state();
-        reset_imported_header();
+        reset_link_state();
         reset_params_data();
         reset_permessi();
         abilita_RW = true;
         abilita_pargen.fill(true);
-        file_setup_caricato = false;
         opzioni_caldaia = {};
         for (qint16* o : {&opzioni_caldaia.opzione_Coclea2, &opzioni_caldaia.opzione_Stellare,
                           &opzioni_caldaia.opzione_secondaria, &opzioni_caldaia.opzione_aspiratore,

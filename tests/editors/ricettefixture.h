@@ -6,6 +6,7 @@
 // selector item as a user does and read back the write queue.
 
 #include "tests/datawindow/fieldinput.h"
+#include "tests/link/linkstate.h"
 #include "tests/link/queuedwrites.h"
 
 #include "core/boileroptions.h"
@@ -48,16 +49,11 @@ protected:
     }
     static void reset_shared_state()
     {
-        richieste_query = {};
-        empty_write_queue();
-        connesso_TCP = false;
-        reset_identity_state();
-        reset_imported_header();
+        reset_link_state();
         reset_arrays_data();
         reset_permessi();
         abilita_RW = true;
         abilita_ricette.fill(true);
-        file_setup_caricato = false;
         opzioni_caldaia = {};
         opzioni_caldaia.opzione_Coclea2 = 1;
         opzioni_caldaia.opzione_secondaria = 1;

@@ -3,6 +3,7 @@
 // start: no link, nothing imported, the day and command names built in, the
 // C locale; and the write queue read back as {fc, register, value}.
 
+#include "tests/link/linkstate.h"
 #include "tests/link/queuedwrites.h"
 
 #include "core/makers.h"
@@ -41,15 +42,10 @@ protected:
     }
     static void reset_shared_state()
     {
-        richieste_query = {};
-        empty_write_queue();
-        connesso_TCP = false;
-        reset_identity_state();
-        reset_imported_header();
+        reset_link_state();
         reset_arrays_data();
         reset_params_data();
         reset_runtime_data();
-        file_setup_caricato = false;
         program_settings.modo_E = false;
     }
 
