@@ -58,14 +58,20 @@ QString text_of(const QWidget* w)
     return {};
 }
 
+// A box whose text stays the same is left alone: no relayout or repaint on
+// each refresh, and a cursor or selection the user placed in it is kept.
 void set_text_of(QWidget* w, const QString& text)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(w))
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (e->text() != text)
+            e->setText(text);
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(text);
-    else if (auto* t = qobject_cast<QTextEdit*>(w))
-        t->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+        const QString plain = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (t->toPlainText() != plain)
+            t->setPlainText(plain);
+    }
 }
 
 const std::vector<QWidget*> kNone;

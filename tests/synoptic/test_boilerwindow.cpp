@@ -94,6 +94,31 @@ TEST_F(BoilerWindow, LinkShowsTheValuesOnTheBoilersPicture)
     EXPECT_TRUE(b.control("ON_OFF_Biomassa", 1)->isEnabled());
 }
 
+// A refresh that brings the same value leaves its box as it is, so a value
+// the user has selected (to copy it) stays selected between ticks; a new value
+// replaces the text.
+TEST_F(BoilerWindow, RefreshLeavesAnUnchangedBoxAlone)
+{
+    Boiler& b = open();
+    b.Timer_boiler_Timer();
+    connect_tcp(4, 1);
+    Stato_Runtime.Texaust = 140;
+    blocks_read();
+    b.Timer_boiler_Timer();
+    auto* box = qobject_cast<QLineEdit*>(b.control("Temp_Fumi", 0));
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    blocks_read();
+    b.Timer_boiler_Timer();
+    EXPECT_EQ(box->selectedText(), "140 °C");
+
+    Stato_Runtime.Texaust = 141;
+    blocks_read();
+    b.Timer_boiler_Timer();
+    EXPECT_EQ(box->text(), "141 °C");
+    EXPECT_FALSE(box->hasSelectedText());
+}
+
 TEST_F(BoilerWindow, CellsNotReadOnlyClearTheCommandFlag)
 {
     Boiler& b = open();
