@@ -71,6 +71,13 @@ std::optional<QVariant> valore_campo(const CampoCliente& campo, const SchedaClie
             return QVariant(*data);
         return std::nullopt;
     default:
+        if (campo.lunghezza > 0 && testo.size() > campo.lunghezza) {
+            errore_out = QStringLiteral("%1: testo troppo lungo (%2 caratteri, al massimo %3)")
+                             .arg(QLatin1String(campo.colonna))
+                             .arg(testo.size())
+                             .arg(campo.lunghezza);
+            return std::nullopt;
+        }
         // An empty field is an empty text, never Null.
         return QVariant(testo.isNull() ? QStringLiteral("") : testo);
     }
@@ -130,38 +137,65 @@ QString data_generale(const QDateTime& local)
     return giorno + QLatin1Char(' ') + locale.toString(local.time(), formato_ora_lunga());
 }
 
+std::optional<QDateTime> data_digitata(const QString& testo)
+{
+    const QString t = testo.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const QDateTime generale = QLocale().toDateTime(t, formato_data_breve() + QLatin1Char(' ') + formato_ora_lunga());
+    if (generale.date().isValid() && generale.time().isValid())
+        return QDateTime(generale.date(), generale.time());
+    // The ISO form and the short date, alone or with a time.
+    const QDateTime altro = campo_data(t, false, QDateTime());
+    if (altro.date().isValid() && altro.time().isValid())
+        return QDateTime(altro.date(), altro.time());
+    return std::nullopt;
+}
+
 std::optional<QDateTime> leggi_data_campo(const QString& testo)
 {
     if (testo.size() < kLunghezzaMinimaData)
         return QDateTime(QDate(1970, 1, 1), QTime(0, 0));
-    const QLocale locale;
-    const QDateTime generale =
-        locale.toDateTime(testo.trimmed(), formato_data_breve() + QLatin1Char(' ') + formato_ora_lunga());
-    if (generale.date().isValid() && generale.time().isValid())
-        return QDateTime(generale.date(), generale.time());
-    const QDateTime altro = campo_data(testo, false, QDateTime());
-    if (altro.date().isValid() && altro.time().isValid())
-        return altro;
-    return std::nullopt;
+    return data_digitata(testo);
 }
 
-LetturaCliente leggi_cliente(const QString& codice_testo)
+bool carattere_data(QChar c)
+{
+    // The characters of the forms in force, kept until the regional settings change.
+    static QLocale di;
+    static QString caratteri;
+    const QLocale locale;
+    if (caratteri.isEmpty() || !(di == locale)) {
+        QString esempi = QStringLiteral("0123456789 -:");
+        const QStringList forme = {formato_data_breve() + QLatin1Char(' ') + formato_ora_lunga(),
+                                   locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
+                                       locale.timeFormat(QLocale::ShortFormat)};
+        for (int mese = 1; mese <= 12; ++mese)
+            for (const QTime ora : {QTime(1, 0), QTime(13, 0)})
+                for (const QString& forma : forme)
+                    esempi += locale.toString(QDateTime(QDate(2026, mese, 28), ora), forma);
+        caratteri.clear();
+        for (const QChar e : esempi)
+            for (const QChar v : {e, e.toLower(), e.toUpper()})
+                if (!caratteri.contains(v))
+                    caratteri += v;
+        di = locale;
+    }
+    return caratteri.contains(c);
+}
+
+LetturaCliente leggi_cliente(RigaCliente riga_cliente)
 {
     LetturaCliente lettura;
-    const std::optional<qint64> codice = leggi_codice(codice_testo);
-    if (!codice) {
-        lettura.errore = codice_non_valido(codice_testo);
-        return lettura;
-    }
     const LocalDb::Result r =
-        LocalDb::query(QStringLiteral("SELECT * FROM customer WHERE codice = ?"), {*codice});
+        LocalDb::query(QStringLiteral("SELECT * FROM customer WHERE rowid = ?"), {riga_cliente});
     if (!r) {
         lettura.errore = esito_db(r).errore;
         return lettura;
     }
     if (r.rows.isEmpty()) {
         lettura.esito = EsitoLettura::Assente;
-        lettura.errore = QStringLiteral("Codice cliente: %1 non trovato").arg(codice_testo);
+        lettura.errore = QStringLiteral("Cliente non trovato");
         return lettura;
     }
     const QSqlRecord& riga = r.rows.first();
@@ -170,7 +204,6 @@ LetturaCliente leggi_cliente(const QString& codice_testo)
         lettura.scheda.*campo.valore =
             campo.tipo == TipoCampo::Data ? testo_data_locale(valore) : nz_testo(valore);
     }
-    lettura.scheda.codice = QString::number(*codice);
     lettura.esito = EsitoLettura::Trovato;
     return lettura;
 }
@@ -204,7 +237,7 @@ EsitoArchivio inserisci_cliente(const SchedaCliente& scheda)
                                   valori));
 }
 
-EsitoArchivio modifica_cliente(const SchedaCliente& scheda)
+EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga)
 {
     QStringList assegnazioni;
     QVariantList valori;
@@ -218,24 +251,15 @@ EsitoArchivio modifica_cliente(const SchedaCliente& scheda)
         assegnazioni.append(QLatin1String(campo.colonna) + QStringLiteral("=?"));
         valori.append(*v);
     }
-    const std::optional<qint64> codice = leggi_codice(scheda.codice);
-    if (!codice)
-        return errore(codice_non_valido(scheda.codice));
-    valori.append(*codice);
+    valori.append(riga);
     const LocalDb::Result r = LocalDb::exec(
-        QStringLiteral("UPDATE customer SET %1 WHERE codice = ?").arg(assegnazioni.join(QLatin1Char(','))),
-        valori);
+        QStringLiteral("UPDATE customer SET %1 WHERE rowid = ?").arg(assegnazioni.join(QLatin1Char(','))), valori);
     if (r && r.rows_affected == 0)
         return errore(QStringLiteral("Codice cliente: %1 non trovato").arg(scheda.codice));
     return esito_db(r);
 }
 
-EsitoArchivio cancella_cliente(const QString& codice_testo)
+EsitoArchivio cancella_cliente(RigaCliente riga)
 {
-    if (codice_testo.trimmed().isEmpty())
-        return {};
-    const std::optional<qint64> codice = leggi_codice(codice_testo);
-    if (!codice)
-        return errore(codice_non_valido(codice_testo));
-    return esito_db(LocalDb::exec(QStringLiteral("DELETE FROM customer WHERE codice = ?"), {*codice}));
+    return esito_db(LocalDb::exec(QStringLiteral("DELETE FROM customer WHERE rowid = ?"), {riga}));
 }

@@ -20,9 +20,18 @@ QString formato_ora_lunga();
 // A local date in the general form: short date, a blank and long time; the
 // date alone when the time is exactly midnight.
 QString data_generale(const QDateTime& local);
+// A typed date as local time, in the regional general form (short date, a
+// blank and long time), the short date with or without the short time, or the
+// ISO form ("2026-07-01 10:00", seconds optional, or the date alone);
+// nothing when it is no date.
+std::optional<QDateTime> data_digitata(const QString& testo);
 // A date box read as local time: fewer than 10 characters give 1 January
 // 1970 00:00; a text that is no date gives nothing.
 std::optional<QDateTime> leggi_data_campo(const QString& testo);
+// Whether a character belongs to a typed date: a digit, a blank, the ISO
+// form's "-" and ":", or a character of the regional forms in force (their
+// separators, month names and day-period texts, either case).
+bool carattere_data(QChar c);
 
 struct EsitoArchivio {
     bool ok = true;
@@ -37,14 +46,19 @@ struct LetturaCliente {
     QString errore;
 };
 
-// The customer with this code; Null columns give empty fields.
-LetturaCliente leggi_cliente(const QString& codice);
+// A customer is addressed by its row's identity (the table's rowid), never by
+// its code: codes are the user's numbering and two rows may share one.
+using RigaCliente = qint64;
+
+// The customer of this row; Null columns give empty fields.
+LetturaCliente leggi_cliente(RigaCliente riga);
 // The highest code plus 1; "1" for an empty table.
 QString prossimo_codice();
 // A new row from the fields; the connection and replica dates mean never.
+// A text longer than its column is refused, as the server refuses it.
 EsitoArchivio inserisci_cliente(const SchedaCliente& scheda);
-// The row with the scheda's code from the fields; the code, the versions and
-// the connection and replica dates stay as they are.
-EsitoArchivio modifica_cliente(const SchedaCliente& scheda);
-// Deletes the row with this code; an empty code deletes nothing.
-EsitoArchivio cancella_cliente(const QString& codice);
+// This row from the fields; the code, the versions and the connection and
+// replica dates stay as they are.
+EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga);
+// Deletes this row alone.
+EsitoArchivio cancella_cliente(RigaCliente riga);

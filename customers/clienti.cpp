@@ -18,10 +18,12 @@
 #include "link/tcplink.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
@@ -78,6 +80,17 @@ std::span<qint32> larghezze()
                                                : clienti_hooks.COL_Width_CLI;
 }
 
+// The list's rows carry their row identity as a last column, which no view shows.
+class ModelloClienti final : public QSqlQueryModel {
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        const int n = QSqlQueryModel::columnCount(parent);
+        return n > 0 && record().fieldName(n - 1) == QLatin1String(kColonnaRiga) ? n - 1 : n;
+    }
+};
+
 template <typename W> W* con_nome(W* w, const QString& nome)
 {
     w->setObjectName(nome);
@@ -101,10 +114,13 @@ Clienti::Clienti(QWidget* parent) : QWidget(parent)
     editor_ = new EditorCliente(Frame_cli(1));
     (new QVBoxLayout(Frame_cli(1)))->addWidget(editor_);
     crea_pannello_ricerca();
-    report_ = std::make_unique<PannelloReport>(Frame_cli(2), [this] {
-        mostra_pannello(0, {2});
-        aggiorna_griglia();
-    });
+    report_ = std::make_unique<PannelloReport>(
+        Frame_cli(2),
+        [this] {
+            mostra_pannello(0, {2});
+            aggiorna_griglia();
+        },
+        [this] { fine_report(); });
     replica_ = std::make_unique<PannelloReplica>(Frame_cli(3), [this] {
         mostra_pannello(0, {3});
         aggiorna_griglia();
@@ -139,7 +155,7 @@ void Clienti::crea_pannello_lista()
     grande.setPointSizeF(kPuntiTitolo);
     Label2_->setFont(grande);
     didascalia_griglia_ = con_nome(new QLabel(frame), QStringLiteral("DataGrid_clienti_caption"));
-    modello_ = new QSqlQueryModel(this);
+    modello_ = new ModelloClienti(this);
     griglia_ = con_nome(new QTableView(frame), QStringLiteral("DataGrid_clienti"));
     griglia_->setModel(modello_);
     griglia_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -224,6 +240,31 @@ void Clienti::resizeEvent(QResizeEvent* event)
     redraw_form();
 }
 
+void Clienti::closeEvent(QCloseEvent* event)
+{
+    // The report runs inside its button's click and lets events run: the
+    // window must outlive it.
+    if (report_->in_corso()) {
+        report_->ferma();
+        chiudi_dopo_report_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void Clienti::fine_report()
+{
+    if (!chiudi_dopo_report_)
+        return;
+    chiudi_dopo_report_ = false;
+    // The close the user asked for, on what they asked it of: the window's frame when it has one.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
 void Clienti::redraw_form()
 {
     if (isMinimized())
@@ -284,6 +325,7 @@ void Clienti::aggiorna_griglia()
     didascalia_griglia_->setText(QStringLiteral("Seriali Quarvel "));
     RichiestaLista richiesta;
     richiesta.modo_R = modo_R();
+    richiesta.con_riga = true;
     for (std::size_t i = 0; i < ordini_.size(); ++i)
         if (ordini_[i]->isChecked())
             richiesta.ordine = static_cast<int>(i);
@@ -353,6 +395,16 @@ QString Clienti::codice_corrente()
     return modello_->data(codice).toString();
 }
 
+std::optional<RigaCliente> Clienti::riga_corrente() const
+{
+    const QModelIndex corrente = griglia_->currentIndex();
+    if (!corrente.isValid() || corrente.row() >= modello_->rowCount())
+        return std::nullopt;
+    bool ok = false;
+    const RigaCliente riga = modello_->record(corrente.row()).value(QLatin1String(kColonnaRiga)).toLongLong(&ok);
+    return ok ? std::optional<RigaCliente>(riga) : std::nullopt;
+}
+
 void Clienti::mostra_pannello(int mostrato, std::initializer_list<int> nascosti)
 {
     for (int i : nascosti)
@@ -372,9 +424,11 @@ bool Clienti::prepara_cliente(int modo)
     editor_->mostra_principali();
     QLineEdit* codice = editor_->Customer_codice();
     if (modo == 1) {
-        const LetturaCliente lettura = leggi_cliente(codice->text());
+        const LetturaCliente lettura = leggi_cliente(riga_cliente_);
         if (lettura.esito != EsitoLettura::Trovato) {
-            notifier().message(lettura.errore);
+            notifier().message(lettura.esito == EsitoLettura::Assente
+                                   ? QStringLiteral("Codice cliente: %1 non trovato").arg(codice->text())
+                                   : lettura.errore);
             return false;
         }
         editor_->mostra(lettura.scheda);
@@ -402,7 +456,7 @@ bool Clienti::inserisci_nuovo_cliente()
 
 bool Clienti::modifica_cliente()
 {
-    const EsitoArchivio e = ::modifica_cliente(editor_->scheda());
+    const EsitoArchivio e = ::modifica_cliente(editor_->scheda(), riga_cliente_);
     if (!e)
         notifier().message(e.errore);
     return e.ok;
@@ -413,9 +467,11 @@ void Clienti::apri_riga(int riga)
     if (riga < 0)
         return;
     const QString codice = codice_corrente();
-    if (codice.isEmpty())
+    const std::optional<RigaCliente> r = riga_corrente();
+    if (codice.isEmpty() || !r)
         return;
     imposta_testo(editor_->Customer_codice(), codice);
+    riga_cliente_ = *r;
     modo_cliente_ = 1;
     if (!prepara_cliente(1)) {
         torna_alla_lista();
@@ -454,9 +510,10 @@ void Clienti::conferma()
 void Clienti::cancella_cliente()
 {
     const QString codice = codice_corrente();
-    if (!codice.isEmpty() &&
+    const std::optional<RigaCliente> r = riga_corrente();
+    if (!codice.isEmpty() && r &&
         notifier().ask_yes_no(QStringLiteral("Delete user ?"), QStringLiteral("Delete"))) {
-        const EsitoArchivio e = ::cancella_cliente(codice);
+        const EsitoArchivio e = ::cancella_cliente(*r);
         if (!e)
             notifier().message(e.errore);
     }
@@ -483,9 +540,10 @@ void Clienti::apri_report()
         return;
     }
     const QString codice = codice_corrente();
-    if (!codice.isEmpty()) {
+    const std::optional<RigaCliente> riga = riga_corrente();
+    if (!codice.isEmpty() && riga) {
         const LocalDb::Result r =
-            LocalDb::query(QStringLiteral("select Qvserial from customer where codice = ?"), {codice});
+            LocalDb::query(QStringLiteral("select Qvserial from customer where rowid = ?"), {*riga});
         if (!r) {
             notifier().message(r.error_number + QLatin1Char(' ') + r.error_text);
             return;

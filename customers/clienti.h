@@ -4,10 +4,13 @@
 // replica on panels 2 and 3, sort and search on panel 4. Only one panel is
 // worked on at a time.
 
+#include "customers/archivioclienti.h"
+
 #include <QWidget>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class EditorCliente;
@@ -36,8 +39,8 @@ public:
     void set_language();
     void redraw_form();
     void cancella_campi();
-    // 1 loads the customer of the code box (false when it cannot be read),
-    // 2 a blank record with the next code; both show the main data frame.
+    // 1 loads the customer of the row last opened (false when it cannot be
+    // read), 2 a blank record with the next code; both show the main data frame.
     bool prepara_cliente(int modo);
     bool inserisci_nuovo_cliente();
     bool modifica_cliente();
@@ -45,6 +48,8 @@ public:
 
     // The code of the list's current row; empty when there is none.
     QString codice_corrente();
+    // The row identity of the list's current row; nothing when there is none.
+    std::optional<RigaCliente> riga_corrente() const;
     int modo_cliente() const { return modo_cliente_; }
 
     QGroupBox* Frame_cli(int i) const { return frame_cli_[static_cast<std::size_t>(i)]; }
@@ -56,6 +61,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A close while a report runs asks the report to stop; the window closes
+    // once the report has ended.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void crea_pannello_lista();
@@ -72,6 +80,7 @@ private:
     void cancella_cliente();
     void connetti();
     void apri_report();
+    void fine_report();
 
     std::array<QGroupBox*, kPannelli> frame_cli_{};
     QTableView* griglia_ = nullptr;
@@ -90,5 +99,7 @@ private:
     QString titolo_editor_;  // the editor panel's caption while editing a row
     QString testo_conferma_; // BT_Conferma's caption while editing a row
     int modo_cliente_ = 0;
+    RigaCliente riga_cliente_ = 0; // the row the editor shows in mode 1
+    bool chiudi_dopo_report_ = false;
     bool applico_larghezze_ = false;
 };

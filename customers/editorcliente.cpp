@@ -101,6 +101,9 @@ EditorCliente::EditorCliente(QWidget* parent)
     for (QGroupBox* r : {principali_, produzione_}) {
         auto* g = static_cast<QGridLayout*>(r->layout());
         g->setRowStretch(g->rowCount(), 1);
+        // The field columns share the frame's width alike.
+        for (int colonna = 1; colonna < kColonneCampi * 2; colonna += 2)
+            g->setColumnStretch(colonna, 1);
     }
     mostra_principali();
 }
@@ -113,9 +116,17 @@ QWidget* EditorCliente::crea_controllo(const CampoCliente& campo, QWidget* paren
         c.combo = new QComboBox(parent);
         c.combo->setEditable(true);
         c.combo->setInsertPolicy(QComboBox::NoInsert);
+        // Wide enough for the longest entry of its list, and sharing the
+        // frame's width with the text boxes for the text a row holds.
+        c.combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        c.combo->setSizePolicy(QSizePolicy::Expanding, c.combo->sizePolicy().verticalPolicy());
+        c.combo->lineEdit()->setMaxLength(campo.lunghezza);
         w = c.combo;
     } else {
         c.box = new QLineEdit(parent);
+        // No more than the column holds, here and on the server.
+        if (campo.lunghezza > 0)
+            c.box->setMaxLength(campo.lunghezza);
         applica_filtro(c.box, filtro_di(campo.tipo));
         c.box->setEnabled(campo.tipo != TipoCampo::Versione);
         if (campo.tipo == TipoCampo::Codice)

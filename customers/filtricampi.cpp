@@ -1,5 +1,7 @@
 #include "customers/filtricampi.h"
 
+#include "customers/archivioclienti.h"
+
 #include <cmath>
 
 std::optional<QChar> filtra_tasto(FiltroTasti filtro, QChar tasto)
@@ -14,7 +16,7 @@ std::optional<QChar> filtra_tasto(FiltroTasti filtro, QChar tasto)
     if (c >= u'0' && c <= u'9')
         return tasto;
     if (filtro == FiltroTasti::Data) {
-        if (c == u' ' || c == u'/' || c == u':')
+        if (carattere_data(tasto))
             return tasto;
         return std::nullopt;
     }

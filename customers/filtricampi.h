@@ -11,7 +11,7 @@
 enum class FiltroTasti {
     Nessuno,  // every key is typed
     Bloccato, // the code box: no key is typed
-    Data,     // digits, blank, "/", ":"
+    Data,     // what a date of the regional forms in force or of the ISO form holds
     Password, // upper-case hexadecimal; a to z become capitals first
 };
 

@@ -1,6 +1,7 @@
 #include "customers/listaclienti.h"
 
 #include "core/dateconversion.h"
+#include "customers/archivioclienti.h"
 
 #include <QSqlDriver>
 
@@ -55,12 +56,12 @@ QString clausola(const RichiestaLista& r, QVariantList& valori, QString& errore)
         const FiltroLista& f = kFiltri[i];
         QVariant valore = r.ricerca;
         if (f.data) {
-            const QDateTime d = campo_data(r.ricerca, false, QDateTime());
-            if (!d.isValid()) {
+            const std::optional<QDateTime> d = data_digitata(r.ricerca);
+            if (!d) {
                 errore = QStringLiteral("Data non valida: ") + r.ricerca;
                 return QString();
             }
-            valore = db_date_text(d);
+            valore = db_date_text(*d);
         }
         QString sql = QStringLiteral(" WHERE ") + confronto(f, f.colonna);
         valori.append(valore);
@@ -125,8 +126,9 @@ StatementLista statement_lista(const RichiestaLista& r)
         return s;
     }
     const int ordine = r.ordine >= 0 && r.ordine < static_cast<int>(std::size(kOrdini)) ? r.ordine : 0;
-    s.sql = QStringLiteral("SELECT %1 FROM customer%2 ORDER BY %3")
-                .arg(colonne.join(QStringLiteral(", ")), dove, QLatin1String(kOrdini[ordine].colonna));
+    const QString riga = r.con_riga ? QStringLiteral(", rowid AS ") + QLatin1String(kColonnaRiga) : QString();
+    s.sql = QStringLiteral("SELECT %1%2 FROM customer%3 ORDER BY %4")
+                .arg(colonne.join(QStringLiteral(", ")), riga, dove, QLatin1String(kOrdini[ordine].colonna));
     return s;
 }
 

@@ -33,8 +33,12 @@ struct FiltroLista {
 std::span<const FiltroLista> filtri_lista();
 constexpr int kNumeroFiltri = 10;
 
+// The name of the row identity when the list carries it as its last column.
+inline constexpr const char* kColonnaRiga = "riga_cliente";
+
 struct RichiestaLista {
     bool modo_R = false;
+    bool con_riga = false; // the row identity follows the listed columns
     int ordine = 0;                           // index into opzioni_ordine()
     std::array<bool, kNumeroFiltri> filtri{}; // checked boxes, by filtri_lista() index
     QString ricerca;                          // the search text as typed

@@ -5,6 +5,7 @@
 #include "core/wait.h"
 #include "coreui/widgetnames.h"
 #include "customers/archivioclienti.h"
+#include "customers/campofiltrato.h"
 #include "customers/clientihooks.h"
 #include "customers/posti.h"
 
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTextEdit>
 
@@ -54,7 +54,8 @@ void dipingi_stato(QLineEdit* box, StatoReport s)
     box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: black; }").arg(colore.name()));
 }
 
-PannelloReport::PannelloReport(QGroupBox* frame, std::function<void()> esci) : frame_(frame), esci_(std::move(esci))
+PannelloReport::PannelloReport(QGroupBox* frame, std::function<void()> esci, std::function<void()> finito)
+    : frame_(frame), esci_(std::move(esci)), finito_(std::move(finito))
 {
     const char* const etichette[] = {"Seriale:", "Data inizio:", "Data fine:"};
     const int left_etichette[] = {240, 4200, 7500};
@@ -66,9 +67,9 @@ PannelloReport::PannelloReport(QGroupBox* frame, std::function<void()> esci) : f
     Serial_no_ = casella("Serial_no", 1500, kRiga1, 2500);
     Data_inizio_ = casella("Data_inizio", 5450, kRiga1, 1800);
     Data_fine_ = casella("Data_fine", 8750, kRiga1, 1800);
-    // Only digits and the date separator reach the date boxes.
+    // Only what a date of the regional or ISO form holds reaches the date boxes.
     for (QLineEdit* d : {Data_inizio_, Data_fine_})
-        d->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/]*")), d));
+        applica_filtro(d, FiltroTasti::Data);
     const QDate oggi = clock_service().local_now().date();
     Data_inizio_->setText(testo_data(oggi.addDays(-kGiorniPrima)));
     Data_fine_->setText(testo_data(oggi));
@@ -125,10 +126,16 @@ void PannelloReport::apri()
     MSQ_MY_Sql_->setPlainText(QStringLiteral("Select data and press OK"));
 }
 
+void PannelloReport::ferma()
+{
+    if (stato_ == StatoReport::Running)
+        imposta_stato(StatoReport::Ended); // a stop request, seen by the running report
+}
+
 void PannelloReport::click_ok()
 {
     if (stato_ == StatoReport::Running) {
-        imposta_stato(StatoReport::Ended); // a stop request, seen by the running report
+        ferma();
         return;
     }
     if (stato_ != StatoReport::Idle) {
@@ -151,7 +158,11 @@ void PannelloReport::click_ok()
         r.server = clienti_hooks.server_report();
     r.server.driver = program_settings.ODBC_MYSQL_CONNECTOR;
     r.modo_E = program_settings.modo_E;
+    in_corso_ = true;
     init_MySql_DB(*this, r);
+    in_corso_ = false;
+    if (finito_)
+        finito_();
 }
 
 void PannelloReport::mostra(const QString& testo)

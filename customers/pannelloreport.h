@@ -30,13 +30,18 @@ void dipingi_stato(QLineEdit* box, StatoReport s);
 
 class PannelloReport final : public VistaReport {
 public:
-    // Builds the panel's controls in frame; esci shows the list again.
-    PannelloReport(QGroupBox* frame, std::function<void()> esci);
+    // Builds the panel's controls in frame; esci shows the list again;
+    // finito runs when a report has returned.
+    PannelloReport(QGroupBox* frame, std::function<void()> esci, std::function<void()> finito = {});
 
     // Shows the panel for serial_MySql, idle.
     void apri();
     void redraw(int frame_w, int frame_h);
     void click_ok();
+    // True from the start of a report until it has returned, stop requested or not.
+    bool in_corso() const { return in_corso_; }
+    // Asks a running report to stop, as the OK button does.
+    void ferma();
 
     // VistaReport
     void mostra(const QString& testo) override;
@@ -52,7 +57,9 @@ private:
 
     QGroupBox* frame_;
     std::function<void()> esci_;
+    std::function<void()> finito_;
     StatoReport stato_ = StatoReport::Idle;
+    bool in_corso_ = false;
     QLineEdit* Serial_no_ = nullptr;
     QLineEdit* Data_inizio_ = nullptr;
     QLineEdit* Data_fine_ = nullptr;

@@ -68,7 +68,10 @@ ErroreServer errore_server(const QSqlError& e)
     // Without a server number the kind of failure stands in, never 0.
     if (!numerico || r.numero == 0)
         r.numero = static_cast<qint32>(e.type() == QSqlError::NoError ? QSqlError::UnknownError : e.type());
-    r.testo = e.driverText().isEmpty() ? e.databaseText() : e.driverText();
+    // The driver's text, then the server's own, which says what was refused.
+    r.testo = e.driverText().isEmpty()     ? e.databaseText()
+              : e.databaseText().isEmpty() ? e.driverText()
+                                           : e.driverText() + QStringLiteral(": ") + e.databaseText();
     if (!e.databaseText().isEmpty())
         r.voci.append({e.databaseText(), QString::number(r.numero)});
     return r;

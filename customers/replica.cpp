@@ -90,17 +90,30 @@ private:
     bool scrivi_server();
     bool leggi_locale();
     bool aggiorna_locale(const QSqlRecord& s, const QString& serial_locale);
-    bool inserisci_locale(const QSqlRecord& s, qint64 codice);
+    bool inserisci_locale(const QSqlRecord& s);
     bool rinumera();
 
     VistaReplica& vista_;
     ConnessioneServer conn_;
     int passo_ = 0;
     QString sql_ = kFileCfg;
+    QString cliente_; // the customer of the statement under way, named in its error
 };
 
-bool Replica::fallisce(const ErroreServer& e)
+// The customer a refused statement was about: its serial and its name.
+QString nome_cliente(const QSqlRecord& r)
 {
+    return QStringLiteral("Qvserial ") + nz_testo(r.value(QStringLiteral("Qvserial"))) + QStringLiteral(" (") +
+           (nz_testo(r.value(QStringLiteral("Nome"))) + QLatin1Char(' ') + nz_testo(r.value(QStringLiteral("Cognome"))))
+               .trimmed() +
+           QLatin1Char(')');
+}
+
+bool Replica::fallisce(const ErroreServer& errore)
+{
+    ErroreServer e = errore;
+    if (!cliente_.isEmpty())
+        e.testo = cliente_ + QStringLiteral(": ") + e.testo;
     riga(QString());
     riga(QStringLiteral("ERRORE: ") + e.testo + QStringLiteral(" numero:") + QString::number(e.numero));
     RapportoErrore r = rapporto_procedura(QStringLiteral("replica_local_server"), passo_, sql_, e, true);
@@ -191,8 +204,10 @@ bool Replica::scrivi_server()
             }
             sql_ = QStringLiteral("INSERT INTO customer  VALUES (") + segnaposti(valori.size()) + QStringLiteral(")");
             QSqlQuery q;
+            cliente_ = nome_cliente(l);
             if (const std::optional<ErroreServer> e = conn_.esegui(q, sql_, valori))
                 return fallisce(*e);
+            cliente_.clear();
             riga(QStringLiteral("Insert server ") + serial);
         }
     }
@@ -219,7 +234,7 @@ bool Replica::leggi_locale()
         if (!senza_null(s, "MB_VER"))
             return fallisce(kNull);
         bool numero = false;
-        const qint64 codice = s.value(QStringLiteral("codice")).toString().toLongLong(&numero);
+        s.value(QStringLiteral("codice")).toString().toLongLong(&numero);
         if (!numero)
             return fallisce(kNonNumero);
         passo_ = 22;
@@ -229,6 +244,7 @@ bool Replica::leggi_locale()
         if (!trovati)
             return fallisce(errore_locale(trovati));
         passo_ = 23;
+        cliente_ = nome_cliente(s);
         if (!trovati.rows.isEmpty()) {
             passo_ = 24;
             if (!aggiorna_locale(s, trovati.rows.first().value(0).toString()))
@@ -236,10 +252,11 @@ bool Replica::leggi_locale()
             riga(QStringLiteral("Update local ") + serial);
         } else {
             passo_ = 25;
-            if (!inserisci_locale(s, codice))
+            if (!inserisci_locale(s))
                 return false;
             riga(QStringLiteral("Insert local ") + serial);
         }
+        cliente_.clear();
     }
     riga(QStringLiteral("Update local DB from server DONE!"));
     riga(QString());
@@ -278,8 +295,15 @@ bool Replica::aggiorna_locale(const QSqlRecord& s, const QString& serial_locale)
     return r ? true : fallisce(errore_locale(r));
 }
 
-bool Replica::inserisci_locale(const QSqlRecord& s, qint64 codice)
+// A server customer added locally takes the next free local code, not the
+// server's: a local customer may have that one, and a run that ends before
+// the renumbering must leave every customer a code of its own.
+bool Replica::inserisci_locale(const QSqlRecord& s)
 {
+    const LocalDb::Result massimo = LocalDb::query(QStringLiteral("SELECT COALESCE(MAX(codice), 0) + 1 FROM customer"));
+    if (!massimo || massimo.rows.isEmpty())
+        return fallisce(errore_locale(massimo));
+    const qint64 codice = massimo.rows.first().value(0).toLongLong();
     QVariantList valori;
     for (const QString& colonna : customer_columns()) {
         if (colonna == QLatin1String("codice"))

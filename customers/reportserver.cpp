@@ -44,7 +44,8 @@ const QString kSqlConnessione = con_ora(QStringLiteral(
     "SELECT  `SerialNO`,  `FW_VER`,  `SQL_VER`,  `MB_VER`,  `Customer_ID`,  `Boiler_ID`,  `HW_Revision`,  "
     "`Recipe_NO`,  `RTCprog_NO`,  `Events_NO`,  `GRdata_NO`,  `ADC_NO`,  `DAC_NO`,  `SW_features`,  "
     "`RS485_no`,  `MIXvalvles_NO`,  `MirrorReg_NO`,  `HOST_IP`,  `HOST_IP_static`,  `CMD_Enable`,  `DEFCON`,  "
-    "`RX_bytes`,  `Emer_active`,  %1 FROM `vormex`.`conn_log` where SerialNO = ?"));
+    "`RX_bytes`,  `Emer_active`,  %1 FROM `vormex`.`conn_log` where SerialNO = ? "
+    "ORDER BY `conn_log`.`CONN_time` DESC"));
 const QString kSqlStato = con_ora(QStringLiteral(
     "SELECT  `SerialNO`,  %1,  `Status_ID`,  `Texaust`,  `Tflame`,  `Tboiler`,  `Treturn`,  "
     "`Ignition_tryes`,  `Toutside`,  `Tinside`,  `TVormex`,  `Network_speed`,  `Lambda`,  `Chamber_pa`,  "
@@ -212,6 +213,7 @@ bool Report::dati()
         fallimento(kPassoDati, *e, false);
         return false;
     }
+    // The header is the newest connection record's.
     if (!connessione.next()) {
         const QString nessuno = QStringLiteral("NO data avalable");
         vista_.mostra(nessuno);
@@ -363,10 +365,10 @@ bool evento_con_avviso(int id)
 
 std::optional<QDate> data_report(const QString& testo)
 {
-    const QDate d = QLocale().toDate(testo.trimmed(), formato_data_breve());
-    if (!d.isValid())
+    const std::optional<QDateTime> d = data_digitata(testo);
+    if (!d)
         return std::nullopt;
-    return d;
+    return d->date();
 }
 
 QString testo_ora(const QDateTime& utc, const FormaOra& forma)

@@ -36,7 +36,7 @@ quint8 tipo_drive_predefinito(int costruttore);
 // Events preceded by the warning line.
 bool evento_con_avviso(int id);
 
-// A date box's text in the regional short form; nothing when it is no date.
+// A date box's date, typed in the regional or the ISO form; nothing when it is no date.
 std::optional<QDate> data_report(const QString& testo);
 
 // How the report shows a stored UTC time: as stored with " (GMT UTC)", or in

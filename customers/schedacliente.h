@@ -60,6 +60,7 @@ struct CampoCliente {
     TipoCampo tipo;
     bool aggiornato; // written by an update
     int etichetta;   // its label, Label1_<etichetta>
+    int lunghezza;   // characters its column holds, here and on the server; 0: no text column
 };
 
 // The editor's fields in the column order of the customer table.

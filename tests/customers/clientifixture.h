@@ -42,6 +42,14 @@ protected:
         return r.rows.isEmpty() ? QSqlRecord() : r.rows.first();
     }
 
+    // The row identity of the first row with this code; 0 when there is none.
+    static qint64 rowid_of(qint64 codice)
+    {
+        const LocalDb::Result r =
+            LocalDb::query("SELECT rowid FROM customer WHERE codice = ? ORDER BY rowid", {codice});
+        return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toLongLong();
+    }
+
     static qint64 rows() { return LocalDb::count("SELECT * FROM customer"); }
 
 private:

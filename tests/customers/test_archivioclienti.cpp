@@ -40,7 +40,7 @@ TEST_F(CustomerStore, InsertHoldsUtcAndReopensInLocalTime)
     const QSqlRecord r = row(5);
     EXPECT_EQ(r.value("DATA_Creazione").toString(), "2026-12-12 17:41:52");
     EXPECT_EQ(r.value("DATA_Collaudo").toString(), "2026-07-01 08:30:00");
-    const LetturaCliente l = leggi_cliente("5");
+    const LetturaCliente l = leggi_cliente(rowid_of(5));
     ASSERT_EQ(l.esito, EsitoLettura::Trovato);
     EXPECT_EQ(l.scheda, sample());
 }
@@ -53,7 +53,7 @@ TEST_F(CustomerStore, ShortOrEmptyDateSavesNeverInLocalTime)
         s.DATA_Collaudo = typed;
         ASSERT_TRUE(inserisci_cliente(s));
         EXPECT_EQ(row(s.codice.toLongLong()).value("DATA_Collaudo").toString(), "1969-12-31 23:00:00");
-        EXPECT_EQ(leggi_cliente(s.codice).scheda.DATA_Collaudo, "01/01/1970");
+        EXPECT_EQ(leggi_cliente(rowid_of(s.codice.toLongLong())).scheda.DATA_Collaudo, "01/01/1970");
     }
 }
 
@@ -77,13 +77,13 @@ TEST_F(CustomerStore, UpdateKeepsWhatTheConnectionWrites)
         "UPDATE customer SET FW_VER='2.74', MB_VER='1.5.3', DATA_LastConn='2026-12-01 10:00:00', "
         "DATA_Replica_WR='2026-12-02 10:00:00', DATA_Replica_RD='2026-12-03 10:00:00'"));
     add_row(6, "Other");
-    SchedaCliente s = leggi_cliente("5").scheda;
+    SchedaCliente s = leggi_cliente(rowid_of(5)).scheda;
     s.Nome = "Anna Maria";
     s.Cognome = "O'Neill";
     s.FW_VER = "9.99";
     s.MB_VER = "9.9.9";
     s.DATA_Creazione = "13/12/2026 08:00:00";
-    ASSERT_TRUE(modifica_cliente(s));
+    ASSERT_TRUE(modifica_cliente(s, rowid_of(5)));
     const QSqlRecord r = row(5);
     EXPECT_EQ(r.value("Nome").toString(), "Anna Maria");
     EXPECT_EQ(r.value("Cognome").toString(), "O'Neill");
@@ -99,7 +99,7 @@ TEST_F(CustomerStore, UpdateKeepsWhatTheConnectionWrites)
 TEST_F(CustomerStore, NullColumnsShowEmpty)
 {
     add_row(3, "Anna");
-    const LetturaCliente l = leggi_cliente("3");
+    const LetturaCliente l = leggi_cliente(rowid_of(3));
     ASSERT_EQ(l.esito, EsitoLettura::Trovato);
     EXPECT_EQ(l.scheda.Nome, "Anna");
     for (const QString& field : {l.scheda.Qvserial, l.scheda.Passwd_URW, l.scheda.FW_VER,
@@ -118,29 +118,57 @@ TEST_F(CustomerStore, DateThatIsNoDateRefusesTheWrite)
 
     ASSERT_TRUE(inserisci_cliente(sample()));
     s.Nome = "Changed";
-    EXPECT_FALSE(modifica_cliente(s));
+    EXPECT_FALSE(modifica_cliente(s, rowid_of(5)));
     EXPECT_EQ(row(5).value("Nome").toString(), "Anna");
 }
 
 TEST_F(CustomerStore, MissingRowIsReportedNotInvented)
 {
     add_row(1, "Anna");
-    EXPECT_EQ(leggi_cliente("42").esito, EsitoLettura::Assente);
-    EXPECT_EQ(leggi_cliente("1 OR 1=1").esito, EsitoLettura::Errore);
-    EXPECT_FALSE(modifica_cliente(sample("42")));
+    EXPECT_EQ(leggi_cliente(rowid_of(1) + 41).esito, EsitoLettura::Assente);
+    EXPECT_FALSE(modifica_cliente(sample("42"), rowid_of(1) + 41));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(row(1).value("Nome").toString(), "Anna");
 }
 
-TEST_F(CustomerStore, DeleteTakesOnlyTheGivenCode)
+TEST_F(CustomerStore, EachRowIsReadUpdatedAndDeletedAlone)
 {
-    add_row(1), add_row(2);
-    EXPECT_TRUE(cancella_cliente(""));
-    EXPECT_FALSE(cancella_cliente("1 OR 1=1"));
-    EXPECT_EQ(rows(), 2);
-    EXPECT_TRUE(cancella_cliente("2"));
-    EXPECT_EQ(rows(), 1);
-    EXPECT_FALSE(row(1).isEmpty());
+    add_row(1, "Anna"), add_row(1, "Bruno"), add_row(2, "Carla");
+    const qint64 bruno = rowid_of(1) + 1;
+    const LetturaCliente l = leggi_cliente(bruno);
+    ASSERT_EQ(l.esito, EsitoLettura::Trovato);
+    EXPECT_EQ(l.scheda.Nome, "Bruno");
+    EXPECT_EQ(l.scheda.codice, "1");
+    SchedaCliente s = l.scheda;
+    s.Nome = "Bruno Maria";
+    ASSERT_TRUE(modifica_cliente(s, bruno));
+    const auto nomi = [] {
+        QStringList out;
+        for (const QSqlRecord& r : LocalDb::query("SELECT Nome FROM customer ORDER BY rowid").rows)
+            out.append(r.value(0).toString());
+        return out;
+    };
+    EXPECT_EQ(nomi(), QStringList({"Anna", "Bruno Maria", "Carla"}));
+    EXPECT_TRUE(cancella_cliente(bruno));
+    EXPECT_EQ(nomi(), QStringList({"Anna", "Carla"}));
+}
+
+// A text longer than its column (6 characters for CAP, as on the server) is
+// refused with the column named; nothing is written.
+TEST_F(CustomerStore, TextLongerThanItsColumnIsRefused)
+{
+    SchedaCliente s = sample();
+    s.CAP = "1234567";
+    const EsitoArchivio e = inserisci_cliente(s);
+    EXPECT_FALSE(e);
+    EXPECT_TRUE(e.errore.contains("CAP")) << e.errore.toStdString();
+    EXPECT_EQ(rows(), 0);
+    s.CAP = "123456";
+    s.Nota = QString(200, QChar('n'));
+    ASSERT_TRUE(inserisci_cliente(s));
+    s.Nota += "n";
+    EXPECT_FALSE(modifica_cliente(s, rowid_of(5)));
+    EXPECT_EQ(row(5).value("Nota").toString().size(), 200);
 }
 
 TEST_F(CustomerStore, GeneralDateForm)

@@ -2,6 +2,7 @@
 
 #include "customers/clientihooks.h"
 #include "customers/editorcliente.h"
+#include "customers/pannelloreport.h"
 #include "customers/replica.h"
 #include "customers/testiclienti.h"
 #include "link/tcplink.h"
@@ -21,6 +22,8 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextEdit>
 #include <QTest>
 
@@ -496,6 +499,156 @@ TEST_F(ClientiWindow, ReplicaSettingsTakeTheirDefaultsForMissingKeys)
     EXPECT_EQ(cfg_Mysql_Databasename, "NoName");
     EXPECT_TRUE(log_texts().contains("ERROR (get_field): Varname: MYSQL_PASSWD not found (Section=[MY_SQL_SERVER])"))
         << log_texts().join('\n').toStdString();
+}
+
+// Two customers that share a code (a replica run that ended half-way, an
+// older file): each is opened, saved and deleted as the row it is.
+TEST_F(ClientiWindow, CustomersSharingACodeAreOpenedSavedAndDeletedOneByOne)
+{
+    add_row(1, "Anna");
+    add_row(1, "Server Uno");
+    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Qvserial = CASE Nome WHEN 'Anna' THEN '001A2B3C4D01' "
+                              "ELSE '001A2B3C4D02' END"));
+    open();
+    ASSERT_EQ(listed(), 2);
+    const int server = cell(0, "Nome") == "Server Uno" ? 0 : 1;
+    double_click_row(server);
+    ASSERT_TRUE(shown(1));
+    EXPECT_EQ(box("Customer_nome")->text(), "Server Uno");
+    EXPECT_EQ(box("customer_qvSERIALE")->text(), "001A2B3C4D02");
+    type("Customer_nome", "Server Due");
+    click("BT_Conferma");
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+    const auto nomi = [] {
+        QStringList out;
+        for (const QSqlRecord& r : LocalDb::query("SELECT Nome, Qvserial FROM customer ORDER BY Nome").rows)
+            out.append(r.value(0).toString() + "|" + r.value(1).toString());
+        return out;
+    };
+    EXPECT_EQ(nomi(), QStringList({"Anna|001A2B3C4D01", "Server Due|001A2B3C4D02"}));
+
+    select_row(cell(0, "Nome") == "Server Due" ? 0 : 1);
+    notes.answer_yes = true;
+    click("Del_cliente");
+    EXPECT_EQ(nomi(), QStringList{"Anna|001A2B3C4D01"});
+    EXPECT_EQ(listed(), 1);
+}
+
+// One date, 1 July 2026 at 10:00 local time (09:00 UTC), typed in each
+// locale's own form and in ISO form, into the editor's test date and the
+// report's start date.
+TEST_F(ClientiWindow, DatesAreTypedInTheLocaleFormAndInIsoForm)
+{
+    const struct {
+        QLocale locale;
+        const char* editor;    // the locale's date and time
+        const char* report;    // the locale's date
+        const char* rifiutati; // characters outside the locale's form
+    } casi[] = {
+        {QLocale::c(), "1 Jul 2026 10:00:00", "1 Jul 2026", "x/."},
+        {QLocale(QLocale::Italian, QLocale::Italy), "01/07/2026 10:00:00", "01/07/2026", "x.J"},
+        {QLocale(QLocale::German, QLocale::Germany), "01.07.2026 10:00:00", "01.07.2026", "x/J"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "7/1/2026 10:00:00 AM", "7/1/2026", "x.J"},
+    };
+    add_row(1, "Anna");
+    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Qvserial = '001A2B3C4D5E'"));
+    for (const auto& c : casi) {
+        QLocale::setDefault(c.locale);
+        for (const char* scritto : {c.editor, "2026-07-01 10:00"}) {
+            SCOPED_TRACE(c.locale.name().toStdString() + " " + scritto);
+            notes.messages.clear();
+            open();
+            select_row(0);
+            double_click_row(0);
+            window->editor()->scambia_dati();
+            type("customer_Data_collaudo", QString(scritto) + c.rifiutati);
+            EXPECT_EQ(box("customer_Data_collaudo")->text(), scritto);
+            click("BT_Conferma");
+            EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+            EXPECT_EQ(row(1).value("DATA_Collaudo").toString(), "2026-07-01 09:00:00");
+        }
+        for (const char* scritto : {c.report, "2026-07-01"}) {
+            SCOPED_TRACE(c.locale.name().toStdString() + " " + scritto);
+            select_row(0);
+            click("My_SQL_info");
+            ASSERT_TRUE(shown(2));
+            type("Data_inizio", QString(scritto) + c.rifiutati);
+            EXPECT_EQ(box("Data_inizio")->text(), scritto);
+            EXPECT_EQ(data_report(box("Data_inizio")->text()), QDate(2026, 7, 1));
+            window->report()->apri();
+            window->Frame_cli(2)->hide();
+            window->Frame_cli(0)->show();
+        }
+    }
+}
+
+// Each field of the editor holds what the server's column holds.
+TEST_F(ClientiWindow, EditorHoldsEachFieldToItsColumnLength)
+{
+    const std::pair<const char*, int> campi[] = {
+        {"Customer_nome", 40},      {"Customer_cap", 6},         {"customer_qvIP", 40},
+        {"customer_qvSERIALE", 20}, {"customer_Passwd_RO", 20},  {"customer_nota", 200},
+        {"customer_Boiler_Sernum", 60}, {"customer_LB_Boiler_modello", 60}, {"customer_LB_Boiler_CAT", 60},
+    };
+    open();
+    click("Add_cliente");
+    const QString lungo(250, QChar('A'));
+    for (const auto& [nome, lunghezza] : campi) {
+        SCOPED_TRACE(nome);
+        if (auto* combo = window->findChild<QComboBox*>(nome)) {
+            combo->lineEdit()->clear();
+            QTest::keyClicks(combo->lineEdit(), lungo.left(lunghezza + 5));
+            EXPECT_EQ(combo->currentText().size(), lunghezza);
+            continue;
+        }
+        QLineEdit* b = box(nome);
+        b->clear();
+        QApplication::clipboard()->setText(lungo);
+        b->paste();
+        EXPECT_EQ(b->text().size(), lunghezza);
+    }
+    type("Customer_cap", "1234567890");
+    EXPECT_EQ(box("Customer_cap")->text(), "123456");
+    click("BT_Conferma");
+    EXPECT_EQ(row(1).value("CAP").toString(), "123456");
+}
+
+// The production frame's lists show whole both their longest entry and the
+// text the customer's row holds (the option file may lack it, or be missing).
+TEST_F(ClientiWindow, ProductionListsAreWideEnoughForTheirTexts)
+{
+    const QString voce = "Caldaia BX 30 kW";
+    const QString testo = "Schema elettrico SE-2024 rev. B, trifase 400 V, 50 Hz";
+    QByteArray file;
+    for (const char* s : {"COLLAUDATORE", "MODELLO_CALDAIA", "POTENZA_CALDAIA", "VERSIONE_CALDAIA",
+                          "ALLESTIMENTO_CALDAIA", "SCHEMA_CALDAIA", "CENTRO_ASSISTENZA"})
+        file += QByteArray("[") + s + "]\r\nSTR_0=Corto\r\nSTR_1=" + voce.toLatin1() + "\r\n";
+    write_file(data_path("UserData_customer.txt"), file);
+    add_row(1);
+    QStringList colonne;
+    for (const char* c : {"Boiler_collaud", "Boiler_modello", "Boiler_potenza", "Boiler_versione",
+                          "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"})
+        colonne.append(QString(c) + " = ?");
+    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET " + colonne.join(", "),
+                              {testo, testo, testo, testo, testo, testo, testo}));
+    modo_R = true;
+    open();
+    double_click_row(0);
+    click("Screen_dati");
+    QApplication::processEvents();
+    const auto combos = child<QGroupBox>("Dati_produzione")->findChildren<QComboBox*>();
+    ASSERT_EQ(combos.size(), 7);
+    for (QComboBox* combo : combos) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        ASSERT_EQ(combo->currentText(), testo);
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = true;
+        const int campo =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width();
+        for (const QString& t : {voce, testo})
+            EXPECT_GE(campo, combo->fontMetrics().horizontalAdvance(t)) << t.toStdString() << " " << combo->width();
+    }
 }
 
 } // namespace

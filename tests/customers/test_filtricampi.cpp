@@ -2,7 +2,21 @@
 
 #include "tests/support/testsupport.h"
 
+#include <QLocale>
+
 namespace {
+
+// The date filter follows the regional form in force: these tables type Italian dates.
+class ItalianDates {
+public:
+    ItalianDates() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+    ~ItalianDates() { QLocale::setDefault(prima_); }
+    ItalianDates(const ItalianDates&) = delete;
+    ItalianDates& operator=(const ItalianDates&) = delete;
+
+private:
+    QLocale prima_;
+};
 
 struct KeyCase {
     FiltroTasti filtro;
@@ -12,6 +26,7 @@ struct KeyCase {
 
 TEST(KeyFilters, Table)
 {
+    const ItalianDates italiano;
     using F = FiltroTasti;
     const KeyCase cases[] = {
         {F::Password, u'a', u'A'}, {F::Password, u'f', u'F'}, {F::Password, u'F', u'F'},
@@ -21,7 +36,7 @@ TEST(KeyFilters, Table)
         {F::Password, u'\x03', 0}, {F::Password, u'\x18', 0}, {F::Password, u'\b', u'\b'},
         {F::Password, u'à', 0},    {F::Data, u'1', u'1'},     {F::Data, u'/', u'/'},
         {F::Data, u':', u':'},     {F::Data, u' ', u' '},     {F::Data, u'\b', u'\b'},
-        {F::Data, u'a', 0},        {F::Data, u'-', 0},        {F::Data, u'.', 0},
+        {F::Data, u'a', 0},        {F::Data, u'-', u'-'},     {F::Data, u'.', 0},
         {F::Data, u'\r', 0},       {F::Data, u'\x16', 0},     {F::Bloccato, u'1', 0},
         {F::Bloccato, u'\b', 0},   {F::Bloccato, u'a', 0},    {F::Nessuno, u'g', u'g'},
     };
@@ -46,6 +61,7 @@ struct InsertCase {
 
 TEST(KeyFilters, PasteAndDropPassTheSameFilter)
 {
+    const ItalianDates italiano;
     using F = FiltroTasti;
     const InsertCase cases[] = {
         {F::Password, "", "a", 1, "A", 1},
@@ -55,7 +71,8 @@ TEST(KeyFilters, PasteAndDropPassTheSameFilter)
         {F::Password, "ABC", "AB", 2, "AB", 2},               // deletion is left alone
         {F::Password, "AB", "A\r\nB", 3, "AB", 1},
         {F::Data, "", "12/12/2026 18:41:52", 19, "12/12/2026 18:41:52", 19},
-        {F::Data, "", "12-12-2026", 10, "12122026", 8},
+        {F::Data, "", "12.12.2026", 10, "12122026", 8},
+        {F::Data, "", "2026-12-12 18:41", 16, "2026-12-12 18:41", 16}, // the ISO form
         {F::Data, "01/01", "01/01x", 6, "01/01", 5},
         {F::Nessuno, "a", "a'b", 3, "a'b", 3},
     };

@@ -77,7 +77,7 @@ TEST(ServerError, DriverErrorBecomesNumberTextAndOneMessage)
     const ErroreServer e = errore_server(QSqlError("QMYSQL: Unable to connect", "Access denied for user 'u'",
                                                    QSqlError::ConnectionError, "1045"));
     EXPECT_EQ(e.numero, 1045);
-    EXPECT_EQ(e.testo, "QMYSQL: Unable to connect");
+    EXPECT_EQ(e.testo, "QMYSQL: Unable to connect: Access denied for user 'u'"); // the server's own text kept
     ASSERT_EQ(e.voci.size(), 1);
     EXPECT_EQ(e.voci[0].descrizione, "Access denied for user 'u'");
     EXPECT_EQ(e.voci[0].numero, "1045");

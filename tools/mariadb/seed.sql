@@ -33,3 +33,9 @@ INSERT INTO status_runtime (SerialNO, CONN_time, Status_ID, Texaust, Tboiler, To
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
 SELECT '00.00.00.00.02.00', TIMESTAMP('2024-03-06 00:00:00') + INTERVAL i MINUTE, 1, 100, 70, 5, 700, 10, 70, 12, 0
 FROM n;
+
+-- 00.00.00.00.04.00: three connection records, the newest neither first nor last stored.
+INSERT INTO conn_log (SerialNO, FW_VER, Customer_ID, Boiler_ID, HOST_IP, Emer_active, CONN_time) VALUES
+('00.00.00.00.04.00', '3.1', 1, 1, '192.0.2.41', 0, '2024-03-01 08:00:00'),
+('00.00.00.00.04.00', '3.9', 1, 1, '192.0.2.43', 4, '2024-03-06 12:00:00'),
+('00.00.00.00.04.00', '3.5', 1, 1, '192.0.2.42', 0, '2024-03-04 08:00:00');

@@ -8,11 +8,17 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <QCoreApplication>
+#include <QFile>
 
 #include <memory>
 
@@ -86,6 +92,48 @@ TEST_F(PannelloReportServer, OkDuringTheReportIsAStopRequest)
     EXPECT_TRUE(state_style().contains("#ffff80"));
     EXPECT_EQ(aperti.size(), 1);
     EXPECT_FALSE(window->Frame_cli(2)->isHidden());
+}
+
+// The customer window as the main window holds it: in a frame of the MDI
+// area, both going when closed. The frame's close button is pressed while the
+// report of the controller with 200 status rows is at 40 lines.
+TEST_F(PannelloReportServer, ClosingTheWindowDuringAReportEndsItCleanly)
+{
+    window.reset();
+    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Qvserial = '000000000200'"));
+    QMdiArea area;
+    area.resize(1200, 800);
+    auto* w = new Clienti;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QMdiSubWindow> frame = area.addSubWindow(w);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    frame->show();
+    QPointer<Clienti> clienti = w;
+    w->DataGrid_clienti()->setCurrentIndex(w->modello()->index(0, 1));
+    w->findChild<QPushButton*>("My_SQL_info")->click();
+    ASSERT_EQ(serial_MySql, "00.00.00.00.02.00");
+    w->findChild<QLineEdit*>("Data_inizio")->setText("05/03/2024");
+    QLineEdit* conteggio = w->findChild<QLineEdit*>("TXT_recordcount");
+    QObject::connect(conteggio, &QLineEdit::textChanged, frame, [frame](const QString& t) {
+        if (t == "Records: 40")
+            QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    });
+    w->findChild<QPushButton*>("BT_OK")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The report stopped at its next stop test, closed its file and the window went.
+    EXPECT_TRUE(clienti.isNull());
+    EXPECT_TRUE(frame.isNull());
+    ASSERT_EQ(aperti.size(), 1);
+    QFile f(aperti[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray testo = f.readAll();
+    EXPECT_LE(testo.count("Status ID: "), 60);
+    EXPECT_GE(testo.count("Status ID: "), 40);
+    EXPECT_TRUE(testo.endsWith("\r\n"));
 }
 
 } // namespace

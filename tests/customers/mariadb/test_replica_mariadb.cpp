@@ -237,6 +237,42 @@ TEST_F(ReplicaServer, NullNameFromTheServerEndsTheRun)
     EXPECT_EQ(log_texts().value(0), "replica_local_server() ERROR passo 21 SQL(replica_mysql.cfg) :94 Invalid use of Null");
 }
 
+// A read pass that fails after adding a customer: the customer added carries
+// the server's code, which a local customer already has; every local
+// customer keeps a code of its own all the same.
+TEST_F(ReplicaServer, HalfFailedReadPassLeavesNoTwoCustomersWithOneCode)
+{
+    local_row(1, "001A2B3C4D01", "Anna");
+    server_row(1, "001A2B3C4D02", "Server Uno");
+    server_row(2, "001A2B3C4D03", QVariant());
+    run(false, true);
+    EXPECT_TRUE(righe().contains("Insert local 001A2B3C4D02")) << vista.testo.toStdString();
+    EXPECT_TRUE(righe().contains("ERRORE: Invalid use of Null numero:94"));
+    const QStringList locali = local_list("codice, Qvserial, Nome");
+    ASSERT_EQ(locali.size(), 2);
+    EXPECT_EQ(locali[0], "1|001A2B3C4D01|Anna");
+    EXPECT_TRUE(locali[1].endsWith("|001A2B3C4D02|Server Uno"));
+    EXPECT_EQ(LocalDb::count("SELECT codice FROM customer GROUP BY codice HAVING COUNT(*) > 1"), 0)
+        << locali.join(' ').toStdString();
+}
+
+// A local value longer than the server's column: the server refuses the row;
+// the report names the customer and gives the server's own text.
+TEST_F(ReplicaServer, RefusedRowNamesTheCustomerAndGivesTheServersText)
+{
+    local_row(1, "001A2B3C4D01", "Anna");
+    local_row(2, "001A2B3C4D02", "Bruno");
+    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Cognome = 'Bianchi', CAP = '1234567890' WHERE codice = 2"));
+    run(true, false);
+    EXPECT_TRUE(righe().contains("Insert server 001A2B3C4D01")) << vista.testo.toStdString();
+    const QString errore = righe().value(righe().indexOf("Insert server 001A2B3C4D01") + 2);
+    EXPECT_TRUE(errore.startsWith("ERRORE: ")) << vista.testo.toStdString();
+    for (const char* parte : {"001A2B3C4D02", "Bruno Bianchi", "Data too long for column 'CAP'", " numero:1406"})
+        EXPECT_TRUE(errore.contains(parte)) << parte << ": " << errore.toStdString();
+    EXPECT_TRUE(log_texts().value(0).contains("Data too long for column 'CAP'")) << log_texts().value(0).toStdString();
+    EXPECT_EQ(server_list(), QStringList{"1|001A2B3C4D01|Anna"});
+}
+
 TEST_F(ReplicaServer, ServerCodeThatIsNoNumberEndsTheRun)
 {
     crea_tabella("", "VARCHAR(20)");

@@ -180,6 +180,15 @@ TEST_F(ReportServer, ServiceModeHeaderNamesMakerAndDrive)
     }
 }
 
+TEST_F(ReportServer, HeaderTakesTheNewestConnectionRecord)
+{
+    const QString path = init_MySql_DB(vista, richiesta("00.00.00.00.04.00"));
+    EXPECT_TRUE(file_text(path).contains("Vormex FW Ver:3.9 serial no: 00.00.00.00.04.00   "
+                                         "Last connection: 06/03/2024 13:00:00 (GMT+01:00)\r\n"
+                                         "Errors bit status: 4\r\nConnected from IP: 192.0.2.43\r\n"))
+        << file_text(path).toStdString();
+}
+
 TEST_F(ReportServer, EndDateBeforeStartDateGivesHeaderOnly)
 {
     const QString path = init_MySql_DB(vista, richiesta("00.1A.2B.3C.4D.5E", false, "07/03/2024", "05/03/2024"));
