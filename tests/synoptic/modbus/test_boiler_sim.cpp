@@ -16,13 +16,17 @@
 #include "link/tcplink.h"
 #include "linkui/connectwindow.h"
 #include "synoptic/boilerwindow.h"
+#include "synoptic/layoutfile.h"
 #include "tests/mainwin/mainwinfixture.h"
 #include "tests/support/controllersim.h"
+#include "tests/synoptic/boilerfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,24 @@ protected:
         return box ? box->text() : QString();
     }
 
+    // The simulator started with the seed, the link opened from the connection
+    // window and the boiler window from the menu.
+    void connect_and_open(const QString& seed)
+    {
+        const quint16 port = sim.start(seed);
+        ASSERT_NE(port, 0);
+        if (!mdi)
+            mdi = std::make_unique<Quarvel_mdi>();
+        auto* connect = dynamic_cast<ConnectWindow*>(mdi->finestre().show(QStringLiteral("Connect")));
+        ASSERT_NE(connect, nullptr);
+        connect->set_fields({QStringLiteral("127.0.0.1"), QString::number(port), QString(), QString(), QString(), QString()});
+        connect->press_Command1();
+        ASSERT_TRUE(connesso_TCP) << sim.lines().join('\n').toStdString();
+        mdi->esegui_menu(QStringLiteral("MNU_stato"));
+        boiler = dynamic_cast<Boiler*>(mdi->finestre().loaded(QStringLiteral("Boiler")));
+        ASSERT_NE(boiler, nullptr);
+    }
+
     // The program's window for the notes: set SYNOPTIC_SCREENSHOTS to a folder (run under Xvfb).
     void save_screenshot() const
     {
@@ -105,18 +127,9 @@ private:
 
 TEST_F(BoilerSim, OpensFromTheMenuShowsTheValuesAndEmptiesWhenTheLinkGoes)
 {
-    const quint16 port = sim.start(kSeed);
-    ASSERT_NE(port, 0);
-    mdi = std::make_unique<Quarvel_mdi>();
-    auto* connect = dynamic_cast<ConnectWindow*>(mdi->finestre().show(QStringLiteral("Connect")));
-    ASSERT_NE(connect, nullptr);
-    connect->set_fields({QStringLiteral("127.0.0.1"), QString::number(port), QString(), QString(), QString(), QString()});
-    connect->press_Command1();
-    ASSERT_TRUE(connesso_TCP) << sim.lines().join('\n').toStdString();
-
-    mdi->esegui_menu(QStringLiteral("MNU_stato"));
-    boiler = dynamic_cast<Boiler*>(mdi->finestre().loaded(QStringLiteral("Boiler")));
-    ASSERT_NE(boiler, nullptr);
+    connect_and_open(kSeed);
+    if (HasFatalFailure())
+        return;
     int ticks = 0;
     QObject::connect(&boiler->Timer_boiler(), &QTimer::timeout, [&ticks] { ++ticks; });
 
@@ -142,6 +155,72 @@ TEST_F(BoilerSim, OpensFromTheMenuShowsTheValuesAndEmptiesWhenTheLinkGoes)
     EXPECT_TRUE(cleared());
     EXPECT_LE(ticks - closed_at, 1) << "cleared by the first tick after the link closed";
     EXPECT_EQ(schema_caldaia, (std::array<qint16, 2>{0, 1}));
+}
+
+// A layout made without a background picture, as a new user makes it: the
+// window opened from the menu, an element dragged, Apply, F10; the window
+// closed, the link dropped, a new connection and the window opened again.
+// The element stands where the user put it over the drawing, and the link
+// drop leaves the file as the user saved it.
+TEST_F(BoilerSim, LayoutWithoutAPictureSurvivesCloseAndReconnect)
+{
+    // Maker 1, model 1: no built-in picture set, so the layout picture is on show.
+    const QString seed = QString(kSeed).replace("maker=4 model=1", "maker=1 model=1");
+    const auto open_shown = [&] {
+        connect_and_open(seed);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(wait_until([this] { return boiler->layout_loaded() && text("USR_Temp_Fumi") == "140 °C"; }, 15000));
+    };
+    const auto drop_link = [&] {
+        sim.stop();
+        ASSERT_TRUE(wait_until([] { return !connesso_TCP; }, 15000));
+        ASSERT_TRUE(wait_until([this] { return !boiler->layout_loaded(); }, 15000)); // the tick that saves
+    };
+    // The data sub-folder the start-up makes.
+    ASSERT_TRUE(QDir().mkpath(schematic_path()));
+    const QString file = schematic_path() + own_layout_name(1, 1, QStringLiteral("#0011223344AA"));
+
+    open_shown();
+    if (HasFatalFailure())
+        return;
+    QWidget* panel = boiler->control(QStringLiteral("Schema_caldaia_std"));
+    ASSERT_FALSE(panel->isHidden());
+    key(panel, Qt::Key_F9);
+    QWidget* fumi = boiler->control(QStringLiteral("USR_Temp_Fumi"));
+    drag(fumi, 40, 50);
+    const QPoint placed = fumi->pos();
+    qobject_cast<QPushButton*>(boiler->control(QStringLiteral("BT_Apply")))->click();
+    key(panel, Qt::Key_F10);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    f.close();
+    EXPECT_TRUE(saved.contains("\r\npicture=\r\n"));
+    EXPECT_TRUE(saved.contains(QStringLiteral("\r\nTemp_Fumi=%1;%2;").arg(placed.x() * 15).arg(placed.y() * 15).toLatin1()));
+
+    // The window closed by the user, then the link drops with no window open.
+    QPointer<Boiler> closed = boiler;
+    boiler->parentWidget()->close();
+    ASSERT_TRUE(wait_until([&closed] { return closed.isNull(); }, 5000));
+    sim.stop();
+    ASSERT_TRUE(wait_until([] { return !connesso_TCP; }, 15000));
+
+    open_shown();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+    panel = boiler->control(QStringLiteral("Schema_caldaia_std"));
+    fumi = boiler->control(QStringLiteral("USR_Temp_Fumi"));
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(fumi->pos(), placed);
+    EXPECT_FALSE(fumi->isHidden());
+    EXPECT_GT(drawing_shown(panel), 0.9);
+    drop_link();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), saved);
 }
 
 TEST_F(BoilerSim, UnloadedWindowComesBackFromTheMenuAndTheRs485Connection)
