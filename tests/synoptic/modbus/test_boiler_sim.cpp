@@ -19,11 +19,12 @@
 #include "synoptic/layoutfile.h"
 #include "tests/mainwin/mainwinfixture.h"
 #include "tests/support/controllersim.h"
-#include "tests/synoptic/boilerfixture.h"
+#include "tests/synoptic/layoutfixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -157,12 +158,12 @@ TEST_F(BoilerSim, OpensFromTheMenuShowsTheValuesAndEmptiesWhenTheLinkGoes)
     EXPECT_EQ(schema_caldaia, (std::array<qint16, 2>{0, 1}));
 }
 
-// A layout made without a background picture, as a new user makes it: the
-// window opened from the menu, an element dragged, Apply, F10; the window
-// closed, the link dropped, a new connection and the window opened again.
-// The element stands where the user put it over the drawing, and the link
-// drop leaves the file as the user saved it.
-TEST_F(BoilerSim, LayoutWithoutAPictureSurvivesCloseAndReconnect)
+// A layout as a new user makes it, without a background picture and with
+// one: the window opened from the menu, an element dragged, Apply (and the
+// picture chosen), F10; the window closed, the link dropped, a new connection
+// and the window opened again. The element stands where the user put it over
+// the drawing or the picture, and the link drop leaves the file as saved.
+TEST_F(BoilerSim, LayoutSurvivesCloseAndReconnect)
 {
     // Maker 1, model 1: no built-in picture set, so the layout picture is on show.
     const QString seed = QString(kSeed).replace("maker=4 model=1", "maker=1 model=1");
@@ -175,52 +176,69 @@ TEST_F(BoilerSim, LayoutWithoutAPictureSurvivesCloseAndReconnect)
     const auto drop_link = [&] {
         sim.stop();
         ASSERT_TRUE(wait_until([] { return !connesso_TCP; }, 15000));
-        ASSERT_TRUE(wait_until([this] { return !boiler->layout_loaded(); }, 15000)); // the tick that saves
     };
-    // The data sub-folder the start-up makes.
+    const auto close_boiler = [&] {
+        QPointer<Boiler> closed = boiler;
+        boiler->parentWidget()->close();
+        ASSERT_TRUE(wait_until([&closed] { return closed.isNull(); }, 5000));
+    };
+    // The data sub-folder the start-up makes, and a picture in it.
     ASSERT_TRUE(QDir().mkpath(schematic_path()));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(200, 220, 255));
+    ASSERT_TRUE(picture.save(schematic_path() + "boiler.bmp"));
     const QString file = schematic_path() + own_layout_name(1, 1, QStringLiteral("#0011223344AA"));
+    AnsweringPictureDialog dialog;
+    set_picture_dialog(&dialog);
 
-    open_shown();
-    if (HasFatalFailure())
-        return;
-    QWidget* panel = boiler->control(QStringLiteral("Schema_caldaia_std"));
-    ASSERT_FALSE(panel->isHidden());
-    key(panel, Qt::Key_F9);
-    QWidget* fumi = boiler->control(QStringLiteral("USR_Temp_Fumi"));
-    drag(fumi, 40, 50);
-    const QPoint placed = fumi->pos();
-    qobject_cast<QPushButton*>(boiler->control(QStringLiteral("BT_Apply")))->click();
-    key(panel, Qt::Key_F10);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray saved = f.readAll();
-    f.close();
-    EXPECT_TRUE(saved.contains("\r\npicture=\r\n"));
-    EXPECT_TRUE(saved.contains(QStringLiteral("\r\nTemp_Fumi=%1;%2;").arg(placed.x() * 15).arg(placed.y() * 15).toLatin1()));
+    for (const QString& picture_name : {QString(), QStringLiteral("boiler.bmp")}) {
+        SCOPED_TRACE(picture_name.isEmpty() ? "no picture" : "a picture");
+        QFile::remove(file);
+        open_shown();
+        if (HasFatalFailure())
+            break;
+        QWidget* panel = boiler->control(QStringLiteral("Schema_caldaia_std"));
+        ASSERT_FALSE(panel->isHidden());
+        key(panel, Qt::Key_F9);
+        if (!picture_name.isEmpty()) {
+            dialog.answer = schematic_path() + picture_name;
+            double_click(panel);
+        }
+        QWidget* fumi = boiler->control(QStringLiteral("USR_Temp_Fumi"));
+        drag(fumi, 40, 50);
+        const QPoint placed = fumi->pos();
+        qobject_cast<QPushButton*>(boiler->control(QStringLiteral("BT_Apply")))->click();
+        key(panel, Qt::Key_F10);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        f.close();
+        EXPECT_TRUE(saved.contains("\r\npicture=" + picture_name.toLatin1() + "\r\n"));
+        EXPECT_TRUE(saved.contains(QStringLiteral("\r\nTemp_Fumi=%1;%2;").arg(placed.x() * 15).arg(placed.y() * 15).toLatin1()));
 
-    // The window closed by the user, then the link drops with no window open.
-    QPointer<Boiler> closed = boiler;
-    boiler->parentWidget()->close();
-    ASSERT_TRUE(wait_until([&closed] { return closed.isNull(); }, 5000));
-    sim.stop();
-    ASSERT_TRUE(wait_until([] { return !connesso_TCP; }, 15000));
-
-    open_shown();
-    if (HasFatalFailure())
-        return;
-    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
-    panel = boiler->control(QStringLiteral("Schema_caldaia_std"));
-    fumi = boiler->control(QStringLiteral("USR_Temp_Fumi"));
-    EXPECT_FALSE(panel->isHidden());
-    EXPECT_EQ(fumi->pos(), placed);
-    EXPECT_FALSE(fumi->isHidden());
-    EXPECT_GT(drawing_shown(panel), 0.9);
-    drop_link();
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), saved);
+        // The window closed by the user, then the link drops with no window open.
+        close_boiler();
+        drop_link();
+        open_shown();
+        if (HasFatalFailure())
+            break;
+        EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+        panel = boiler->control(QStringLiteral("Schema_caldaia_std"));
+        fumi = boiler->control(QStringLiteral("USR_Temp_Fumi"));
+        EXPECT_FALSE(panel->isHidden());
+        EXPECT_EQ(fumi->pos(), placed);
+        EXPECT_FALSE(fumi->isHidden());
+        if (picture_name.isEmpty())
+            EXPECT_GT(drawing_shown(panel), 0.9);
+        else
+            EXPECT_EQ(panel->grab().toImage().pixelColor(panel->width() - 3, panel->height() - 3), QColor(200, 220, 255));
+        drop_link();
+        ASSERT_TRUE(wait_until([this] { return !boiler->layout_loaded(); }, 15000)); // the tick that saves
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), saved);
+        close_boiler();
+    }
+    set_picture_dialog(nullptr);
 }
 
 TEST_F(BoilerSim, UnloadedWindowComesBackFromTheMenuAndTheRs485Connection)
