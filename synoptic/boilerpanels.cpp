@@ -274,7 +274,7 @@ void Boiler::build_pictures()
     const auto place_controls = [this](BoilerPicture* pic) {
         for (const Place& place : pic->drawing().places) {
             QWidget* w = nullptr;
-            TwipsRect r{place.x, place.y, kValueBoxWidth, kValueBoxHeight};
+            TwipsRect r{place.x, place.y, place_width(place), kValueBoxHeight};
             switch (place.kind) {
             case PlaceKind::ValueBox:
                 w = value_box(pic);
@@ -286,13 +286,13 @@ void Boiler::build_pictures()
                 break;
             case PlaceKind::Lamp:
                 w = new Lamp(pic, kLampOff);
-                r.width = r.height = kLampSide;
+                r.height = kLampSide;
                 break;
             case PlaceKind::Picture: {
                 auto* l = new QLabel(pic);
                 l->setPixmap(indicator_picture(place.array, 28));
                 w = l;
-                r.width = r.height = 450;
+                r.height = kPictureSide;
                 break;
             }
             }

@@ -35,6 +35,15 @@ public:
         set_twips_geometry(this, size);
         update();
     }
+    // Back to the drawing it was built with, at the drawing's size, without a picture.
+    void show_drawing()
+    {
+        drawn_ = true;
+        picture_ = QPixmap();
+        const TwipsRect at = twips_geometry(this);
+        set_twips_geometry(this, {at.left, at.top, drawing_.width, drawing_.height});
+        update();
+    }
     void set_picture(const QPixmap& picture)
     {
         drawn_ = false;

@@ -386,10 +386,12 @@ void Boiler::Timer_boiler_Timer()
     if (!connesso_TCP && !connesso_RS485) {
         if (layout_loaded_) {
             layout_loaded_ = false;
-            // An edit under way ends as F10 ends it, so the file gets the
-            // element strings and not a drag that was never applied.
+            // An edit under way ends as F10 ends it, and every element goes
+            // back to its string, so the file gets the element strings: not a
+            // drag that was never applied, nor a colour of the live view.
             if (modo_edit_)
                 end_edit_mode();
+            restore_elements();
             save_Schema_caldaia_std();
         }
         cancella_campi();
@@ -399,10 +401,14 @@ void Boiler::Timer_boiler_Timer()
     }
     if (!layout_loaded_) {
         layout_loaded_ = true;
-        load_Schema_caldaia_std();
+        // The identity is taken first: a load's message box lets the link
+        // close, and the identity record with it, before the load returns.
         layout_maker_ = scheda_connessa.costruttore;
         layout_model_ = scheda_connessa.modello;
         layout_serial_ = scheda_connessa.serial;
+        load_Schema_caldaia_std();
+        if (!connesso_TCP && !connesso_RS485)
+            return; // the next tick sees the link gone
         // The clearing of the unconnected ticks hid every picture: show the
         // one of this boiler.
         redraw_form();
@@ -476,7 +482,9 @@ bool Boiler::eventFilter(QObject* watched, QEvent* event)
     if (auto* w = qobject_cast<QWidget*>(watched); w && element_kind(w) != ElementKind::Other)
         return element_event(w, event);
     if (watched == layout_picture()) {
-        if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::Resize) {
+            place_edit_label();
+        } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_F9 || key == Qt::Key_F10) {
                 Schema_caldaia_std_KeyDown(key);

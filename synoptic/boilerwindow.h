@@ -142,7 +142,11 @@ private:
     ScanResult scan(QWidget* obj, const QString& str);
     ScanResult apply_element(QWidget* obj, const QString& str, int modo);
     bool load_panel_picture(int n, const QString& name, QString* error);
-    void load_error(const QString& error);
+    void load_error(const QString& error, const QString& path, const QString& section, const QString& key);
+    // Every element with a string of its own back to that string.
+    void restore_elements();
+    // The "Edit mode" label in the top right corner of the layout picture.
+    void place_edit_label();
     void end_edit_mode();
     bool element_event(QWidget* element, QEvent* event);
     void element_mouse_down(QWidget* element, const QMouseEvent* e);
@@ -162,6 +166,9 @@ private:
     qint16 layout_maker_ = 0;
     qint16 layout_model_ = 0;
     QString layout_serial_;
+    // The layout may be written: it was loaded whole (or there was no file),
+    // or the user has edited it since.
+    bool layout_writable_ = false;
     bool comando_armato_ = false;
     bool modo_edit_ = false;
     bool drag_attivo_ = false;

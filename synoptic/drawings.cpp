@@ -22,6 +22,7 @@ using Shapes = std::vector<Shape>;
 using Places = std::vector<Place>;
 
 Place box(const char* array, int x, int y) { return {QLatin1String(array), PlaceKind::ValueBox, x, y}; }
+Place solar_state(int x, int y) { return {QStringLiteral("Status_solare"), PlaceKind::ValueBox, x, y, kSolarStateWidth}; }
 Place lamp(const char* array, int x, int y) { return {QLatin1String(array), PlaceKind::Lamp, x, y}; }
 Place picture(const char* array, int x, int y) { return {QLatin1String(array), PlaceKind::Picture, x, y}; }
 
@@ -118,7 +119,7 @@ std::vector<Drawing> make_drawings()
                             {box("TAccumulo", 6300, 4500), box("TBoiler", 6300, 3000), box("TIntern", 300, 1200),
                              box("TExter", 300, 1700), box("STAT_agitatore", 200, 4650), box("STAT_coclea1", 1500, 4650),
                              box("Temp_H2O_OUT", 4900, 1800), box("Temp_H2O_IN", 4900, 4700),
-                             box("Status_solare", 3800, 200), box("TSolare", 4900, 500), box("Temp_Fumi", 3900, 700),
+                             solar_state(3300, 200), box("TSolare", 4900, 500), box("Temp_Fumi", 3900, 700),
                              box("Stat_ventola", 2600, 5150), box("Spia_cronotermo", 1700, 1200),
                              lamp("Spia_pompa3", 7650, 2500), lamp("Spia_pompa1", 5350, 2500),
                              lamp("Spia_pompa1", 5850, 4000), lamp("Spia_pompa2", 7650, 1600),
@@ -157,7 +158,7 @@ std::vector<Drawing> make_drawings()
         d.push_back(drawing("Schema_Borna_Standard", 0, std::move(s),
                             {box("TAccumulo", 6300, 4500), box("TIntern", 300, 1200), box("TExter", 300, 1700),
                              box("Spia_cronotermo", 1700, 1200), box("Stat_ventola", 2600, 5150), box("Temp_Fumi", 3900, 700),
-                             box("TBoiler", 6300, 3000), box("TSolare", 4900, 500), box("Status_solare", 3800, 200),
+                             box("TBoiler", 6300, 3000), box("TSolare", 4900, 500), solar_state(3300, 200),
                              box("Temp_H2O_IN", 4900, 4700), box("Temp_H2O_OUT", 4900, 1800), box("STAT_coclea1", 1500, 4650),
                              lamp("Spia_pompa3", 7650, 2500), lamp("Spia_pompa_solare", 6900, 1000),
                              lamp("Spia_pompa2", 7650, 1600), lamp("Spia_pompa1", 5350, 2500),
@@ -243,6 +244,18 @@ const Drawing& layout_drawing()
 {
     static const Drawing d = make_layout_drawing();
     return d;
+}
+
+int place_width(const Place& place)
+{
+    if (place.width > 0)
+        return place.width;
+    switch (place.kind) {
+    case PlaceKind::ValueBox: return kValueBoxWidth;
+    case PlaceKind::Lamp: return kLampSide;
+    case PlaceKind::Picture: return kPictureSide;
+    }
+    return 0;
 }
 
 void paint_shapes(QPainter& p, const std::vector<Shape>& shapes)

@@ -30,6 +30,7 @@ struct Place {
     QString array; // control-array name; the window appends the element
     PlaceKind kind;
     int x, y;      // twips
+    int width = 0; // twips; 0 for the kind's own width
 };
 
 struct Drawing {
@@ -49,10 +50,16 @@ const Drawing& layout_drawing();
 
 void paint_shapes(QPainter& painter, const std::vector<Shape>& shapes);
 
+// The width in twips of a placed control.
+int place_width(const Place& place);
+
 // Sizes in twips of the controls a drawing places.
 constexpr int kValueBoxWidth = 1100;
+// The solar state box, wide enough for its longest state text.
+constexpr int kSolarStateWidth = 2700;
 constexpr int kValueBoxHeight = 285;
 constexpr int kLampSide = 240;
+constexpr int kPictureSide = 450;
 // The layout picture's boxes stand in columns, each with room for its caption above it.
 constexpr int kLayoutCaption = 180;
 constexpr int kLayoutPitch = kValueBoxHeight + kLayoutCaption + 15;

@@ -102,16 +102,23 @@ void Boiler::Schema_caldaia_std_KeyDown(int key)
 {
     if (key == Qt::Key_F9) {
         modo_edit_ = true;
-        // The label stands in the picture's top right corner, whatever its size.
-        QWidget* label = control(QStringLiteral("Label_USER_editscreen"));
-        label->move(std::max(0, layout_picture()->width() - label->width() - 4), 2);
-        label->raise();
-        label->show();
+        place_edit_label();
+        control(QStringLiteral("Label_USER_editscreen"))->show();
         redraw_editscreen();
     } else if (key == Qt::Key_F10) {
         end_edit_mode();
         save_Schema_caldaia_std();
     }
+}
+
+// The label follows the picture's width: F9 and every change of the picture's size place it.
+void Boiler::place_edit_label()
+{
+    QWidget* label = control(QStringLiteral("Label_USER_editscreen"));
+    if (!label)
+        return;
+    label->move(std::max(0, layout_picture()->width() - label->width() - 4), 2);
+    label->raise();
 }
 
 void Boiler::end_edit_mode()
@@ -139,6 +146,8 @@ void Boiler::element_mouse_down(QWidget* element, const QMouseEvent* e)
         return;
     drag_attivo_ = modo_edit_;
     elemento_sel_ = element;
+    if (modo_edit_)
+        element->raise(); // dragged, it stands above the elements it crosses
     plot_property(element);
     drag_x_ = e->position().x() * kTwipsPerPixel;
     drag_y_ = e->position().y() * kTwipsPerPixel;
@@ -210,6 +219,7 @@ void Boiler::BT_Apply_Click()
         set_element_prop(s, ElementProp::Kind, kind_field);
     const QString str = get_export_prop(s, list_index(control(QStringLiteral("PR_visible"))));
     setobj_prop(s, str, 11, 0);
+    layout_writable_ = true;
 }
 
 void Boiler::Schema_caldaia_std_DblClick(int panel)
@@ -230,5 +240,6 @@ void Boiler::Schema_caldaia_std_DblClick(int panel)
         return;
     }
     panel_picture_[static_cast<size_t>(panel)] = name;
+    layout_writable_ = true;
     redraw_form();
 }

@@ -112,6 +112,31 @@ QString picture_name_of(const QString& path)
     return t.mid(cut + 1);
 }
 
+int layout_line_number(const QByteArray& file, const QString& section, const QString& key)
+{
+    const QString text = file.startsWith("\xFF\xFE")
+                             ? QString::fromUtf16(reinterpret_cast<const char16_t*>(file.constData() + 2),
+                                                  (file.size() - 2) / 2)
+                             : decode_ansi(file, kDefaultCodePage);
+    const QString header = QLatin1Char('[') + section.toUpper() + QLatin1Char(']');
+    const QString wanted = key.toUpper();
+    bool in_section = false;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            if (in_section)
+                return 0;
+            in_section = line.toUpper() == header;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (in_section && eq >= 0 && line.left(eq).trimmed().toUpper() == wanted)
+            return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
 QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels)
 {
     QStringList lines{QStringLiteral("[GLOBAL]"), QString()};

@@ -40,6 +40,11 @@ bool is_bare_file_name(const QString& name);
 // The name part of a chosen path: blanks trimmed, what follows its last "\" or "/".
 QString picture_name_of(const QString& path);
 
+// Where a layout file holds a key, for the load's messages: the number (from
+// 1) of the line that the field reader takes the key of the section from
+// (names compared without regard to case, the first match), 0 when none.
+int layout_line_number(const QByteArray& file, const QString& section, const QString& key);
+
 // What one panel's section holds, element strings in file order.
 struct LayoutPanel {
     QString picture;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QSaveFile>
 
 namespace {
 
@@ -125,10 +126,11 @@ void Boiler::plot_property(QWidget* obj)
     set("PR_height", plain_number(p.height));
     set("PR_forecolor", panel_colour_text(p.forecolor));
     set("PR_backcolor", panel_colour_text(p.backcolor));
-    // The stored visibility, not the one on screen; an element without a
-    // string shows the value parsed last.
-    scan(obj, element_tag(obj));
-    choose("PR_visible", parsed_element_.visible ? 1 : 0);
+    // The stored visibility, not the one on screen (the edit mode shows every
+    // element); an element without a string of its own shows its own
+    // visibility, never that of the element parsed last.
+    const bool visible = scan(obj, element_tag(obj)).ok() ? parsed_element_.visible : !obj->isHidden();
+    choose("PR_visible", visible ? 1 : 0);
     const int kind_field = p.kind_field == 0 || p.kind_field == 1 ? p.kind_field : -1;
     choose("PR_backstyle", kind == ElementKind::Label ? kind_field : -1);
     choose("PR_apparence", kind == ElementKind::Box ? kind_field : -1);
@@ -160,39 +162,57 @@ bool Boiler::load_panel_picture(int n, const QString& name, QString* error)
     return true;
 }
 
-void Boiler::load_error(const QString& error)
+// The message names the layout file and the line of the key that failed.
+void Boiler::load_error(const QString& error, const QString& path, const QString& section, const QString& key)
 {
-    const QString text = QStringLiteral("load_Schema_caldaia_std() ERROR:") + error;
+    QFile file(path);
+    const int line = file.open(QIODevice::ReadOnly) ? layout_line_number(file.readAll(), section, key) : 0;
+    const QString text = QStringLiteral("load_Schema_caldaia_std() ERROR:%1 (%2, line %3)").arg(error, path).arg(line);
     write_log_program(text);
     notifier().message(text);
 }
 
+// A load that stops before its end leaves the layout not loaded whole: the
+// save at the link drop then leaves the file as it is. So does a file without
+// the panel's picture key. No file at all is the designed layout, whole.
 void Boiler::load_Schema_caldaia_std()
 {
+    layout_writable_ = false;
     const QString folder = schematic_path();
-    bool read = false;
+    QString path;
     for (const QString& name : layout_candidates(scheda_connessa.costruttore, scheda_connessa.modello,
                                                  scheda_connessa.serial))
         if (IMPORT_language_file(folder + name) > 0) {
-            read = true;
+            path = folder + name;
             break;
         }
-    if (!read)
+    if (path.isEmpty()) {
+        layout_writable_ = true;
         return;
+    }
     BoilerPicture* panel = layout_picture();
     const TwipsRect at = twips_geometry(panel);
-    panel->clear_picture({at.left, at.top, kClearedWidth, kClearedHeight});
     const int panels = 1;
     for (int n = 0; n < panels; ++n) {
         const QString section = QStringLiteral("Panel") + QString::number(n);
         QString& picture_name = panel_picture_[static_cast<size_t>(n)];
-        picture_name = get_field(section, QStringLiteral("picture"), righe_file, QString(), true);
-        if (picture_name.size() < 5)
-            return;
-        QString error;
-        if (!load_panel_picture(n, picture_name, &error)) {
-            load_error(error);
-            return;
+        // A key that is missing reads as this text, which no file name is.
+        const QString missing(QLatin1Char('\0'));
+        picture_name = get_field(section, QStringLiteral("picture"), righe_file, missing, true);
+        if (picture_name.isEmpty()) {
+            // No picture: the elements stand over the window's own drawing.
+            panel->show_drawing();
+        } else {
+            if (picture_name == missing)
+                picture_name.clear();
+            panel->clear_picture({at.left, at.top, kClearedWidth, kClearedHeight});
+            if (picture_name.size() < 5)
+                return;
+            QString error;
+            if (!load_panel_picture(n, picture_name, &error)) {
+                load_error(error, path, section, QStringLiteral("picture"));
+                return;
+            }
         }
         const auto apply = [&](QWidget* element, const QString& key) {
             const QString value = get_field(section, key, righe_file, QString(), true);
@@ -201,7 +221,7 @@ void Boiler::load_Schema_caldaia_std()
             const ScanResult r = apply_element(element, value, 7);
             if (r.status != ScanResult::Status::Error)
                 return true;
-            load_error(QStringLiteral("%1 %2=%3: %4").arg(kBadElement).arg(key, value, r.error));
+            load_error(QStringLiteral("%1 %2=%3: %4").arg(kBadElement).arg(key, value, r.error), path, section, key);
             return false;
         };
         for (const auto* keys : {&layout_label_keys(), &layout_box_keys()})
@@ -215,11 +235,25 @@ void Boiler::load_Schema_caldaia_std()
             if (!apply(control(QStringLiteral("TEXT_user"), j), layout_user_box_key(n, j)))
                 return;
     }
+    layout_writable_ = true;
 }
 
+void Boiler::restore_elements()
+{
+    for (QWidget* element : layout_elements())
+        apply_element(element, element_tag(element), 1);
+}
+
+// Written to a temporary file renamed over the old one, so a write that
+// fails leaves the old file whole.
 void Boiler::save_Schema_caldaia_std()
 {
     const QString path = schematic_path() + own_layout_name(layout_maker_, layout_model_, layout_serial_);
+    if (!layout_writable_) {
+        write_log_program(QStringLiteral("save_Schema_caldaia_std(): %1 left as it is: its layout was not loaded whole")
+                              .arg(path));
+        return;
+    }
     LayoutPanel p;
     p.picture = panel_picture_[0];
     for (const LayoutKey& k : layout_label_keys())
@@ -231,8 +265,11 @@ void Boiler::save_Schema_caldaia_std()
         p.user_boxes << get_export_prop(control(QStringLiteral("TEXT_user"), j), -1);
     }
     const QByteArray bytes = layout_file_bytes({p});
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    // Unbuffered, so a write that stops short is seen here and the temporary
+    // file is dropped instead of renamed.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
         write_log_program(QStringLiteral("save_Schema_caldaia_std() ERROR:%1 %2: %3")
                               .arg(static_cast<int>(file.error()))
                               .arg(file.errorString(), path));

@@ -11,9 +11,14 @@
 #include "link/rs485ident.h"
 #include "link/tcplink.h"
 #include "synoptic/boilerwindow.h"
+#include "synoptic/drawings.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -26,6 +31,64 @@ inline void double_click(QWidget* w)
     const QPointF at(5, 5);
     QMouseEvent e(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
+}
+
+// A key pressed and released on the target.
+inline void key(QWidget* target, int k, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+inline void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+// A left-button drag of an element by (dx, dy) pixels from (5, 5).
+inline void drag(QWidget* element, int dx, int dy)
+{
+    mouse(element, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    mouse(element, QEvent::MouseMove, {5.0 + dx, 5.0 + dy}, Qt::NoButton, Qt::LeftButton);
+    mouse(element, QEvent::MouseButtonRelease, {5.0 + dx, 5.0 + dy}, Qt::LeftButton, Qt::NoButton);
+}
+
+// A left-button click on an element, which selects it.
+inline void click_element(QWidget* element)
+{
+    mouse(element, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    mouse(element, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+}
+
+// How much of the layout drawing the panel shows: of the drawing's coloured
+// pixels that no element covers, sampled every other pixel, the share that
+// the panel's picture shows in the drawing's colour (0 for a blank panel).
+inline double drawing_shown(QWidget* panel)
+{
+    const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage drawn(shot.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    paint_shapes(painter, layout_drawing().shapes);
+    painter.end();
+    QRegion covered;
+    for (const QWidget* c : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!c->isHidden())
+            covered += c->geometry();
+    int same = 0;
+    int all = 0;
+    for (int y = 2; y < shot.height() - 2; y += 2)
+        for (int x = 2; x < shot.width() - 2; x += 2) {
+            const QColor want = drawn.pixelColor(x, y);
+            if (want == QColor(Qt::white) || covered.contains(QPoint(x, y)))
+                continue;
+            ++all;
+            same += shot.pixelColor(x, y) == want;
+        }
+    return all ? static_cast<double>(same) / all : 0;
 }
 
 class BoilerWindow : public ServicesFixture {

@@ -109,25 +109,6 @@ protected:
 
     QWidget* el(const char* name, int i = 0) const { return w->control(QLatin1String(name), i); }
     QWidget* panel() const { return w->control(QStringLiteral("Schema_caldaia_std")); }
-    static void key(QWidget* target, int k)
-    {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &press);
-    }
-    static void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,
-                      Qt::MouseButtons held)
-    {
-        QMouseEvent e(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &e);
-    }
-    // A left-button drag of an element by (dx, dy) pixels from (5, 5).
-    static void drag(QWidget* element, int dx, int dy)
-    {
-        mouse(element, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
-        mouse(element, QEvent::MouseMove, {5.0 + dx, 5.0 + dy}, Qt::NoButton, Qt::LeftButton);
-        mouse(element, QEvent::MouseButtonRelease, {5.0 + dx, 5.0 + dy}, Qt::LeftButton, Qt::NoButton);
-    }
-
     RecordingPanels status;
     AnsweringPictureDialog dialog;
 

@@ -15,14 +15,6 @@
 
 namespace {
 
-void key(QWidget* w, int k, const QString& text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &release);
-}
-
 class BoilerTexts : public BoilerWindow {
 protected:
     void SetUp() override

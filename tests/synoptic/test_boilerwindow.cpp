@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTextEdit>
@@ -165,6 +166,31 @@ TEST_F(BoilerWindow, CompactControllerWithAKelvaroVetra)
     EXPECT_FALSE(shown("Frame_comandi", 0));
     EXPECT_FALSE(shown("Frame_IO", 0));
     EXPECT_TRUE(shown("Schema_Kelvaro_Vetra", 0));
+}
+
+// The solar state box on the drawings that carry it shows each state's whole
+// text: the longest ones ("Emergenza temperatura solare") included.
+TEST_F(BoilerWindow, SolarStateTextsFitTheirBox)
+{
+    const char* const texts[] = {"Off", "On", "Max temperatura boiler", "Emergenza temperatura solare",
+                                 "Bassa temperatura solare", "Protezione ghiaccio solare"};
+    Boiler& b = open();
+    connect_tcp(4, 1);
+    const std::vector<QWidget*>& boxes = b.controls("Status_solare");
+    ASSERT_EQ(boxes.size(), 2u); // Schema_Borna_Ridazivav (0) and Schema_Borna_Standard (0)
+    for (qint16 code = 0; code < 6; ++code) {
+        Stato_Runtime_solare.Status_solare = code;
+        blocks_read();
+        b.Timer_boiler_Timer();
+        for (QWidget* w : boxes) {
+            auto* box = qobject_cast<QLineEdit*>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), QLatin1String(texts[code]));
+            const int room = box->width() - 2 * (box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2);
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), room)
+                << box->objectName().toStdString() << ": " << texts[code];
+        }
+    }
 }
 
 TEST_F(BoilerWindow, NoLinkTickClearsAndResets)

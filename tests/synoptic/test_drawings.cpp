@@ -97,7 +97,7 @@ TEST(Drawings, ControlsAndShapesStayInside)
     for (const Drawing& d : all) {
         SCOPED_TRACE(testing::Message() << qPrintable(d.array) << " " << d.index);
         for (const Place& p : d.places) {
-            const int w = p.kind == PlaceKind::ValueBox ? kValueBoxWidth : kLampSide;
+            const int w = place_width(p);
             EXPECT_GE(p.x, 0) << qPrintable(p.array);
             EXPECT_GE(p.y, 0) << qPrintable(p.array);
             EXPECT_LE(p.x + w, d.width) << qPrintable(p.array);

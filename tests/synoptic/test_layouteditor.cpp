@@ -173,6 +173,40 @@ TEST_F(LayoutEditor, ApplyReadsTheFieldsItsOwnWay)
     EXPECT_FALSE(qobject_cast<QLineEdit*>(box)->hasFrame());
 }
 
+// An element without an element string of its own (a new layout, or a key
+// the file lacks) shows "True" in the Visible list, whatever element was
+// selected before, and stays shown after its first Apply and F10.
+TEST_F(LayoutEditor, FirstApplyOnAnElementWithoutAStringKeepsItShown)
+{
+    struct Case {
+        const char* name;
+        bool with_layout;
+        const char* before; // the element selected first, or nullptr
+    };
+    const Case cases[] = {{"new layout", false, nullptr},
+                          {"after an element stored hidden", true, "USR_Label_pompa2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.with_layout)
+            open_with_layout();
+        else
+            open_linked();
+        key(panel(), Qt::Key_F9);
+        if (c.before)
+            click_element(el(c.before));
+        QWidget* fresh = el("USR_Temp_Fumi");
+        ASSERT_TRUE(fresh->property("Tag").toString().isEmpty());
+        click_element(fresh);
+        EXPECT_EQ(list("PR_visible")->currentText(), "True");
+        apply();
+        key(panel(), Qt::Key_F10);
+        EXPECT_FALSE(fresh->isHidden());
+        EXPECT_TRUE(line_of(read_bytes(own_file()), "Temp_Fumi").endsWith(";1"));
+        w.reset();
+        QFile::remove(own_file());
+    }
+}
+
 TEST_F(LayoutEditor, ApplyWithNothingSelectedDoesNothing)
 {
     Boiler& b = open_with_layout();
@@ -216,6 +250,49 @@ TEST_F(LayoutEditor, DoubleClickChoosesThePicture)
     // The name reaches the file with F10.
     key(panel(), Qt::Key_F10);
     EXPECT_TRUE(read_bytes(own_file()).contains("\r\npicture=new.ico\r\n"));
+}
+
+// The "Edit mode" label stands in the corner of the picture on show, also
+// after a smaller picture is chosen in the edit mode.
+TEST_F(LayoutEditor, EditModeLabelStaysOnASmallerPicture)
+{
+    open_with_layout(); // a picture of 400 by 300
+    key(panel(), Qt::Key_F9);
+    write_picture("small.bmp", 200, 150);
+    dialog.answer = schematic_path() + "small.bmp";
+    double_click(panel());
+    ASSERT_EQ(panel()->size(), QSize(200, 150));
+    QWidget* label = el("Label_USER_editscreen");
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_TRUE(panel()->rect().contains(label->geometry())) << label->x() << "," << label->y();
+    // Its red text is on the picture.
+    const QImage shot = panel()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        }
+    EXPECT_GT(red, 10);
+}
+
+// A dragged element stands above the labels and boxes it crosses, those
+// built after it included.
+TEST_F(LayoutEditor, DraggedElementStandsAboveWhatItCrosses)
+{
+    open_with_layout();
+    key(panel(), Qt::Key_F9);
+    QWidget* moved = el("USR_Temp_Fumi");
+    for (const auto& [array, index] : {std::pair{"USR_Label_pompa1", 0}, std::pair{"USR_STAT_ceneri", 0},
+                                       std::pair{"TEXT_user", 0}, std::pair{"Label_user", 0}}) {
+        QWidget* under = el(array, index);
+        const QPoint target = under->geometry().center();
+        const QPoint by = target - moved->geometry().center();
+        drag(moved, by.x(), by.y());
+        QWidget* top = panel()->childAt(target);
+        EXPECT_TRUE(top == moved || moved->isAncestorOf(top))
+            << array << index << ": " << (top ? top->objectName().toStdString() : "nothing");
+    }
 }
 
 TEST_F(LayoutEditor, TimedBoxIsRestoredFromItsElementStringAtF10)

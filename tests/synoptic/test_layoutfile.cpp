@@ -5,9 +5,15 @@
 
 #include "core/textfile.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -50,7 +56,16 @@ QByteArray bytes_of(const QStringList& lines)
     return encode_ansi(lines.join("\r\n") + "\r\n");
 }
 
-using LayoutFile = LayoutWindow;
+class LayoutFile : public LayoutWindow {
+protected:
+    // Every file of the schematic folder but the pictures.
+    static QStringList layout_files()
+    {
+        QStringList files = QDir(schematic_path()).entryList(QDir::Files);
+        files.removeIf([](const QString& name) { return name.endsWith(".bmp"); });
+        return files;
+    }
+};
 
 TEST_F(LayoutFile, NoFileTriesTheThreeCandidatesInOrder)
 {
@@ -161,16 +176,94 @@ TEST_F(LayoutFile, ShortPictureNameEndsTheLoadAfterClearingThePanel)
     struct Case {
         const char* picture;
         bool applied;
+        QSize panel;
     };
-    for (const Case c : {Case{"a.bm", false}, Case{"a.bmp", true}, Case{"", false}}) {
+    // No picture at all: the elements stand over the window's own drawing.
+    for (const Case c : {Case{"a.bm", false, {800, 533}}, Case{"a.bmp", true, {40, 30}}, Case{"", true, {560, 400}}}) {
         write_picture("a.bm", 40, 30, "BMP");
         write_picture("a.bmp", 40, 30);
         write_lines(generic_file(), {"[panel0]", "picture=" + QLatin1String(c.picture),
                                      "Label_pompa1=10;20;900;240;&h0;&hFFFFFF;0;0;1"});
         open_linked();
         EXPECT_EQ(!el("USR_Label_pompa1")->property("Tag").toString().isEmpty(), c.applied) << c.picture;
-        EXPECT_EQ(panel()->size(), c.applied ? QSize(40, 30) : QSize(800, 533)) << c.picture;
+        EXPECT_EQ(panel()->size(), c.panel) << c.picture;
         EXPECT_TRUE(notes.messages.isEmpty()) << c.picture;
+        w.reset();
+    }
+}
+
+// A layout without a background picture, the common case, stands over the
+// window's own drawing: its elements where the file puts them, also after a
+// link that showed a picture, and the link drop writes the file back as it was.
+TEST_F(LayoutFile, LayoutWithoutAPictureStandsOverTheDrawing)
+{
+    write_picture("a.bmp", 60, 40);
+    write_lines(own_file(), {"[panel0]", "picture=a.bmp", "Temp_Fumi=10;20;1100;285;&h0;&hFFFFFF;1;2;1"});
+    open_linked();
+    ASSERT_EQ(panel()->size(), QSize(60, 40));
+    drop_link();
+    QStringList lines = full_layout(QString());
+    const QString fumi = "Temp_Fumi=1590;2430;1100;285;&h80000008;&h80000005;1;2;1";
+    lines.replaceInStrings(QRegularExpression("^Temp_Fumi=.*"), fumi);
+    const QByteArray original = bytes_of(lines);
+    write_file(own_file(), original);
+    connect_boiler();
+    w->Timer_boiler_Timer();
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+    EXPECT_EQ(el("USR_Temp_Fumi")->pos(), QPoint(106, 162)); // 1590 and 2430 twips
+    EXPECT_FALSE(el("USR_Temp_Fumi")->isHidden());
+    EXPECT_FALSE(panel()->isHidden());
+    EXPECT_EQ(panel()->size(), QSize(560, 400));
+    EXPECT_GT(drawing_shown(panel()), 0.9);
+    drop_link();
+    EXPECT_EQ(read_bytes(own_file()), original);
+}
+
+// A load that stops early (a damaged element line, a picture that is missing,
+// not a picture or has too short a name) leaves the layout file as it is at
+// the link drop; its message names the file and the line.
+TEST_F(LayoutFile, LoadThatStopsEarlyLeavesTheFileAsItIs)
+{
+    write_file(schematic_path() + "text.bmp", "this is no picture\r\n");
+    write_picture("a.bm", 40, 30, "BMP");
+    write_picture("a.bmp", 40, 30);
+    struct Case {
+        const char* name;
+        const char* picture;
+        const char* key;   // the line changed, or nullptr
+        const char* value;
+        const char* message; // nullptr: no message
+    };
+    const Case cases[] = {
+        {"damaged width", "a.bmp", "Temp_Fumi", "1590;2430;12x5;285;&h0;&hFFFFFF;1;2;1", "4 Temp_Fumi="},
+        {"missing picture", "missing.bmp", nullptr, nullptr, "2 Picture file not found"},
+        {"not a picture", "text.bmp", nullptr, nullptr, "3 Not a picture"},
+        {"short picture name", "a.bm", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes.messages.clear();
+        QStringList lines = full_layout(QLatin1String(c.picture));
+        lines.replaceInStrings(QRegularExpression("^tmp_fiamma=.*"), "tmp_fiamma=3090;4410;1100;285;&h0;&hFFFF;1;2;1");
+        const QString key = c.key ? QLatin1String(c.key) : QStringLiteral("picture");
+        const qsizetype at = lines.indexOf(QRegularExpression("^" + key + "=.*"));
+        ASSERT_GE(at, 0);
+        if (c.value)
+            lines[at] = key + "=" + QLatin1String(c.value);
+        const QByteArray original = bytes_of(lines);
+        write_file(own_file(), original);
+        open_linked();
+        if (c.message) {
+            ASSERT_EQ(notes.messages.size(), 1);
+            const QString& m = notes.messages[0];
+            EXPECT_TRUE(m.startsWith("load_Schema_caldaia_std() ERROR:" + QLatin1String(c.message))) << m.toStdString();
+            EXPECT_TRUE(m.contains(own_file())) << m.toStdString();
+            EXPECT_TRUE(m.contains(QStringLiteral("line %1").arg(at + 1))) << m.toStdString();
+        } else {
+            EXPECT_TRUE(notes.messages.isEmpty());
+        }
+        drop_link();
+        EXPECT_EQ(read_bytes(own_file()), original);
         w.reset();
     }
 }
@@ -242,6 +335,77 @@ TEST_F(LayoutFile, IdNotFoundNamesTheFilesOfUnknownCodes)
     scheda_connessa = {};
     drop_link();
     EXPECT_TRUE(QFile::exists(schematic_path() + "ID_NOT_FOUND_ID_NOT_FOUND_MLM3.cfg"));
+}
+
+// A save whose write fails half-way (here: the process may not write more
+// than 2 KiB into a file) leaves the old file whole and no stray file behind.
+TEST_F(LayoutFile, WriteThatFailsLeavesTheOldFile)
+{
+    write_picture("a.bmp", 40, 30);
+    const QByteArray original = bytes_of(full_layout("a.bmp"));
+    ASSERT_GT(original.size(), 3000);
+    write_file(own_file(), original);
+    open_linked();
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit small{2048, before.rlim_max};
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    drop_link();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(read_bytes(own_file()), original);
+    EXPECT_EQ(layout_files(), QStringList{QFileInfo(own_file()).fileName()});
+    EXPECT_TRUE(notes.messages.isEmpty());
+}
+
+// The link drops while the load's error box is open. Whether the window's
+// tick runs while the box is open or after it is closed, no file is written
+// under the cleared identity and the controller's own file stays as it was.
+TEST_F(LayoutFile, LinkDropWhileTheErrorBoxIsOpen)
+{
+    class DroppingNotifier final : public Notifier {
+    public:
+        void message(const QString& text, const QString&) override
+        {
+            messages << text;
+            on_message();
+        }
+        bool ask_yes_no(const QString&, const QString&) override { return false; }
+        std::function<void()> on_message;
+        QStringList messages;
+    };
+    write_picture("a.bmp", 40, 30);
+    QStringList lines = full_layout("a.bmp");
+    lines.replaceInStrings(QRegularExpression("^Temp_Fumi=.*"), "Temp_Fumi=1590;2430;12x5;285;&h0;&hFFFFFF;1;2;1");
+    const QByteArray original = bytes_of(lines);
+    for (const bool tick_while_open : {true, false}) {
+        SCOPED_TRACE(tick_while_open ? "tick while the box is open" : "tick after the box is closed");
+        write_file(own_file(), original);
+        DroppingNotifier box;
+        box.on_message = [this, tick_while_open] {
+            // What the closing of the link does to the shared state.
+            connesso_TCP = false;
+            scheda_connessa.tipo_scheda = 0;
+            scheda_connessa.costruttore = 0;
+            scheda_connessa.modello = 0;
+            scheda_connessa.serial = "***NONE***";
+            if (tick_while_open)
+                w->Timer_boiler_Timer();
+        };
+        set_notifier(&box);
+        open_linked();
+        w->Timer_boiler_Timer();
+        w->Timer_boiler_Timer();
+        set_notifier(&notes);
+        EXPECT_EQ(box.messages.size(), 1);
+        EXPECT_EQ(layout_files(), QStringList{QFileInfo(own_file()).fileName()});
+        EXPECT_EQ(read_bytes(own_file()), original);
+        EXPECT_TRUE(w->findChild<QGroupBox*>("Frame_main")->isHidden());
+        w.reset();
+        for (const QString& stray : QDir(schematic_path()).entryList({"ID_NOT_FOUND*"}, QDir::Files))
+            QFile::remove(schematic_path() + stray);
+    }
 }
 
 TEST_F(LayoutFile, SaveFailureIsOnlyLogged)

@@ -16,13 +16,18 @@
 #include "link/tcplink.h"
 #include "linkui/connectwindow.h"
 #include "synoptic/boilerwindow.h"
+#include "synoptic/layoutfile.h"
 #include "tests/mainwin/mainwinfixture.h"
 #include "tests/support/controllersim.h"
+#include "tests/synoptic/layoutfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +86,24 @@ protected:
         return box ? box->text() : QString();
     }
 
+    // The simulator started with the seed, the link opened from the connection
+    // window and the boiler window from the menu.
+    void connect_and_open(const QString& seed)
+    {
+        const quint16 port = sim.start(seed);
+        ASSERT_NE(port, 0);
+        if (!mdi)
+            mdi = std::make_unique<Quarvel_mdi>();
+        auto* connect = dynamic_cast<ConnectWindow*>(mdi->finestre().show(QStringLiteral("Connect")));
+        ASSERT_NE(connect, nullptr);
+        connect->set_fields({QStringLiteral("127.0.0.1"), QString::number(port), QString(), QString(), QString(), QString()});
+        connect->press_Command1();
+        ASSERT_TRUE(connesso_TCP) << sim.lines().join('\n').toStdString();
+        mdi->esegui_menu(QStringLiteral("MNU_stato"));
+        boiler = dynamic_cast<Boiler*>(mdi->finestre().loaded(QStringLiteral("Boiler")));
+        ASSERT_NE(boiler, nullptr);
+    }
+
     // The program's window for the notes: set SYNOPTIC_SCREENSHOTS to a folder (run under Xvfb).
     void save_screenshot() const
     {
@@ -105,18 +128,9 @@ private:
 
 TEST_F(BoilerSim, OpensFromTheMenuShowsTheValuesAndEmptiesWhenTheLinkGoes)
 {
-    const quint16 port = sim.start(kSeed);
-    ASSERT_NE(port, 0);
-    mdi = std::make_unique<Quarvel_mdi>();
-    auto* connect = dynamic_cast<ConnectWindow*>(mdi->finestre().show(QStringLiteral("Connect")));
-    ASSERT_NE(connect, nullptr);
-    connect->set_fields({QStringLiteral("127.0.0.1"), QString::number(port), QString(), QString(), QString(), QString()});
-    connect->press_Command1();
-    ASSERT_TRUE(connesso_TCP) << sim.lines().join('\n').toStdString();
-
-    mdi->esegui_menu(QStringLiteral("MNU_stato"));
-    boiler = dynamic_cast<Boiler*>(mdi->finestre().loaded(QStringLiteral("Boiler")));
-    ASSERT_NE(boiler, nullptr);
+    connect_and_open(kSeed);
+    if (HasFatalFailure())
+        return;
     int ticks = 0;
     QObject::connect(&boiler->Timer_boiler(), &QTimer::timeout, [&ticks] { ++ticks; });
 
@@ -142,6 +156,89 @@ TEST_F(BoilerSim, OpensFromTheMenuShowsTheValuesAndEmptiesWhenTheLinkGoes)
     EXPECT_TRUE(cleared());
     EXPECT_LE(ticks - closed_at, 1) << "cleared by the first tick after the link closed";
     EXPECT_EQ(schema_caldaia, (std::array<qint16, 2>{0, 1}));
+}
+
+// A layout as a new user makes it, without a background picture and with
+// one: the window opened from the menu, an element dragged, Apply (and the
+// picture chosen), F10; the window closed, the link dropped, a new connection
+// and the window opened again. The element stands where the user put it over
+// the drawing or the picture, and the link drop leaves the file as saved.
+TEST_F(BoilerSim, LayoutSurvivesCloseAndReconnect)
+{
+    // Maker 1, model 1: no built-in picture set, so the layout picture is on show.
+    const QString seed = QString(kSeed).replace("maker=4 model=1", "maker=1 model=1");
+    const auto open_shown = [&] {
+        connect_and_open(seed);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(wait_until([this] { return boiler->layout_loaded() && text("USR_Temp_Fumi") == "140 °C"; }, 15000));
+    };
+    const auto drop_link = [&] {
+        sim.stop();
+        ASSERT_TRUE(wait_until([] { return !connesso_TCP; }, 15000));
+    };
+    const auto close_boiler = [&] {
+        QPointer<Boiler> closed = boiler;
+        boiler->parentWidget()->close();
+        ASSERT_TRUE(wait_until([&closed] { return closed.isNull(); }, 5000));
+    };
+    // The data sub-folder the start-up makes, and a picture in it.
+    ASSERT_TRUE(QDir().mkpath(schematic_path()));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(200, 220, 255));
+    ASSERT_TRUE(picture.save(schematic_path() + "boiler.bmp"));
+    const QString file = schematic_path() + own_layout_name(1, 1, QStringLiteral("#0011223344AA"));
+    AnsweringPictureDialog dialog;
+    set_picture_dialog(&dialog);
+
+    for (const QString& picture_name : {QString(), QStringLiteral("boiler.bmp")}) {
+        SCOPED_TRACE(picture_name.isEmpty() ? "no picture" : "a picture");
+        QFile::remove(file);
+        open_shown();
+        if (HasFatalFailure())
+            break;
+        QWidget* panel = boiler->control(QStringLiteral("Schema_caldaia_std"));
+        ASSERT_FALSE(panel->isHidden());
+        key(panel, Qt::Key_F9);
+        if (!picture_name.isEmpty()) {
+            dialog.answer = schematic_path() + picture_name;
+            double_click(panel);
+        }
+        QWidget* fumi = boiler->control(QStringLiteral("USR_Temp_Fumi"));
+        drag(fumi, 40, 50);
+        const QPoint placed = fumi->pos();
+        qobject_cast<QPushButton*>(boiler->control(QStringLiteral("BT_Apply")))->click();
+        key(panel, Qt::Key_F10);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        f.close();
+        EXPECT_TRUE(saved.contains("\r\npicture=" + picture_name.toLatin1() + "\r\n"));
+        EXPECT_TRUE(saved.contains(QStringLiteral("\r\nTemp_Fumi=%1;%2;").arg(placed.x() * 15).arg(placed.y() * 15).toLatin1()));
+
+        // The window closed by the user, then the link drops with no window open.
+        close_boiler();
+        drop_link();
+        open_shown();
+        if (HasFatalFailure())
+            break;
+        EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+        panel = boiler->control(QStringLiteral("Schema_caldaia_std"));
+        fumi = boiler->control(QStringLiteral("USR_Temp_Fumi"));
+        EXPECT_FALSE(panel->isHidden());
+        EXPECT_EQ(fumi->pos(), placed);
+        EXPECT_FALSE(fumi->isHidden());
+        if (picture_name.isEmpty())
+            EXPECT_GT(drawing_shown(panel), 0.9);
+        else
+            EXPECT_EQ(panel->grab().toImage().pixelColor(panel->width() - 3, panel->height() - 3), QColor(200, 220, 255));
+        drop_link();
+        ASSERT_TRUE(wait_until([this] { return !boiler->layout_loaded(); }, 15000)); // the tick that saves
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), saved);
+        close_boiler();
+    }
+    set_picture_dialog(nullptr);
 }
 
 TEST_F(BoilerSim, UnloadedWindowComesBackFromTheMenuAndTheRs485Connection)
