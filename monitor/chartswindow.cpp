@@ -247,6 +247,7 @@ QStringList ChartsWindow::datetime_onX()
 {
     view_->chart()->legend()->setVisible(true);
     labels_.clear();
+    dates_.clear();
     const LocalDb::Result dates = read_chart_dates(scheda_connessa.serial, scroll_->value(), slider_->value());
     if (!dates) {
         const QString text = QStringLiteral("datetime_onX() ") + dates.error_number + u' ' + dates.error_text;
@@ -254,7 +255,6 @@ QStringList ChartsWindow::datetime_onX()
         notifier().message(text);
         return labels_;
     }
-    dates_.clear();
     for (const QSqlRecord& r : dates.rows) {
         labels_.append(chart_row_label(r.value(0)));
         dates_.append(r.value(0));
