@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <cstdio>
@@ -51,21 +52,28 @@ struct Memory {
     double end_kb = -1;
 };
 
-// Runs redraw warmup times, then redraws times, letting the window paint after each.
+// Runs redraw warmup times, then redraws times, one redraw per turn of the
+// event loop, so that painting and deferred deletions run between them as
+// in the program.
 Memory measure(const std::function<void(int)>& redraw, int warmup, int redraws)
 {
     Memory m;
     int n = 0;
-    for (; n < warmup; ++n) {
-        redraw(n);
-        QApplication::processEvents();
-    }
-    m.warm_kb = resident_kb();
-    for (int i = 0; i < redraws; ++i, ++n) {
-        redraw(n);
-        QApplication::processEvents();
-    }
-    m.end_kb = resident_kb();
+    QTimer step;
+    step.setInterval(0);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (n == warmup)
+            m.warm_kb = resident_kb();
+        if (n == warmup + redraws) {
+            m.end_kb = resident_kb();
+            step.stop();
+            QApplication::quit();
+            return;
+        }
+        redraw(n++);
+    });
+    step.start();
+    QApplication::exec();
     return m;
 }
 
