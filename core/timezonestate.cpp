@@ -1,9 +1,7 @@
 #include "core/timezonestate.h"
 
-#include "core/ansicodec.h"
 #include "core/messages.h"
 #include "core/services.h"
-#include "core/steperror.h"
 
 #include <QTimeZone>
 
@@ -63,19 +61,13 @@ QString stato_ora_legale(const TimeZoneSource& source)
 QString GetTimeZoneInfo(const TimeZoneSource& source)
 {
     const TimeZoneInformation info = source.current();
-    const bool daylight = info.result == 2;
-    const QString& name = daylight ? info.daylight_name : info.standard_name;
-    const int first_step = daylight ? 100 : 200;
-    QString text;
-    for (int i = 0; i < kMaxNameLength && i < name.size(); ++i) {
-        const char16_t unit = name.at(i).unicode();
-        if (unit == 0)
-            break;
-        if (unit > 255) {
-            log_invalid_argument(QStringLiteral("GetTimeZoneInfo"), first_step + i);
-            return QStringLiteral("UTC??");
-        }
-        text += decode_ansi(QByteArray(1, static_cast<char>(unit)));
-    }
+    const QString& name = info.result == 2 ? info.daylight_name : info.standard_name;
+    // The system's name as it gives it, in any language: widgets show Unicode.
+    QString text = name.left(kMaxNameLength);
+    const qsizetype end = text.indexOf(QChar(0));
+    if (end >= 0)
+        text.truncate(end);
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1); // never half a character
     return text;
 }

@@ -28,7 +28,6 @@ const TimeZoneSource& system_time_zone();
 QString stato_ora_legale(const TimeZoneSource& source = system_time_zone());
 
 // The name of the zone in force (the daylight name while daylight saving is
-// in force, else the standard name), at most 32 characters. A character
-// outside Windows-1252's 0 to 255 is logged ("GetTimeZoneInfo() ERROR passo
-// ...") and gives "UTC??".
+// in force, else the standard name) as the system gives it in the user's
+// language, up to a zero unit and at most 32 units.
 QString GetTimeZoneInfo(const TimeZoneSource& source = system_time_zone());

@@ -41,8 +41,8 @@ int bus_grid_columns(int window_width_twips, int frame_width_twips)
 {
     if (frame_width_twips <= 0)
         return 4;
-    const double ratio = static_cast<double>(window_width_twips) / frame_width_twips;
-    return std::max(4, static_cast<int>(std::nearbyint(ratio)));
+    // Whole frames only: a column that does not fit would be cut at the edge.
+    return std::max(4, window_width_twips / frame_width_twips);
 }
 
 BusSnapshot current_bus_snapshot(bool debug_comunicazione)

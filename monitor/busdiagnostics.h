@@ -29,8 +29,8 @@ constexpr int kFrameDesignedWidth = 3495;
 constexpr int kFrameWidth = kSubFrameLeft + kSubFrameWidth + 100;
 constexpr int kFrameHeight = kSubFrameTop + kSubFrameHeight + 100;
 
-// Columns of the grid: the window's width over the frame's, rounded half to
-// even, at least 4.
+// Columns of the grid: as many whole frames as the window's width holds, at
+// least 4.
 int bus_grid_columns(int window_width_twips, int frame_width_twips);
 
 // The device table and diagnostics as the poll left them.

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 const std::array<ChartSeries, kChartBoxes>& chart_series()
@@ -58,14 +59,61 @@ LocalDb::Result read_chart_dates(const QString& serial, int first, int length)
         {serial, first, first + length});
 }
 
-QString chart_row_label(const QVariant& stored, const QLocale& locale)
+namespace {
+
+// The stored date in the locale's short form and the time in the given form;
+// the stored text itself when it holds no date.
+QString date_and_time(const QVariant& stored, const QLocale& locale, const QString& time_format)
 {
     const QDateTime when = campo_data(stored, false, QDateTime());
     if (!when.isValid())
         return nz_testo(stored);
-    if (when.time().minute() % 10 == 0)
-        return locale.toString(when.date(), QLocale::ShortFormat) + u' ' + when.time().toString(QStringLiteral("HH:mm"));
-    return QString::number(when.time().minute());
+    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' + when.time().toString(time_format);
+}
+
+} // namespace
+
+QString chart_row_label(const QVariant& stored, const QLocale& locale)
+{
+    const QDateTime when = campo_data(stored, false, QDateTime());
+    if (when.isValid() && when.time().minute() % 10 != 0)
+        return QString::number(when.time().minute());
+    return chart_time_label(stored, locale);
+}
+
+QString chart_time_label(const QVariant& stored, const QLocale& locale)
+{
+    return date_and_time(stored, locale, QStringLiteral("HH:mm"));
+}
+
+QString chart_sample_time(const QVariant& stored, const QLocale& locale)
+{
+    return date_and_time(stored, locale, QStringLiteral("HH:mm:ss"));
+}
+
+QList<int> chart_axis_rows(const QList<QVariant>& stored, int room)
+{
+    QList<int> tens;
+    for (int r = 0; r < stored.size(); ++r) {
+        const QDateTime when = campo_data(stored[r], false, QDateTime());
+        if (when.isValid() && when.time().minute() % 10 == 0)
+            tens.append(r);
+    }
+    room = std::max(room, 1);
+    QList<int> rows;
+    if (tens.isEmpty()) {
+        // No sample on a tenth minute: rows spread evenly.
+        const int n = static_cast<int>(stored.size());
+        const int step = std::max(1, (n + room - 1) / room);
+        for (int r = 0; r < n; r += step)
+            rows.append(r);
+        return rows;
+    }
+    const int n = static_cast<int>(tens.size());
+    const int step = std::max(1, (n + room - 1) / room);
+    for (int i = 0; i < n; i += step)
+        rows.append(tens[i]);
+    return rows;
 }
 
 QString chart_empty_message(qint16 cell)

@@ -36,6 +36,14 @@ LocalDb::Result read_chart_dates(const QString& serial, int first, int length);
 // A row label: date, hour and minute when the minute is a multiple of ten,
 // else the minute alone.
 QString chart_row_label(const QVariant& stored, const QLocale& locale = QLocale());
+// Date, hour and minute of a sample (a label of the time axis), and date and
+// time to the second (the point message); the stored text when it holds no date.
+QString chart_time_label(const QVariant& stored, const QLocale& locale = QLocale());
+QString chart_sample_time(const QVariant& stored, const QLocale& locale = QLocale());
+// The rows the time axis labels when room labels fit side by side: the
+// samples taken on a tenth minute, thinned evenly to fit, or rows spread
+// evenly where there is none.
+QList<int> chart_axis_rows(const QList<QVariant>& stored, int room);
 // The message of an empty range by the window's cell.
 QString chart_empty_message(qint16 cell);
 

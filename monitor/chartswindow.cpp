@@ -10,10 +10,11 @@
 #include "link/richieste.h"
 #include "link/tcplink.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineSeries>
@@ -51,7 +52,9 @@ ChartsWindow::ChartsWindow(QWidget* parent)
       slider_(new QSlider(Qt::Horizontal, frame_)),
       view_(new QChartView(frame_)),
       message_(new QLabel(frame_)),
-      export_(new QPushButton(QStringLiteral("Export grafico CSV"), frame_))
+      export_(new QPushButton(QStringLiteral("Export grafico CSV"), frame_)),
+      x_axis_(new QCategoryAxis),
+      y_axis_(new QValueAxis)
 {
     setObjectName(kChartsWindow);
     setWindowTitle(QStringLiteral("Grafici"));
@@ -88,6 +91,15 @@ ChartsWindow::ChartsWindow(QWidget* parent)
     }
     set_twips_geometry(slider_, {0, 0, 3000, 400});
     view_->chart()->legend()->setVisible(false);
+    // One time axis and one value axis for the window's life; redraws reuse them.
+    x_axis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x_axis_->setLabelsAngle(0);
+    view_->chart()->addAxis(x_axis_, Qt::AlignBottom);
+    view_->chart()->addAxis(y_axis_, Qt::AlignLeft);
+    connect(view_->chart(), &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+        if (!dates_.isEmpty())
+            fit_time_axis(plot.width());
+    });
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { SQL_log_dati(); });
     connect(slider_, &QSlider::valueChanged, this, [this] { SQL_log_dati(); });
     connect(export_, &QPushButton::clicked, this, &ChartsWindow::export_clicked);
@@ -176,10 +188,10 @@ void ChartsWindow::SQL_log_dati()
         return;
     }
     message_->hide();
+    // The series are replaced (the chart deletes the old ones); the two axes stay.
     c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes())
-        c->removeAxis(axis);
     values_.clear();
+    columns_ = columns;
     double low = 0;
     double high = 0;
     for (int s = 0; s < columns.size(); ++s) {
@@ -197,27 +209,45 @@ void ChartsWindow::SQL_log_dati()
         connect(series, &QLineSeries::clicked, this,
                 [this, s](const QPointF& p) { point_message(s, static_cast<int>(std::lround(p.x()))); });
         c->addSeries(series);
+        series->attachAxis(x_axis_);
+        series->attachAxis(y_axis_);
     }
-    auto* x_axis = new QBarCategoryAxis;
-    x_axis->append(datetime_onX());
-    x_axis->setLabelsAngle(-90);
-    x_axis->setTruncateLabels(false);
-    auto* y_axis = new QValueAxis;
-    y_axis->setRange(low, high > low ? high : low + 1);
-    c->addAxis(x_axis, Qt::AlignBottom);
-    c->addAxis(y_axis, Qt::AlignLeft);
-    for (QAbstractSeries* series : c->series()) {
-        series->attachAxis(x_axis);
-        series->attachAxis(y_axis);
-    }
+    y_axis_->setRange(low, high > low ? high : low + 1);
+    datetime_onX();
+    x_axis_->setRange(0, std::max<qsizetype>(rows.rows.size() - 1, 1));
+    fit_time_axis(c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() - 100);
     view_->show();
     view_->lower();
+}
+
+void ChartsWindow::fit_time_axis(qreal plot_width)
+{
+    // As many labels as fit side by side, each in full, horizontal.
+    const QFontMetrics metrics(x_axis_->labelsFont());
+    const int room = static_cast<int>(plot_width) /
+                     (metrics.horizontalAdvance(chart_time_label(dates_.value(0))) + 2 * metrics.height());
+    QStringList labels;
+    QList<int> at;
+    for (const int r : chart_axis_rows(dates_, room)) {
+        const QString label = chart_time_label(dates_[r]);
+        if (!labels.contains(label)) {
+            labels.append(label);
+            at.append(r);
+        }
+    }
+    if (labels == x_axis_->categoriesLabels())
+        return;
+    for (const QString& label : x_axis_->categoriesLabels())
+        x_axis_->remove(label);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        x_axis_->append(labels[i], at[i]);
 }
 
 QStringList ChartsWindow::datetime_onX()
 {
     view_->chart()->legend()->setVisible(true);
     labels_.clear();
+    dates_.clear();
     const LocalDb::Result dates = read_chart_dates(scheda_connessa.serial, scroll_->value(), slider_->value());
     if (!dates) {
         const QString text = QStringLiteral("datetime_onX() ") + dates.error_number + u' ' + dates.error_text;
@@ -226,11 +256,8 @@ QStringList ChartsWindow::datetime_onX()
         return labels_;
     }
     for (const QSqlRecord& r : dates.rows) {
-        QString label = chart_row_label(r.value(0));
-        // Category labels must differ: repeated minutes get invisible padding.
-        while (labels_.contains(label))
-            label += QChar(0x200B);
-        labels_.append(label);
+        labels_.append(chart_row_label(r.value(0)));
+        dates_.append(r.value(0));
     }
     return labels_;
 }
@@ -239,7 +266,8 @@ void ChartsWindow::point_message(int series, int point)
 {
     if (series < 0 || series >= values_.size() || point < 0 || point >= values_[series].size())
         return;
-    notifier().message(QStringLiteral("Data rilevazione:") + QString::number(values_[series][point]));
+    notifier().message(QStringLiteral("Data rilevazione:") + chart_sample_time(dates_.value(point)) + u'\n' +
+                       columns_.value(series) + QStringLiteral(": ") + QString::number(values_[series][point]));
 }
 
 void ChartsWindow::export_clicked()

@@ -12,6 +12,7 @@
 
 #include <array>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QCheckBox;
@@ -20,6 +21,7 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QSlider;
+class QValueAxis;
 
 inline const QString kChartsWindow = QStringLiteral("Graphics");
 
@@ -63,6 +65,8 @@ protected:
 
 private:
     void show_message(const QString& text);
+    // Labels the time axis with as many sample times as fit in the plot's width.
+    void fit_time_axis(qreal plot_width);
 
     QGroupBox* frame_;
     std::array<QCheckBox*, kChartBoxes> boxes_{};
@@ -73,6 +77,10 @@ private:
     QPushButton* export_;
     QTimer timer_graphics_;
     QTimer timer_msg_;
+    QCategoryAxis* x_axis_;
+    QValueAxis* y_axis_;
     QList<QList<double>> values_;
+    QStringList columns_;
     QStringList labels_;
+    QList<QVariant> dates_; // the stored date of each chart row
 };

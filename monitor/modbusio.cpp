@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -248,9 +249,8 @@ void ModBus_IO::redraw_form()
 {
     if (isMinimized() || (parentWidget() != nullptr && parentWidget()->isMinimized()))
         return;
-    // The outer width: the MDI frame's when the window sits in one.
-    const QWidget* outer = parentWidget() != nullptr ? parentWidget() : this;
-    columns_ = bus_grid_columns(px_to_twips(outer->width()), twips_geometry(frames_[0].box).width);
+    // The width the frames stand in (inside the MDI frame's border), so that no column is cut.
+    columns_ = bus_grid_columns(px_to_twips(width()), twips_geometry(frames_[0].box).width);
     for (int i = 0; i < kBusFrames; ++i) {
         Frame& f = frames_[static_cast<std::size_t>(i)];
         for (QGroupBox* sub : f.subs)
@@ -277,11 +277,19 @@ void ModBus_IO::set_box(Frame& f, const QString& name, const QString& text)
     QWidget* box = f.boxes.value(name);
     if (box == nullptr)
         return;
+    // A box whose text is unchanged is left alone: where the user scrolled
+    // it, or what he selected, stays.
+    if (box->property(kRawText).toString() == text && box->property(kRawText).isValid())
+        return;
     box->setProperty(kRawText, text);
-    if (auto* line = qobject_cast<QLineEdit*>(box))
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
         line->setText(text);
-    else if (auto* multi = qobject_cast<QPlainTextEdit*>(box))
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(box)) {
+        // New values keep the lines the user scrolled to in view.
+        const int scrolled = multi->verticalScrollBar()->value();
         multi->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        multi->verticalScrollBar()->setValue(scrolled);
+    }
 }
 
 QString ModBus_IO::box_text(int k, const QString& name) const

@@ -11,14 +11,46 @@
 #include "link/tcplink.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 qint16& cell(int column)
 {
     return richieste_query[kSondalogRow][static_cast<std::size_t>(column)];
+}
+
+// Appends a line whole or not at all, straight to the file (no buffer keeps
+// a refused line for a later write). A write the system refuses part way is
+// cut back to the line's start; error receives the system's reason.
+bool append_line(QFile& file, const QByteArray& line, QString& error)
+{
+    const int fd = file.handle();
+    struct stat before {};
+    if (fstat(fd, &before) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.constData() + done, static_cast<size_t>(line.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
+            if (done > 0 && ftruncate(fd, before.st_size) != 0)
+                error += QStringLiteral(" (part of the line stays in the file)");
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -97,8 +129,9 @@ SondalogRecorder::Tick SondalogRecorder::tick(const QString& interval_text)
 }
 
 // Without the file box ticked nothing is written, yet samples count. A row
-// that cannot reach the file is dropped and not counted; a file that did not
-// open is tried again at the next sample.
+// that cannot reach the file is dropped whole and not counted, so the count
+// stays the rows in the file; a file that did not open is tried again at the
+// next sample.
 bool SondalogRecorder::sample()
 {
     if (sdf_) {
@@ -115,13 +148,13 @@ bool SondalogRecorder::create_file()
 {
     file_.close();
     file_.setFileName(nome_file_);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         report(QStringLiteral("create_file()"), file_.errorString());
         return false;
     }
-    const QByteArray header = recorder_line(recorder_header(current_recorder_data().devices));
-    if (file_.write(header) != header.size() || !file_.flush()) {
-        report(QStringLiteral("create_file()"), file_.errorString());
+    QString error;
+    if (!append_line(file_, recorder_line(recorder_header(current_recorder_data().devices)), error)) {
+        report(QStringLiteral("create_file()"), error);
         file_.close();
         return false;
     }
@@ -133,8 +166,9 @@ bool SondalogRecorder::salva_CSV()
 {
     const QByteArray row =
         recorder_line(recorder_row(current_recorder_data(), nota_pendente_, clock_service().local_now()));
-    if (file_.write(row) != row.size() || !file_.flush()) {
-        report(QStringLiteral("salva_CSV()"), file_.errorString());
+    QString error;
+    if (!append_line(file_, row, error)) {
+        report(QStringLiteral("salva_CSV()"), error);
         return false;
     }
     nota_pendente_.clear();

@@ -35,6 +35,8 @@ test_pkgs=(
   mariadb-server mariadb-client
   # Printing tests read the PDFs back as text and pictures.
   poppler-utils
+  # Time-zone tests build the it_IT and de_DE locales from its sources.
+  locales
 )
 
 wanted=("${build_pkgs[@]}")

@@ -111,10 +111,13 @@ TEST_F(StrumentiWindow, RangeListsAndNoMatchKeepsTheText)
     EXPECT_EQ(text("PIR_Co_out"), "57%");
     EXPECT_EQ(cell(), 1);
 
-    window->show();
-    QApplication::processEvents();
-    QDir().mkpath("/work/notes");
-    window->grab().save("/work/notes/monitor4-strumenti.png");
+    // A picture of the window, only where QUARVEL_SCREENSHOTS names a folder.
+    const QString shots = qEnvironmentVariable("QUARVEL_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        window->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(shots).filePath(QStringLiteral("monitor4-strumenti.png"))));
+    }
 }
 
 } // namespace

@@ -132,8 +132,8 @@ TEST(BusGrid, ColumnsFromTheWindowWidth)
 {
     const struct {
         int window, frame, columns;
-    } cases[] = {{10000, 3495, 4}, {20000, 3495, 6}, {17475, 3495, 5}, {13, 2, 6}, {15, 2, 8}, {0, 3495, 4},
-                 {5000, 0, 4}};
+    } cases[] = {{10000, 3495, 4}, {20000, 3495, 5}, {17475, 3495, 5}, {17474, 3495, 4}, {13, 2, 6},
+                 {15, 2, 7},        {0, 3495, 4},     {5000, 0, 4},      {28800, 3475, 8}};
     for (const auto& c : cases)
         EXPECT_EQ(bus_grid_columns(c.window, c.frame), c.columns) << c.window << "/" << c.frame;
 }

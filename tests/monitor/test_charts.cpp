@@ -9,11 +9,16 @@
 #include "core/valuedisplay.h"
 #include "core/vocabulary.h"
 #include "tests/monitor/monitorfixture.h"
+#include "tests/monitor/screenshot.h"
 
+#include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -94,11 +99,11 @@ TEST_F(ChartsDb, OpeningShowsIdxOneTo129)
     EXPECT_TRUE(w.chart()->legend()->isVisible());
     EXPECT_TRUE(w.message()->isHidden());
     w.resize(1000, 600);
-    w.show();
-    w.grab().save("/work/notes/monitor3-graphics.png");
+    keep_screenshot(&w, QStringLiteral("monitor3-graphics.png"));
 
+    // The point message names when the sample was taken (idx 5: 14:05).
     w.point_message(0, 4);
-    EXPECT_EQ(notes.messages, QStringList{"Data rilevazione:5"});
+    EXPECT_EQ(notes.messages, QStringList{"Data rilevazione:05/03/24 14:05:00\nTempFumi: 5"});
 
     // Moving the scroll bar or the slider redraws the range they give.
     w.scroll()->setValue(10);
@@ -107,6 +112,74 @@ TEST_F(ChartsDb, OpeningShowsIdxOneTo129)
     EXPECT_EQ(w.values()[0].back(), 138);
     w.slider()->setValue(5);
     EXPECT_EQ(w.values()[0], (QList<double>{10, 11, 12, 13, 14, 15}));
+}
+
+TEST_F(ChartsDb, RedrawsLeaveNothingOfWhatTheyReplace)
+{
+    store_range(scheda_connessa.serial, 1, 60);
+    ChartsWindow w;
+    QList<QPointer<QObject>> drawn;
+    const auto keep_drawn = [&] {
+        for (QAbstractAxis* axis : w.chart()->axes())
+            drawn.append(axis);
+        for (QAbstractSeries* series : w.chart()->series())
+            drawn.append(series);
+    };
+    w.SQL_log_dati();
+    keep_drawn();
+    // The slider, the scroll bar, an untick and the download cycle all redraw.
+    w.slider()->setValue(20);
+    keep_drawn();
+    w.scroll()->setValue(5);
+    keep_drawn();
+    w.box(3)->setChecked(false);
+    keep_drawn();
+    richieste_query[kGraphicsRow][kDataLogColumn] = 2;
+    w.Timer_graphics_Timer();
+    ASSERT_EQ(w.chart()->series().size(), kChartBoxes - 1);
+    ASSERT_EQ(w.chart()->axes().size(), 2);
+    for (const QPointer<QObject>& p : drawn) {
+        if (p.isNull())
+            continue; // deleted
+        const bool in_chart = w.chart()->axes().contains(static_cast<QAbstractAxis*>(p.data())) ||
+                              w.chart()->series().contains(static_cast<QAbstractSeries*>(p.data()));
+        EXPECT_TRUE(in_chart) << p->metaObject()->className() << " replaced and still alive";
+    }
+}
+
+TEST_F(ChartsDb, TimeAxisLabelsFitAndNameTheirSample)
+{
+    // 129 samples a minute apart from 14:00 (idx 1 to 129).
+    store_range(scheda_connessa.serial, 1, 140);
+    ChartsWindow w;
+    for (const QSize size : {QSize(1000, 600), QSize(640, 480), QSize(1600, 900)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        w.show();
+        w.SQL_log_dati();
+        QApplication::processEvents();
+        const QList<QAbstractAxis*> x = w.chart()->axes(Qt::Horizontal);
+        ASSERT_EQ(x.size(), 1);
+        auto* axis = qobject_cast<QCategoryAxis*>(x.front());
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->labelsAngle(), 0);
+        const QStringList labels = axis->categoriesLabels();
+        ASSERT_GE(labels.size(), 2);
+        // Side by side, every label in full within the plot's width.
+        const QFontMetrics metrics(axis->labelsFont());
+        int widths = 0;
+        for (const QString& label : labels)
+            widths += metrics.horizontalAdvance(label);
+        EXPECT_LE(widths, w.chart()->plotArea().width());
+        // Each label is the date and time of the sample it stands at.
+        for (const QString& label : labels) {
+            const int row = static_cast<int>(std::lround(axis->endValue(label)));
+            const QTime at = QTime(14, 0).addSecs(60 * row);
+            EXPECT_EQ(label, "05/03/24 " + at.toString("HH:mm")) << row;
+        }
+        EXPECT_GE(axis->endValue(labels.back()) - axis->endValue(labels.front()), 100)
+            << "the labels spread over the range";
+    }
 }
 
 TEST_F(ChartsDb, NoBoxTickedGivesNoDataAndNoQuery)

@@ -117,16 +117,27 @@ TEST_F(EventLogDb, UtcAndLocalTextsAcrossADaylightSavingChange)
     EXPECT_FALSE(f.switch_to_utc);
 }
 
-TEST_F(EventLogDb, ZoneNameNotAvailableSwitchesToUtc)
+TEST_F(EventLogDb, ZoneNamesInTheUsersLanguageShowLocalTime)
 {
-    // The Italian zone names hold a character Windows-1252 lacks.
+    // The Italian name holds a typographic apostrophe, the German one an umlaut.
+    const struct {
+        QLocale locale;
+        const char* date;
+    } cases[] = {
+        {QLocale(QLocale::Italian, QLocale::Italy), "01/07/24 12:00:00 (Ora standard dell’Europa central)"},
+        {QLocale(QLocale::German, QLocale::Germany), "01.07.24 12:00:00 (Mitteleuropäische Normalzeit)"},
+    };
     store(scheda_connessa.serial, "2024-07-01 10:00:00", 1, "Estate");
-    const EventLogState::Fill f = fill(false);
-    EXPECT_TRUE(f.switch_to_utc);
-    ASSERT_EQ(f.rows.size(), 4);
-    EXPECT_EQ(f.rows[1][0], "01/07/24 10:00:00 (GMT UTC)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        QLocale::setDefault(c.locale);
+        const EventLogState::Fill f = fill(false);
+        EXPECT_FALSE(f.switch_to_utc);
+        ASSERT_EQ(f.rows.size(), 4);
+        EXPECT_EQ(f.rows[1][0], QString::fromUtf8(c.date));
+    }
     EXPECT_TRUE(notes.messages.isEmpty());
-    EXPECT_TRUE(log_texts().contains("LOG_E Timer_logdati_Timer() ERROR passo 4 0 time zone name not available"));
+    EXPECT_TRUE(log_texts().filter("Timer_logdati").isEmpty());
 }
 
 TEST_F(EventLogDb, PurgeRemovesOneSerialThenTheGridEmptiesWithoutAMessage)

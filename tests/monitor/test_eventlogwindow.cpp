@@ -5,6 +5,7 @@
 
 #include "link/eventlog.h"
 #include "tests/monitor/monitorfixture.h"
+#include "tests/monitor/screenshot.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -40,10 +41,28 @@ TEST_F(EventLogWindowTest, OpensAsksFillsAndClearsItsCellWhenClosed)
         EXPECT_EQ(w.grid()->item(0, 2)->text(), "Descrizione evento");
         EXPECT_EQ(w.grid()->item(1, 0)->text(), "05/03/24 14:03:07 (GMT UTC)");
         EXPECT_EQ(w.grid()->columnWidth(0), 4000 / 15);
-        w.show();
-        w.grab().save("/work/notes/monitor3-loge.png");
+        keep_screenshot(&w, QStringLiteral("monitor3-loge.png"));
     }
     EXPECT_EQ(richieste_query[kLogERow][kEventLogColumn], 0);
+}
+
+TEST_F(EventLogWindowTest, LocalTimeStaysWithTheItalianZoneName)
+{
+    ASSERT_TRUE(LocalDb::exec("INSERT INTO logeventi (Qvserial,data,IDevento,Evento,dato1,dato2,descr) "
+                              "VALUES (?,?,?,?,?,?,?)",
+                              {scheda_connessa.serial, "2024-03-05 14:03:07", 7, "Accensione", "1", "2", "info"}));
+    EventLogWindow w;
+    ASSERT_TRUE(w.local_option()->isChecked());
+    for (int fill = 0; fill < 2; ++fill) {
+        richieste_query[kLogERow][kEventLogColumn] = 2;
+        w.Timer_logdati_Timer();
+        ASSERT_EQ(w.grid()->rowCount(), 4);
+        EXPECT_EQ(w.grid()->item(1, 0)->text(), QString::fromUtf8("05/03/24 15:03:07 (Ora standard dell’Europa central)"));
+        EXPECT_TRUE(w.local_option()->isChecked());
+        EXPECT_FALSE(w.timer()->isActive()) << "no new download forced";
+        w.local_option()->click();
+    }
+    EXPECT_TRUE(log_texts().filter("Timer_logdati").isEmpty());
 }
 
 TEST_F(EventLogWindowTest, TextsAndGridTitlesFromTheLanguageFile)

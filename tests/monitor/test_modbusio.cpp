@@ -4,6 +4,7 @@
 // picture of the window.
 
 #include "tests/monitor/busfixture.h"
+#include "tests/monitor/screenshot.h"
 
 #include "monitor/busdiagnostics.h"
 #include "monitor/modbusio.h"
@@ -12,8 +13,10 @@
 #include "datawindow/twips.h"
 #include "link/tcplink.h"
 
-#include <QDir>
 #include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QApplication>
@@ -146,11 +149,61 @@ TEST_F(ModbusIoWindow, FramesShowTheTable)
     EXPECT_TRUE(window->debug_frame(0)->isHidden());
     EXPECT_TRUE(window->sub_frame(6, SubFrame::PowerFlex40)->isHidden()) << "no family fills the 25B drives";
 
-    QDir().mkpath("/work/notes");
-    window->show();
     window->resize(twips_to_px(4 * kFrameWidth + 200), twips_to_px(2 * kFrameHeight));
+    keep_screenshot(window.get(), QStringLiteral("monitor4-modbusio.png"));
+}
+
+TEST_F(ModbusIoWindow, MaximisedFramesAreNeverCutAtTheWidth)
+{
+    num_dispositivi_RS485 = 15;
+    for (int i = 0; i < 15; ++i)
+        RS485_MB_IO[static_cast<std::size_t>(i)].Tipo = static_cast<quint8>(DEV_IO_M1);
+    open();
+    QMdiArea area;
+    QMdiSubWindow* frame = area.addSubWindow(window.get());
+    area.show();
+    for (const int screen : {1024, 1280, 1600, 1920}) {
+        SCOPED_TRACE(screen);
+        area.resize(screen, 900);
+        frame->showMaximized();
+        QApplication::processEvents();
+        read_and_tick();
+        ASSERT_EQ(frame->width(), area.viewport()->width());
+        for (int k = 0; k < kBusFrames; ++k) {
+            ASSERT_FALSE(window->frame(k)->isHidden()) << k;
+            EXPECT_LE(window->frame(k)->geometry().right(), window->width() - 1) << "ID: " << k + 1;
+        }
+    }
+    window.release(); // the area's frame owns it now
+}
+
+TEST_F(ModbusIoWindow, MultiLineBoxKeepsWhereTheUserScrolled)
+{
+    num_dispositivi_RS485 = 1;
+    RS485_MB_IO[0].Tipo = static_cast<quint8>(DEV_IO_M1);
+    RS485_MB_IO[0].Input = 0x3FF;
+    open();
+    window->show();
+    read_and_tick();
     QApplication::processEvents();
-    window->grab().save("/work/notes/monitor4-modbusio.png");
+    auto* input = window->findChild<QPlainTextEdit*>("MB_Input_0");
+    ASSERT_NE(input, nullptr);
+    QScrollBar* bar = input->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the box holds more lines than it shows";
+    // The user scrolls down to inputs 6 to 10.
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    const QString shown = input->toPlainText();
+    read_and_tick();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled) << "same text: the box is left alone";
+    EXPECT_EQ(input->toPlainText(), shown);
+    // New values: the text follows, the place stays.
+    RS485_MB_IO[0].Input = 0x1FF;
+    read_and_tick();
+    QApplication::processEvents();
+    EXPECT_TRUE(input->toPlainText().contains("Input(10)=Off"));
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(ModbusIoWindow, GridOfFourColumnsAtTenThousandTwips)
@@ -159,7 +212,7 @@ TEST_F(ModbusIoWindow, GridOfFourColumnsAtTenThousandTwips)
     window->show();
     window->resize(twips_to_px(24000), twips_to_px(8000));
     QApplication::processEvents();
-    EXPECT_EQ(window->columns(), 7);
+    EXPECT_EQ(window->columns(), 6) << "a seventh column would be cut";
     window->resize(twips_to_px(10000), twips_to_px(8000));
     QApplication::processEvents();
     EXPECT_EQ(window->columns(), 4);

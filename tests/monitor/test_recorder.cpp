@@ -12,6 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -239,6 +244,95 @@ TEST_F(Recorder, UnwritableFolderToldOnceAndRetriedUntilItOpens)
     EXPECT_TRUE(lines[1].startsWith("5/3/2024;9:7:03;back;")) << "the note waited for a written row";
     EXPECT_EQ(recorder.num_campioni(), lines.size() - 1) << "the count equals the rows in the file";
     EXPECT_EQ(notes.messages.size(), 1);
+}
+
+// Caps the size of every file this process writes, as a full disk does:
+// a write that reaches the cap is cut there, the next ones fail. The cap is
+// lifted again when the object goes.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit capped = saved_;
+        capped.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &capped) == 0;
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+QString system_reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+TEST_F(Recorder, RowsThatFailAfterTheFileIsOpenAreDroppedWhole)
+{
+    recorder.start(true);
+    for (const char* note : {"row 1", "row 2"}) {
+        recorder.add_note(note);
+        ASSERT_TRUE(tick(true).counted);
+    }
+    const qint64 full = QFileInfo(recorder.nome_file()).size();
+    const qint64 row = (full - file_lines().front().size() - 1) / 2;
+    ASSERT_GT(row, 20);
+    {
+        // Half a row's room left: the third row is cut part way, the fourth finds none.
+        const FileSizeCap cap(static_cast<rlim_t>(full + row / 2));
+        ASSERT_TRUE(cap.ok());
+        for (const char* note : {"row 3", "row 4"}) {
+            recorder.add_note(note);
+            EXPECT_FALSE(tick(true).counted) << note;
+        }
+    }
+    recorder.add_note("row 5");
+    EXPECT_TRUE(tick(true).counted);
+    recorder.stop();
+
+    const QByteArray bytes = read_all(recorder.nome_file());
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    QByteArrayList lines = bytes.split('\n');
+    lines.removeAll(QByteArray());
+    ASSERT_EQ(lines.size(), 4) << bytes.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Date ;"));
+    const char* const kept[] = {"5/3/2024;9:7:03;row 1;", "5/3/2024;9:7:03;row 2;", "5/3/2024;9:7:03;row 5;"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(lines[i + 1].startsWith(kept[i])) << lines[i + 1].toStdString();
+        EXPECT_TRUE(lines[i + 1].endsWith('\r'));
+        EXPECT_EQ(lines[i + 1].size(), lines[1].size());
+    }
+    EXPECT_FALSE(bytes.contains("row 3")) << "nothing of a dropped row reaches the file later";
+    EXPECT_FALSE(bytes.contains("row 4"));
+    EXPECT_EQ(recorder.num_campioni(), lines.size() - 1) << "the count equals the rows in the file";
+    // One message for the one cause, in the system's words.
+    EXPECT_EQ(notes.messages, QStringList{system_reason(EFBIG)});
+    EXPECT_EQ(log_texts().filter("salva_CSV()").size(), 1);
+    EXPECT_TRUE(log_texts().filter("salva_CSV()").value(0).endsWith(system_reason(EFBIG)));
+}
+
+TEST_F(Recorder, FileOnAFullDeviceGivesTheSystemsReason)
+{
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    recorder.start(true);
+    // The recorder's file is a device on which every write finds no space.
+    ASSERT_TRUE(QFile::link("/dev/full", recorder.nome_file()));
+    for (int t = 0; t < 2; ++t) {
+        EXPECT_FALSE(tick(true).counted);
+        EXPECT_EQ(recorder.num_campioni(), -1) << "the next sample tries again";
+    }
+    EXPECT_EQ(notes.messages, QStringList{system_reason(ENOSPC)});
 }
 
 TEST_F(Recorder, TwoRecordingsInOneSecondShareTheirFile)

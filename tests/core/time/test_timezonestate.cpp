@@ -66,7 +66,7 @@ TEST_F(ZONE_SUITE, ZoneNameIsTheNameInForceCutAt32)
         {"longer than 32", 1, name32 + "ABC", "", name32},
         {"ends at a zero unit", 1, QString("Ora") + QChar(0) + "xyz", "", "Ora"},
         {"Latin-1 letters", 1, QString::fromUtf8("Hora estándar"), "", QString::fromUtf8("Hora estándar")},
-        {"unit read through Windows-1252", 1, QString(QChar(0x80)), "", QString::fromUtf8("€")},
+        {"Latin-1 control unit kept", 1, QString(QChar(0x80)), "", QString(QChar(0x80))},
         {"empty", 1, "", "", ""},
     };
     FedTimeZone zone;
@@ -77,16 +77,30 @@ TEST_F(ZONE_SUITE, ZoneNameIsTheNameInForceCutAt32)
     EXPECT_TRUE(log_lines().isEmpty());
 }
 
-TEST_F(ZONE_SUITE, CharacterAbove255GivesUtcQuestionMarksAndItsStep)
+TEST_F(ZONE_SUITE, NamesInAnyLanguageComeWhole)
 {
+    const struct {
+        int result;
+        const char* standard;
+        const char* daylight;
+        const char* expected;
+    } cases[] = {
+        {1, "Ora standard dell’Europa centrale", "", "Ora standard dell’Europa central"},
+        {2, "", "Ora legale dell’Europa centrale", "Ora legale dell’Europa centrale"},
+        {1, "Mitteleuropäische Normalzeit", "", "Mitteleuropäische Normalzeit"},
+        {1, "Ora€", "", "Ora€"},
+        {2, "Ora", "日本標準時", "日本標準時"},
+        {1, "Москва, стандартное "
+            "время",
+         "", "Москва, стандартное "
+             "время"},
+    };
     FedTimeZone zone;
-    zone.info = {1, QString::fromUtf8("Ora€"), QString::fromUtf8("Ora estiva")};
-    EXPECT_EQ(GetTimeZoneInfo(zone), "UTC??");
-    zone.info = {2, QString::fromUtf8("Ora"), QString::fromUtf8("日本")};
-    EXPECT_EQ(GetTimeZoneInfo(zone), "UTC??");
-    EXPECT_EQ(log_texts(),
-              QStringList({"GetTimeZoneInfo() ERROR passo 203 5 Invalid procedure call or argument",
-                           "GetTimeZoneInfo() ERROR passo 100 5 Invalid procedure call or argument"}));
+    for (const auto& c : cases) {
+        zone.info = {c.result, QString::fromUtf8(c.standard), QString::fromUtf8(c.daylight)};
+        EXPECT_EQ(GetTimeZoneInfo(zone), QString::fromUtf8(c.expected)) << c.expected;
+    }
+    EXPECT_TRUE(log_lines().isEmpty());
 }
 
 TEST_F(ZONE_SUITE, SystemZoneHasAName)
@@ -104,6 +118,34 @@ TEST_F(ZONE_SUITE, SystemZoneHasAName)
         EXPECT_NE(winter, summer);
     else
         EXPECT_EQ(winter, summer);
+}
+
+// The zone's names as the system gives them in the user's language (the
+// runs under it_IT.UTF-8 and de_DE.UTF-8), in English otherwise.
+TEST_F(ZONE_SUITE, SystemNamesInTheUsersLanguage)
+{
+    if (!rome())
+        GTEST_SKIP() << "names of a zone with daylight saving";
+    const struct {
+        const char* language;
+        const char* winter;
+        const char* summer;
+    } cases[] = {
+        {"it", "Ora standard dell’Europa central", "Ora legale dell’Europa centrale"},
+        {"de", "Mitteleuropäische Normalzeit", "Mitteleuropäische Sommerzeit"},
+        {"en", "Central European Standard Time", "Central European Summer Time"},
+    };
+    const QString language = QLocale::languageToCode(QLocale().language());
+    const QString wanted = language == QLatin1String("it") || language == QLatin1String("de") ? language : "en";
+    for (const auto& c : cases) {
+        if (wanted != QLatin1String(c.language))
+            continue;
+        clock.set(local(2025, 1, 15, 12, 0));
+        EXPECT_EQ(GetTimeZoneInfo(), QString::fromUtf8(c.winter));
+        clock.set(local(2025, 7, 15, 12, 0));
+        EXPECT_EQ(GetTimeZoneInfo(), QString::fromUtf8(c.summer));
+    }
+    EXPECT_TRUE(log_lines().isEmpty());
 }
 
 } // namespace
