@@ -8,6 +8,7 @@ namespace {
 class SystemDesktop final : public DesktopService {
 public:
     bool open_file(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    bool open_address(const QString& address) override { return QDesktopServices::openUrl(QUrl(address)); }
 };
 
 SystemDesktop system_desktop;

@@ -1,7 +1,8 @@
 #pragma once
 // Opening a file in the program the desktop associates with it (the system
-// text editor for the program log). The window reaches it through this small
-// interface so tests can record what would open.
+// text editor for the program log), and a web address in the default
+// browser. The windows reach it through this small interface so tests can
+// record what would open.
 
 #include <QString>
 
@@ -10,6 +11,8 @@ public:
     virtual ~DesktopService() = default;
     // Opens the file without waiting; false when nothing could start.
     virtual bool open_file(const QString& path) = 0;
+    // Opens a web address in the default browser; false when none could start.
+    virtual bool open_address(const QString& address) = 0;
 };
 
 DesktopService& desktop_service();

@@ -6,6 +6,7 @@
 #include "mainwin/quarvel_mdi.h"
 
 #include "core/vocabulary.h"
+#include "mainwin/desktopservice.h"
 #include "mainwin/programstate.h"
 #include "mainwin/startup.h"
 #include "notices/emailsetup.h"
@@ -48,7 +49,12 @@ void Quarvel_mdi::collega_avvisi()
         kAboutFormWindow, [] { return new About_form(testo_About_REV(versioni_supportate)); },
         WindowRegistry::Kind::Outside);
     registry_.register_window(
-        kWebSiteWindow, [] { return new Stelmar_web(program_state.URL_web + u'/'); },
+        kWebSiteWindow,
+        [] {
+            auto* web = new Stelmar_web(program_state.URL_web + u'/');
+            web->open_address = [](const QString& address) { return desktop_service().open_address(address); };
+            return web;
+        },
         WindowRegistry::Kind::Outside);
 }
 

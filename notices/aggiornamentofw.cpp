@@ -6,7 +6,7 @@
 #include "core/wait.h"
 #include "link/identity.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 #include <iterator>
 
@@ -177,8 +177,10 @@ bool ControlloAggiornamento::leggi_indice()
         vista_->mostra_note(false);
         return false;
     }
-    // The index gives no date of a model's firmware: the date stays empty.
-    vista_->nuova_revisione(QStringLiteral("Ver.") + v.USER_Last_ver + QStringLiteral(" date "));
+    // The index gives no date of a model's firmware: the date of its newest
+    // firmware stands for it, when the index has one.
+    const QString data = v.Global_Date_ver == kStringNotFound ? QString() : v.Global_Date_ver;
+    vista_->nuova_revisione(QStringLiteral("Ver.") + v.USER_Last_ver + QStringLiteral(" date ") + data);
     vista_->mostra_note(true);
 
     leggi_note(v.USER_Bug_file, &VistaAggiornamento::bugfix);
@@ -225,14 +227,8 @@ void ControlloAggiornamento::controlla_immagine()
     if (codice_ != 0)
         return;
 
-    QFile file(upgrade_hooks.BIOS_OS_path() + v.USER_BIOS_file + QStringLiteral(".hex"));
-    const bool scritto =
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(documento) == documento.size() && file.flush();
-    if (!scritto) {
-        notifier().message(file.errorString());
-        return;
-    }
-    file.close();
+    // The image is checked before it is saved, and saved whole or not at all:
+    // an image that fails leaves the file of an earlier check as it was.
     int n = 0;
     if (!dividi(documento, n))
         return;
@@ -240,7 +236,15 @@ void ControlloAggiornamento::controlla_immagine()
         vista_->mostra_aggiorna(false);
         nota_ += kNonDisponibile;
         vista_->nota(nota_);
-    } else if (!versione_piu_nuova(v.USER_Last_ver, scheda_connessa.Firmware_ver)) {
+        return;
+    }
+    QSaveFile file(upgrade_hooks.BIOS_OS_path() + v.USER_BIOS_file + QStringLiteral(".hex"));
+    const bool scritto = file.open(QIODevice::WriteOnly) && file.write(documento) == documento.size() && file.commit();
+    if (!scritto) {
+        notifier().message(file.errorString());
+        return;
+    }
+    if (!versione_piu_nuova(v.USER_Last_ver, scheda_connessa.Firmware_ver)) {
         vista_->nuova_revisione(kGiaAggiornato);
     } else {
         vista_->mostra_aggiorna(true);

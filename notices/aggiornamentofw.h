@@ -21,6 +21,12 @@
 #include <optional>
 
 constexpr int kRigheAggiornamento = 20000;
+// The largest document a fetch takes: the line buffer full of Intel HEX
+// records of the largest kind (":", count, address, type, 255 data bytes and
+// checksum in hexadecimal digits, CR LF), so the largest image the check can
+// read. A fetch stops as soon as a document is known to be larger.
+constexpr qint64 kRecordEsadecimaleMassimo = 1 + 2 + 4 + 2 + 255 * 2 + 2 + 2;
+constexpr qint64 kDocumentoMassimo = kRigheAggiornamento * kRecordEsadecimaleMassimo;
 constexpr int kEventiPausaNote = 301;
 constexpr int kNomeImmagineMinimo = 11; // an image name needs more than 10 characters
 

@@ -7,7 +7,9 @@
 // or a transfer failure after connecting is the error state (response code
 // and text, such as "404:Not Found"). A connection that never came up
 // (refused, host unknown, deadline passed before connecting) reports nothing
-// after "Connecting...".
+// after "Connecting...". A document larger than the client's bound (by its
+// announced length, or by what has arrived) stops the fetch at once, as an
+// error; the client holds no more than the bound meanwhile.
 
 #include "notices/aggiornamentofw.h"
 
@@ -15,10 +17,14 @@
 
 class ClienteHttp final : public ClienteFirmware {
 public:
-    explicit ClienteHttp(int timeout_ms) : timeout_ms_(timeout_ms) {}
+    explicit ClienteHttp(int timeout_ms, qint64 max_bytes = kDocumentoMassimo)
+        : timeout_ms_(timeout_ms), max_bytes_(max_bytes)
+    {
+    }
     QByteArray OpenURL(const QString& url, const Notifica& notifica) override;
 
 private:
     int timeout_ms_;
+    qint64 max_bytes_;
     QNetworkAccessManager manager_;
 };

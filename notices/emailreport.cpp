@@ -70,33 +70,35 @@ QString report_compatto(const ReportLabels& l)
 const std::array<ReportLabelKey, 13>& report_label_keys()
 {
     using L = ReportLabels;
+    // The built-in captions are those of the boiler window's controls that
+    // each key names there (the state label, the set-point label, the value
+    // captions of its pictures).
     static const std::array<ReportLabelKey, 13> keys{{
-        {"Comandi", "Stato", "Stato caldaia:", &L::Stato},
-        {"IO", "SET_temp_boiler", "Set Temperatura caldaia", &L::SET_temp_boiler},
-        {"IO", "press_camera", "Pressione camera", &L::press_camera},
-        {"IO", "Lambda", "Lambda", &L::Lambda},
-        {"BOILERS", "Label_fumi", "Temp.fumi", &L::Label_fumi},
-        {"BOILERS", "Label_temp_caldaia", "Temp.caldaia", &L::Label_temp_caldaia},
-        {"BOILERS", "Label_temp_ext", "Temp.esterna", &L::Label_temp_ext},
-        {"BOILERS", "Label_temp_ritorno", "Temp.ritorno", &L::Label_temp_ritorno},
-        {"BOILERS", "Label_temp_solare", "Temp.solare", &L::Label_temp_solare},
-        {"BOILERS", "Label_temp_boiler", "Temp.boiler", &L::Label_temp_boiler},
-        {"BOILERS", "Label_temp_accumulo", "Temp.accumulo", &L::Label_temp_accumulo},
-        {"BOILERS", "Label_press_vap", "Press. circuito", &L::Label_press_vap},
-        {"BOILERS", "Label_temp_fiamma", "Temp. fiamma", &L::Label_temp_fiamma},
+        {"Comandi", "Stato", "Stato caldaia:", "Stato caldaia:", &L::Stato},
+        {"IO", "SET_temp_boiler", "Set Temperatura caldaia", "Set caldaia", &L::SET_temp_boiler},
+        {"IO", "press_camera", "Pressione camera", "Pressione camera", &L::press_camera},
+        {"IO", "Lambda", "Lambda", "Lambda", &L::Lambda},
+        {"BOILERS", "Label_fumi", "Temp.fumi", "Temp.fumi", &L::Label_fumi},
+        {"BOILERS", "Label_temp_caldaia", "Temp.caldaia", "Temp.caldaia", &L::Label_temp_caldaia},
+        {"BOILERS", "Label_temp_ext", "Temp.esterna", "Temp.esterna", &L::Label_temp_ext},
+        {"BOILERS", "Label_temp_ritorno", "Temp.ritorno", "Temp.ritorno", &L::Label_temp_ritorno},
+        {"BOILERS", "Label_temp_solare", "Temp.solare", "Temp.solare", &L::Label_temp_solare},
+        {"BOILERS", "Label_temp_boiler", "Temp.boiler", "Temp.boiler", &L::Label_temp_boiler},
+        {"BOILERS", "Label_temp_accumulo", "Temp.accumulo", "Temp.Accumulo", &L::Label_temp_accumulo},
+        {"BOILERS", "Label_press_vap", "Press. circuito", "Press. circuito", &L::Label_press_vap},
+        {"BOILERS", "Label_temp_fiamma", "Temp. fiamma", "Temp.fiamma", &L::Label_temp_fiamma},
     }};
     return keys;
 }
 
-ReportLabels carica_etichette_report(const ReportLabels& current)
+ReportLabels carica_etichette_report()
 {
-    if (IMPORT_language_file(language_file_path(QStringLiteral("caldaia"))) <= 0)
-        return current;
-    ReportLabels labels = current;
+    ReportLabels labels;
+    const bool loaded = IMPORT_language_file(language_file_path(QStringLiteral("caldaia"))) > 0;
     for (const ReportLabelKey& k : report_label_keys()) {
-        const QString text = get_field(QLatin1String(k.section), QLatin1String(k.key), righe_file,
-                                       QString::fromUtf8(k.default_text), true);
-        labels.*k.label = converti_testo_lingua(text);
+        labels.*k.label = loaded ? converti_testo_lingua(get_field(QLatin1String(k.section), QLatin1String(k.key),
+                                                                    righe_file, QString::fromUtf8(k.default_text), true))
+                                 : QString::fromUtf8(k.builtin);
     }
     return labels;
 }

@@ -9,7 +9,7 @@
 
 inline const QString kReportSeparator = QStringLiteral("-------------------");
 
-// The 13 report labels; empty until a label file has been read.
+// The 13 report labels.
 struct ReportLabels {
     QString Stato;
     QString SET_temp_boiler;
@@ -30,17 +30,19 @@ struct ReportLabels {
 struct ReportLabelKey {
     const char* section;
     const char* key;
-    const char* default_text;
+    const char* default_text; // when the file lacks the key
+    const char* builtin;      // the boiler window's caption for the key when it has no file
     QString ReportLabels::*label;
 };
 
-// Section, key and default of each label, in reading order.
+// Section, key, default and built-in caption of each label, in reading order.
 const std::array<ReportLabelKey, 13>& report_label_keys();
 
-// The labels from language_path + "caldaia." + language_code: each key read
-// with its default (a missing key is logged); when the file cannot be loaded
-// the labels keep the values of current.
-ReportLabels carica_etichette_report(const ReportLabels& current);
+// The labels from the boiler window's language file, language_path +
+// "caldaia." + language_code: each key read with its default (a missing key is
+// logged). When the file cannot be loaded, the labels the boiler window shows
+// then: its built-in captions.
+ReportLabels carica_etichette_report();
 
 struct Report {
     QString subject;

@@ -320,7 +320,7 @@ void Email_setup::sync_options()
 
 void Email_setup::set_language()
 {
-    labels_ = carica_etichette_report(labels_);
+    labels_ = carica_etichette_report();
 }
 
 void Email_setup::settings_to_form(const T_email& r)

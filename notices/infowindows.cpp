@@ -1,5 +1,7 @@
 #include "notices/infowindows.h"
 
+#include "core/services.h"
+
 #include "coreui/emblem.h"
 #include "coreui/widgetnames.h"
 #include "datawindow/twips.h"
@@ -175,10 +177,11 @@ Stelmar_web::Stelmar_web(const QString& home, QWidget* parent) : QWidget(parent)
     Software_download_->setObjectName(QStringLiteral("Software_download"));
     set_twips_geometry(Software_download_, {3855, 2520, 1455, 420});
 
-    open_address = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
+    open_address = [](const QString& address) { return QDesktopServices::openUrl(QUrl(address)); };
     connect(Command1_, &QPushButton::clicked, this, &QWidget::close);
     connect(Software_download_, &QPushButton::clicked, this, [this] {
-        if (open_address)
-            open_address(home_);
+        if (open_address && !open_address(home_))
+            notifier().error_message(QStringLiteral("The web site could not be opened: no web browser started for ") +
+                                     home_);
     });
 }

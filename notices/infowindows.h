@@ -43,8 +43,9 @@ public:
     // home: the web site's home page, opened by "WEB Site".
     explicit Stelmar_web(const QString& home, QWidget* parent = nullptr);
 
-    // Opens an address in the browser (the desktop's default one unless replaced).
-    std::function<void(const QString& address)> open_address;
+    // Opens an address in the browser (the desktop's default one unless
+    // replaced); false when no browser could start, which the dialog reports.
+    std::function<bool(const QString& address)> open_address;
 
 private:
     QString home_;

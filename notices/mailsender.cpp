@@ -4,6 +4,7 @@
 #include "core/wait.h"
 #include "notices/mailtransportloader.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUuid>
@@ -14,18 +15,23 @@ constexpr int kWaitMarginMs = 5000;
 
 // The hosts a mail may be sent to: a name, an IPv4 address or a bracketed
 // IPv6 address, optionally ":" and a port; nothing that changes the URL.
-bool host_valido(const QString& host)
+// The port, 0 when none is given; -1 for a host that is none of these.
+int porta_host(const QString& host)
 {
     static const QRegularExpression re(
         QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\[[0-9A-Fa-f:.]+\])(?::([0-9]{1,5}))?$)"));
     const auto m = re.match(host);
     if (!m.hasMatch())
-        return false;
-    if (m.hasCaptured(1)) {
-        const int port = m.captured(1).toInt();
-        return port >= 1 && port <= 65535;
-    }
-    return true;
+        return -1;
+    if (!m.hasCaptured(1))
+        return 0;
+    const int port = m.captured(1).toInt();
+    return port >= 1 && port <= 65535 ? port : -1;
+}
+
+bool host_valido(const QString& host)
+{
+    return porta_host(host) >= 0;
 }
 
 } // namespace
@@ -41,6 +47,26 @@ void MailSender::set_timeouts(int connect_ms, int total_ms)
 {
     connect_timeout_ms_ = connect_ms;
     total_timeout_ms_ = total_ms;
+}
+
+QByteArray indirizzo_server(const QString& host, MailProtocol protocol, int smtps_port, int pop3s_port)
+{
+    const int port = porta_host(host);
+    const bool smtp = protocol == MailProtocol::Smtp;
+    const bool tls = port > 0 && port == (smtp ? smtps_port : pop3s_port);
+    const QByteArray scheme = smtp ? (tls ? "smtps://" : "smtp://") : (tls ? "pop3s://" : "pop3://");
+    return scheme + host.toUtf8() + (smtp ? "" : "/");
+}
+
+void MailSender::set_implicit_tls_ports(int smtps, int pop3s)
+{
+    smtps_port_ = smtps;
+    pop3s_port_ = pop3s;
+}
+
+void MailSender::set_trusted_certificates(const QString& pem_file)
+{
+    trusted_certificates_ = pem_file;
 }
 
 void MailSender::abort()
@@ -80,6 +106,7 @@ bool MailSender::transport_progress(qint64 total, qint64 now)
 
 QString MailSender::run(MailTransfer& transfer)
 {
+    transfer.ca_file = QFile::encodeName(trusted_certificates_);
     transfer.connect_timeout_ms = connect_timeout_ms_;
     transfer.total_timeout_ms = total_timeout_ms_;
     partial_in_.clear();
@@ -101,7 +128,7 @@ QString MailSender::pop_login(const MailJob& job)
     if (!host_valido(job.pop3_host))
         return QStringLiteral("POP3 host not valid: \"") + job.pop3_host + QLatin1Char('"');
     MailTransfer t;
-    t.url = "pop3://" + job.pop3_host.toUtf8() + '/';
+    t.url = indirizzo_server(job.pop3_host, MailProtocol::Pop3, smtps_port_, pop3s_port_);
     t.log_in = true;
     t.user = job.user.toUtf8();
     t.password = job.password.toUtf8();
@@ -126,7 +153,7 @@ QString MailSender::smtp_send(const MailJob& job, const QByteArray& message)
             return QStringLiteral("Recipient address not valid: \"") + r + QLatin1Char('"');
         t.recipients.append('<' + r.toUtf8() + '>');
     }
-    t.url = "smtp://" + job.smtp_host.toUtf8();
+    t.url = indirizzo_server(job.smtp_host, MailProtocol::Smtp, smtps_port_, pop3s_port_);
     t.mail_from = '<' + job.from_email.toUtf8() + '>';
     if (job.use_auth) {
         t.log_in = true;

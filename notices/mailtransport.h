@@ -15,11 +15,18 @@
 #include <QString>
 
 // Raised whenever a declaration below changes.
-inline constexpr int kMailTransportVersion = 1;
+inline constexpr int kMailTransportVersion = 2;
 
 // One SMTP or POP3 transfer, as the transport carries it out.
+//
+// A log-in goes out only over an encrypted connection: with log_in the
+// transfer uses TLS from the first byte (the "smtps" and "pop3s" schemes) or
+// switches to it (STARTTLS, STLS) before anything else, and fails when the
+// server offers neither; an SMTP server that then offers no log-in fails the
+// transfer before any byte of the message. Without log_in the transfer
+// switches to TLS where the server offers it.
 struct MailTransfer {
-    QByteArray url;                // "smtp://host[:port]" or "pop3://host[:port]/"
+    QByteArray url;                // "smtp[s]://host[:port]" or "pop3[s]://host[:port]/"
     bool log_in = false;           // send user and password
     QByteArray user;
     QByteArray password;
@@ -29,6 +36,7 @@ struct MailTransfer {
     QList<QByteArray> recipients;  // "<address>" each
     bool upload = false;           // send `message` as the mail's data
     QByteArray message;
+    QByteArray ca_file;            // certificates trusted instead of the system's; empty: the system's
     int connect_timeout_ms = 0;
     int total_timeout_ms = 0;
 };

@@ -33,12 +33,16 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* recipients = nullptr;
     MailTransfer job;
+    MailTransportEvents* events = nullptr;
     qsizetype uploaded = 0;
     char error[CURL_ERROR_SIZE] = {};
     bool done = false;
     CURLcode result = CURLE_OK;
+    QByteArray reply_line; // the server's reply line being received
+    bool logged_in = false; // the server accepted the SMTP log-in
+    QString refusal;        // why the transfer ended itself, if it did
 
-    explicit Transfer(const MailTransfer& j) : easy(curl_easy_init()), job(j) {}
+    Transfer(const MailTransfer& j, MailTransportEvents* e) : easy(curl_easy_init()), job(j), events(e) {}
     ~Transfer()
     {
         curl_slist_free_all(recipients);
@@ -48,9 +52,19 @@ struct Transfer {
     Transfer& operator=(const Transfer&) = delete;
 };
 
+const QString kNoLogIn = QStringLiteral("The server offers no log-in (AUTH): the mail was not sent");
+const QString kNoEncryption =
+    QStringLiteral("The server offers no encrypted connection, so the log-in was not sent: ");
+
 size_t read_callback(char* buffer, size_t size, size_t nitems, void* userdata)
 {
     auto* t = static_cast<Transfer*>(userdata);
+    // The message goes out only after the log-in that was asked for: a server
+    // that offered none would otherwise take the mail unauthenticated.
+    if (t->job.log_in && !t->logged_in) {
+        t->refusal = kNoLogIn;
+        return CURL_READFUNC_ABORT;
+    }
     const qsizetype room = static_cast<qsizetype>(size * nitems);
     const qsizetype n = qMin(room, t->job.message.size() - t->uploaded);
     if (n > 0)
@@ -59,13 +73,28 @@ size_t read_callback(char* buffer, size_t size, size_t nitems, void* userdata)
     return static_cast<size_t>(n);
 }
 
-int debug_callback(CURL* /*easy*/, curl_infotype type, char* data, size_t size, void* events)
+// Notes the SMTP reply 235, the log-in accepted, in the server's lines.
+void watch_replies(Transfer& t, const QByteArray& data)
 {
-    auto* e = static_cast<MailTransportEvents*>(events);
-    if (type == CURLINFO_HEADER_IN)
-        e->transport_dialogue(false, QByteArray(data, static_cast<qsizetype>(size)));
-    else if (type == CURLINFO_HEADER_OUT)
-        e->transport_dialogue(true, QByteArray(data, static_cast<qsizetype>(size)));
+    t.reply_line += data;
+    qsizetype end = 0;
+    while ((end = t.reply_line.indexOf('\n')) >= 0) {
+        if (t.reply_line.startsWith("235"))
+            t.logged_in = true;
+        t.reply_line.remove(0, end + 1);
+    }
+}
+
+int debug_callback(CURL* /*easy*/, curl_infotype type, char* data, size_t size, void* transfer)
+{
+    auto* t = static_cast<Transfer*>(transfer);
+    const QByteArray bytes(data, static_cast<qsizetype>(size));
+    if (type == CURLINFO_HEADER_IN) {
+        watch_replies(*t, bytes);
+        t->events->transport_dialogue(false, bytes);
+    } else if (type == CURLINFO_HEADER_OUT) {
+        t->events->transport_dialogue(true, bytes);
+    }
     return 0;
 }
 
@@ -105,10 +134,10 @@ public:
     {
         if (current_)
             return QStringLiteral("A mail transfer is already running");
-        auto t = std::make_unique<Transfer>(job);
+        auto t = std::make_unique<Transfer>(job, events);
         if (!t->easy)
             return QStringLiteral("The mail transfer could not be started");
-        setup(*t, events);
+        setup(*t);
         current_ = std::move(t);
         if (curl_multi_add_handle(multi_, current_->easy) != CURLM_OK) {
             current_.reset();
@@ -130,28 +159,38 @@ public:
         const std::unique_ptr<Transfer> t = std::move(current_);
         if (t->result == CURLE_OK)
             return QString();
-        const QString reason = QString::fromUtf8(t->error).trimmed();
-        return reason.isEmpty() ? QString::fromUtf8(curl_easy_strerror(t->result)) : reason;
+        if (!t->refusal.isEmpty())
+            return t->refusal;
+        QString reason = QString::fromUtf8(t->error).trimmed();
+        if (reason.isEmpty())
+            reason = QString::fromUtf8(curl_easy_strerror(t->result));
+        return t->result == CURLE_USE_SSL_FAILED ? kNoEncryption + reason : reason;
     }
 
 private:
-    void setup(Transfer& t, MailTransportEvents* events)
+    void setup(Transfer& t)
     {
         const MailTransfer& j = t.job;
         CURL* e = t.easy;
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_PROXY, "");
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,pop3");
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps,pop3,pop3s");
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(j.connect_timeout_ms));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(j.total_timeout_ms));
-        curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        // A password goes out only encrypted; a mail without log-in takes
+        // encryption where the server offers it.
+        curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(j.log_in ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        if (!j.ca_file.isEmpty()) {
+            curl_easy_setopt(e, CURLOPT_CAINFO, j.ca_file.constData());
+            curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+        }
         curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &debug_callback);
-        curl_easy_setopt(e, CURLOPT_DEBUGDATA, events);
+        curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
         curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &progress_callback);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, events);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.events);
         curl_easy_setopt(e, CURLOPT_URL, j.url.constData());
         if (j.log_in) {
             curl_easy_setopt(e, CURLOPT_USERNAME, j.user.constData());

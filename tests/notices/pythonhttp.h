@@ -1,6 +1,7 @@
 #pragma once
 // python3's http.server on an ephemeral loopback port, serving a folder of
-// the test's own; stopped when the object goes.
+// the test's own; stopped when the object goes. A script that takes the same
+// arguments (and may take more) can stand in for the module.
 
 #include "core/wait.h"
 
@@ -10,10 +11,12 @@
 
 class PythonHttp {
 public:
-    explicit PythonHttp(const QString& folder)
+    explicit PythonHttp(const QString& folder, const QStringList& server = {"-m", "http.server"},
+                        const QStringList& more = {})
     {
         process_.setProgram(QStringLiteral(QUARVEL_PYTHON3));
-        process_.setArguments({"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
+        process_.setArguments(QStringList{"-u"} + server + QStringList{"0", "--bind", "127.0.0.1", "--directory", folder} +
+                              more);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start();
         // It names its port on its first line.

@@ -159,18 +159,38 @@ TEST_F(LabelFileTest, LabelsComeFromTheBoilerFileWithDefaultsForMissingKeys)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Comandi]\r\nStato=Boiler state:\r\n[BOILERS]\r\nLabel_fumi=Flue gas\r\n");
     f.close();
-    const ReportLabels l = carica_etichette_report({});
+    const ReportLabels l = carica_etichette_report();
     EXPECT_EQ(l.Stato, QStringLiteral("Boiler state:"));
     EXPECT_EQ(l.Label_fumi, QStringLiteral("Flue gas"));
     EXPECT_EQ(l.SET_temp_boiler, QStringLiteral("Set Temperatura caldaia"));
     EXPECT_EQ(l.Label_temp_fiamma, QStringLiteral("Temp. fiamma"));
 }
 
-TEST_F(LabelFileTest, NoFileKeepsTheLabels)
+// Without the boiler window's language file the report takes the labels that
+// window shows then: the built-in captions of the controls each key names.
+TEST_F(LabelFileTest, NoFileGivesTheLabelsTheBoilerWindowShows)
 {
-    ReportLabels current;
-    current.Stato = QStringLiteral("kept");
-    EXPECT_EQ(carica_etichette_report(current), current);
+    ReportLabels shown;
+    shown.Stato = QStringLiteral("Stato caldaia:");
+    shown.SET_temp_boiler = QStringLiteral("Set caldaia");
+    shown.press_camera = QStringLiteral("Pressione camera");
+    shown.Lambda = QStringLiteral("Lambda");
+    shown.Label_fumi = QStringLiteral("Temp.fumi");
+    shown.Label_temp_caldaia = QStringLiteral("Temp.caldaia");
+    shown.Label_temp_ext = QStringLiteral("Temp.esterna");
+    shown.Label_temp_ritorno = QStringLiteral("Temp.ritorno");
+    shown.Label_temp_solare = QStringLiteral("Temp.solare");
+    shown.Label_temp_boiler = QStringLiteral("Temp.boiler");
+    shown.Label_temp_accumulo = QStringLiteral("Temp.Accumulo");
+    shown.Label_press_vap = QStringLiteral("Press. circuito");
+    shown.Label_temp_fiamma = QStringLiteral("Temp.fiamma");
+    const ReportLabels labels = carica_etichette_report();
+    EXPECT_EQ(labels, shown);
+    full_size_controller();
+    Stato_Runtime.Tboiler_now = 75;
+    const QString message = completa_invio_dati(labels, {}).message;
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\nSet caldaia = 75 °C\r\n"))) << message.toStdString();
+    EXPECT_FALSE(message.startsWith(QStringLiteral(" = ")) || message.contains(QStringLiteral("\n = ")));
 }
 
 } // namespace

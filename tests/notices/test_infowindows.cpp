@@ -5,6 +5,7 @@
 #include "notices/smswindow.h"
 
 #include "link/tcplink.h"
+#include "mainwin/desktopservice.h"
 #include "mainwin/logointro.h"
 #include "mainwin/programstate.h"
 #include "mainwin/quarvel_mdi.h"
@@ -72,7 +73,10 @@ TEST(WebSiteDialog, EveryPressOpensTheHomePageAndTheDialogStays)
 {
     Stelmar_web web(QStringLiteral("http://www.example.test/"));
     QStringList opened;
-    web.open_address = [&](const QString& a) { opened << a; };
+    web.open_address = [&](const QString& a) {
+        opened << a;
+        return true;
+    };
     web.show();
     auto* site = web.findChild<QPushButton*>(QStringLiteral("Software_download"));
     site->click();
@@ -118,12 +122,45 @@ TEST_F(InfoWiring, WebSiteOpensTheProgramsHomePage)
     OnShown when(kWebSiteWindow, [&](QWidget* shown) {
         auto* web = dynamic_cast<Stelmar_web*>(shown);
         ASSERT_NE(web, nullptr);
-        web->open_address = [&](const QString& a) { opened << a; };
+        web->open_address = [&](const QString& a) {
+            opened << a;
+            return true;
+        };
         web->findChild<QPushButton*>(QStringLiteral("Software_download"))->click();
         web->close();
     });
     window->esegui_menu(QStringLiteral("MNU_Stelmar_web"));
     EXPECT_EQ(opened, QStringList{QStringLiteral("http://www.example.test/")});
+}
+
+// A machine without a browser: "WEB Site" says that the page could not be
+// opened, and the dialog stays.
+TEST_F(InfoWiring, WebSiteWithoutABrowserReportsTheFailure)
+{
+    class NoBrowser final : public DesktopService {
+    public:
+        bool open_file(const QString&) override { return false; }
+        bool open_address(const QString& address) override
+        {
+            asked << address;
+            return false;
+        }
+        QStringList asked;
+    } desktop;
+    set_desktop_service(&desktop);
+    program_state.URL_web = QStringLiteral("http://www.example.test");
+    bool stayed = false;
+    OnShown when(kWebSiteWindow, [&](QWidget* web) {
+        web->findChild<QPushButton*>(QStringLiteral("Software_download"))->click();
+        stayed = web->isVisible();
+        web->close();
+    });
+    window->esegui_menu(QStringLiteral("MNU_Stelmar_web"));
+    set_desktop_service(nullptr);
+    EXPECT_EQ(desktop.asked, QStringList{QStringLiteral("http://www.example.test/")});
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages.first().contains(QStringLiteral("http://www.example.test/"))) << notes.messages.first().toStdString();
+    EXPECT_TRUE(stayed);
 }
 
 TEST_F(InfoWiring, SplashOpensTheActiveSmsServerAndTheProgramCloseKeepsItOn)

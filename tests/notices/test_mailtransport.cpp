@@ -71,4 +71,32 @@ TEST_F(MailTransportLoadTest, ModuleIsFoundWhereTheProgramLooks)
     EXPECT_EQ(out.failure, QStringLiteral("SMTP host not valid: \"bad host\""));
 }
 
+// The well-known ports of TLS from the first byte: 465 for mail submission,
+// 995 for POP3; every other port starts in clear.
+TEST(MailServerAddress, TheImplicitTlsPortGetsTheTlsScheme)
+{
+    const struct {
+        const char* host;
+        MailProtocol protocol;
+        QByteArray url;
+    } cases[] = {
+        {"mail.example.test", MailProtocol::Smtp, "smtp://mail.example.test"},
+        {"mail.example.test:25", MailProtocol::Smtp, "smtp://mail.example.test:25"},
+        {"mail.example.test:587", MailProtocol::Smtp, "smtp://mail.example.test:587"},
+        {"mail.example.test:465", MailProtocol::Smtp, "smtps://mail.example.test:465"},
+        {"192.0.2.7:465", MailProtocol::Smtp, "smtps://192.0.2.7:465"},
+        {"[2001:db8::1]:465", MailProtocol::Smtp, "smtps://[2001:db8::1]:465"},
+        {"mail.example.test:4650", MailProtocol::Smtp, "smtp://mail.example.test:4650"},
+        {"mail.example.test:995", MailProtocol::Smtp, "smtp://mail.example.test:995"},
+        {"pop.example.test", MailProtocol::Pop3, "pop3://pop.example.test/"},
+        {"pop.example.test:110", MailProtocol::Pop3, "pop3://pop.example.test:110/"},
+        {"pop.example.test:995", MailProtocol::Pop3, "pop3s://pop.example.test:995/"},
+        {"pop.example.test:465", MailProtocol::Pop3, "pop3://pop.example.test:465/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(indirizzo_server(QString::fromLatin1(c.host), c.protocol, 465, 995), c.url) << c.host;
+    EXPECT_EQ(indirizzo_server(QStringLiteral("127.0.0.1:2465"), MailProtocol::Smtp, 2465, 995),
+              QByteArray("smtps://127.0.0.1:2465"));
+}
+
 } // namespace

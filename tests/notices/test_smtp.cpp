@@ -27,28 +27,61 @@ namespace {
 
 class Peer {
 public:
-    bool start(const QString& script, const QStringList& args)
+    // Starts the peer and reads the ports it names, one a line.
+    bool start(const QString& script, const QStringList& args, int ports = 1)
     {
         process_.start(QStringLiteral(QUARVEL_PYTHON3), QStringList{script} + args);
         if (!process_.waitForStarted(10000))
             return false;
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(20000))
+        while (ports_.size() < ports) {
+            while (!process_.canReadLine()) {
+                if (!process_.waitForReadyRead(20000))
+                    return false;
+            }
+            ports_.append(process_.readLine().trimmed().toInt());
+            if (ports_.last() <= 0)
                 return false;
         }
-        port_ = process_.readLine().trimmed().toInt();
-        return port_ > 0;
+        return true;
     }
     ~Peer()
     {
         process_.kill();
         process_.waitForFinished(5000);
     }
-    int port() const { return port_; }
+    int port(int i = 0) const { return ports_.value(i); }
 
 private:
     QProcess process_;
-    int port_ = 0;
+    QList<int> ports_;
+};
+
+// A throw-away certificate for 127.0.0.1, made once for all the tests.
+class Certificate {
+public:
+    static const Certificate& get()
+    {
+        static const Certificate made;
+        return made;
+    }
+    bool ok() const { return ok_; }
+    QString cert() const { return dir_.filePath(QStringLiteral("cert.pem")); }
+    QString key() const { return dir_.filePath(QStringLiteral("key.pem")); }
+    QStringList peer_args() const { return {QStringLiteral("--tls-cert"), cert(), QStringLiteral("--tls-key"), key()}; }
+
+private:
+    Certificate()
+    {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                       QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-days"),
+                       QStringLiteral("1"), QStringLiteral("-keyout"), key(), QStringLiteral("-out"), cert()});
+        ok_ = openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    }
+    QTemporaryDir dir_;
+    bool ok_ = false;
 };
 
 const QString kPassword = QStringLiteral("Pa55-w0rd!");
@@ -62,10 +95,13 @@ protected:
         saved_app_ = program_settings.app_path;
         program_settings.app_path = data_.path() + QLatin1Char('/');
         QDir(data_.path()).mkdir(QStringLiteral("Log_program"));
+        ASSERT_TRUE(Certificate::get().ok()) << "the openssl tool makes the test certificate";
         ASSERT_TRUE(sink_.start(QStringLiteral(QUARVEL_SMTP_SINK),
-                                {QStringLiteral("--dir"), mail_.path(), QStringLiteral("--user"), kUser,
-                                 QStringLiteral("--password"), kPassword, QStringLiteral("--reject"),
-                                 QStringLiteral("nobody@example.test")}));
+                                QStringList{QStringLiteral("--dir"), mail_.path(), QStringLiteral("--user"), kUser,
+                                            QStringLiteral("--password"), kPassword, QStringLiteral("--reject"),
+                                            QStringLiteral("nobody@example.test"), QStringLiteral("--smtps")} +
+                                    Certificate::get().peer_args(),
+                                2));
         cfg_.SMTPHost = QStringLiteral("127.0.0.1:%1").arg(sink_.port());
         cfg_.From_email = QStringLiteral("caldaia@example.test");
         cfg_.From_Name = QStringLiteral("Caldaia Rossi");
@@ -84,8 +120,10 @@ protected:
         return {[this] { return cfg_; }, [this](const T_email& a) { cfg_ = a; }, [] { return false; },
                 [](bool) {}};
     }
+    // Sends with the window's Send button; the sender trusts the test certificate.
     QStringList send(Email_setup& w)
     {
+        w.poSendMail()->set_trusted_certificates(Certificate::get().cert());
         w.findChild<QPushButton*>(QStringLiteral("cmdSend"))->click();
         QStringList out;
         auto* list = w.findChild<QListWidget*>(QStringLiteral("lstStatus"));
@@ -108,6 +146,20 @@ protected:
                 all += f.readAll();
         }
         return all;
+    }
+    void log_in()
+    {
+        cfg_.UseAuthentication = true;
+        cfg_.UserName_Auth = kUser;
+        cfg_.Password_auth = kPassword;
+    }
+    // Bytes a peer heard in clear hold the password in no form.
+    static void expect_no_password(const QByteArray& bytes)
+    {
+        const QByteArray pw = kPassword.toUtf8();
+        EXPECT_FALSE(bytes.contains(pw));
+        EXPECT_FALSE(bytes.contains(pw.toBase64()));
+        EXPECT_FALSE(bytes.contains((QByteArray("\0boiler\0", 8) + pw).toBase64()));
     }
     static void expect_failed(const QStringList& lines)
     {
@@ -195,11 +247,10 @@ TEST_F(SmtpTest, RejectedRecipientAndClosedPortGiveTheFailedLines)
     expect_failed(send(w));
 }
 
+// Over STARTTLS the log-in goes through, and a wrong password fails it.
 TEST_F(SmtpTest, AuthenticationPassesAndFailsAndThePasswordNeverShows)
 {
-    cfg_.UseAuthentication = true;
-    cfg_.UserName_Auth = kUser;
-    cfg_.Password_auth = kPassword;
+    log_in();
     QStringList all;
     {
         Email_setup w(access());
@@ -216,7 +267,7 @@ TEST_F(SmtpTest, AuthenticationPassesAndFailsAndThePasswordNeverShows)
         expect_failed(lines);
         all += lines;
     }
-    EXPECT_EQ(file(QStringLiteral("auth.log")), QByteArray("AUTH PLAIN boiler OK\nAUTH PLAIN boiler FAIL\n"));
+    EXPECT_EQ(file(QStringLiteral("auth.log")), QByteArray("AUTH PLAIN boiler OK tls\nAUTH PLAIN boiler FAIL tls\n"));
     const QByteArray b64 = QByteArray("\0boiler\0", 8) + kPassword.toUtf8();
     for (const QString& l : all) {
         EXPECT_FALSE(l.contains(kPassword)) << l.toStdString();
@@ -226,26 +277,116 @@ TEST_F(SmtpTest, AuthenticationPassesAndFailsAndThePasswordNeverShows)
     EXPECT_FALSE(program_logs().contains(kPassword.toUtf8()));
 }
 
-TEST_F(SmtpTest, PopLoginComesFirstAndIsLogged)
+// The log-in goes out only over an encrypted connection: a server that offers
+// no STARTTLS (or one whose offer someone in the middle strips) hears no
+// password, and the window says the send failed.
+TEST_F(SmtpTest, LogInOverAClearConnectionIsRefusedBeforeThePasswordLeaves)
 {
-    Peer pop;
-    const QString log = QDir(mail_.path()).filePath(QStringLiteral("pop3.log"));
-    ASSERT_TRUE(pop.start(QStringLiteral(QUARVEL_POP3_RESPONDER), {QStringLiteral("--user"), kUser,
-                                                                  QStringLiteral("--password"), kPassword,
-                                                                  QStringLiteral("--log"), log}));
-    cfg_.bPopLogin = true;
-    cfg_.POP3Host = QStringLiteral("127.0.0.1:%1").arg(pop.port());
-    cfg_.UserName_Auth = kUser;
-    cfg_.Password_auth = kPassword;
+    Peer clear;
+    const QString capture = QDir(mail_.path()).filePath(QStringLiteral("capture.bin"));
+    ASSERT_TRUE(clear.start(QStringLiteral(QUARVEL_SMTP_SINK),
+                            {QStringLiteral("--dir"), mail_.path(), QStringLiteral("--user"), kUser,
+                             QStringLiteral("--password"), kPassword, QStringLiteral("--capture"), capture}));
+    cfg_.SMTPHost = QStringLiteral("127.0.0.1:%1").arg(clear.port());
+    log_in();
     Email_setup w(access());
     const QStringList lines = send(w);
-    EXPECT_EQ(lines.last(), QStringLiteral("Send Successful!"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("PASS ****")));
-    for (const QString& l : lines)
-        EXPECT_FALSE(l.contains(kPassword)) << l.toStdString();
-    QFile f(log);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("LOGIN boiler OK\n"));
+    expect_failed(lines);
+    EXPECT_FALSE(lines.contains(QStringLiteral("Send Successful!")));
+    const QByteArray wire = file(QStringLiteral("capture.bin"));
+    EXPECT_TRUE(wire.startsWith("EHLO ")) << wire.toStdString();
+    EXPECT_FALSE(wire.contains("AUTH")) << wire.toStdString();
+    EXPECT_FALSE(wire.contains("MAIL FROM")) << wire.toStdString();
+    expect_no_password(wire);
+    EXPECT_FALSE(QFile::exists(QDir(mail_.path()).filePath(QStringLiteral("auth.log"))));
+    EXPECT_FALSE(QFile::exists(QDir(mail_.path()).filePath(QStringLiteral("msg_1.eml"))));
+}
+
+// Log-in asked for, over TLS, from a server that offers none: the mail does
+// not go out unauthenticated.
+TEST_F(SmtpTest, LogInAskedAndNotOfferedFailsTheSend)
+{
+    Peer no_login;
+    ASSERT_TRUE(no_login.start(QStringLiteral(QUARVEL_SMTP_SINK),
+                               QStringList{QStringLiteral("--dir"), mail_.path(), QStringLiteral("--no-auth")} +
+                                   Certificate::get().peer_args()));
+    cfg_.SMTPHost = QStringLiteral("127.0.0.1:%1").arg(no_login.port());
+    log_in();
+    Email_setup w(access());
+    const QStringList lines = send(w);
+    expect_failed(lines);
+    EXPECT_TRUE(lines.contains(QStringLiteral("STARTTLS"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("Send Successful!")));
+    EXPECT_FALSE(QFile::exists(QDir(mail_.path()).filePath(QStringLiteral("msg_1.eml"))));
+}
+
+// The implicit-TLS port speaks TLS from its first byte: no STARTTLS, and the
+// log-in and the mail go through encrypted.
+TEST_F(SmtpTest, TheImplicitTlsPortIsEncryptedFromTheStart)
+{
+    cfg_.SMTPHost = QStringLiteral("127.0.0.1:%1").arg(sink_.port(1));
+    log_in();
+    Email_setup w(access());
+    w.poSendMail()->set_timeouts(5000, 15000);
+    w.poSendMail()->set_implicit_tls_ports(sink_.port(1), kPop3sPort);
+    const QStringList lines = send(w);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral("Send Successful!")) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("STARTTLS")));
+    EXPECT_EQ(file(QStringLiteral("auth.log")), QByteArray("AUTH PLAIN boiler OK tls\n"));
+    EXPECT_TRUE(QFile::exists(QDir(mail_.path()).filePath(QStringLiteral("msg_1.eml"))));
+}
+
+// The POP log-in comes before the mail and, like the SMTP one, only over TLS
+// (STLS, or the implicit-TLS port).
+TEST_F(SmtpTest, PopLogInComesFirstAndOnlyOverTls)
+{
+    const QStringList tls = Certificate::get().peer_args();
+    const struct {
+        const char* name;
+        QStringList args;
+        bool implicit;
+        QByteArray log; // the responder's log; empty: no log-in reached it
+    } cases[] = {
+        {"clear", {}, false, {}},
+        {"STLS", tls, false, "LOGIN boiler OK tls\n"},
+        {"implicit TLS", tls + QStringList{QStringLiteral("--pop3s")}, true, "LOGIN boiler OK tls\n"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("pop3.log"));
+        const QString capture = folder.filePath(QStringLiteral("capture.bin"));
+        Peer pop;
+        ASSERT_TRUE(pop.start(QStringLiteral(QUARVEL_POP3_RESPONDER),
+                              QStringList{QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword,
+                                          QStringLiteral("--log"), log, QStringLiteral("--capture"), capture} +
+                                  c.args))
+            << c.name;
+        cfg_.bPopLogin = true;
+        cfg_.POP3Host = QStringLiteral("127.0.0.1:%1").arg(pop.port());
+        cfg_.UserName_Auth = kUser;
+        cfg_.Password_auth = kPassword;
+        Email_setup w(access());
+        if (c.implicit)
+            w.poSendMail()->set_implicit_tls_ports(kSmtpsPort, pop.port());
+        const QStringList lines = send(w);
+        ASSERT_FALSE(lines.isEmpty()) << c.name;
+        if (c.log.isEmpty()) {
+            expect_failed(lines);
+            EXPECT_FALSE(lines.contains(QStringLiteral("Send Successful!"))) << c.name;
+        } else {
+            EXPECT_EQ(lines.last(), QStringLiteral("Send Successful!")) << c.name;
+            EXPECT_TRUE(lines.contains(QStringLiteral("PASS ****"))) << c.name;
+        }
+        for (const QString& l : lines)
+            EXPECT_FALSE(l.contains(kPassword)) << c.name << ": " << l.toStdString();
+        QFile f(log);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), c.log) << c.name;
+        QFile wire(capture);
+        const QByteArray clear = wire.open(QIODevice::ReadOnly) ? wire.readAll() : QByteArray();
+        EXPECT_FALSE(clear.contains("PASS")) << c.name;
+        expect_no_password(clear);
+    }
 }
 
 // A server that accepts and never answers: the time-outs end the send, and so
@@ -313,6 +454,7 @@ TEST_F(SmtpTest, RisingAlarmWordMailsTheReportOnce)
 {
     full_size_controller();
     Email_setup w(access());
+    w.poSendMail()->set_trusted_certificates(Certificate::get().cert());
     w.start_server();
     exception_status = 1 << 3;
     richieste_query[kEmailRow][0] = 2;

@@ -10,12 +10,14 @@
 #include "link/identity.h"
 #include "link/tcplink.h"
 
+#include "core/wait.h"
 #include "tests/notices/pythonhttp.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +26,8 @@
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -62,17 +66,18 @@ protected:
 
     void serve(const QString& path, const QByteArray& bytes) { write_file(data_path("www/" + path), bytes); }
     // An index with model 1 as given and nothing for the other models.
-    void index(const QString& fw, const QString& hex, const QString& features = "feat.txt")
+    void index(const QString& fw, const QString& hex, const QString& features = "feat.txt",
+               const QString& date_line = "DateVer=2024/01/01\r\n")
     {
-        serve("FW_BIOS_OS/FW_Update.txt", ("[Global]\r\nLastVer=2.60\r\nDateVer=2024/01/01\r\n\r\n[" + maker +
+        serve("FW_BIOS_OS/FW_Update.txt", ("[Global]\r\nLastVer=2.60\r\n" + date_line + "\r\n[" + maker +
                                            "]\r\nModel_1_desc=One\r\nModel_1_FW=" + fw + "\r\nModel_1_HEX=" + hex +
                                            "\r\nModel_1_BugFix=bug.txt\r\nModel_1_Features=" + features + "\r\n")
                                               .toLatin1());
     }
     // Starts the server and opens the window, as the menu does with a TCP link.
-    void open()
+    void open(std::unique_ptr<PythonHttp> server = nullptr)
     {
-        http = std::make_unique<PythonHttp>(data_path("www"));
+        http = server ? std::move(server) : std::make_unique<PythonHttp>(data_path("www"));
         ASSERT_TRUE(http->ok());
         const QString url = http->url();
         upgrade_hooks.URL_web = [url] { return url; };
@@ -84,6 +89,11 @@ protected:
     QString line(const char* name) { return child<QLineEdit>(name)->text(); }
     QString box(const char* name) { return child<QPlainTextEdit>(name)->toPlainText(); }
     bool shown(const char* name) { return !child<QWidget>(name)->isHidden(); }
+    QByteArray saved_image(const QString& hex)
+    {
+        QFile f(data_path("BIOS_OS/" + hex + ".hex"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     QString maker;
     std::unique_ptr<PythonHttp> http;
@@ -98,7 +108,7 @@ TEST_F(UpgradeHttp, ANewerFirmwareShowsItsVersionNotesAndRunButton)
     EXPECT_EQ(line("BIOS_Customer"), nome_costruttore(1));
     ASSERT_TRUE(shown("Frame2"));
     check();
-    EXPECT_EQ(line("BIOS_Revisione_NewFW"), "Ver.2.60 date ");
+    EXPECT_EQ(line("BIOS_Revisione_NewFW"), "Ver.2.60 date 2024/01/01");
     EXPECT_TRUE(shown("Frame3"));
     EXPECT_EQ(box("BIOS_FW_bugfix"), "first fix\nsecond fix\nthird fix\n");
     EXPECT_EQ(box("BIOS_FW_features"), "new feature\n");
@@ -161,15 +171,91 @@ TEST_F(UpgradeHttp, AMissingImageShowsTheServersAnswer)
     EXPECT_FALSE(QFile::exists(data_path("BIOS_OS/Vormex_M3_2_60_model_two.hex")));
 }
 
-TEST_F(UpgradeHttp, AnEmptyLineInTheImageFailsIt)
+TEST_F(UpgradeHttp, AnIndexWithoutDateShowsNone)
+{
+    index("2.60", "Vormex_M3_2_60_model_one", "feat.txt", "");
+    open();
+    check();
+    EXPECT_EQ(line("BIOS_Revisione_NewFW"), "Ver.2.60 date ");
+}
+
+// The image is checked before it is saved: one that fails the check leaves
+// the file of an earlier check as it was.
+TEST_F(UpgradeHttp, AnEmptyLineInTheImageFailsItAndKeepsThePreviousFile)
 {
     index("2.60", "Vormex_M3_2_60_model_one");
     serve("FW_BIOS_OS/2.60/Vormex_M3_2_60_model_one.hex", ":10000000\r\n\r\n:00000001FF\r\n");
+    write_file(data_path("BIOS_OS/Vormex_M3_2_60_model_one.hex"), kImage);
     open();
     check();
     EXPECT_EQ(box("BIOS_FW_nota"), "Vormex_M3_2_60_model_one\n" + kNonDisponibile);
     EXPECT_FALSE(shown("BIOS_Run_Upgrade"));
-    EXPECT_TRUE(QFile::exists(data_path("BIOS_OS/Vormex_M3_2_60_model_one.hex"))) << "the saved file stays";
+    EXPECT_TRUE(saved_image("Vormex_M3_2_60_model_one") == kImage) << "the earlier file stays as it was";
+    EXPECT_EQ(QDir(data_path("BIOS_OS")).entryList(QDir::Files), QStringList{"Vormex_M3_2_60_model_one.hex"});
+}
+
+// The largest image the check can take: its 20000-line buffer full of Intel
+// HEX records of the largest kind (255 data bytes: ":", count, address, type,
+// 510 data digits, checksum, CR LF).
+constexpr qint64 kLargestRecord = 1 + 2 + 4 + 2 + 255 * 2 + 2 + 2;
+constexpr qint64 kLargestImage = 20000 * kLargestRecord;
+
+QByteArray largest_image()
+{
+    const QByteArray record = ":FF000000" + QByteArray(510, '0') + "01\r\n";
+    EXPECT_EQ(record.size(), kLargestRecord);
+    return record.repeated(20000);
+}
+
+qint64 peak_memory_kb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// An image of the largest size passes; one byte more, or an image streamed
+// without a length far past it, stops the download: nothing is saved, the
+// earlier file stays, and the program never holds the whole stream.
+TEST_F(UpgradeHttp, AnOversizedImageIsRefusedAndNothingIsSaved)
+{
+    const QString hex = "Vormex_M3_2_60_model_one";
+    index("2.60", hex);
+    serve("FW_BIOS_OS/2.60/" + hex + ".hex", largest_image());
+    open();
+    check();
+    EXPECT_TRUE(shown("BIOS_Run_Upgrade")) << line("txtStato").toStdString();
+    EXPECT_EQ(saved_image(hex).size(), kLargestImage);
+
+    write_file(data_path("BIOS_OS/" + hex + ".hex"), kImage);
+    serve("FW_BIOS_OS/2.60/" + hex + ".hex", largest_image() + ":");
+    window.reset();
+    open();
+    check();
+    EXPECT_TRUE(line("txtStato").contains(QString::number(kLargestImage))) << line("txtStato").toStdString();
+    EXPECT_EQ(box("BIOS_FW_nota"), hex + "\n");
+    EXPECT_FALSE(shown("BIOS_Run_Upgrade"));
+    EXPECT_TRUE(saved_image(hex) == kImage);
+
+    constexpr qint64 kStream = 200ll * 1024 * 1024;
+    const QString sent_log = data_path("sent.log");
+    window.reset();
+    http.reset();
+    open(std::make_unique<PythonHttp>(data_path("www"),
+                                      QStringList{QStringLiteral(QUARVEL_STREAMING_HTTP)},
+                                      QStringList{"--size", QString::number(kStream), "--log", sent_log}));
+    const qint64 before = peak_memory_kb();
+    check();
+    const qint64 grown_mb = (peak_memory_kb() - before) / 1024;
+    EXPECT_TRUE(line("txtStato").contains(QString::number(kLargestImage))) << line("txtStato").toStdString();
+    EXPECT_FALSE(shown("BIOS_Run_Upgrade"));
+    EXPECT_TRUE(saved_image(hex) == kImage);
+    EXPECT_LT(grown_mb, 64) << "the stream was held in memory";
+    QFileSystemWatcher folder({dir.path()}); // wakes the wait when the log appears
+    ASSERT_TRUE(wait_until([&] { return QFile::exists(sent_log); }, 10000));
+    QFile sent(sent_log);
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_LT(sent.readAll().trimmed().toLongLong(), kStream) << "the server was stopped";
 }
 
 TEST_F(UpgradeHttp, AClosedPortIsAConnectionError)
@@ -216,7 +302,7 @@ TEST_F(UpgradeHttp, TheIndexOfTheServiceModeIsFoundByTheCheck)
     serve("FW_BIOS_OS/Feature_" + m + "_" + d, "feature\n");
     open();
     check();
-    EXPECT_EQ(line("BIOS_Revisione_NewFW"), "Ver.2_58 date ");
+    EXPECT_EQ(line("BIOS_Revisione_NewFW"), "Ver.2_58 date 2013/09/21");
     EXPECT_EQ(box("BIOS_FW_bugfix"), "fix\n");
     EXPECT_EQ(box("BIOS_FW_features"), "feature\n");
     EXPECT_TRUE(shown("BIOS_Run_Upgrade"));

@@ -1,9 +1,14 @@
-"""SMTP sink for the tests: listens on an ephemeral loopback port (printed as
-the first line of its output), stores each message as msg_N.eml with its
+"""SMTP sink for the tests: listens on an ephemeral loopback port (printed
+as the first line of its output), stores each message as msg_N.eml with its
 envelope in msg_N.env, refuses one recipient address, offers STARTTLS when
-given a certificate, and checks AUTH against
-the user and password it was given (its log names the user, never the
-password)."""
+given a certificate, and checks AUTH against the user and password it was
+given (its log names the user and whether the session was encrypted, never
+the password).
+
+Knobs: --smtps also listens on a second port that speaks TLS from the first
+byte (printed as the second line); --no-auth offers no log-in at all;
+--capture names a file that receives every byte a client sent in clear
+(before any TLS), as a wire capture would show it."""
 import argparse
 import asyncio
 import os
@@ -52,8 +57,36 @@ class Authenticator:
             login = auth_data.login
             ok = auth_data.login == self.user.encode() and auth_data.password == self.password.encode()
         with open(self.log, "a", encoding="utf-8") as f:
-            f.write("AUTH %s %s %s\n" % (mechanism, login.decode(errors="replace"), "OK" if ok else "FAIL"))
+            f.write("AUTH %s %s %s %s\n" % (mechanism, login.decode(errors="replace"), "OK" if ok else "FAIL",
+                                            "tls" if server.encrypted() else "clear"))
         return AuthResult(success=ok, handled=False)
+
+
+class Server(SMTP):
+    def __init__(self, *args, implicit=False, no_auth=False, capture="", **kwargs):
+        super().__init__(*args, **kwargs)
+        self.implicit = implicit
+        self.no_auth = no_auth
+        self.capture = capture
+
+    def encrypted(self):
+        return self.implicit or self._tls_protocol is not None
+
+    def data_received(self, data):
+        if self.capture and not self.encrypted():
+            with open(self.capture, "ab") as f:
+                f.write(data)
+        super().data_received(data)
+
+    async def push(self, status):
+        if self.no_auth and status.startswith("250-AUTH"):
+            return
+        await super().push(status)
+
+    async def smtp_AUTH(self, arg):
+        if self.no_auth:
+            return await self.push("502 5.5.1 Log-in not available")
+        return await super().smtp_AUTH(arg)
 
 
 async def main():
@@ -64,6 +97,9 @@ async def main():
     p.add_argument("--reject", default="")
     p.add_argument("--tls-cert", default="")
     p.add_argument("--tls-key", default="")
+    p.add_argument("--smtps", action="store_true")
+    p.add_argument("--no-auth", action="store_true")
+    p.add_argument("--capture", default="")
     a = p.parse_args()
     tls = None
     if a.tls_cert:
@@ -73,12 +109,17 @@ async def main():
     auth = Authenticator(a.user, a.password, os.path.join(a.dir, "auth.log")) if a.user else None
     loop = asyncio.get_running_loop()
 
-    def factory():
-        return SMTP(sink, hostname="sink.test", authenticator=auth, auth_require_tls=False,
-                    auth_exclude_mechanism=["CRAM-MD5"], enable_SMTPUTF8=True, tls_context=tls, loop=loop)
+    def factory(implicit):
+        return lambda: Server(sink, hostname="sink.test", authenticator=auth, auth_require_tls=False,
+                              auth_exclude_mechanism=["CRAM-MD5"], enable_SMTPUTF8=True,
+                              tls_context=None if implicit else tls, loop=loop, implicit=implicit,
+                              no_auth=a.no_auth, capture=a.capture)
 
-    server = await loop.create_server(factory, "127.0.0.1", 0)
+    server = await loop.create_server(factory(False), "127.0.0.1", 0)
     print(server.sockets[0].getsockname()[1], flush=True)
+    if a.smtps:
+        smtps = await loop.create_server(factory(True), "127.0.0.1", 0, ssl=tls)
+        print(smtps.sockets[0].getsockname()[1], flush=True)
     await server.serve_forever()
 
 

@@ -32,6 +32,11 @@ public:
             throw std::runtime_error("no editor");
         return true;
     }
+    bool open_address(const QString& address) override
+    {
+        opened.append(address);
+        return !fail;
+    }
     QStringList opened;
     bool fail = false;
 };
