@@ -97,6 +97,12 @@ Connect_MetetrBus::Connect_MetetrBus(QWidget* parent) : QWidget(parent)
     redraw_form();
     if (MBus_comport > 0)
         comport_->setText(QString::number(MBus_comport));
+    show_device();
+}
+
+void Connect_MetetrBus::show_device()
+{
+    device_->setText(serial_device_caption(MSComm2(), comport_->text()));
 }
 
 Connect_MetetrBus::~Connect_MetetrBus()
@@ -139,14 +145,18 @@ void Connect_MetetrBus::build()
     change->setObjectName(QStringLiteral("Command2"));
     set_twips_geometry(change, {7200, 720, 2160, 405});
 
+    // The device the port number means, under the port's row.
+    device_ = label(frame1_, "comport_device", "", {120, 1200, 9240, 255});
+
     box_ = new QPlainTextEdit(frame1_);
     box_->setObjectName(QStringLiteral("LogTxTr_Hex"));
     box_->setReadOnly(true);
     box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    set_twips_geometry(box_, {120, 1260, 9240, 1740});
+    set_twips_geometry(box_, {120, 1500, 9240, 1500});
 
     frame_tree_ = new MBusTreeFrame(QStringLiteral("MeterBus device found"), this);
 
+    connect(comport_, &QLineEdit::textChanged, this, [this] { show_device(); });
     connect(read, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(change, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(scan, &QPushButton::clicked, this, [this] { Scan_RS485_device_Click(); });
@@ -203,9 +213,16 @@ void Connect_MetetrBus::run_transfer(const std::function<void()>& transfer)
     }
 }
 
+bool Connect_MetetrBus::transfer_waiting() const
+{
+    return transfers_ > 0 || mbus_busy();
+}
+
 void Connect_MetetrBus::Command1_Click()
 {
-    set_traffic_text(QString());
+    // A click refused because a transfer waits leaves that transfer's trace.
+    if (!transfer_waiting())
+        set_traffic_text(QString());
     MBus_comport = static_cast<qint16>(std::min(numeric_value(comport_), 32767));
     last_settings = settings_text();
     run_transfer([this] {
@@ -216,7 +233,8 @@ void Connect_MetetrBus::Command1_Click()
 
 void Connect_MetetrBus::Command2_Click()
 {
-    set_traffic_text(QString());
+    if (!transfer_waiting())
+        set_traffic_text(QString());
     MBus_comport = static_cast<qint16>(std::min(numeric_value(comport_), 32767));
     last_settings = settings_text();
     run_transfer([this] {

@@ -19,6 +19,7 @@ class MBusTreeView;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -81,12 +82,17 @@ protected:
 private:
     void build();
     QString settings_text() const;
+    // A transfer started from here or elsewhere still waits.
+    bool transfer_waiting() const;
+    // Shows beside the port number the device it means.
+    void show_device();
     // Runs one transfer and closes the window afterwards when it was asked to
     // close meanwhile.
     void run_transfer(const std::function<void()>& transfer);
 
     QGroupBox* frame1_ = nullptr;
     QLineEdit* comport_ = nullptr;
+    QLabel* device_ = nullptr;
     QComboBox* comm_mode_ = nullptr;
     QCheckBox* log_ = nullptr;
     QLineEdit* rs485_id_ = nullptr;

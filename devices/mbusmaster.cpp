@@ -7,6 +7,10 @@
 #include "link/rtumaster.h"
 #include "link/traceline.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
 std::array<quint8, kMBusTxSize> MBus_tx_buf{};
 qint16 MBus_tx_len = 0;
 std::array<quint8, kMBusRxSize> MBus_rx_buf{};
@@ -17,6 +21,13 @@ namespace {
 
 MBusTraffic* traffic_box = nullptr;
 int transfers = 0;
+// The speed and format of the port's last opening.
+SerialSettings line_settings;
+
+// The longest a meter may keep the line quiet before it answers: 330 bit
+// times and 50 ms (EN 13757-2).
+constexpr int kReplyDelayBits = 330;
+constexpr int kReplyDelayMs = 50;
 
 // A wait is ended by Timer4's sixth tick; this only bounds it should the
 // timer be missing.
@@ -43,6 +54,31 @@ void enable_timer4()
 {
     if (link_ports.Timer4)
         link_ports.Timer4->set_enabled(true);
+}
+
+// Bits a character takes on the line: start, data, parity and stop bits.
+double bits_per_character(const SerialSettings& s)
+{
+    const double stop = s.stop_bits == QSerialPort::TwoStop          ? 2.0
+                        : s.stop_bits == QSerialPort::OneAndHalfStop ? 1.5
+                                                                     : 1.0;
+    return 1 + static_cast<int>(s.data_bits) + (s.parity == QSerialPort::NoParity ? 0 : 1) + stop;
+}
+
+// The time an answer of count characters can take to arrive whole: the
+// meter's longest reply delay, then the characters at the line's speed.
+QDeadlineTimer answer_deadline(int count)
+{
+    const double bits = kReplyDelayBits + count * bits_per_character(line_settings);
+    const auto ms = static_cast<qint64>(bits * 1000.0 / std::max(1, line_settings.baud)) + 1 + kReplyDelayMs;
+    return QDeadlineTimer(ms, Qt::PreciseTimer);
+}
+
+// The frame in MBus_tx_buf asks for the meter's data (a long frame);
+// anything else is answered by the single character E5.
+bool asks_for_data()
+{
+    return MBus_tx_buf[0] == kMBusShortStart && MBus_tx_buf[1] == kMBusReqUd2;
 }
 
 void answered()
@@ -105,6 +141,8 @@ void reset_mbus_master()
     MBus_log = 0;
     MBus_rx.fill(0);
     MBus_attesa = false;
+    MBus_line_deadline = QDeadlineTimer();
+    line_settings = {};
     transfers = 0;
 }
 
@@ -138,6 +176,13 @@ void MBus_receive()
                 break;
             MBus_rx_buf[static_cast<size_t>(MBus_rx_len++)] = static_cast<quint8>(b);
         }
+    }
+    // While bytes keep arriving the wait lasts until the rest of the longest
+    // frame could have come.
+    if (MBus_attesa) {
+        const QDeadlineTimer rest = answer_deadline(kMBusRxSize - MBus_rx_len);
+        if (rest.deadlineNSecs() > MBus_line_deadline.deadlineNSecs())
+            MBus_line_deadline = rest;
     }
     if (MBus_rx_len == 1 && MBus_rx_buf[0] == kMBusAck) {
         answered();
@@ -179,6 +224,7 @@ void MBus_tx_data()
         MBus_rx[0] = 0;
         MBus_attesa = true;
         MBus_rx[1] = 0;
+        MBus_line_deadline = answer_deadline(asks_for_data() ? kMBusRxSize : 1);
         enable_timer4();
         if (!port_open())
             break;
@@ -202,11 +248,14 @@ bool MBus_open_port(const QString& port, const QString& settings)
     }
     line->close();
     const SerialOpenResult opened = line->open(port, settings);
-    if (opened.ok())
+    if (opened.ok()) {
+        line_settings = parse_serial_settings(settings).value_or(SerialSettings{});
         return true;
+    }
     if (opened.error == SerialOpenError::in_use) {
+        // The line that follows names the device and the system's reason.
         if (traffic_box)
-            traffic_box->set_traffic_text(kMBusPortBusy);
+            traffic_box->set_traffic_text(kMBusPortBusy + QStringLiteral("\r\n") + opened.text);
         return false;
     }
     notifier().message(opened.text);
@@ -222,12 +271,14 @@ bool MBus_wake_up(int address)
         return false;
     }
     // The pause after the acknowledgement: Timer4 runs on from the send and
-    // ends it on its sixth tick.
+    // ends it on its sixth tick. A port closed meanwhile (a stopped scan)
+    // leaves the next request unanswered, and the caller says so.
     MBus_attesa = true;
+    MBus_line_deadline = QDeadlineTimer();
     enable_timer4();
     wait_until([] { return !MBus_attesa || !port_open(); }, kWaitLimitMs);
     MBus_rx[1] = 0;
-    return port_open();
+    return true;
 }
 
 bool mbus_transfer_allowed(int address)

@@ -62,7 +62,10 @@ MBusTraffic* mbus_traffic();
 void MBus_receive();
 void MBus_flush_input();
 // Sends MBus_tx_buf and waits: two attempts at most. The outcome is
-// MBus_rx[0] (-1 answered, 0 not).
+// MBus_rx[0] (-1 answered, 0 not). Each wait lasts Timer4's six ticks, and
+// at least the time the answer takes on the line at the port's speed and
+// format (the longest frame for a data request, E5 otherwise), longer while
+// bytes keep arriving.
 void MBus_tx_data();
 
 // Resets the module state (tests and a new run).
@@ -75,7 +78,8 @@ bool mbus_busy();
 // operation (its message has been given). The port text is a bare number.
 bool MBus_open_port(const QString& port, const QString& settings);
 // SND_NKE and the pause after the acknowledgement; false (with its
-// traffic line) when the meter did not answer.
+// traffic line) when the meter did not answer. A port closed during the
+// pause is left to the next request to report.
 bool MBus_wake_up(int address);
 
 // Refuses an address that does not fit a frame byte and a transfer while

@@ -104,11 +104,75 @@ const RecordRule* rule_for(int position, int dif, int dife, int vif, int vife)
 }
 
 // Bytes of data a DIF announces (EN 13757-3 data field coding); variable
-// length records take their length from the byte after the VIF(E).
+// length records take their length from their first data byte.
 int data_length(int dif)
 {
     static constexpr int kLengths[16] = {0, 1, 2, 3, 4, 4, 6, 8, 0, 1, 2, 3, 4, -1, 6, 8};
     return kLengths[dif & 0x0F];
+}
+
+// The bytes a variable-length record's length byte announces, itself
+// included: text (00 to BF characters), BCD numbers (C0 to DF), binary
+// numbers (E0 to EF) and floating-point numbers (F0 to FA) of the low
+// nibble's bytes; nothing for the reserved values.
+std::optional<int> variable_length(int lvar)
+{
+    if (lvar <= 0xBF)
+        return 1 + lvar;
+    if (lvar <= 0xEF)
+        return 1 + (lvar & 0x0F);
+    if (lvar <= 0xFA)
+        return 1 + (lvar - 0xF0);
+    return std::nullopt;
+}
+
+constexpr int kExtensionBit = 0x80;
+constexpr int kMaxExtensions = 10; // DIFEs, and VIFEs, of one record at most
+constexpr int kPlainTextVif = 0x7C; // 7C or FC: the unit is text
+
+// A record's header: the DIF, the first DIFE and the VIF and first VIFE (0
+// where there is none), as the record table compares them.
+struct RecordHeader {
+    int dif = 0;
+    int dife = 0;
+    int vif = 0;
+    int vife = 0;
+};
+
+// Reads the bytes that follow one another while each has the extension bit
+// set, the first of them into first (unless there are none); false when they
+// run past end or past the most a record may have.
+bool read_extensions(const quint8* b, int& cursor, int end, bool present, int& first)
+{
+    for (int n = 0; present; ++n) {
+        if (cursor >= end || n >= kMaxExtensions)
+            return false;
+        const int e = b[cursor++];
+        if (n == 0)
+            first = e;
+        present = (e & kExtensionBit) != 0;
+    }
+    return true;
+}
+
+// Reads a record's header at the cursor: the DIF with its DIFE chain, the
+// VIF with its VIFE chain, and a plain-text unit (length byte and text,
+// after the VIFEs); the cursor is left at the record's first data byte.
+// False when the header runs past end.
+bool read_record_header(const quint8* b, int& cursor, int end, RecordHeader& h)
+{
+    h.dif = b[cursor++];
+    if (!read_extensions(b, cursor, end, (h.dif & kExtensionBit) != 0, h.dife) || cursor >= end)
+        return false;
+    h.vif = b[cursor++];
+    if (!read_extensions(b, cursor, end, (h.vif & kExtensionBit) != 0, h.vife))
+        return false;
+    if ((h.vif & ~kExtensionBit) == kPlainTextVif) {
+        if (cursor >= end)
+            return false;
+        cursor += 1 + b[cursor];
+    }
+    return cursor <= end;
 }
 
 qint32 read_le(const quint8* b, int width)
@@ -262,31 +326,21 @@ std::optional<T_MBus_meter> decode_mbus_answer(const quint8* b, int length)
         }
         if ((dif & 0x0F) == 0x0F) // manufacturer data follows: no more records
             break;
-        const bool extended = (dif & 0x80) != 0;
-        if (cursor + (extended ? 3 : 2) > end)
+        RecordHeader h;
+        if (!read_record_header(b, cursor, end, h))
             break;
-        const int dife = extended ? b[cursor + 1] : 0;
-        const int vif = b[cursor + (extended ? 2 : 1)];
-        cursor += extended ? 3 : 2;
-        int vife = 0;
-        if (vif & 0x80) {
-            if (cursor >= end)
-                break;
-            vife = b[cursor++];
-        }
-
         int width = 0;
-        if (dif == 0x0C && vif == 0x78) {
+        if (dif == 0x0C && h.vif == 0x78) {
             width = 4;
             if (cursor + width > end)
                 break;
             m.n_serie = read_le(b + cursor, 4);
-        } else if (dif == 0x04 && vif == 0x6D) {
+        } else if (dif == 0x04 && h.vif == 0x6D) {
             width = 4;
             if (cursor + width > end)
                 break;
             m.data_ora = mbus_date_f(b + cursor);
-        } else if (const RecordRule* rule = rule_for(position, dif, dife, vif, vife)) {
+        } else if (const RecordRule* rule = rule_for(position, dif, h.dife, h.vif, h.vife)) {
             width = target_width(rule->target);
             if (cursor + width > end)
                 break;
@@ -303,9 +357,10 @@ std::optional<T_MBus_meter> decode_mbus_answer(const quint8* b, int length)
         } else {
             width = data_length(dif);
             if (width < 0) { // variable length: its length byte, then the data
-                if (cursor >= end || b[cursor] > 0xBF)
+                const std::optional<int> bytes = cursor < end ? variable_length(b[cursor]) : std::nullopt;
+                if (!bytes)
                     break;
-                width = 1 + b[cursor];
+                width = *bytes;
             }
             if (cursor + width > end)
                 break;

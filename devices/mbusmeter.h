@@ -3,12 +3,13 @@
 // answer into a reading kept per primary address, the model names, the unit
 // texts of meter values, and the bus scan.
 //
-// The decoder reads the fixed data header and then the data records (DIF,
-// one DIFE, VIF, one VIFE, the data) between the header and the checksum;
-// values are picked by the record's position among the records, as the
-// known meters send them, plus two position-free records (fabrication
-// number, date and time). A record that fits no rule is skipped by the data
-// length its DIF gives, so the records after it stay in step.
+// The decoder reads the fixed data header and then the data records (DIF
+// and its DIFEs, VIF and its VIFEs, a plain-text unit, the data) between the
+// header and the checksum; values are picked by the record's position among
+// the records, as the known meters send them, compared by the DIF, the first
+// DIFE, the VIF and the first VIFE, plus two position-free records
+// (fabrication number, date and time). A record that fits no rule is skipped
+// by the data length its DIF gives, so the records after it stay in step.
 
 #include "core/texttable.h"
 

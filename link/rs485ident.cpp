@@ -119,7 +119,7 @@ bool open_rs485_port(ConnectWindowSink* window, const QString& port, const QStri
         return true;
     connesso_RS485 = false;
     if (result.error == SerialOpenError::in_use)
-        replace_text(window, QStringLiteral("Porta di comunicazione occupata"));
+        replace_text(window, QStringLiteral("Porta di comunicazione occupata\r\n") + result.text);
     else
         notifier().message(with_number ? QStringLiteral("%1 %2").arg(result.number()).arg(result.text) : result.text);
     return false;

@@ -28,6 +28,7 @@ std::array<int, kRS485Slaves> RS485_risposte_wr{};
 std::array<int, kRS485Slaves> RS485_risposte_rd{};
 bool MBus_attesa = false;
 std::array<qint16, 2> MBus_rx{};
+QDeadlineTimer MBus_line_deadline;
 RS485Ports rs485_ports;
 
 namespace {
@@ -122,6 +123,7 @@ void reset_rtu_master_state()
     log_enable_RS485 = 0;
     MBus_attesa = false;
     MBus_rx.fill(0);
+    MBus_line_deadline = QDeadlineTimer();
     master = {};
 }
 
@@ -373,8 +375,10 @@ void Timer3_Timer()
 
 void Timer4_Timer()
 {
-    ++MBus_rx[1];
     if (MBus_rx[1] <= kMBusWaitTicks)
+        ++MBus_rx[1];
+    // However short the tick, the wait lasts as long as the answer takes.
+    if (MBus_rx[1] <= kMBusWaitTicks || !MBus_line_deadline.hasExpired())
         return;
     MBus_attesa = false;
     MBus_rx[1] = 0;

@@ -7,6 +7,7 @@
 // an answer completes or Timer3 ends the wait. Timer4 is the M-Bus reader's
 // answer wait, ticked here as well.
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QtGlobal>
 
@@ -65,6 +66,10 @@ extern std::array<int, kRS485Slaves> RS485_risposte_rd;
 // MBus_rx[1] counts Timer4 ticks since the request.
 extern bool MBus_attesa;
 extern std::array<qint16, 2> MBus_rx;
+// Timer4 ends the M-Bus wait no earlier than this: the time the awaited
+// answer takes on the line at the port's speed, pushed on by the reader while
+// bytes keep arriving. Expired (the default) for a wait of ticks alone.
+extern QDeadlineTimer MBus_line_deadline;
 
 // The main window's RS485 serial control and the RS485 connection window's
 // trace box; either may be missing (null).

@@ -1,7 +1,16 @@
 #include "link/serialline.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::map<int, QString> serial_port_map;
 
 namespace {
 
@@ -37,6 +46,22 @@ SerialOpenResult failure(SerialOpenError error, const QString& text)
     return {error, text};
 }
 
+QString system_reason(int error_number)
+{
+    return QString::fromLocal8Bit(std::strerror(error_number));
+}
+
+// The name of the group that owns the file, or its number.
+QString group_of(const QString& path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (const struct group* g = ::getgrgid(st.st_gid))
+        return QString::fromLocal8Bit(g->gr_name);
+    return QString::number(st.st_gid);
+}
+
 } // namespace
 
 std::optional<SerialSettings> parse_serial_settings(const QString& text)
@@ -60,9 +85,36 @@ QString serial_device_path(const QString& port, const SerialPortNaming& naming)
     const QString text = port.trimmed();
     bool number = false;
     const int n = text.toInt(&number);
-    if (number)
-        return n >= 1 ? QDir(naming.folder).filePath(naming.prefix + QString::number(n - 1)) : QString();
-    return text;
+    if (!number)
+        return text;
+    if (n < 1)
+        return {};
+    if (const auto mapped = serial_port_map.find(n); mapped != serial_port_map.end())
+        return mapped->second;
+    return QDir(naming.folder).filePath(naming.prefix + QString::number(n - 1));
+}
+
+SerialOpenResult serial_device_problem(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (!QFileInfo::exists(path))
+        return failure(SerialOpenError::no_such_port, path + QStringLiteral(": ") + system_reason(ENOENT));
+    if (::access(name.constData(), R_OK | W_OK) != 0) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM)
+            return failure(SerialOpenError::no_permission,
+                           path + QStringLiteral(": ") + system_reason(error) +
+                               QStringLiteral(" (the device belongs to the group %1: the user must be a member)")
+                                   .arg(group_of(path)));
+        return failure(SerialOpenError::other, path + QStringLiteral(": ") + system_reason(error));
+    }
+    return {};
+}
+
+QString serial_device_caption(const SerialLine* line, const QString& port)
+{
+    const QString path = line ? line->device_path(port) : serial_device_path(port);
+    return path.isEmpty() ? QString() : QStringLiteral("Device: ") + path;
 }
 
 int SerialOpenResult::number() const
@@ -76,6 +128,8 @@ int SerialOpenResult::number() const
         return kNoSuchPortErrorNumber;
     case SerialOpenError::bad_settings:
         return kBadSettingsErrorNumber;
+    case SerialOpenError::no_permission:
+        return kNoPermissionErrorNumber;
     case SerialOpenError::other:
         break;
     }
@@ -114,18 +168,25 @@ SerialOpenResult QSerialLine::open(const QString& port, const QString& settings)
     port_.setStopBits(parsed->stop_bits);
     port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!port_.open(QIODevice::ReadWrite)) {
+        const QString text = path + QStringLiteral(": ") + port_.errorString();
         const QSerialPort::SerialPortError error = port_.error();
-        const QString text = port_.errorString();
         port_.clearError();
+        // A device that is there and that the user may use was refused
+        // because another program holds it.
+        if (const SerialOpenResult problem = serial_device_problem(path); !problem.ok())
+            return problem;
         if (error == QSerialPort::PermissionError)
             return failure(SerialOpenError::in_use, text);
-        if (error == QSerialPort::DeviceNotFoundError)
-            return failure(SerialOpenError::no_such_port, text);
         return failure(SerialOpenError::other, text);
     }
     // Ptys and many USB adapters have no request-to-send line.
     set_rts(true);
     return {};
+}
+
+QString QSerialLine::device_path(const QString& port) const
+{
+    return serial_device_path(port, naming_);
 }
 
 void QSerialLine::close()

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 // A settings text such as "19200,E,8,1": baud rate, parity (N, E, O, M, S),
@@ -25,15 +26,21 @@ struct SerialSettings {
 // The settings of the text, or nothing when it is not one.
 std::optional<SerialSettings> parse_serial_settings(const QString& text);
 
-// Where a bare port number points: number n is folder/prefix(n - 1).
+// Where a bare port number points by default: number n is
+// folder/prefix(n - 1).
 struct SerialPortNaming {
     QString folder = QStringLiteral("/dev");
     QString prefix = QStringLiteral("ttyS");
 };
 
-// The device path of a port text: a bare number n >= 1 through the naming,
-// anything else as it stands (a device path). Empty for a number below 1 or
-// an empty text.
+// Port numbers mapped to a device of their own (3 to "/dev/ttyUSB0", a USB
+// adapter), as the settings file gives them; a number without an entry
+// follows the default naming. Read at start-up, written back at shut-down.
+extern std::map<int, QString> serial_port_map;
+
+// The device path of a port text: a bare number n >= 1 through the port map,
+// else through the naming, anything else as it stands (a device path). Empty
+// for a number below 1 or an empty text.
 QString serial_device_path(const QString& port, const SerialPortNaming& naming = {});
 
 // Why opening a port failed.
@@ -42,6 +49,7 @@ enum class SerialOpenError {
     in_use,        // another program holds the port
     no_such_port,  // no device at that name
     bad_settings,  // the settings text cannot be read or the port refuses it
+    no_permission, // the user may not read and write the device
     other,
 };
 
@@ -51,14 +59,23 @@ constexpr int kPortInUseErrorNumber = 8005;
 constexpr int kNoSuchPortErrorNumber = 8002;
 constexpr int kBadSettingsErrorNumber = 380;
 constexpr int kOtherPortErrorNumber = 8015;
+constexpr int kNoPermissionErrorNumber = 8010;
 
 struct SerialOpenResult {
     SerialOpenError error = SerialOpenError::none;
-    QString text; // the error's text, empty on success
+    // The error's text, empty on success: for a port that names a device, the
+    // device's path, ": " and the system's reason.
+    QString text;
 
     bool ok() const { return error == SerialOpenError::none; }
     int number() const;
 };
+
+// What keeps the device at path from being opened, found without opening
+// it: missing, or not readable and writable by this user (the reason then
+// names the group the device belongs to, such as dialout). Nothing found is
+// success; a device held by another program shows only when opened.
+SerialOpenResult serial_device_problem(const QString& path);
 
 // Communication events handed to the line's handler.
 constexpr int kCommEventSend = 1;    // the output has left the buffer
@@ -79,6 +96,9 @@ public:
     virtual void write(const QByteArray& bytes) = 0;
     // Sets the request-to-send line; a line that has none ignores it.
     virtual void set_rts(bool on) = 0;
+    // The device a port text means on this line; empty for a line that is
+    // no device (in memory).
+    virtual QString device_path(const QString&) const { return {}; }
 
     // Called with kCommEventReceive when bytes arrive and with kCommEventSend
     // when the output has been sent.
@@ -91,6 +111,10 @@ protected:
             on_comm(event);
     }
 };
+
+// The text beside a port number box: "Device: " and the device the number
+// means on the line (the default naming without one); empty for no device.
+QString serial_device_caption(const SerialLine* line, const QString& port);
 
 // A SerialLine over a QSerialPort of its own.
 class QSerialLine final : public SerialLine {
@@ -105,6 +129,7 @@ public:
     QByteArray read(qint64 max) override;
     void write(const QByteArray& bytes) override;
     void set_rts(bool on) override;
+    QString device_path(const QString& port) const override;
 
     QSerialPort& port() { return port_; }
 

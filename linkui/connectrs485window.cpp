@@ -5,6 +5,7 @@
 #include "coreui/widgetnames.h"
 #include "link/rs485dialog.h"
 #include "link/rtumaster.h"
+#include "link/serialline.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -52,6 +53,14 @@ ConnectRs485Window::ConnectRs485Window(QWidget* parent)
     const qint16 port = rs485_dialog.port_setting ? rs485_dialog.port_setting() : 0;
     if (port > 0)
         comport_->setText(QString::number(port));
+    show_device();
+}
+
+void ConnectRs485Window::show_device()
+{
+    const QString caption = serial_device_caption(rs485_ports.MSComm1, comport_->text());
+    comport_device_->setText(caption);
+    comport_device_->setToolTip(caption);
 }
 
 ConnectRs485Window::~ConnectRs485Window()
@@ -88,6 +97,11 @@ void ConnectRs485Window::build()
     };
     label(63, QStringLiteral("Com Port (1..4):"), twips(120, 360, 1335, 255));
     comport_ = number_box("comport", twips(1320, 360, 615, 285));
+    // The device the port number means, above it.
+    comport_device_ = new QLabel(Frame1_);
+    comport_device_->setObjectName(QStringLiteral("comport_device"));
+    comport_device_->setGeometry(twips(120, 100, 2820, 255));
+    connect(comport_, &QLineEdit::textChanged, this, &ConnectRs485Window::show_device);
     label(67, QStringLiteral("Com mode:"), twips(2160, 360, 975, 255));
     comm_mode_ = new QComboBox(Frame1_);
     comm_mode_->setObjectName(QStringLiteral("comm_mode"));

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -43,6 +44,8 @@ protected:
 
 private:
     void build();
+    // Shows beside the port number the device it means.
+    void show_device();
     void press_Command1();
     void press_scan();
     void node_double_clicked(QTreeWidgetItem* item);
@@ -50,6 +53,7 @@ private:
     QGroupBox* Frame1_ = nullptr;
     QGroupBox* Frame_tree_ = nullptr;
     QLineEdit* comport_ = nullptr;
+    QLabel* comport_device_ = nullptr;
     QComboBox* comm_mode_ = nullptr;
     QCheckBox* Abilita_LOg_ = nullptr;
     QPushButton* Scan_RS485_device_ = nullptr;

@@ -7,6 +7,7 @@
 #include "core/signalsalarms.h"
 #include "core/texttable.h"
 #include "mainwin/programstate.h"
+#include "mainwin/serialports.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,6 +199,8 @@ IniWriter scrittore_dati_programma(const WindowPlace& window)
     w.section(kServerDefaults);
     for (const ChiaveServizio& c : kChiaviServizio)
         w.value(QLatin1String(c.key), d.chiavi.*c.field);
+    w.line(QString());
+    scrivi_porte_seriali(w);
     return w;
 }
 
@@ -327,6 +330,7 @@ std::optional<WindowPlace> carica_dati_programma(const WindowPlace& current)
     leggi_file_scelti();
     leggi_larghezze_colonne();
     leggi_chiavi_servizio(d.chiavi);
+    leggi_porte_seriali(righe_ini);
     return place;
 }
 

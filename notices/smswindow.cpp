@@ -95,6 +95,7 @@ SMS_server::SMS_server(SmsSettingsAccess settings, std::unique_ptr<SerialLine> l
     const qint16 com = settings_.server_com ? settings_.server_com() : qint16{0};
     if (com > 0)
         comport_->setText(QString::number(com));
+    show_device();
     for (const char* mode : kCommModes)
         comm_mode_->addItem(QLatin1String(mode));
     comm_mode_->setCurrentIndex(kDefaultCommMode);
@@ -126,6 +127,9 @@ void SMS_server::build()
     comport_ = named(new QLineEdit(Frame_server_), "comport", {2100, 300, 735, 315});
     comport_->setText(QStringLiteral("4"));
     comport_->installEventFilter(this);
+    // The device the port number means, beside it.
+    comport_device_ = named(new QLabel(Frame_server_), "comport_device", {2900, 330, 1280, 255});
+    connect(comport_, &QLineEdit::textChanged, this, &SMS_server::show_device);
     Label_commode_ = named(new QLabel(Frame_server_), "Label_commode", {120, 750, 1900, 255});
     Label_commode_->setText(QStringLiteral("Com mode:"));
     comm_mode_ = named(new QComboBox(Frame_server_), "comm_mode", {2100, 720, 1800, 315});
@@ -234,12 +238,31 @@ void SMS_server::btnstart_Click()
                                      .arg(QStringLiteral("Invalid port number: ") + comport_->text()));
         return;
     }
+    // The server opens no port, but one it could never open is refused now.
+    if (const SerialOpenResult problem = device_problem(*port); !problem.ok()) {
+        log_line(problem.text);
+        notifier().error_message(QStringLiteral("Error: %1 - %2").arg(problem.number()).arg(problem.text));
+        return;
+    }
     log_line(QStringLiteral("Server open"));
     if (settings_.set_server_active)
         settings_.set_server_active(true);
     if (settings_.set_server_com)
         settings_.set_server_com(*port);
     start_connection();
+}
+
+SerialOpenResult SMS_server::device_problem(qint16 port) const
+{
+    const QString path = line_->device_path(QString::number(port));
+    return path.isEmpty() ? SerialOpenResult{} : serial_device_problem(path);
+}
+
+void SMS_server::show_device()
+{
+    const QString caption = serial_device_caption(line_.get(), comport_->text());
+    comport_device_->setText(caption);
+    comport_device_->setToolTip(caption);
 }
 
 void SMS_server::btnQuit_Click()

@@ -82,6 +82,9 @@ private:
     void log_line(const QString& text);
     void set_test_controls(bool enabled);
     bool server_active() const;
+    // What keeps the port's device from being opened, found without opening it.
+    SerialOpenResult device_problem(qint16 port) const;
+    void show_device();
 
     SmsSettingsAccess settings_;
     std::unique_ptr<SerialLine> line_;
@@ -95,6 +98,7 @@ private:
     QGroupBox* Frame_server_;
     QLabel* Label_comport_;
     QLineEdit* comport_;
+    QLabel* comport_device_;
     QLabel* Label_commode_;
     QComboBox* comm_mode_;
     QPushButton* btnstart_;

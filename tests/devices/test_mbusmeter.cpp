@@ -12,6 +12,8 @@
 
 #include <QLocale>
 
+#include <functional>
+
 namespace {
 
 // A frame's bytes from hexadecimal with blanks.
@@ -286,6 +288,103 @@ TEST(MBusDecoder, UnknownRecordIsSkippedByItsLength)
     EXPECT_EQ(m->vc_04_tot, 0);
     EXPECT_EQ(m->rec_04, 4);
     EXPECT_EQ(m->n_serie, 1);
+}
+
+// The thirty records of full_records(), one item each, so that a case can
+// put another record in a place.
+QList<QByteArray> record_list()
+{
+    const char* const records[] = {
+        "0C 78 44 33 22 11", "04 6D 1E 0E FF 2C", "04 06 39 30 00 00", "44 06 04 00 00 00",
+        "84 01 06 05 00 00 00", "84 10 06 06 00 00 00", "C4 10 06 07 00 00 00", "84 11 06 08 00 00 00",
+        "04 13 09 00 00 00", "44 13 0A 00 00 00", "84 01 13 0B 00 00 00", "84 10 13 0C 00 00 00",
+        "C4 10 13 0D 00 00 00", "84 11 13 0E 00 00 00", "42 6C A7 03", "02 6C 01 01",
+        "04 3B 11 00 00 00", "14 3B 12 00 00 00", "04 2B 13 00 00 00", "14 2B 14 00 00 00",
+        "02 5B 46 00", "02 5F 28 00", "04 60 B8 0B 00 00", "02 5B 18 00",
+        "42 5B 19 00", "02 5F 1A 00", "C2 02 6C 0F 01", "01 FD 17 04",
+        "04 06 1D 00 00 00", "02 FD 0E 1E 00",
+    };
+    QList<QByteArray> list;
+    for (const char* r : records)
+        list.append(hex(r));
+    return list;
+}
+
+// Records the key table does not name, built by the record rules of the
+// M-Bus: a DIF or DIFE with bit 7 set is followed by one more DIFE, a VIF or
+// VIFE with bit 7 set by one more VIFE, VIF 7C or FC by a length byte and
+// that many characters of unit text (after the VIFEs of an FC), and DIF x D
+// by a length byte (00 to BF characters, E0 to EF binary bytes). Put in
+// place of the date and time record, each must be stepped over whole so that
+// every later record is read as itself.
+TEST(MBusDecoder, ExtensionChainsAndPlainTextUnitsAreSteppedOverWhole)
+{
+    struct Case {
+        const char* name;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"DIFE chain: storage, tariff, subunit", "84 C1 80 40 13 AA BB CC DD"},
+        {"VIFE chain: two correction factors", "04 93 BD 3D AA BB CC DD"},
+        {"plain-text unit kWh", "04 7C 03 6B 57 68 AA BB CC DD"},
+        {"plain-text unit after its VIFE", "04 FC 3D 02 6D 33 AA BB CC DD"},
+        {"DIFE chain and VIFE chain of the extension table", "82 80 01 FD 97 3D AA BB"},
+        {"variable length text", "0D 13 03 41 42 43"},
+        {"variable length binary", "0D 13 E2 AA BB"},
+    };
+    for (const Case& c : cases) {
+        QList<QByteArray> records = record_list();
+        records[1] = hex(c.record);
+        // The date comes later, where it takes no table row's place.
+        records.append(hex("04 6D 1E 0E FF 2C"));
+        const auto m = decode(answer(0x07, 0x4A, records.join()));
+        ASSERT_TRUE(m) << c.name;
+        EXPECT_EQ(m->vc_04_tot, 12345) << c.name;
+        EXPECT_EQ(m->rec_05, 5) << c.name;
+        EXPECT_EQ(m->rec_15, QDate(2005, 3, 7)) << c.name;
+        EXPECT_EQ(m->temp_mandata, 70) << c.name;
+        EXPECT_EQ(m->temp_ritorno, 40) << c.name;
+        EXPECT_EQ(m->diff_temp, 3000) << c.name;
+        EXPECT_EQ(m->data_fabbr, QDate(2000, 1, 15)) << c.name;
+        EXPECT_EQ(m->cod_errore, 4) << c.name;
+        EXPECT_EQ(m->rec_30, 0x1E) << c.name;
+        EXPECT_EQ(m->data_ora, QDateTime(QDate(2023, 12, 31), QTime(14, 30))) << c.name;
+    }
+}
+
+// A record at a table row's place whose DIFE or VIF(E) is not the row's
+// leaves the field empty, and the records after it are read as themselves.
+TEST(MBusDecoder, RecordsThatDoNotFitTheirRowLeaveTheFieldEmpty)
+{
+    struct Case {
+        const char* name;
+        int position;
+        const char* record;
+        std::function<bool(const T_MBus_meter&)> empty;
+    };
+    const Case cases[] = {
+        {"DIFE 02 where 01 is wanted", 5, "84 02 06 05 00 00 00", [](const T_MBus_meter& m) { return m.rec_05 == 0; }},
+        {"DIFE 81 00 (a chain) where 01 is wanted", 5, "84 81 00 06 05 00 00 00",
+         [](const T_MBus_meter& m) { return m.rec_05 == 0; }},
+        {"no DIFE where 10 is wanted", 6, "04 06 06 00 00 00", [](const T_MBus_meter& m) { return m.rec_06 == 0; }},
+        {"VIF 6D where 6C is wanted", 15, "42 6D A7 03", [](const T_MBus_meter& m) { return m.rec_15.isNull(); }},
+        {"DIFE 03 where 02 is wanted", 27, "C2 03 6C 0F 01",
+         [](const T_MBus_meter& m) { return m.data_fabbr.isNull(); }},
+        {"VIFE 18 where 17 is wanted", 28, "01 FD 18 04", [](const T_MBus_meter& m) { return m.cod_errore == 0; }},
+        {"VIFE 97 3D (a chain) where 17 is wanted", 28, "01 FD 97 3D 04",
+         [](const T_MBus_meter& m) { return m.cod_errore == 0; }},
+        {"VIF FB where FD is wanted", 28, "01 FB 17 04", [](const T_MBus_meter& m) { return m.cod_errore == 0; }},
+    };
+    for (const Case& c : cases) {
+        QList<QByteArray> records = record_list();
+        records[c.position - 1] = hex(c.record);
+        const auto m = decode(answer(0x07, 0x4A, records.join()));
+        ASSERT_TRUE(m) << c.name;
+        EXPECT_TRUE(c.empty(*m)) << c.name;
+        EXPECT_EQ(m->rec_14, 14) << c.name;
+        EXPECT_EQ(m->rec_29, 0x1D) << c.name << ": the records after it are read as themselves";
+        EXPECT_EQ(m->rec_30, 0x1E) << c.name;
+    }
 }
 
 TEST(MBusDecoder, FillersAndManufacturerData)

@@ -281,8 +281,9 @@ TEST_F(RS485Ident, PortThatCannotBeOpened)
         QString trace;
         QStringList messages;
     } cases[] = {
-        {{SerialOpenError::in_use, "busy"}, true, "Porta di comunicazione occupata", {}},
-        {{SerialOpenError::in_use, "busy"}, false, "Porta di comunicazione occupata", {}},
+        {{SerialOpenError::in_use, "/dev/ttyS8: busy"}, true, "Porta di comunicazione occupata\r\n/dev/ttyS8: busy", {}},
+        {{SerialOpenError::in_use, "/dev/ttyS8: busy"}, false, "Porta di comunicazione occupata\r\n/dev/ttyS8: busy",
+         {}},
         {{SerialOpenError::no_such_port, "No such file or directory"}, true, "old", {"No such file or directory"}},
         {{SerialOpenError::no_such_port, "No such file or directory"}, false, "old",
          {"8002 No such file or directory"}},

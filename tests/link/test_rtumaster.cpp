@@ -415,4 +415,22 @@ TEST_F(RtuMaster, Timer4EndsTheMBusWaitOnTheSixthTick)
     EXPECT_FALSE(timer4.enabled());
 }
 
+// However quick the ticks, the wait lasts until the answer's time on the line
+// is over; the first tick after it ends the wait.
+TEST_F(RtuMaster, Timer4KeepsTheMBusWaitWhileTheAnswerCanStillArrive)
+{
+    timer4.set_enabled(true);
+    MBus_attesa = true;
+    MBus_line_deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    for (int i = 1; i <= 40; ++i)
+        Timer4_Timer();
+    EXPECT_TRUE(MBus_attesa);
+    EXPECT_TRUE(timer4.enabled());
+    MBus_line_deadline = QDeadlineTimer(0);
+    Timer4_Timer();
+    EXPECT_FALSE(MBus_attesa);
+    EXPECT_EQ(MBus_rx[1], 0);
+    EXPECT_FALSE(timer4.enabled());
+}
+
 } // namespace

@@ -4,6 +4,11 @@
 
 #include "tests/support/testsupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
 namespace {
 
 TEST(SerialSettingsText, ReadsTheTwelveChoicesAndOthers)
@@ -45,6 +50,53 @@ TEST(SerialPortName, NumbersMapThroughTheNamingPathsStand)
     const SerialPortNaming naming{"/tmp/x", "COM"};
     EXPECT_EQ(serial_device_path("3", naming), "/tmp/x/COM2");
     EXPECT_EQ(serial_device_path("/tmp/x/b", naming), "/tmp/x/b");
+}
+
+// Numbers the settings file maps reach their own device; the others keep
+// the default naming.
+TEST(SerialPortName, MappedNumbersReachTheirDevice)
+{
+    serial_port_map = {{1, "/dev/ttyUSB0"}, {3, "/dev/ttyACM0"}};
+    const SerialPortNaming naming{"/tmp/x", "ttyS"};
+    const struct {
+        const char* port;
+        const char* path;
+    } cases[] = {
+        {"1", "/dev/ttyUSB0"}, {" 3 ", "/dev/ttyACM0"}, {"2", "/tmp/x/ttyS1"},
+        {"4", "/tmp/x/ttyS3"}, {"0", ""},              {"/dev/ttyS7", "/dev/ttyS7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(serial_device_path(c.port, naming), c.path) << c.port;
+    EXPECT_EQ(serial_device_caption(nullptr, "3"), "Device: /dev/ttyACM0");
+    EXPECT_EQ(serial_device_caption(nullptr, "0"), "");
+    serial_port_map.clear();
+}
+
+// A port mapped to a device that cannot be opened names the device and the
+// system's reason.
+TEST(SerialPortName, APortThatCannotBeOpenedNamesItsDevice)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath("ttyUSB7");
+    serial_port_map = {{2, missing}};
+    QSerialLine line;
+    const SerialOpenResult opened = line.open("2", "9600,N,8,1");
+    serial_port_map.clear();
+    EXPECT_EQ(opened.error, SerialOpenError::no_such_port);
+    EXPECT_EQ(opened.text, missing + ": No such file or directory");
+    EXPECT_EQ(serial_device_problem(missing).text, opened.text);
+
+    const QString plain = dir.filePath("plain");
+    write_file(plain, "x");
+    EXPECT_TRUE(serial_device_problem(plain).ok());
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may open every device";
+    QFile::setPermissions(plain, QFileDevice::ReadOwner);
+    const SerialOpenResult refused = serial_device_problem(plain);
+    EXPECT_EQ(refused.error, SerialOpenError::no_permission);
+    EXPECT_TRUE(refused.text.startsWith(plain + ": Permission denied (the device belongs to the group "))
+        << refused.text.toStdString();
 }
 
 TEST(SerialOpenResultNumber, ErrorNumbers)

@@ -384,6 +384,8 @@ Mysql_User=wexaqueryRO
 Mysql_Passwd=altra-parola
 Admin_User=
 Admin_Passwd=
+
+[Serial_ports]
 )";
     golden.replace("\n", "\r\n").replace("Citt@", "Citt\xC3\xA0").prepend("\xEF\xBB\xBF");
     EXPECT_EQ(testo_dati_programma(kPlace), golden);

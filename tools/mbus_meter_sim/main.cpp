@@ -2,18 +2,22 @@
 //
 // Seed lines (one meter each):
 //   meter <address> data=<hex> [delay=<ms>] [split=<pieces>] [badcs] [badstop]
-//         [lmismatch] [e5plus] [e5data] [nonke]
+//         [lmismatch] [e5plus] [e5data] [nonke] [paced]
 // data is the user data after the CI field: the 12-byte header and the
 // records. The meter answers SND_NKE (C 40) with E5 (e5plus: E5 and one more
 // byte; nonke: nothing), REQ_UD2 (C 5B or 7B) with RSP_UD (C 08, CI 72; e5data:
 // a lone E5), and the address change (SND_UD, CI 51, DIF 01, VIF 7A) with E5,
-// moving to the new address. Absent addresses stay silent.
+// moving to the new address. Absent addresses stay silent. A paced meter
+// hands its answers to the line one byte at a time, each when a real line of
+// the --settings speed and format would have finished sending it (a pty has
+// no speed of its own).
 //
 // Prints "READY" once the port is open, then "REQ <hex>" for every frame
 // received and "ADDR <old> <new>" for an address change.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QSerialPort>
@@ -33,6 +37,7 @@ struct Meter {
     bool ack_plus_byte = false;
     bool ack_for_data = false;
     bool silent_to_nke = false;
+    bool paced = false;
 };
 
 void print(const QByteArray& line)
@@ -86,6 +91,12 @@ public:
         port_.setDataBits(static_cast<QSerialPort::DataBits>(p.at(2).toInt()));
         port_.setStopBits(p.at(3) == u"2" ? QSerialPort::TwoStop : QSerialPort::OneStop);
         connect(&port_, &QSerialPort::readyRead, this, &Bus::take);
+        // A start bit, the data bits, the parity bit and the stop bits.
+        const int bits = 1 + p.at(2).toInt() + (p.at(1) == u"N" ? 0 : 1) + (p.at(3) == u"2" ? 2 : 1);
+        char_ms_ = 1000.0 * bits / p.at(0).toInt();
+        pacer_.setTimerType(Qt::PreciseTimer);
+        pacer_.setInterval(std::max(1, static_cast<int>(char_ms_)));
+        connect(&pacer_, &QTimer::timeout, this, &Bus::pace);
         return port_.open(QIODevice::ReadWrite);
     }
 
@@ -145,6 +156,15 @@ private:
 
     void send(const Meter& m, const QByteArray& bytes)
     {
+        if (m.paced) {
+            QTimer::singleShot(m.delay_ms, this, [this, bytes] {
+                paced_ = bytes;
+                paced_sent_ = 0;
+                paced_clock_.start();
+                pacer_.start();
+            });
+            return;
+        }
         const int pieces = std::max(1, std::min<int>(m.split, static_cast<int>(bytes.size())));
         const qsizetype step = (bytes.size() + pieces - 1) / pieces;
         for (int i = 0; i < pieces; ++i) {
@@ -156,8 +176,26 @@ private:
         }
     }
 
+    // Writes every byte of the paced answer whose last bit is due by now.
+    void pace()
+    {
+        const auto due = std::min<qsizetype>(paced_.size(), static_cast<qsizetype>(paced_clock_.elapsed() / char_ms_));
+        if (due > paced_sent_) {
+            port_.write(paced_.mid(paced_sent_, due - paced_sent_));
+            port_.flush();
+            paced_sent_ = due;
+        }
+        if (paced_sent_ >= paced_.size())
+            pacer_.stop();
+    }
+
     QSerialPort port_;
     QByteArray pending_;
+    double char_ms_ = 1;
+    QTimer pacer_;
+    QElapsedTimer paced_clock_;
+    QByteArray paced_;
+    qsizetype paced_sent_ = 0;
 };
 
 bool read_seed(const QString& path, Bus& bus)
@@ -189,6 +227,8 @@ bool read_seed(const QString& path, Bus& bus)
                 m.ack_for_data = true;
             else if (w == "nonke")
                 m.silent_to_nke = true;
+            else if (w == "paced")
+                m.paced = true;
         }
         bus.meters[words.at(1).toInt()] = m;
     }

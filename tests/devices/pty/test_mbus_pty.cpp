@@ -18,10 +18,14 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -77,13 +81,13 @@ protected:
         sim_.stop();
         ServicesFixture::TearDown();
     }
-    void start_simulator(const QByteArray& seed)
+    void start_simulator(const QByteArray& seed, const QString& settings = kSettings)
     {
         const QString path = ptys_.filePath(QStringLiteral("meters.txt"));
         write_file(path, seed);
         ASSERT_TRUE(sim_.start(QStringLiteral(MBUS_METER_SIM), {QStringLiteral("--device"), ptys_.device_end(),
                                                                 QStringLiteral("--seed"), path,
-                                                                QStringLiteral("--settings"), kSettings}));
+                                                                QStringLiteral("--settings"), settings}));
     }
     bool simulator_logged(const QByteArray& line) { return sim_.logged(line); }
     int read(int address) { return MBus_read_meter(QStringLiteral("1"), kSettings, address); }
@@ -163,6 +167,27 @@ TEST_F(MBusPty, ScanStoppedByClosingThePortWritesNoEndLine)
                              "2 M-BUS Model:ISTA_ISTAMETER_III_HOT\r\n");
 }
 
+// A read or a scan stopped while the meter's acknowledgement is followed by
+// the pause reports the address as not responding, and a scan ends without
+// its end line.
+TEST_F(MBusPty, StoppedDuringThePauseTheAddressIsReportedNotResponding)
+{
+    start_simulator(QByteArray("meter 1 data=") + kHotWater + "\n");
+    traffic_.on_append = [this](const QString& t) {
+        if (t == QStringLiteral("RX< 0xE5\r\n"))
+            line_.close();
+    };
+    const QString trace = QStringLiteral("TX> 0x10 0x40 0x01 0x41 0x16\r\nRX< 0xE5\r\n");
+    const QString not_responding = QStringLiteral("1: (MBus_REQ_UD2) Device not responding\r\n");
+    EXPECT_EQ(read(1), 0);
+    EXPECT_EQ(traffic_.text, trace + not_responding);
+
+    traffic_.text.clear();
+    MBus_scan(QStringLiteral("1"), kSettings);
+    EXPECT_EQ(traffic_.text, QStringLiteral("Start scanning....\r\n") + trace + not_responding);
+    EXPECT_EQ(MBus_meter[1].model, 0);
+}
+
 TEST_F(MBusPty, PortInUseAndRefusedTransfers)
 {
     start_simulator(QByteArray("meter 5 data=") + kHotWater + "\n");
@@ -170,7 +195,8 @@ TEST_F(MBusPty, PortInUseAndRefusedTransfers)
     ASSERT_TRUE(other.open(QStringLiteral("1"), kSettings).ok());
     traffic_.text = QStringLiteral("old");
     EXPECT_EQ(read(5), 0);
-    EXPECT_EQ(traffic_.text, kMBusPortBusy);
+    EXPECT_TRUE(traffic_.text.startsWith(kMBusPortBusy + QStringLiteral("\r\n") + ptys_.master_end() + ": "))
+        << "the busy device is named: " << traffic_.text.toStdString();
     other.close();
 
     traffic_.text.clear();
@@ -204,6 +230,67 @@ TEST_F(MBusPty, ConnectionWindowReadsTheMeterIntoItsTree)
     }
     window.close();
     EXPECT_FALSE(line_.is_open()) << "closing the window closes the port";
+}
+
+// A meter whose answer takes its real time on the line: 190 bytes at 2400
+// baud (0.8 s), and 46 bytes at 300 baud (1.7 s), read from the window after
+// a double-click in its tree has set Timer4 ticking every 100 ms.
+class MBusPacedWindow : public MBusPty, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(MBusPacedWindow, AMeterAnsweringAtTheLineSpeedIsReadAfterADoubleClick)
+{
+    const QString settings = QString::fromLatin1(GetParam().first);
+    // The known records, then manufacturer data (DIF 0F) up to the frame's size.
+    const int filler = GetParam().second;
+    const QByteArray data = QByteArray(kHotWater) + "0F" + QByteArray(filler, 'A').toHex();
+    start_simulator("meter 5 data=" + data + " paced\n", settings);
+    timer4_.setInterval(1000);
+    Connect_MetetrBus window;
+    window.comm_mode()->setCurrentText(settings);
+    MBus_meter[1].model = 8; // an earlier reading, for a node to double-click
+    window.tree_add_header();
+    QTreeWidgetItem* earlier = window.TreeView1()->topLevelItem(0);
+    ASSERT_NE(earlier, nullptr);
+    emit window.TreeView1()->itemDoubleClicked(earlier, 0);
+    ASSERT_EQ(timer4_.interval(), 100);
+
+    window.RS485_ID()->setText(QStringLiteral("5"));
+    window.button(QStringLiteral("Command1"))->click();
+    EXPECT_TRUE(window.traffic_text().endsWith(QStringLiteral("5 M-BUS Model:ISTA_ISTAMETER_III_HOT\r\n")))
+        << window.traffic_text().toStdString();
+    EXPECT_EQ(MBus_rx_len, 4 + 3 + data.size() / 2 + 2) << "the whole frame";
+    ASSERT_EQ(window.TreeView1()->topLevelItemCount(), 2);
+    QTreeWidgetItem* root = window.TreeView1()->topLevelItem(1);
+    EXPECT_EQ(root->text(0), "ID 5: ISTA_ISTAMETER_III_HOT");
+    EXPECT_EQ(root->child(0)->text(0), "Serial:11223344");
+    EXPECT_EQ(MBus_meter[5].vc_04_tot, 12345);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineSpeeds, MBusPacedWindow,
+                         ::testing::Values(std::make_pair("2400,E,8,1", 150), std::make_pair("300,E,8,1", 6)),
+                         [](const auto& line) { return "Baud" + std::to_string(std::atoi(line.param.first)); });
+
+// A second Read Meter while the first one waits is refused and leaves the
+// running read's trace in the traffic box.
+TEST_F(MBusPty, ASecondClickWhileAReadWaitsKeepsTheTrace)
+{
+    start_simulator(QByteArray("meter 5 data=") + kHotWater + " delay=200\n");
+    Connect_MetetrBus window;
+    window.RS485_ID()->setText(QStringLiteral("5"));
+    bool clicked_again = false;
+    QObject::connect(window.LogTxTr_Hex(), &QPlainTextEdit::textChanged, &window, [&] {
+        if (!clicked_again && window.traffic_text().contains(QStringLiteral("TX> 0x10 0x5B"))) {
+            clicked_again = true;
+            QTimer::singleShot(0, &window, [&] { window.button(QStringLiteral("Command1"))->click(); });
+        }
+    });
+    window.button(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(clicked_again);
+    const QString text = window.traffic_text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("TX> 0x10 0x40 0x05 0x45 0x16\r\nRX< 0xE5\r\nTX> 0x10 0x5B")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("5: M-Bus transfer in progress\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("5 M-BUS Model:ISTA_ISTAMETER_III_HOT\r\n"))) << text.toStdString();
 }
 
 } // namespace

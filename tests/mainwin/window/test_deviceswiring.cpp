@@ -3,7 +3,11 @@
 
 #include "tests/mainwin/window/startedmainwindow.h"
 
+#include "devices/mbusmaster.h"
+#include "devices/mbusmeter.h"
 #include "devices/mbusport.h"
+#include "link/linkports.h"
+#include "link/rtumaster.h"
 #include "devices/zentawindow.h"
 #include "link/rs485ident.h"
 
@@ -37,6 +41,32 @@ TEST_F(DevicesWiring, TheMainWindowOwnsTheMBusPort)
     EXPECT_NE(MSComm2(), nullptr);
     window.reset();
     EXPECT_EQ(MSComm2(), nullptr);
+}
+
+// The start-up hands the M-Bus port's receive events to the M-Bus reader and
+// builds the meter model names both M-Bus windows show.
+TEST_F(DevicesWiring, StartUpWiresTheMBusReceiverAndTheMeterModels)
+{
+    window.reset();
+    MBus_receiver = nullptr;
+    MBus_modelli.clear();
+    window = std::make_unique<Quarvel_mdi>();
+    start();
+    ASSERT_TRUE(MBus_receiver);
+    reset_mbus_master();
+    MBus_attesa = true;
+    MBus_receiver(); // nothing waiting on the closed port: no answer
+    EXPECT_EQ(MBus_rx_len, 0);
+    EXPECT_TRUE(MBus_attesa);
+    ASSERT_EQ(MBus_modelli.size(), 11);
+    EXPECT_EQ(get_enum_string(0, MBus_modelli), "NONE");
+    EXPECT_EQ(get_enum_string(1, MBus_modelli), "ISTA_SENSONIC_II_RL");
+    EXPECT_EQ(get_enum_string(8, MBus_modelli), "ISTA_ISTAMETER_III_HOT");
+    EXPECT_EQ(get_enum_string(10, MBus_modelli), "ISTA_PULSONIC_II");
+    EXPECT_EQ(get_enum_string(11, MBus_modelli), kStringNotFound);
+    ASSERT_NE(link_ports.Timer4, nullptr);
+    EXPECT_FALSE(link_ports.Timer4->enabled()) << "the M-Bus wait runs only during a transfer";
+    reset_mbus_master();
 }
 
 } // namespace

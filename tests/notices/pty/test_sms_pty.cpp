@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -116,6 +117,32 @@ TEST_F(SmsPty, SilentModemIsNoAnswer)
     EXPECT_EQ(notes.messages, QStringList{QStringLiteral("No answer from phone")});
     EXPECT_TRUE(modem_received("AT\r"));
     expect_cleaned_up();
+}
+
+// A port number whose device is missing: Start and Send say which device
+// and why, and the server is not started.
+TEST_F(SmsPty, APortWithoutItsDeviceIsReportedByStartAndSend)
+{
+    start_modem("silent\n");
+    bool active = false;
+    SmsSettingsAccess settings;
+    settings.server_active = [&] { return active; };
+    settings.set_server_active = [&](bool on) { active = on; };
+    delete window_.data();
+    window_ = new SMS_server(settings,
+                             std::make_unique<QSerialLine>(SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}));
+    window_->findChild<QLineEdit*>(QStringLiteral("comport"))->setText(QStringLiteral("7"));
+    const QString device = ptys_.filePath(QStringLiteral("ttyS6"));
+    EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("comport_device"))->text(), "Device: " + device);
+    const QString error = "Error: 8002 - " + device + ": No such file or directory";
+    for (const char* button : {"btnstart", "btnSend"}) {
+        notes.messages.clear();
+        window_->findChild<QPushButton*>(QLatin1String(button))->click();
+        EXPECT_EQ(notes.messages, QStringList{error}) << button;
+    }
+    EXPECT_FALSE(active);
+    EXPECT_TRUE(window_->findChild<QPushButton*>(QStringLiteral("btnstart"))->isEnabled());
+    EXPECT_FALSE(window_->Timer1().isActive()) << "the server did not start";
 }
 
 } // namespace
