@@ -1,4 +1,5 @@
 #include "core/services.h"
+#include "coreui/textstart.h"
 #include "coreui/windowfonts.h"
 #include "mainwin/deferredicons.h"
 #include "mainwin/commandline.h"
@@ -17,7 +18,8 @@
 namespace {
 
 // SIGTERM and SIGINT close the main window as its close box does, so the
-// shut-down runs in full; the handler only wakes the event loop.
+// shut-down runs in full, at any moment of the run, the start-up included;
+// the handler only wakes the event loop, and answers until the program ends.
 int signal_pipe[2] = {-1, -1};
 
 void on_signal(int)
@@ -31,10 +33,9 @@ void close_on_signals(Quarvel_mdi& window)
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signal_pipe[1], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
         char byte = 0;
         [[maybe_unused]] const auto n = ::read(signal_pipe[1], &byte, 1);
-        notifier->setEnabled(false);
         window.close();
     });
     struct sigaction action {};
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(kAppTitle);
     use_deferred_icons();
     use_window_fonts();
+    show_start_of_filled_texts();
 
     MessageBoxNotifier message_boxes;
     set_notifier(&message_boxes);
@@ -88,7 +90,11 @@ int main(int argc, char* argv[])
 
     Quarvel_mdi window;
     close_on_signals(window);
-    window.MDIForm_Load(env);
+    if (!window.MDIForm_Load(env)) {
+        // Closed during the start-up, which has shut down: the window never shows.
+        set_notifier(nullptr);
+        return 0;
+    }
     window.show();
     const int rc = QApplication::exec();
     set_notifier(nullptr);

@@ -140,17 +140,40 @@ void Inet::StateChanged(int state, int response_code, const QString& response_in
 
 QByteArray Inet::OpenURL(const QString& url)
 {
+    if (interrotto_) {
+        StateChanged(kStateError, QNetworkReply::OperationCanceledError, QStringLiteral("Request canceled"));
+        return {};
+    }
     // The one deadline is the wait's: a transfer time-out of its own would
     // race with it and end the request as "canceled" instead of "timed out".
     QNetworkRequest request{QUrl(url)};
     StateChanged(3);
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager_.get(request));
-    if (!wait_until([&] { return reply->isFinished(); }, timeout_ms)) {
+    // The transport stops reading once the reply holds more than a server
+    // file can, so a huge or endless reply never fills the memory.
+    reply->setReadBufferSize(kMaxServerFileBytes + 1);
+    const auto too_large = [&] {
+        return reply->bytesAvailable() > kMaxServerFileBytes ||
+               reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxServerFileBytes;
+    };
+    if (!wait_until([&] { return reply->isFinished() || too_large() || interrotto_; }, timeout_ms)) {
         reply->abort();
         StateChanged(kStateError, kTimeoutResponseCode, QStringLiteral("Request timed out"));
         return {};
     }
+    if (interrotto_) {
+        reply->abort();
+        StateChanged(kStateError, QNetworkReply::OperationCanceledError, QStringLiteral("Request canceled"));
+        return {};
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (too_large()) {
+        reply->abort();
+        StateChanged(4);
+        StateChanged(kStateError, status.toInt(),
+                     QStringLiteral("Reply larger than %1 bytes, dropped").arg(kMaxServerFileBytes));
+        return {};
+    }
     if (!status.isValid()) {
         StateChanged(kStateError, static_cast<int>(reply->error()), reply->errorString());
         return {};

@@ -22,6 +22,9 @@
 inline const QString kServerSetupPath = QStringLiteral("/SYSTEM_SERVER/SQL_Server_system.txt");
 inline const QString kEmailSetupPath = QStringLiteral("/SYSTEM_SERVERS/Email_Server_system.txt");
 constexpr int kInetTimeoutMs = 15000;
+// The largest reply taken for a server file; a server file holds at most 300
+// short lines, so anything larger is dropped unread.
+constexpr qint64 kMaxServerFileBytes = 64 * 1024;
 
 // The server settings that stay in the main window's layer; the values pushed
 // to the controller and the demo controller are in maker_server_settings
@@ -71,14 +74,19 @@ public:
     int timeout_ms = kInetTimeoutMs;
 
     // Fetches url and returns the body; the state notifications of the
-    // fetch set inet_status. The body counts only when inet_status is 0.
+    // fetch set inet_status. The body counts only when inet_status is 0. A
+    // reply larger than kMaxServerFileBytes is dropped as an error answer.
     QByteArray OpenURL(const QString& url);
+    // Ends the fetch under way, and any later one at once, as failed: the
+    // program is closing.
+    void interrompi() { interrotto_ = true; }
     // A state notification: its log line, the new fetch state, then pending
     // events run.
     void StateChanged(int state, int response_code = 0, const QString& response_info = QString());
 
 private:
     QNetworkAccessManager manager_;
+    bool interrotto_ = false;
 };
 
 // The bytes the fetch hands to the line converter: the body as text in the

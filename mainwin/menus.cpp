@@ -125,6 +125,24 @@ QHash<QString, QString> menu_captions(const LineArray& lines)
     return captions;
 }
 
+QString testo_menu(const QString& caption)
+{
+    QString out;
+    out.reserve(caption.size() + 2);
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        out += c;
+        if (c != QLatin1Char('&'))
+            continue;
+        const QChar next = i + 1 < caption.size() ? caption.at(i + 1) : QChar();
+        if (next == QLatin1Char('&'))
+            out += caption.at(++i);
+        else if (!next.isLetterOrNumber())
+            out += c;
+    }
+    return out;
+}
+
 MenuVisibility menu_visibility_design()
 {
     MenuVisibility visible;

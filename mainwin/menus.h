@@ -35,6 +35,11 @@ inline const QString kMainLanguageFile = QStringLiteral("main");
 // a log line.
 QHash<QString, QString> menu_captions(const LineArray& lines);
 
+// A caption as a menu takes it: an "&" before a letter or digit marks the
+// access key, a doubled one stays, and any other "&" is doubled so that it
+// shows as itself ("Network & service").
+QString testo_menu(const QString& caption);
+
 // Entry name -> visible.
 using MenuVisibility = QHash<QString, bool>;
 

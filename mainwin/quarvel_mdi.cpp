@@ -32,6 +32,7 @@
 #include "monitor/sondalog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -144,6 +145,10 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mdi_);
+    // A child window larger than the area (or moved partly out of it) is
+    // reached by scrolling.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     logo_ = new LogoIntro(central);
     logo_->raise();
     setCentralWidget(central);
@@ -206,7 +211,7 @@ void Quarvel_mdi::crea_menu()
     for (const MenuEntry& e : menu_entries()) {
         const QString name = QLatin1String(e.name);
         const QString parent = QLatin1String(e.parent);
-        const QString caption = QString::fromLatin1(e.design_caption);
+        const QString caption = testo_menu(QString::fromLatin1(e.design_caption));
         QAction* action = nullptr;
         if (!parent.isEmpty()) {
             action = menus.value(parent)->addAction(caption);
@@ -237,7 +242,7 @@ void Quarvel_mdi::set_language()
         return;
     const QHash<QString, QString> captions = menu_captions(righe_file);
     for (auto it = captions.cbegin(); it != captions.cend(); ++it)
-        menu_.value(it.key())->setText(it.value());
+        menu_.value(it.key())->setText(testo_menu(it.value()));
 }
 
 MenuVisibility Quarvel_mdi::visibilita_menu() const
@@ -320,7 +325,25 @@ void Quarvel_mdi::apri_log_errori()
     run_step(true, [&] { desktop_service().open_file(path); });
 }
 
-void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
+bool Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
+{
+    avvio_in_corso_ = true;
+    const bool completo = avvio(env);
+    avvio_in_corso_ = false;
+    return completo;
+}
+
+bool Quarvel_mdi::avvio_fermato()
+{
+    if (!chiusura_richiesta_)
+        return false;
+    timer_intro_.stop();
+    timer_orologio_.stop();
+    chiusura();
+    return true;
+}
+
+bool Quarvel_mdi::avvio(const StartupEnvironment& env)
 {
     setWindowTitle(kMainCaption);
     redraw_form();
@@ -330,6 +353,8 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     program_settings.versione_windows_testo = versione_windows();
     stato_ora_legale();
     process_pending_events();
+    if (avvio_fermato())
+        return false;
 
     init_enum_names();
     leggi_argomenti(env.command_line);
@@ -390,19 +415,30 @@ void Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
     set_testo(logo_->About_REV(), testo_About_REV(versioni_supportate));
 
     autoconnect_on_load(dati_programma.AUTO_CONNECT_clienti);
+    if (avvio_fermato())
+        return false;
 
     Retrive_stelmar_email_setup();
+    if (avvio_fermato())
+        return false;
     Retrive_stelmar_server_setup();
+    if (avvio_fermato())
+        return false;
 
     controllo_nuova_versione();
+    if (avvio_fermato())
+        return false;
 
     mostra_menu_servizio(program_settings.modo_E);
     manutenzione::export_admin();
+    return !avvio_fermato();
 }
 
 void Quarvel_mdi::Timer_intro_Timer()
 {
     timer_intro_.stop();
+    if (chiusura_richiesta_)
+        return; // the start-up is stopping: nothing more opens
     logo_->hide();
     setEnabled(true);
     esegui_fine_splash(fine_splash(stato_fine_splash()));
@@ -576,6 +612,16 @@ void Quarvel_mdi::set_testo(QTextEdit* box, const QString& text)
 
 void Quarvel_mdi::closeEvent(QCloseEvent* event)
 {
+    if (avvio_in_corso_) {
+        // The start-up may be inside a wait of one of its steps: the fetch
+        // under way ends at once, and the start-up shuts down after the step.
+        chiusura_richiesta_ = true;
+        inet1_.interrompi();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        event->ignore();
+        return;
+    }
     chiusura();
     event->accept();
 }

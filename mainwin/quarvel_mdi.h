@@ -38,8 +38,9 @@ public:
     explicit Quarvel_mdi(QWidget* parent = nullptr);
     ~Quarvel_mdi() override;
 
-    // The start-up sequence.
-    void MDIForm_Load(const StartupEnvironment& env);
+    // The start-up sequence. False when a close came during it: the start-up
+    // then stopped after running the shut-down, and the program ends.
+    bool MDIForm_Load(const StartupEnvironment& env);
     // The shut-down sequence; runs once, also when the window closes.
     void chiusura();
 
@@ -179,4 +180,10 @@ private:
     StatusSink status_sink_{this};
     std::optional<SettingsFileStatus> settings_status_; // set by the start-up
     bool chiusura_done_ = false;
+    // A close during the start-up is held until the step under way returns;
+    // the start-up then shuts down and stops (avvio_fermato).
+    bool avvio_in_corso_ = false;
+    bool chiusura_richiesta_ = false;
+    bool avvio_fermato();
+    bool avvio(const StartupEnvironment& env);
 };

@@ -217,7 +217,7 @@ void Setup_menu::redraw_form()
 {
     if (isMinimized())
         return;
-    Frame_main_[1]->hide();
+    mostra_opzioni_attive(false);
     // The frames side by side with the buttons below, each frame as wide as
     // its widest text needs.
     if (!isMaximized()) {
@@ -262,10 +262,10 @@ void Setup_menu::riempi_campi(const SetupMenuValori& v)
 void Setup_menu::Timer1_Timer()
 {
     if (!connesso_TCP) {
-        Frame_main_[1]->hide();
+        mostra_opzioni_attive(false);
         return;
     }
-    Frame_main_[1]->show();
+    mostra_opzioni_attive(true);
     RIC_Boiler_->setText(nome_modello(scheda_connessa.costruttore, scheda_connessa.modello));
     RIC_Customer_->setText(nome_costruttore(scheda_connessa.costruttore));
     const auto flags = opzioni_correnti();
@@ -273,6 +273,12 @@ void Setup_menu::Timer1_Timer()
         Opzione_mnu_[static_cast<size_t>(i)]->setChecked(flags[static_cast<size_t>(i)]);
     opzioni_caricate_ = true;
     timer1_.stop();
+}
+
+void Setup_menu::mostra_opzioni_attive(bool shown)
+{
+    Frame_main_[1]->setHidden(!shown);
+    Label3_->setHidden(shown);
 }
 
 SetupMenuValori Setup_menu::valori() const

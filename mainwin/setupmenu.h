@@ -50,6 +50,8 @@ protected:
 private:
     void build();
     void riempi_campi(const SetupMenuValori& v);
+    // Shows the boiler-options frame or, in its place, "Connection closed".
+    void mostra_opzioni_attive(bool shown);
 
     std::function<WindowPlace()> place_;
     QComboBox* Language_;

@@ -18,14 +18,19 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLAT
 fi
 
 "$root/scripts/deps.sh" display >/dev/null
-# Xvfb picks a free display number and writes it once it is ready.
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+# Xvfb picks a free display number and writes it once it is ready. It runs in
+# a session of its own, out of the terminal's foreground process group, so a
+# Ctrl+C reaches the program alone, which then closes as its Exit menu does
+# while its display is still there; the display stops after it.
+exec 3< <(exec setsid Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
 xvfb_pid=$!
 read -r display_no <&3
 export DISPLAY=":$display_no"
 "$app" "$@" &
 app_pid=$!
-# Ctrl+C or a TERM to this script close the program as its Exit menu does.
+# Ctrl+C or a TERM to this script close the program as its Exit menu does:
+# the signal is passed on to the program (a Ctrl+C in the terminal also
+# reaches it directly; it closes once).
 trap 'kill -TERM "$app_pid" 2>/dev/null || true' INT TERM
 cat <<TEXT
 No display found: Quarvel runs on the virtual display $DISPLAY (Xvfb), so no

@@ -6,7 +6,7 @@
 #include "core/programlog.h"
 #include "core/wait.h"
 #include "tests/support/controllersim.h"
-#include "tests/support/testsupport.h"
+#include "tests/app/programfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,19 +20,8 @@ const QString kSeed = QStringLiteral(
     "login firmware=2.74 protocol=1.5.3 serial=0011223344AA maker=4 model=2 type=15 recipes=5 rtc=30 "
     "events=20 datalog=10 ain=4 aout=2 features=0x00 rs485=3 valves=2 devregs=6 ro=1234\n");
 
-class ProgramRun : public ServicesFixture {
+class ProgramRun : public ProgramFixture {
 protected:
-    // A program folder of its own, so the settings file it writes stays in the test's folder.
-    QString install_program()
-    {
-        const QString folder = data_path("prog");
-        QDir().mkpath(folder);
-        const QString exe = folder + "/quarvel";
-        QFile::copy(QStringLiteral(QUARVEL_PROGRAM), exe);
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
-        return exe;
-    }
-
     // The local database of the data folder with one customer.
     void add_customer(int code, const QString& address)
     {
@@ -45,20 +34,6 @@ protected:
         ASSERT_TRUE(r.ok);
         chiudi_db();
     }
-
-    QStringList program_log() const
-    {
-        QStringList all;
-        for (const QString& name : QDir(data_path("Log_program")).entryList({"*.txt"})) {
-            QFile f(data_path("Log_program/" + name));
-            if (f.open(QIODevice::ReadOnly))
-                all += QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
-        }
-        QStringList texts;
-        for (const QString& line : all)
-            texts.append(line.mid(line.indexOf(QLatin1String(": ")) + 2));
-        return texts;
-    }
 };
 
 TEST_F(ProgramRun, AutomaticConnectionPollsAndClosesCleanly)
@@ -69,13 +44,9 @@ TEST_F(ProgramRun, AutomaticConnectionPollsAndClosesCleanly)
     add_customer(12, QStringLiteral("127.0.0.1:%1").arg(port));
 
     QProcess program;
-    program.setWorkingDirectory(dir.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
     // The maker's web server is a port on loopback where nothing listens.
-    program.start(install_program(), {QStringLiteral("-C"), QStringLiteral("12"), QStringLiteral("-W"),
-                                      QStringLiteral("http://127.0.0.1:9")});
+    start_program(program, {QStringLiteral("-C"), QStringLiteral("12"), QStringLiteral("-W"),
+                            QStringLiteral("http://127.0.0.1:9")});
     ASSERT_TRUE(program.waitForStarted(5000));
 
     EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 passwords=ok"), 15000)) << sim.lines().join('\n').toStdString();

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSet>
+
+#include <functional>
 
 class HttpResponder : public QObject {
 public:
@@ -38,16 +41,23 @@ public:
     }
     bool silent = false;
     QStringList requested;
+    // Called with each request's path once its headers are in.
+    std::function<void(const QString&)> on_request;
 
 private:
     void serve(QTcpSocket* s)
     {
         QByteArray& buffer = pending_[s];
         buffer += s->readAll();
-        if (!buffer.contains("\r\n\r\n") || silent)
+        if (!buffer.contains("\r\n\r\n") || served_.contains(s))
             return;
+        served_.insert(s);
         const QString path = QString::fromLatin1(buffer.split(' ').value(1));
         requested.append(path);
+        if (on_request)
+            on_request(path);
+        if (silent)
+            return;
         const Answer a = answers_.value(path, Answer{404, "Not Found", "missing"});
         s->write("HTTP/1.1 " + QByteArray::number(a.status) + ' ' + a.reason + "\r\nContent-Type: text/plain\r\n" +
                  "Content-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body);
@@ -58,4 +68,5 @@ private:
     QTcpServer server_;
     QHash<QString, Answer> answers_;
     QHash<QTcpSocket*, QByteArray> pending_;
+    QSet<QTcpSocket*> served_;
 };

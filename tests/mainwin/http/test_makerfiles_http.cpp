@@ -2,6 +2,8 @@
 #include "tests/mainwin/httpresponder.h"
 #include "tests/mainwin/makerfilesfixture.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 namespace {
@@ -191,6 +193,45 @@ TEST_F(MakerFilesHttp, InvalidAddressReachesNothing)
     EXPECT_FALSE(maker_server_settings.fetched_and_parsed);
     EXPECT_EQ(maker_server_settings.srv_SQL_IP_server, "") << "nothing is stored for the link";
     EXPECT_TRUE(log_texts().contains("Retrive_stelmar_server_setup() ERROR NTP_IP_server not valid: 10.9.9.300"));
+}
+
+// A server file is small (at most 300 lines are read): a reply that holds 300
+// long lines is read whole; a reply far past that is dropped as a failed
+// fetch and leaves the buffer and the settings as they were.
+TEST_F(MakerFilesHttp, ReplySizeIsBounded)
+{
+    QByteArray long_lines = "[Email]\r\nSMTPHost=smtp.example\r\n";
+    while (long_lines.count('\n') < 300)
+        long_lines += "; " + QByteArray(196, 'x') + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray body;
+        bool kept;
+    } cases[] = {
+        {"300 lines of 200 characters", long_lines, true},
+        {"1 MiB", "[Email]\r\nSMTPHost=smtp.example\r\n" + QByteArray(1024 * 1024, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_maker_files_state();
+        QFile::remove(program_log_path(clock.local_now().date()));
+        righe_ini[1] = "riga precedente";
+        http.set(kEmailSetupPath, c.body);
+        Retrive_stelmar_email_setup(inet, http.url());
+        const QStringList log = log_texts();
+        if (c.kept) {
+            EXPECT_EQ(inet.inet_status, 0);
+            EXPECT_EQ(email_server_system.SMTPHost, "smtp.example");
+            EXPECT_TRUE(log.contains("Retrive_stelmar_email_setup() = OK"));
+            continue;
+        }
+        EXPECT_NE(inet.inet_status, 0);
+        EXPECT_EQ(email_server_system.SMTPHost, "");
+        EXPECT_EQ(righe_ini[1], "riga precedente");
+        EXPECT_EQ(log.filter(QRegularExpression("^Inet1=200:Reply larger than \\d+ bytes, dropped$")).size(), 1)
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(log.contains("Retrive_stelmar_email_setup() = FAILURE"));
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -80,6 +81,8 @@ protected:
     }
     void write_language(const QByteArray& bytes) const { write_file(data_path("prog/language/main.ITA"), bytes); }
     QString caption(const char* entry) const { return window->menu(QLatin1String(entry))->text(); }
+    // The caption as the menu draws it: access-key marks taken out.
+    QString shown(const char* entry) const { return window->menu(QLatin1String(entry))->iconText(); }
     bool visible(const QString& entry) const { return window->menu(entry)->isVisible(); }
     // Registers a window that records when it is built.
     void add(const QString& name, WindowRegistry::Kind kind = WindowRegistry::Kind::Child)
@@ -107,10 +110,43 @@ protected:
 TEST_F(MenuWindow, DesignCaptionsWithoutALanguageFile)
 {
     start();
-    for (const MenuEntry& e : menu_entries())
-        EXPECT_EQ(window->menu(QLatin1String(e.name))->text(), QLatin1String(e.design_caption)) << e.name;
-    EXPECT_EQ(caption("MNU_ETHERNET"), "Network & service");
+    for (const MenuEntry& e : menu_entries()) {
+        if (!QByteArray(e.design_caption).contains('&')) {
+            EXPECT_EQ(shown(e.name), QLatin1String(e.design_caption)) << e.name;
+        }
+    }
     EXPECT_EQ(caption("MNU_SMS_server"), "SMS server");
+}
+
+// An "&" before a letter marks the entry's access key; any other "&" is shown.
+TEST_F(MenuWindow, AmpersandsInCaptions)
+{
+    const struct {
+        const char* entry;
+        const char* shown;
+        QKeySequence key;
+    } design[] = {
+        {"MNU_Uscita", "Uscita", QKeySequence(Qt::ALT | Qt::Key_U)},
+        {"MNU_Pargen", "Parametri generali", QKeySequence(Qt::ALT | Qt::Key_P)},
+        {"MNU_Ricette", "Ricette", QKeySequence(Qt::ALT | Qt::Key_R)},
+        {"MNU_ETHERNET", "Network & service", QKeySequence()},
+    };
+    start();
+    for (const auto& c : design) {
+        EXPECT_EQ(shown(c.entry), c.shown) << c.entry;
+        EXPECT_EQ(QKeySequence::mnemonic(caption(c.entry)), c.key) << c.entry;
+    }
+}
+
+TEST_F(MenuWindow, AmpersandsInCaptionsOfTheLanguageFile)
+{
+    write_language("[MENU]\r\nMNU_ETHERNET=Rete & servizio\r\nMNU_Uscita=&Esci\r\nMNU_File=A&&B\r\n");
+    start();
+    EXPECT_EQ(shown("MNU_ETHERNET"), "Rete & servizio");
+    EXPECT_EQ(QKeySequence::mnemonic(caption("MNU_ETHERNET")), QKeySequence());
+    EXPECT_EQ(shown("MNU_Uscita"), "Esci");
+    EXPECT_EQ(QKeySequence::mnemonic(caption("MNU_Uscita")), QKeySequence(Qt::ALT | Qt::Key_E));
+    EXPECT_EQ(shown("MNU_File"), "A&B") << "a doubled \"&\" stays one literal";
 }
 
 TEST_F(MenuWindow, CaptionsFromTheLanguageFile)

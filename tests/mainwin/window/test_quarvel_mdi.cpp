@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -409,6 +410,45 @@ TEST_F(MainWindow, BackgroundPanelLayout)
     const QRect before = logo->geometry();
     window->resize(500, 400);
     EXPECT_EQ(logo->geometry(), before) << "a minimised window lays nothing out";
+}
+
+} // namespace
+
+namespace {
+
+// A child window larger than the window area is reached by scrolling the
+// area, at the designed main-window size; a small one needs no scroll bar.
+TEST_F(MainWindow, WindowAreaScrollsToAWindowLargerThanIt)
+{
+    start();
+    window->Timer_intro_Timer();
+    QMdiArea* area = window->mdi_area();
+    const struct {
+        const char* name;
+        QSize size;
+        bool scrolls;
+    } cases[] = {
+        {"PID at its designed size", {1106, 820}, true},
+        {"a small window", {200, 150}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* child = new QWidget;
+        child->setFixedSize(c.size);
+        QMdiSubWindow* frame = area->addSubWindow(child);
+        frame->move(0, 0);
+        frame->show();
+        process_pending_events();
+        for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+            EXPECT_EQ(!bar->isHidden() && bar->maximum() > 0, c.scrolls) << bar->orientation();
+        if (c.scrolls) {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            process_pending_events();
+            EXPECT_LE(frame->geometry().bottom(), area->viewport()->height()) << "its bottom comes into view";
+        }
+        delete frame;
+        process_pending_events();
+    }
 }
 
 } // namespace

@@ -151,6 +151,7 @@ TEST_F(SetupMenuDialog, ConnectedControllerFillsTheOptionsOnceAndSaveWritesEvery
     open();
     dialog->Timer1_Timer();
     EXPECT_FALSE(field<QGroupBox>("Frame_main_1")->isHidden());
+    EXPECT_TRUE(field<QLabel>("Label3")->isHidden()) << "the frame covers \"Connection closed\"";
     EXPECT_FALSE(dialog->Timer1().isActive()) << "filled once";
     EXPECT_EQ(field<QLineEdit>("RIC_Customer")->text(), nome_costruttore(1));
     EXPECT_EQ(field<QLineEdit>("RIC_Boiler")->text(), nome_modello(1, 1));

@@ -4,6 +4,7 @@
 #include "tests/mainwin/httpresponder.h"
 #include "tests/mainwin/makerfilesfixture.h"
 
+#include <QFile>
 #include <QLabel>
 
 #include <memory>
@@ -86,6 +87,26 @@ TEST_F(StartupHttp, BothFetchesFailingLeavePanel8WithoutAVerdict)
     EXPECT_FALSE(maker_server_settings.fetched_and_parsed);
     EXPECT_FALSE(demo_settings_available());
     EXPECT_EQ(stelmar_server_setup.srv_version, "");
+}
+
+// A close while the start-up waits for the maker's mail file ends the wait,
+// runs the shut-down once and stops the start-up there; the window does not
+// come up.
+TEST_F(StartupHttp, CloseWhileAServerFileIsAwaitedStopsTheStartUp)
+{
+    http.silent = true;
+    http.on_request = [this](const QString&) { window->close(); };
+    EXPECT_FALSE(window->MDIForm_Load({data_path("prog"), data_path("cwd"), "-W " + http.url()}));
+    EXPECT_EQ(http.requested, QStringList{kEmailSetupPath});
+    const QStringList log = log_texts();
+    EXPECT_EQ(log.count("chiusura() Program ending...."), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(log.count("Program terminated correct"), 1);
+    EXPECT_EQ(log.filter("Request timed out").size(), 0) << "the close ended the wait";
+    EXPECT_EQ(fetch_lines(), (QStringList{"Retrive_stelmar_email_setup()....... starting",
+                                          "Retrive_stelmar_email_setup() = FAILURE"}));
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_FALSE(window->Timer_intro().isActive()) << "no splash end follows";
+    EXPECT_TRUE(QFile::exists(data_path("prog/quarvel.ini")));
 }
 
 } // namespace
