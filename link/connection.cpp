@@ -8,6 +8,10 @@
 #include "core/programlog.h"
 #include "core/services.h"
 #include "core/wait.h"
+#include "link/compactcontroller.h"
+#include "link/datamap_arrays.h"
+#include "link/datamap_params.h"
+#include "link/datamap_runtime.h"
 #include "link/identity.h"
 #include "link/linkports.h"
 #include "link/permissions.h"
@@ -162,6 +166,17 @@ void forget_link_work()
     reset_permessi();
 }
 
+// The data map forgets the controller: its blocks go back to the state of a
+// fresh start, so nothing read from it reaches a window, an export or a
+// printout made for the next one. The imported setup is the file's and stays.
+void forget_controller_data()
+{
+    reset_runtime_data();
+    reset_params_live();
+    reset_arrays_live();
+    parametri_ML = {};
+}
+
 } // namespace
 
 const QStringList& connection_menus()
@@ -244,6 +259,7 @@ void closed_connection()
     reset_connected_identity();
     clear_bus_devices();
     forget_link_work();
+    forget_controller_data();
 
     write_log_program(QStringLiteral("closed_connection() Connection closed"));
     if (connection_hooks.network_adapters)

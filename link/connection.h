@@ -66,7 +66,8 @@ void abilita_menu_connessione(bool connected);
 // Ends the link (socket or serial port), stops the poll timers, empties the
 // status-bar panels, the write queue, the RS485 requests and answers and the
 // edit permissions, clears the link flags and the link-dependent identity
-// fields, logs, and puts the menus back.
+// fields, puts the controller data map back to its start state (the imported
+// setup stays), logs, and puts the menus back.
 void closed_connection();
 
 // Makes the TCP link (and whoever goes through tcp_link_hooks) use the two

@@ -34,7 +34,7 @@ T_RS485_MB_IO_LOW_ERR RS485_MB_IO_LOW_ERR{};
 
 std::array<T_Meterbus_device, kMeterbusLast + 1> Meterbus_device{};
 
-void reset_arrays_data()
+void reset_arrays_live()
 {
     Ricetta_comburente = {};
     Ricetta_secondaria = {};
@@ -45,6 +45,17 @@ void reset_arrays_data()
     Ricetta_PID_vent = {};
     Ricetta_PID_coclee = {};
     Ricetta_PID_gen = {};
+    Evento_RTC = {};
+    RS485_Valvole_Miscelatrici = {};
+    RS485_Zentacontrol = {};
+    RS485_MB_IO = {};
+    RS485_MB_IO_LOW_ERR = {};
+    Meterbus_device = {};
+}
+
+void reset_arrays_data()
+{
+    reset_arrays_live();
     file_Ricetta_comburente = {};
     file_Ricetta_secondaria = {};
     file_Ricetta_aspirazione = {};
@@ -54,13 +65,7 @@ void reset_arrays_data()
     file_Ricetta_PID_vent = {};
     file_Ricetta_PID_coclee = {};
     file_Ricetta_PID_gen = {};
-    Evento_RTC = {};
     file_Evento_RTC = {};
-    RS485_Valvole_Miscelatrici = {};
     file_RS485_Valvole_Miscelatrici = {};
-    RS485_Zentacontrol = {};
     file_RS485_Zentacontrol = {};
-    RS485_MB_IO = {};
-    RS485_MB_IO_LOW_ERR = {};
-    Meterbus_device = {};
 }

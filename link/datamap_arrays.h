@@ -210,5 +210,8 @@ constexpr int kMeterbusLast = 40;     // records 0 to 40
 constexpr int kMeterbusReadCount = 40; // meters 0 to 39 are read
 extern std::array<T_Meterbus_device, kMeterbusLast + 1> Meterbus_device;
 
+// The controller's arrays and records of this header back to zero, as at
+// program start; the imported copies stay.
+void reset_arrays_live();
 // Every array and record of this header back to zero.
 void reset_arrays_data();

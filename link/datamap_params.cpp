@@ -28,19 +28,37 @@ T_config_LAN_config file_config_LAN_config;
 T_config_Solare file_config_Solare;
 T_config_server file_config_server;
 
+void reset_params_live()
+{
+    config_Impostazioni = {};
+    config_temperature = {};
+    config_ausiliari = {};
+    config_Sonde = {};
+    parametri_funzionali = {};
+    config_Ingressi_M2 = {};
+    config_Ingressi_M3 = {};
+    config_Uscite = {};
+    config_TK_offset = {};
+    config_RT_offset = {};
+    config_LAN_config = {};
+    config_Solare = {};
+    config_server = {};
+}
+
 void reset_params_data()
 {
-    config_Impostazioni = file_config_Impostazioni = {};
-    config_temperature = file_config_temperature = {};
-    config_ausiliari = file_config_ausiliari = {};
-    config_Sonde = file_config_Sonde = {};
-    parametri_funzionali = file_parametri_funzionali = {};
-    config_Ingressi_M2 = file_config_Ingressi_M2 = {};
-    config_Ingressi_M3 = file_config_Ingressi_M3 = {};
-    config_Uscite = file_config_Uscite = {};
-    config_TK_offset = file_config_TK_offset = {};
-    config_RT_offset = file_config_RT_offset = {};
-    config_LAN_config = file_config_LAN_config = {};
-    config_Solare = file_config_Solare = {};
-    config_server = file_config_server = {};
+    reset_params_live();
+    file_config_Impostazioni = {};
+    file_config_temperature = {};
+    file_config_ausiliari = {};
+    file_config_Sonde = {};
+    file_parametri_funzionali = {};
+    file_config_Ingressi_M2 = {};
+    file_config_Ingressi_M3 = {};
+    file_config_Uscite = {};
+    file_config_TK_offset = {};
+    file_config_RT_offset = {};
+    file_config_LAN_config = {};
+    file_config_Solare = {};
+    file_config_server = {};
 }

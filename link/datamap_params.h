@@ -283,5 +283,8 @@ extern T_config_LAN_config file_config_LAN_config;
 extern T_config_Solare file_config_Solare;
 extern T_config_server file_config_server;
 
+// The live records back to zero, as at program start; the imported copies
+// stay.
+void reset_params_live();
 // Live records and imported copies back to zero, as at program start.
 void reset_params_data();

@@ -56,7 +56,9 @@ template <class Record> struct LayoutField {
 template <class Record, std::size_t N> using Layout = std::array<LayoutField<Record>, N>;
 
 // Reads count registers from start and hands them, one after the other, to
-// the first fields of layout that exist for the controller's PID loops.
+// the first fields of layout that exist for the controller's PID loops. The
+// PID fields of a controller without PID loops hold no data: it has no such
+// registers, and nothing of another controller may stay in them.
 template <class Record, std::size_t N>
 bool read_by_layout(Record& record, const Layout<Record, N>& layout, std::size_t fields, int start, int count,
                     std::initializer_list<qint16 Record::*> no_data = {})
@@ -67,8 +69,9 @@ bool read_by_layout(Record& record, const Layout<Record, N>& layout, std::size_t
     int k = 0;
     for (std::size_t i = 0; i < fields && k < count; ++i) {
         if (layout[i].pid_only && !pid)
-            continue;
-        record.*layout[i].member = answer_register(k++);
+            record.*layout[i].member = kNoData;
+        else
+            record.*layout[i].member = answer_register(k++);
     }
     for (qint16 Record::*field : no_data)
         record.*field = kNoData;

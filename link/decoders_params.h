@@ -3,9 +3,9 @@
 // asks its block with function code 3, and when the reply is accepted stores
 // the registers raw into the block's record and returns true; otherwise the
 // record stays as it was and the result is false. The probe and functional-
-// parameter decoders lay the fields out by PID_SUPPORTED, and the input
-// decoder picks its record by tipo_scheda, both of scheda_connessa as they
-// stand at every read.
+// parameter decoders lay the fields out by PID_SUPPORTED (without PID loops
+// the PID fields hold no data), and the input decoder picks its record by
+// tipo_scheda, both of scheda_connessa as they stand at every read.
 
 bool GET_config_Impostazioni_1_5_3();
 bool GET_config_Impostazioni_1_5_2(); // Password_RW and Preset_1..4 become no data

@@ -246,10 +246,11 @@ SetupSection valve_section(int number)
     return s;
 }
 
-bool append_numbered(const QString& path, const QList<SetupSection>& sections, int blank_lines, const char* who)
+bool append_numbered(const QString& path, const QList<SetupSection>& sections, int blank_lines, const char* who,
+                     bool no_data = false)
 {
     IniWriter out;
-    scrivi_sezioni(out, sections);
+    scrivi_sezioni(out, sections, no_data);
     for (int i = 0; i < blank_lines; ++i)
         out.line(QString());
     return scrivi_setup(path, out, SetupWrite::Append, who);
@@ -309,14 +310,14 @@ QList<SetupSection> sezione_ricetta_ML(int code)
     return {s};
 }
 
-bool EXPORT_ricetta(const QString& path, qint16 index, qint16 code)
+bool EXPORT_ricetta(const QString& path, qint16 index, qint16 code, bool no_data)
 {
     if (index_refused(index, kRicetteLast, "EXPORT_ricetta"))
         return false;
     const QList<SetupSection> s = sezione_ricetta(code, index + 1);
     if (s.isEmpty())
         return false;
-    return append_numbered(path, s, blank_lines_after(code), "EXPORT_ricetta");
+    return append_numbered(path, s, blank_lines_after(code), "EXPORT_ricetta", no_data);
 }
 
 bool EXPORT_ricetta_ML(const QString& path, qint16 index, qint16 code)

@@ -24,8 +24,10 @@ QList<SetupSection> sezione_ricetta_ML(int code);
 
 // Writers: append one section, then one blank line (two after the flue-gas
 // fan, code 22). False when the index is outside the array, the code has no
-// section, or the file could not be written (the error was shown).
-bool EXPORT_ricetta(const QString& path, qint16 index, qint16 code);
+// section, or the file could not be written (the error was shown). With
+// no_data every key of the recipe section is written as "no data": for a
+// part of the recipe the controller does not have.
+bool EXPORT_ricetta(const QString& path, qint16 index, qint16 code, bool no_data = false);
 bool EXPORT_ricetta_ML(const QString& path, qint16 index, qint16 code);
 bool EXPORT_rtc_event(const QString& path, qint16 index);
 bool EXPORT_miscelatrice(const QString& path, qint16 index);

@@ -2,6 +2,8 @@
 
 #include "setupfile/setupbuffer.h"
 
+#include <algorithm>
+
 int scan_parm(QString& text, NumeriLista& numbers)
 {
     if (text.isEmpty())
@@ -29,6 +31,11 @@ QList<int> numeri_in_lista(QString text, int last)
             out.append(n);
     }
     return out;
+}
+
+int ultimo_numero(int range_last, int count)
+{
+    return std::min(range_last, count);
 }
 
 bool tasto_lista_ammesso(QChar c, bool backspace)

@@ -27,6 +27,10 @@ constexpr int kListaRicetteMax = 4;
 constexpr int kListaOrologioMax = 30;
 constexpr int kListaValvoleMax = 20;
 
+// The last number a list takes for a controller (or a file) that has count
+// records of its kind: the dialog's range, cut to the count.
+int ultimo_numero(int range_last, int count);
+
 // Whether a typed character passes the key filter of the recipe and clock
 // lists: digits, the blank and backspace.
 bool tasto_lista_ammesso(QChar c, bool backspace);

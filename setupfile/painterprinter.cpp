@@ -29,6 +29,10 @@ PainterLinePrinter::PainterLinePrinter(QPagedPaintDevice& device, int fit_column
     : device_(device), fit_columns_(fit_columns), fit_points_(fit_points) {
     painter_.begin(&device_);
     font_ = QFont(font_.family());
+    // No shaping for the print face: a face's ligatures ("fi", "ff") would
+    // reach the document as one character each, and the printed words could
+    // no longer be searched or copied from it.
+    font_.setStyleStrategy(QFont::PreferNoShaping);
     apply_font();
     fit_width();
 }

@@ -23,6 +23,9 @@
 
 #include <QLocale>
 
+#include <array>
+#include <span>
+
 namespace {
 
 constexpr qint16 kLarghezzaBanner = 110;
@@ -53,6 +56,33 @@ bool stampa_tabella_ricetta(LinePrinter& printer, int index, int code, const Rec
 template <class T> const T& scegli(bool file, const T& controller, const T& imported)
 {
     return file ? imported : controller;
+}
+
+// What a source without the solar circuit or without PID loops prints for
+// them: no data, whatever the records hold.
+constexpr qint16 kND = kNoData;
+constexpr T_config_Solare kSolareNoData{kND, kND, kND, kND, kND, kND, kND, kND, kND, kND, kND, kND};
+constexpr T_Ricetta_PID kPidNoData{kND, kND, kND, kND, kND, kND};
+constexpr T_Ricetta_PID_gen kPidGenNoData{kND, kND, kND, kND, kND};
+
+template <class T, std::size_t N> std::array<T, N> filled(const T& record)
+{
+    std::array<T, N> out;
+    out.fill(record);
+    return out;
+}
+
+// The source's recipes, their PID parts as no data when it has no PID loops.
+RecipeSource ricette_sorgente(bool file, bool pid)
+{
+    RecipeSource recipes = file ? file_recipes() : controller_recipes();
+    if (pid)
+        return recipes;
+    static const auto pid_none = filled<T_Ricetta_PID, kFileRicetteLast + 1>(kPidNoData);
+    static const auto gen_none = filled<T_Ricetta_PID_gen, kFileRicetteLast + 1>(kPidGenNoData);
+    recipes.pid_vent = recipes.pid_coclee = std::span<const T_Ricetta_PID>(pid_none).first(recipes.pid_vent.size());
+    recipes.pid_gen = std::span<const T_Ricetta_PID_gen>(gen_none).first(recipes.pid_gen.size());
+    return recipes;
 }
 
 } // namespace
@@ -176,12 +206,17 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
     if (scelta.pargen[3])
         PRINT_ausiliari(printer, scegli(file, config_ausiliari, file_config_ausiliari), variant);
     if (scelta.pargen[6])
-        PRINT_solare(printer, scegli(file, config_Solare, file_config_Solare), variant);
+        PRINT_solare(printer,
+                     header_sorgente_.SOLAR_SUPPORTED != 0 ? scegli(file, config_Solare, file_config_Solare)
+                                                           : kSolareNoData,
+                     variant);
     if (scelta.pargen[7])
         PRINT_sonde(printer, scegli(file, config_Sonde, file_config_Sonde), variant);
 
-    const RecipeSource recipes = file ? file_recipes() : controller_recipes();
-    for (int n : numeri_in_lista(lista_ricette_, kListaRicetteMax)) {
+    // Numbers past the source's own counts name records it never held.
+    const T_header_parm& h = header_sorgente_;
+    const RecipeSource recipes = ricette_sorgente(file, h.PID_SUPPORTED != 0);
+    for (int n : numeri_in_lista(lista_ricette_, ultimo_numero(kListaRicetteMax, h.MAX_RICETTE))) {
         for (int k = 0; k < kTabelleRicetta; ++k) {
             if (scelta.ricette_opz[static_cast<std::size_t>(k)] &&
                 !stampa_tabella_ricetta(printer, n - 1, 20 + k, recipes, variant))
@@ -198,7 +233,7 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
         print_rtc_header(printer);
     const std::span<const T_Evento_RTC> events = file ? std::span<const T_Evento_RTC>(file_Evento_RTC)
                                                       : std::span<const T_Evento_RTC>(Evento_RTC);
-    for (int n : numeri_in_lista(lista_orologio_, kListaOrologioMax)) {
+    for (int n : numeri_in_lista(lista_orologio_, ultimo_numero(kListaOrologioMax, h.MAX_RTC_PROG))) {
         if (!PRINT_rtc_event(printer, n - 1, events))
             return false;
     }
@@ -208,7 +243,7 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
     const std::span<const T_Valvola_miscelatrice> valves =
         file ? std::span<const T_Valvola_miscelatrice>(file_RS485_Valvole_Miscelatrici)
              : std::span<const T_Valvola_miscelatrice>(RS485_Valvole_Miscelatrici);
-    for (int n : numeri_in_lista(lista_valvole_, kListaValvoleMax)) {
+    for (int n : numeri_in_lista(lista_valvole_, ultimo_numero(kListaValvoleMax, h.MAX_VALV_MISCEL))) {
         // The imported copy holds fewer valves than a controller may list.
         if (static_cast<std::size_t>(n - 1) >= valves.size())
             continue;

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kBoxIngressi = 4;
 constexpr qint16 kCodiceSolare = 5;
+// Recipe parts of the PID loops: fan PID, auger PID, general PID.
+constexpr qint16 kPrimoCodicePid = 26;
 
 constexpr int kNotRequested = 0;
 constexpr int kRequested = 1;
@@ -123,21 +125,25 @@ bool export_M2M3(const QString& path, const SceltaExport& scelta)
         if (scelta.pargen[i] && !EXPORT_parametri(path, code, no_data))
             return false;
     }
-    for (int n : numeri_in_lista(scelta.ricette, kListaRicetteMax)) {
+    // Numbers past the controller's own counts name records it never sent.
+    const info_scheda& s = scheda_connessa;
+    for (int n : numeri_in_lista(scelta.ricette, ultimo_numero(kListaRicetteMax, s.MAX_RICETTE))) {
         for (int k = 0; k < 9; ++k) {
+            const auto code = static_cast<qint16>(20 + k);
+            const bool no_data = code >= kPrimoCodicePid && !s.PID_SUPPORTED;
             if (scelta.ricette_opz[static_cast<std::size_t>(k)] &&
-                !EXPORT_ricetta(path, static_cast<qint16>(n - 1), static_cast<qint16>(20 + k)))
+                !EXPORT_ricetta(path, static_cast<qint16>(n - 1), code, no_data))
                 return false;
         }
     }
-    for (int n : numeri_in_lista(scelta.orologio, kListaOrologioMax)) {
+    for (int n : numeri_in_lista(scelta.orologio, ultimo_numero(kListaOrologioMax, s.MAX_RTC_PROG))) {
         if (!EXPORT_rtc_event(path, static_cast<qint16>(n - 1)))
             return false;
     }
     if (scheda_connessa.ZENTA_SUPPORTED && scelta.zentacontrol && !EXPORT_parametri(path, 9))
         return false;
     if (scheda_connessa.VALV_MISCEL_SUPPORTED) {
-        for (int n : numeri_in_lista(scelta.valvole, kListaValvoleMax)) {
+        for (int n : numeri_in_lista(scelta.valvole, ultimo_numero(kListaValvoleMax, s.MAX_VALV_MISCEL))) {
             if (!EXPORT_miscelatrice(path, static_cast<qint16>(n - 1)))
                 return false;
         }

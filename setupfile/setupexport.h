@@ -46,6 +46,9 @@ bool check_export_received(const info_scheda& scheda, bool ingressi);
 
 // The sections of a full-size and of the compact controller in the dialog's
 // order; false at the first writer that fails (the rest is not written).
+// Listed numbers beyond the controller's recipe, clock-event and valve counts
+// are skipped; the solar section of a controller without the solar circuit
+// and the PID recipe parts of one without PID loops are written as no data.
 bool export_M2M3(const QString& path, const SceltaExport& scelta);
 bool export_ML(const QString& path, const SceltaExport& scelta);
 

@@ -4,6 +4,10 @@
 #include "core/localdb.h"
 #include "core/nicstatus.h"
 #include "core/wait.h"
+#include "link/compactcontroller.h"
+#include "link/datamap_arrays.h"
+#include "link/datamap_params.h"
+#include "link/datamap_runtime.h"
 #include "link/identity.h"
 #include "link/permissions.h"
 #include "link/richieste.h"
@@ -213,6 +217,89 @@ TEST_F(Connection, CloseRunAgainLeavesTheSameState)
     EXPECT_EQ(menus, all_menus(true) + all_menus(true));
     EXPECT_EQ(log_texts(), QStringList({"closed_connection() Connection closed", "get_NIC_status():",
                                         "closed_connection() Connection closed", "get_NIC_status():"}));
+}
+
+// One value read from a controller in a record of each kind of block, and
+// one value imported from a setup file beside it.
+struct ControllerData {
+    int probe_kp, fan_stall, lan_octet, recipe_pid_kp, clock_hour, valve_min, climate, runtime_state,
+        pid_output, meter_model, bus_type, compact_pump;
+    bool operator==(const ControllerData&) const = default;
+};
+
+ControllerData controller_data()
+{
+    return {config_Sonde.Kp,           parametri_funzionali.P12_Min_Ventola,
+            config_LAN_config.IP_ADDRESS[0], Ricetta_PID_vent[1].Kp,
+            Evento_RTC[2].HH,          RS485_Valvole_Miscelatrici[1].THM_miscelatr,
+            RS485_Zentacontrol.KK0_giorno, Stato_Runtime.Status_ID,
+            PID_ventole.Valore_1,      Meterbus_device[0].modello_mbus,
+            RS485_MB_IO[4].Tipo,       parametri_ML.Pompa1};
+}
+
+ControllerData imported_data()
+{
+    return {file_config_Sonde.Kp,        file_parametri_funzionali.P12_Min_Ventola,
+            file_config_LAN_config.IP_ADDRESS[0], file_Ricetta_PID_vent[1].Kp,
+            file_Evento_RTC[2].HH,       file_RS485_Valvole_Miscelatrici[1].THM_miscelatr,
+            file_RS485_Zentacontrol.KK0_giorno, 0, 0, 0, 0, file_parametri_ML.Pompa1};
+}
+
+void set_controller_data()
+{
+    config_Sonde.Kp = 415;
+    parametri_funzionali.P12_Min_Ventola = -511;
+    config_LAN_config.IP_ADDRESS[0] = 192;
+    Ricetta_PID_vent[1].Kp = 641;
+    Evento_RTC[2].HH = 22;
+    RS485_Valvole_Miscelatrici[1].THM_miscelatr = 31;
+    RS485_Zentacontrol.KK0_giorno = 18;
+    Stato_Runtime.Status_ID = 5;
+    PID_ventole.Valore_1 = 77;
+    Meterbus_device[0].modello_mbus = 3;
+    RS485_MB_IO[4].Tipo = 9;
+    parametri_ML.Pompa1 = 61;
+}
+
+void set_imported_data()
+{
+    file_config_Sonde.Kp = 1;
+    file_parametri_funzionali.P12_Min_Ventola = 2;
+    file_config_LAN_config.IP_ADDRESS[0] = 3;
+    file_Ricetta_PID_vent[1].Kp = 4;
+    file_Evento_RTC[2].HH = 5;
+    file_RS485_Valvole_Miscelatrici[1].THM_miscelatr = 6;
+    file_RS485_Zentacontrol.KK0_giorno = 7;
+    file_parametri_ML.Pompa1 = 8;
+}
+
+TEST_F(Connection, CloseForgetsTheControllersDataButNotTheImportedSetup)
+{
+    const struct {
+        const char* name;
+        bool tcp;
+    } cases[] = {{"TCP link", true}, {"RS485 link", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tcp) {
+            open_link();
+            busy_link();
+        } else {
+            rs485.port_open = rs485.connected = true;
+        }
+        set_controller_data();
+        set_imported_data();
+        const ControllerData imported = imported_data();
+
+        closed_connection();
+
+        EXPECT_EQ(controller_data(), ControllerData{}) << "back to the state of a fresh start";
+        EXPECT_EQ(imported_data(), imported) << "the file's data stay";
+    }
+    reset_params_data();
+    reset_arrays_data();
+    reset_runtime_data();
+    parametri_ML = file_parametri_ML = {};
 }
 
 TEST_F(Connection, CloseWithoutLinkSkipsTheTransports)

@@ -284,21 +284,22 @@ TEST_F(ParameterDecoders, EachBlockPerVersionPidAndGeneration)
             seq(800, 18) + keep(4)),
         row("probes", "1.5.3", true, 15, GET_config_Sonde, config_Sonde, kSonde, 900, 27, true,
             seq(900, 27)),
-        // Without PID the fields after the PID ones move up; the last six registers are ignored.
+        // Without PID the fields after the PID ones move up; the last six
+        // registers are ignored and the PID fields hold no data.
         row("probes", "1.5.3", false, 15, GET_config_Sonde, config_Sonde, kSonde, 900, 27, true,
-            seq(900, 15) + keep(6) + seq(915, 6)),
+            seq(900, 15) + no_data(6) + seq(915, 6)),
         row("probes", "1.5.2", true, 15, GET_config_Sonde, config_Sonde, kSonde, 900, 21, true,
             seq(900, 21) + no_data(2) + keep(4)),
         row("probes", "1.5.2", false, 15, GET_config_Sonde, config_Sonde, kSonde, 900, 21, true,
-            seq(900, 15) + keep(6) + no_data(2) + keep(4)),
+            seq(900, 15) + no_data(6) + no_data(2) + keep(4)),
         row("functions", "1.5.3", true, 14, GET_parametri_funzionali, parametri_funzionali, kFunzionali, 1000, 17, true,
             seq(1000, 17)),
         row("functions", "1.5.3", false, 14, GET_parametri_funzionali, parametri_funzionali, kFunzionali, 1000, 17, true,
-            seq(1000, 10) + keep(4) + seq(1010, 3)),
+            seq(1000, 10) + no_data(4) + seq(1010, 3)),
         row("functions", "1.5.2", true, 14, GET_parametri_funzionali, parametri_funzionali, kFunzionali, 1000, 14, true,
             seq(1000, 14) + no_data(1) + keep(2)),
         row("functions", "1.5.2", false, 14, GET_parametri_funzionali, parametri_funzionali, kFunzionali, 1000, 14, true,
-            seq(1000, 10) + keep(4) + no_data(1) + keep(2)),
+            seq(1000, 10) + no_data(4) + no_data(1) + keep(2)),
         row("inputs M2", "1.5.3", true, 14, GET_config_Ingressi, config_Ingressi_M2, kIngressiM2, 6700, 13, true,
             seq(6700, 13)),
         row("inputs M2", "1.5.2", false, 14, GET_config_Ingressi, config_Ingressi_M2, kIngressiM2, 6700, 13, true,
@@ -411,10 +412,19 @@ TEST_F(ParameterDecoders, LayoutFollowsTheIdentityInForceAtEachRead)
     EXPECT_EQ(config_Sonde.Kp, 915);
     EXPECT_EQ(config_Sonde.PR80_Probe_type, 921);
 
+    EXPECT_TRUE(GET_parametri_funzionali());
+    EXPECT_EQ(parametri_funzionali.P12_Min_Ventola, 1011);
+
+    // A controller without PID loops: nothing of the PID controller's loops
+    // stays in the fields it does not have.
     scheda_connessa.PID_SUPPORTED = false;
     EXPECT_TRUE(GET_config_Sonde());
-    EXPECT_EQ(config_Sonde.Kp, 915); // kept from the read before
+    EXPECT_EQ(config_Sonde.Kp, -32000);
+    EXPECT_EQ(config_Sonde.Limite_OUT_max, -32000);
     EXPECT_EQ(config_Sonde.PR80_Probe_type, 915);
+    EXPECT_TRUE(GET_parametri_funzionali());
+    EXPECT_EQ(parametri_funzionali.P12_Min_Ventola, -32000);
+    EXPECT_EQ(parametri_funzionali.CM1_CLOCK_mantenimento, 1010);
 
     scheda_connessa.tipo_scheda = 14;
     EXPECT_TRUE(GET_config_Ingressi());

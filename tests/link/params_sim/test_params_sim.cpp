@@ -106,14 +106,14 @@ TEST_F(ParamsFromSimulator, SecondGenerationWithoutPidUnderProtocol_1_5_2)
     EXPECT_TRUE(GET_config_Sonde());
     EXPECT_EQ(config_Sonde.L01_Set_o2, 80);
     EXPECT_EQ(config_Sonde.PR51_VAmax, 90);
-    EXPECT_EQ(config_Sonde.Kp, 0);
+    EXPECT_EQ(config_Sonde.Kp, -32000); // no PID loops
     EXPECT_EQ(config_Sonde.PR80_Probe_type, -32000);
     EXPECT_EQ(config_Sonde.PR81_Offset_sensore_0pa, -32000);
     EXPECT_EQ(config_Sonde.PI30_Press_min, 0);
 
     EXPECT_TRUE(GET_parametri_funzionali());
     EXPECT_EQ(parametri_funzionali.GR1_save_grafici, 10);
-    EXPECT_EQ(parametri_funzionali.P10_PLC_PID_mode, 0);
+    EXPECT_EQ(parametri_funzionali.P10_PLC_PID_mode, -32000); // no PID loops
     EXPECT_EQ(parametri_funzionali.CM1_CLOCK_mantenimento, -32000);
     EXPECT_EQ(parametri_funzionali.PC1_modo_coclee, 0);
 

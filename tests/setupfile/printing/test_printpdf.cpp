@@ -35,10 +35,10 @@ int transcript_lines_with(const RecordingLinePrinter& printer, const QString& to
     return n;
 }
 
-TEST_F(PrintedPdf, EveryRowKeepsItsBarsInTheSameTextColumns) {
+// Every page of the fixed setup drawn on a PDF with the job's printer font.
+void write_setup_pdf(const QString& pdf) {
     fill_fixed_setup();
     fill_fixed_parameters();
-    const QString pdf = data_path(QStringLiteral("setup.pdf"));
     {
         auto device = make_pdf_printer(pdf);
         PainterLinePrinter printer(*device, kPrintedColumns);
@@ -53,14 +53,25 @@ TEST_F(PrintedPdf, EveryRowKeepsItsBarsInTheSameTextColumns) {
         QFile::remove(keep);
         QFile::copy(pdf, keep);
     }
+}
 
+// The text pdftotext reads from the PDF with the options; null on failure.
+QString pdf_text(const QString& pdf, QStringList options) {
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-fixed"),
-                                             QStringLiteral("3"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
-    ASSERT_EQ(text.exitCode(), 0);
+    text.start(QStringLiteral("pdftotext"), options << pdf << QStringLiteral("-"));
+    if (!text.waitForFinished(30000) || text.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext (poppler-utils) is needed";
+        return QString();
+    }
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+TEST_F(PrintedPdf, EveryRowKeepsItsBarsInTheSameTextColumns) {
+    const QString pdf = data_path(QStringLiteral("setup.pdf"));
+    write_setup_pdf(pdf);
     // A new sheet starts with a form feed.
-    QString output = QString::fromUtf8(text.readAllStandardOutput());
+    QString output = pdf_text(pdf, {QStringLiteral("-layout"), QStringLiteral("-fixed"), QStringLiteral("3")});
+    ASSERT_FALSE(output.isEmpty());
     output.remove(QLatin1Char('\f'));
     const QStringList lines = output.split(QLatin1Char('\n'));
 
@@ -110,6 +121,20 @@ TEST_F(PrintedPdf, EveryRowKeepsItsBarsInTheSameTextColumns) {
                                  "F31 Temperatura fiamma Fast:", "-32000 °C", "Lunedì-Venerdì",
                                  "Agitatore silos", "PID FAN n.1:", "CV1 Velocità Inverter:"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected;
+}
+
+// Text searched or copied from the PDF holds the words as printed: no letters
+// joined into one ligature character.
+TEST_F(PrintedPdf, TextIsSearchableWithoutLigatures) {
+    const QString pdf = data_path(QStringLiteral("setup.pdf"));
+    write_setup_pdf(pdf);
+    const QString text = pdf_text(pdf, {});
+    ASSERT_FALSE(text.isEmpty());
+    for (const char* word : {"fiamma", "F28 Temperatura fiamma ON:", "uscita fissa:", "pulizia finale:",
+                             "Coefficente Kp", "pompa 3 puffer:"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+        EXPECT_FALSE(text.contains(QChar(ligature))) << "U+" << std::hex << int(ligature);
 }
 
 } // namespace

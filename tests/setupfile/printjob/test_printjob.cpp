@@ -432,6 +432,71 @@ TEST_F(PrintJob, ValvesBeyondTheImportedSlotsAreSkipped)
     EXPECT_TRUE(transcript().endsWith(QStringLiteral("{end}")));
 }
 
+TEST_F(PrintJob, NumbersBeyondTheSourcesCountsAreSkipped)
+{
+    // Two recipes, three clock events and two valves in either source.
+    const struct {
+        const char* name;
+        bool from_file;
+    } cases[] = {{"controller", false}, {"file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog.recording = RecordingLinePrinter();
+        scheda_connessa.MAX_RICETTE = 2;
+        scheda_connessa.MAX_RTC_PROG = 3;
+        scheda_connessa.MAX_VALV_MISCEL = 2;
+        untick_every_parameter_page();
+        tick_boxes("Export_ricette_opz", {1, 2, 3, 4, 5, 6, 7, 8});
+        if (c.from_file) {
+            fixed_setup_imported();
+            file_header_parm.MAX_RICETTE = 2;
+            file_header_parm.MAX_RTC_PROG = 3;
+            file_header_parm.MAX_VALV_MISCEL = 2;
+            file_RICETTE_PRESENTI = QStringLiteral("1 2 3 4");
+            file_RTC_PRESENTI = QStringLiteral("1 3 4 30");
+            file_VMISC_PRESENTI = QStringLiteral("2 3 20 1");
+            choose_file_source();
+        } else {
+            set_lists(QStringLiteral("1 2 3 4"), QStringLiteral("1 3 4 30"), QStringLiteral("2 3 20 1"));
+        }
+        window().Export_file_Click();
+        EXPECT_EQ(headings_starting(QStringLiteral("Aria comburente")),
+                  (QStringList{QStringLiteral("Aria comburente n.1:"), QStringLiteral("Aria comburente n.2:")}));
+        EXPECT_EQ(rtc_rows(dialog.recording), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+        EXPECT_EQ(headings_starting(QStringLiteral("Valvole miscelatrici")),
+                  (QStringList{QStringLiteral("Valvole miscelatrici n.2:"), QStringLiteral("Valvole miscelatrici n.1:")}));
+        EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(PrintJob, PidTablesAndSolarPageOfASourceWithoutThemPrintNoData)
+{
+    const struct {
+        bool pid, solar;
+    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pid ? "PID" : "no PID") + (c.solar ? ", solar" : ", no solar"));
+        dialog.recording = RecordingLinePrinter();
+        scheda_connessa.PID_SUPPORTED = c.pid;
+        scheda_connessa.SOLAR_SUPPORTED = c.solar;
+        // Values an earlier controller left, or the start state.
+        Ricetta_PID_vent[0].Limite_OUT_max = 4242;
+        Ricetta_PID_coclee[0].Limite_OUT_max = 4241;
+        config_Solare.Temp_EM = 4343;
+        tick_boxes("Export_pargen", {0, 1, 2, 3, 4, 5, 7});
+        tick_boxes("Export_ricette_opz", {0, 1, 2, 3, 4, 5, 8});
+        set_lists(QStringLiteral("1"), QString(), QString());
+        window().Export_file_Click();
+        EXPECT_EQ(headings_starting(QStringLiteral("PID")).size(), 2);
+        EXPECT_EQ(transcript().contains(QStringLiteral("4242 %")), c.pid);
+        EXPECT_EQ(transcript().contains(QStringLiteral("4241 %")), c.pid);
+        EXPECT_EQ(transcript().contains(QStringLiteral("4343 °C")), c.solar);
+        // No data prints as the raw -32000 with the row's unit.
+        EXPECT_EQ(transcript().contains(QStringLiteral("-32000 %")), !c.pid);
+        EXPECT_EQ(transcript().contains(QStringLiteral("-32000 °C")), !c.solar);
+    }
+}
+
 enum class Import { None, RefusedHeader, UnreadableFile };
 
 class PrintJobNoFile : public PrintJob, public ::testing::WithParamInterface<Import> {};
