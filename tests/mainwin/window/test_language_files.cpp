@@ -80,7 +80,7 @@ TEST_F(ShippedLanguageFiles, EveryWindowFindsEveryTextItReads)
         registry.unload(name);
         process_pending_events();
     }
-    const ReportLabels labels = carica_etichette_report(ReportLabels{});
+    const ReportLabels labels = carica_etichette_report();
     EXPECT_EQ(labels.Stato, "Stato caldaia:") << "the e-mail report's labels";
 
     EXPECT_EQ(misses(), QStringList{}) << misses().join('\n').toStdString();
