@@ -6,6 +6,7 @@
 #include "coreui/languageui.h"
 #include "coreui/valuefields.h"
 #include "datawindow/entryvalue.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/optionlist.h"
 #include "datawindow/pictures.h"
 #include "datawindow/twips.h"
@@ -22,7 +23,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -35,13 +35,6 @@ const QString kFieldMime = QStringLiteral("application/x-quarvel-field");
 constexpr int kIconSide = 24;
 constexpr int kPictureWidth = 90;
 constexpr int kPictureHeight = 110;
-
-// The display's decimal separator.
-QChar display_separator()
-{
-    const QString point = QLocale().decimalPoint();
-    return point.isEmpty() ? QLatin1Char('.') : point.front();
-}
 
 bool family_accepts(KeyFamily family, QChar c)
 {
@@ -60,11 +53,6 @@ bool edits_text(const QKeyEvent* key)
            key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
            key->matches(QKeySequence::DeleteEndOfWord) || key->matches(QKeySequence::DeleteStartOfWord) ||
            key->matches(QKeySequence::DeleteEndOfLine);
-}
-
-bool navigation_key(int key)
-{
-    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
 } // namespace
@@ -187,8 +175,10 @@ void DataWindow::bind_fields(BindingTable table)
         if (!w)
             continue;
         w->installEventFilter(this);
-        if (auto* list = qobject_cast<OptionList*>(w))
+        if (auto* list = qobject_cast<OptionList*>(w)) {
             connect(list, &OptionList::dropped_down, this, [this] { campo_modificato_ = true; });
+            connect(list, &OptionList::chosen_by_wheel, this, [this] { campo_modificato_ = true; });
+        }
     }
 }
 
@@ -348,6 +338,7 @@ ViewIdentity DataWindow::identity(DataSource source) const
 void DataWindow::display_tick()
 {
     aggiorna_sorgenti();
+    tick_started();
     const bool file = dati_da_file();
     DataSource view = DataSource::None;
     if (!file && link_up() && selected_item().source == DataSource::Controller) {
@@ -370,6 +361,7 @@ void DataWindow::display_tick()
         wait_msg_->hide();
     }
     Set_RW_password();
+    tick_ended();
 }
 
 void DataWindow::draw_view(DataSource source)
@@ -489,11 +481,14 @@ void DataWindow::field_left(QWidget* field)
     const FieldBinding* b = find_binding(bindings_, field->objectName());
     if (!b || control(b->control) != field)
         return;
+    // Left: the box no longer holds text being typed.
+    if (auto* box = qobject_cast<QLineEdit*>(field))
+        box->setModified(false);
     const int reg = register_of(field, *b, false);
     if (reg == kNoRegister)
         return;
     const std::optional<qint16> value = written_value(field, *b);
-    if (!value)
+    if (!value || *value == kNoData)
         return;
     form_cmd_to_slave(6, reg, *value, b->guarded, true);
 }
@@ -507,8 +502,9 @@ void DataWindow::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_c
     if (!campo_modificato_)
         return;
     wait_msg_->show();
-    if (write_gate_passes(setup_.gate, pwd_conf))
-        queue_write(setup_.target, cmd, startreg, newval);
+    // Without a link nothing can be written, so no password is asked for it.
+    if (link_up() && write_gate_passes(setup_.gate, pwd_conf) && queue_write(setup_.target, cmd, startreg, newval))
+        write_queued();
     if (refrs)
         setup_.cells.ask();
 }
@@ -526,7 +522,7 @@ bool DataWindow::drop_from(QWidget* source)
     if (reg == kNoRegister)
         return false;
     const std::optional<qint16> value = written_value(source, *b);
-    if (!value)
+    if (!value || *value == kNoData)
         return false;
     wait_msg_->show();
     const bool queued = queue_write(setup_.target, 6, reg, *value);
@@ -573,6 +569,17 @@ bool DataWindow::key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* 
     return false;
 }
 
+bool DataWindow::field_left_by(const QWidget* field, const QFocusEvent* event) const
+{
+    // The focus that leaves while the window goes away (closed, hidden with
+    // its frame) takes no edit with it; nor does a list whose popup is
+    // opening or open.
+    if (leaving_view_ || !leaves_field(event->reason()))
+        return false;
+    const auto* list = qobject_cast<const OptionList*>(field);
+    return !list || !list->popup_open();
+}
+
 bool DataWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -594,12 +601,10 @@ bool DataWindow::eventFilter(QObject* watched, QEvent* event)
         if (b->list)
             return false;
         return key_filtered(w, *b, static_cast<QKeyEvent*>(event));
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+    case QEvent::FocusOut:
+        if (field_left_by(w, static_cast<QFocusEvent*>(event)))
             field_left(w);
         return false;
-    }
     case QEvent::MouseButtonPress:
         if (azione_drag_ == 1 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && w->isEnabled()) {
             start_drag(w);
@@ -650,8 +655,21 @@ void DataWindow::resizeEvent(QResizeEvent* event)
     in_redraw_ = false;
 }
 
+void DataWindow::showEvent(QShowEvent* event)
+{
+    leaving_view_ = false;
+    QWidget::showEvent(event);
+}
+
+void DataWindow::hideEvent(QHideEvent* event)
+{
+    leaving_view_ = true;
+    QWidget::hideEvent(event);
+}
+
 void DataWindow::closeEvent(QCloseEvent* event)
 {
+    leaving_view_ = true;
     release_cells();
     timer_.stop();
     QWidget::closeEvent(event);

@@ -34,11 +34,13 @@
 // 5. Optionally build_tab_pages(...) and set_pages(tab bar, pages, plant
 //    options, "absent" label).
 // 6. Override the hooks you need: show_view() (frames by capability),
-//    draw_extra(), identity(), field_register() (indexed windows add the
-//    record's offset), written_value() (fields of a kind of their own),
+//    draw_extra(), tick_started() and tick_ended() (steps of a window's
+//    own around the tick), identity(), field_register() (indexed windows add
+//    the record's offset), written_value() (fields of a kind of their own),
 //    sources_rebuilt() (the general-parameters window asks and refills its
 //    lists there), selector_clicked(), form_cmd_to_slave() (windows whose
-//    writes set another cell value), redraw_form(), set_language(). Writes
+//    writes set another cell value), write_queued() (what an accepted write
+//    shows), redraw_form(), set_language(). Writes
 //    outside the fields (several save buttons, a clock) go through
 //    queue_write(setup().target, ...) (writepath.h).
 // 7. End the constructor with Form_Load(), which runs the opening in the
@@ -52,8 +54,11 @@
 // hide "Wait..."; apply the edit permissions.
 //
 // What is never written: a field without a register, a text without a number,
-// a value outside 16 bits, a list without a selection, anything while the
-// window's link is down, and anything typed while the window shows the file.
+// a value outside 16 bits, the no-data value, a list without a selection,
+// anything while the window's link is down, anything typed while the window
+// shows the file, and a field that still has the focus when the window is
+// closed or hidden (it was not left). A list is left when the focus goes
+// elsewhere after its popup closed, never while the popup opens.
 
 #include "datawindow/bindings.h"
 #include "datawindow/requestcells.h"
@@ -73,6 +78,7 @@
 #include <vector>
 
 class QComboBox;
+class QFocusEvent;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -211,6 +217,11 @@ protected:
     virtual ViewIdentity identity(DataSource source) const;
     virtual void show_view(DataSource, const ViewIdentity&) {}
     virtual void draw_extra(DataSource) {}
+    // The display tick's first step after the selector, and its last step.
+    virtual void tick_started() {}
+    virtual void tick_ended() {}
+    // An edit passed the gate and was queued.
+    virtual void write_queued() {}
     virtual void sources_rebuilt() {}
     // The register value a field stands for (its typed number by its rule, or a
     // list's index); nothing when it cannot be written. Windows with fields of
@@ -230,7 +241,11 @@ protected:
     void resize_window(int w, int h);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether the focus loss is the user leaving the field (its Validate).
+    bool field_left_by(const QWidget* field, const QFocusEvent* event) const;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
     int tab_corrente_ = 1;
@@ -255,6 +270,7 @@ private:
     DataSource last_view_ = DataSource::None;
     bool released_ = false;
     bool in_redraw_ = false;
+    bool leaving_view_ = false; // closed or hidden: a focus loss now is no Validate
 
     QComboBox* sel_ricetta_ = nullptr;
     QLabel* wait_msg_ = nullptr;

@@ -133,8 +133,13 @@ std::optional<qint16> entry_value(const QString& text, WriteRule rule, QChar sep
     return static_cast<qint16>(v);
 }
 
-std::optional<qint16> entry_value(const QString& text, WriteRule rule)
+QChar display_separator()
 {
     const QString point = QLocale().decimalPoint();
-    return entry_value(text, rule, point.isEmpty() ? QLatin1Char('.') : point.front());
+    return point.isEmpty() ? QLatin1Char('.') : point.front();
+}
+
+std::optional<qint16> entry_value(const QString& text, WriteRule rule)
+{
+    return entry_value(text, rule, display_separator());
 }

@@ -30,6 +30,9 @@ std::optional<LeadingNumber> leading_number(const QString& text, QChar separator
 // range) share it.
 double leading_value(const QString& text);
 
+// The display's decimal separator (the current locale's; "." when it has none).
+QChar display_separator();
+
 // The register value of a typed text; separator is the display's decimal
 // separator (the current locale's by default).
 std::optional<qint16> entry_value(const QString& text, WriteRule rule, QChar separator);

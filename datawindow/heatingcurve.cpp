@@ -125,8 +125,9 @@ HeatingCurveView::HeatingCurveView(QWidget* parent)
 void HeatingCurveView::draw(const HeatingCurveInput& in)
 {
     const HeatingCurve curve = compute_heating_curve(in);
-    if (curve.overflow_row)
+    if (curve.overflow_row && drawn_ != in)
         write_log_program(curve.log_line());
+    drawn_ = in;
     show_curve(curve);
 }
 

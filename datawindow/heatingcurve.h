@@ -12,7 +12,9 @@
 //   // c.axis_min / c.axis_max: the fixed value axis.
 //
 //   auto* view = new HeatingCurveView(parent);    // a QChartView, objectName "MSChart1"
-//   view->draw(in);   // computes, writes the program-log line on overflow, shows
+//   view->draw(in);   // computes, writes the program-log line on an overflow
+//                     // (once per input: drawing the same input again logs
+//                     // nothing), shows
 //   view->show_curve(c); // shows an already computed curve, no log line
 //
 // The window that owns the view calls draw() right after it has put the record
@@ -36,6 +38,8 @@ struct HeatingCurveInput {
     qint16 night_correction = 0; // KN, °C
     qint16 lower_limit = 0;      // °C
     qint16 upper_limit = 0;      // °C
+
+    bool operator==(const HeatingCurveInput&) const = default;
 };
 
 struct HeatingCurvePoint {
@@ -70,7 +74,8 @@ class HeatingCurveView : public QChartView {
 public:
     explicit HeatingCurveView(QWidget* parent = nullptr);
 
-    // Computes the curve, logs an overflow and shows what was computed.
+    // Computes the curve, logs an overflow of an input other than the one
+    // drawn last, and shows what was computed.
     void draw(const HeatingCurveInput& in);
     void show_curve(const HeatingCurve& curve);
 
@@ -84,4 +89,5 @@ private:
     QLineSeries* night_ = nullptr;
     QBarCategoryAxis* categories_ = nullptr;
     QValueAxis* values_ = nullptr;
+    std::optional<HeatingCurveInput> drawn_;
 };

@@ -1,5 +1,7 @@
 #include "datawindow/writepath.h"
 
+#include "datawindow/securitygate.h"
+
 #include "link/permissions.h"
 #include "link/richieste.h"
 #include "link/rs485ident.h"
@@ -43,7 +45,7 @@ bool write_gate_passes(WriteGate gate, bool guarded)
     case WriteGate::Permission:
         return abilita_RW;
     case WriteGate::SecurityPassword:
-        return security_password_given();
+        return security_gate_passes();
     }
     return false;
 }

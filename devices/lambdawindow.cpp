@@ -4,6 +4,7 @@
 #include "coreui/languageui.h"
 #include "datawindow/bindings.h"
 #include "datawindow/entryvalue.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/lamp.h"
 #include "datawindow/twips.h"
 #include "devices/modulewindow.h"
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -77,25 +77,15 @@ bool passes_through(const QKeyEvent* key)
 
 } // namespace
 
-MB_Lambda::MB_Lambda(QWidget* parent) : QWidget(parent), poll_([] { return int(MB_Lambda_slave_id); })
+MB_Lambda::MB_Lambda(QWidget* parent)
+    : ModuleWindow([] { return int(MB_Lambda_slave_id); }, kLambdaWindow, QStringLiteral("Modbus Lambda"), parent)
 {
-    setObjectName(kLambdaWindow);
-    setWindowTitle(QStringLiteral("Modbus Lambda"));
     build();
     poll_.set_decoder(1, [this](const ModuleAnswer& a) { GET_coils_status(a); });
     poll_.set_decoder(2, [this](const ModuleAnswer& a) { GET_input_status(a); });
     poll_.set_decoder(3, [this](const ModuleAnswer& a) { GET_registri_4x(a); });
     poll_.set_decoder(4, [this](const ModuleAnswer& a) { GET_registri_3x(a); });
-    timer_.setObjectName(QStringLiteral("Timer1"));
-    timer_.setInterval(kLambdaTickMs);
-    connect(&timer_, &QTimer::timeout, this, &MB_Lambda::tick);
-
-    set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
-                      program_settings.font_button_tabs);
-    redraw_form();
-    set_tag();
-    cancella_campi();
-    timer_.start();
+    Form_Load();
 }
 
 void MB_Lambda::build()
@@ -197,24 +187,9 @@ void MB_Lambda::build()
     connect(on_off, &QPushButton::clicked, this, [this] { lambda_coil_clicked(); });
 }
 
-QGroupBox* MB_Lambda::frame(const QString& name) const
-{
-    return findChild<QGroupBox*>(name);
-}
-
-QLineEdit* MB_Lambda::box(const QString& array, int i) const
-{
-    return findChild<QLineEdit*>(array_name(array, i));
-}
-
 Lamp* MB_Lambda::lamp(const QString& name) const
 {
     return findChild<Lamp*>(name);
-}
-
-int MB_Lambda::slave() const
-{
-    return MB_Lambda_slave_id;
 }
 
 LambdaModel MB_Lambda::model() const
@@ -244,23 +219,19 @@ void MB_Lambda::cancella_campi()
     findChild<QLineEdit*>(QStringLiteral("DC_minus_lambda"))->clear();
     output_filled_ = {};
     for (const char* array : {"Coils", "Inp"})
-        for (int i = 0; Lamp* l = lamp(array_name(QLatin1String(array), i)); ++i)
+        for (int i = 0; Lamp* l = lamp(array_name(QLatin1String(array), i)); ++i) {
             l->set_colour(kOff);
-}
-
-void MB_Lambda::redraw_form()
-{
-    QWidget* outer = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    if (outer->isMinimized())
-        return;
-    const TwipsRect f = twips_geometry(frame_);
-    set_twips_geometry(frame_, {0, 100, f.width, f.height});
-    if (!outer->isMaximized())
-        outer->resize(twips_to_px(f.width + 200), twips_to_px(f.height + 600));
+            l->setProperty("Tag", QVariant());
+        }
+    for (const char* flag : {"SPIA_Rampa", "SPIA_Error", "SPIA_Warm", "SPIA_ON_OFF"}) {
+        lamp(QLatin1String(flag))->set_colour(kOff);
+        lamp(QLatin1String(flag))->setProperty("Tag", QVariant());
+    }
 }
 
 void MB_Lambda::tick()
 {
+    serves_shown_slave();
     poll_.drain();
     const LambdaModel m = model();
     poll_.queue(lambda_reads(m));
@@ -318,8 +289,11 @@ void MB_Lambda::GET_registri_4x(const ModuleAnswer& answer)
 
 void MB_Lambda::show_holding()
 {
+    // A box the user is typing into keeps what he typed until he leaves it.
     const auto put = [this](const QString& array, int i, int b) {
-        box(array, i)->setText(lambda_holding_text(b, holding_[static_cast<size_t>(b)]));
+        QLineEdit* edit = box(array, i);
+        if (!edit->isModified())
+            edit->setText(lambda_holding_text(b, holding_[static_cast<size_t>(b)]));
     };
     for (int i = 0; i < 10; ++i)
         put(QStringLiteral("Lambda_4x"), i, kLambda4xFirst + i);
@@ -343,9 +317,10 @@ void MB_Lambda::GET_registri_3x(const ModuleAnswer& answer)
         box(QLatin1String(b.array), b.index)->setText(lambda_input_text(b, stato_ADC[static_cast<size_t>(b.reg)]));
 }
 
-bool MB_Lambda::may_write() const
+bool MB_Lambda::may_write()
 {
-    return RS485_port_open();
+    // Opened for another slave: nothing shown of the last one is written.
+    return serves_shown_slave() && RS485_port_open();
 }
 
 void MB_Lambda::output_left(int output)
@@ -353,7 +328,7 @@ void MB_Lambda::output_left(int output)
     const std::optional<int> reg = lambda_output_register(model(), output);
     QLineEdit* edit = outputs_[static_cast<size_t>(output)];
     edit->setProperty("Tag", reg ? QString::number(*reg) : QString());
-    if (!reg || !output_filled_[static_cast<size_t>(output)] || !may_write())
+    if (!may_write() || !reg || !output_filled_[static_cast<size_t>(output)])
         return;
     const std::optional<qint16> value = edit->text().trimmed().isEmpty()
                                             ? std::optional<qint16>(0)
@@ -394,10 +369,10 @@ bool MB_Lambda::eventFilter(QObject* watched, QEvent* event)
         }
         return !passes_through(key);
     }
-    if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            output_left(output);
+    if (event->type() == QEvent::FocusOut && leaves_field(static_cast<QFocusEvent*>(event)->reason())) {
+        output_left(output);
+        // Left: the next answer shows the module's value again.
+        outputs_[static_cast<size_t>(output)]->setModified(false);
     }
     return false;
 }

@@ -3,13 +3,12 @@
 // coils, inputs, holding and input registers shown live, its four output
 // coils and its lambda control switched, its triac and DAC outputs set. The
 // window serves the slave of MB_Lambda_slave_id and reads the model of that
-// slave afresh on every use.
+// slave afresh on every use; opened again for another slave it empties its
+// fields, lamps and coil values first. A box the user is typing into keeps
+// his text until he leaves it.
 
 #include "devices/lambdadecoders.h"
-#include "devices/modulepoll.h"
-
-#include <QTimer>
-#include <QWidget>
+#include "devices/modulewindow.h"
 
 #include <array>
 
@@ -19,17 +18,16 @@ class QLineEdit;
 class QPushButton;
 
 inline const QString kLambdaWindow = QStringLiteral("MB_Lambda");
-constexpr int kLambdaTickMs = 2000;
+constexpr int kLambdaTickMs = kModuleTickMs;
 
-class MB_Lambda : public QWidget {
+class MB_Lambda : public ModuleWindow {
 public:
     explicit MB_Lambda(QWidget* parent = nullptr);
 
-    void set_tag();
-    void cancella_campi();
-    void redraw_form();
+    void set_tag() override;
+    void cancella_campi() override;
     // The module poll cycle (Timer1's tick).
-    void tick();
+    void tick() override;
 
     void GET_coils_status(const ModuleAnswer& answer);
     void GET_input_status(const ModuleAnswer& answer);
@@ -42,10 +40,6 @@ public:
     void lambda_coil_clicked();
 
     LambdaModel model() const;
-    int slave() const;
-    QTimer* Timer1() { return &timer_; }
-    QGroupBox* frame(const QString& name) const;
-    QLineEdit* box(const QString& array, int i) const;
     Lamp* lamp(const QString& name) const;
     QLineEdit* output_box(int output) const { return outputs_[static_cast<size_t>(output)]; }
 
@@ -56,11 +50,8 @@ private:
     void build();
     void show_holding();
     void paint(Lamp* lamp, bool on, bool tag);
-    bool may_write() const;
+    bool may_write();
 
-    ModulePoll poll_;
-    QTimer timer_;
-    QGroupBox* frame_ = nullptr;
     LambdaHolding holding_{};
     std::array<QLineEdit*, 3> outputs_{};
     // A triac or DAC box holds a value: one the module sent, or one typed.

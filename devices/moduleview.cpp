@@ -1,6 +1,7 @@
 #include "devices/moduleview.h"
 
 #include "datawindow/entryvalue.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/lamp.h"
 
 #include <QFocusEvent>
@@ -107,10 +108,7 @@ bool ModuleField::eventFilter(QObject* watched, QEvent* event)
         // Every other character, control characters (paste) included, is discarded.
         return !(text.size() == 1 && module_key_accepted(text.front(), minus_));
     }
-    if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            leave();
-    }
+    if (event->type() == QEvent::FocusOut && leaves_field(static_cast<QFocusEvent*>(event)->reason()))
+        leave();
     return false;
 }

@@ -8,6 +8,7 @@
 #include "datawindow/bindings.h"
 #include "datawindow/heatingcurve.h"
 #include "datawindow/lamp.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/optionlist.h"
 #include "datawindow/twips.h"
 #include "devices/modulewindow.h"
@@ -578,7 +579,11 @@ void MB_Zenta::GET_registri_4x()
     if (!zenta_decode_holding(answer_, m, holding_))
         return;
     const ZentaHoldingView view = zenta_holding_view(holding_, m);
-    const auto show = [](QLineEdit* b, const ZentaShown& v) { mostra_valore(b, v.value, v.unit, 1); };
+    // A box the user is typing into keeps what he typed until he leaves it.
+    const auto show = [](QLineEdit* b, const ZentaShown& v) {
+        if (!b->isModified())
+            mostra_valore(b, v.value, v.unit, 1);
+    };
     show(outside_, view.outside);
     for (int l = 0; l < kZentaModeLists; ++l) {
         mostra_scelta(modes_[static_cast<size_t>(l)], view.modes[static_cast<size_t>(l)]);
@@ -711,13 +716,12 @@ bool MB_Zenta::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut))
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-            return false;
-    }
+    if (event->type() == QEvent::FocusOut && !leaves_field(static_cast<QFocusEvent*>(event)->reason()))
+        return false;
     const bool key = event->type() == QEvent::KeyPress;
     if (auto* list = qobject_cast<OptionList*>(widget)) {
+        if (list->popup_open())
+            return false;
         if (!key) {
             const auto it = std::find(modes_.begin(), modes_.end(), list);
             if (it != modes_.end())
@@ -733,14 +737,15 @@ bool MB_Zenta::eventFilter(QObject* watched, QEvent* event)
         }
         return !passes_through(key_event);
     }
-    if (widget == outside_) {
+    if (widget == outside_)
         outside_left();
-        return false;
-    }
     for (int c = 0; c < 2; ++c)
         for (int b = 0; b < kZentaValveBoxes; ++b)
             if (widget == valve_box(c, b))
                 valve_left(c, b);
+    // Left: the next read shows the module's value again.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setModified(false);
     return false;
 }
 

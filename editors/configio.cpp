@@ -3,8 +3,9 @@
 #include "core/programsettings.h"
 #include "core/valuedisplay.h"
 #include "coreui/valuefields.h"
+#include "datawindow/entryvalue.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/optionlist.h"
-#include "datawindow/securitygate.h"
 #include "datawindow/twips.h"
 #include "editors/configiotexts.h"
 #include "link/identity.h"
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -63,17 +63,6 @@ int rows_of(const QString& array)
     for (const IoList& l : io_lists())
         n += l.array == array ? 1 : 0;
     return n;
-}
-
-bool navigation_key(int key)
-{
-    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
-}
-
-QChar display_separator()
-{
-    const QString point = QLocale().decimalPoint();
-    return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 
 QPushButton* hidden_save_button(QWidget* parent, const QString& name)
@@ -126,6 +115,7 @@ void Config_IO::build_pages()
             set_twips_geometry(caption, {kMargin, top + 30, kLabelWidth, kFieldHeight - 30});
             auto* list = new OptionList(box);
             list->setObjectName(l.control());
+            list->set_wheel_choice(false);
             set_twips_geometry(list, {kMargin + kLabelWidth + 90, top, kListWidth, kFieldHeight});
         }
     }
@@ -247,25 +237,11 @@ std::optional<qint16> Config_IO::written_value(QWidget* field, const FieldBindin
     return DataWindow::written_value(field, b);
 }
 
-void Config_IO::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool /*refrs*/)
+void Config_IO::write_queued()
 {
-    if (dati_da_file()) {
-        set_campo_modificato(false);
-        return;
-    }
-    if (!campo_modificato())
-        return;
-    Wait_msg()->show();
-    // Without a link nothing can be written, so no password is asked for it.
-    if (link_up() && (!pwd_conf || security_gate_passes())) {
-        if (queue_write(setup().target, cmd, startreg, newval)) {
-            save_tc_->show();
-            for (QPushButton* button : save_rt_)
-                button->show();
-        }
-    }
-    // Asked again also after a refusal, so the controller's values return.
-    setup().cells.ask();
+    save_tc_->show();
+    for (QPushButton* button : save_rt_)
+        button->show();
 }
 
 void Config_IO::Salva_modifiche_TC_Click()
@@ -288,14 +264,10 @@ bool Config_IO::is_list(const QObject* control) const
 
 bool Config_IO::eventFilter(QObject* watched, QEvent* event)
 {
-    // An entry is chosen only from the opened list: typed keys and the wheel
-    // change nothing.
-    if (is_list(watched)) {
-        if (event->type() == QEvent::KeyPress && !navigation_key(static_cast<QKeyEvent*>(event)->key()))
-            return true;
-        if (event->type() == QEvent::Wheel)
-            return true;
-    }
+    // An entry is chosen only from the opened list: typed keys change nothing.
+    if (is_list(watched) && event->type() == QEvent::KeyPress &&
+        !navigation_key(static_cast<QKeyEvent*>(event)->key()))
+        return true;
     return DataWindow::eventFilter(watched, event);
 }
 

@@ -34,7 +34,6 @@ public:
     void Salva_modifiche_TC_Click();
     void Salva_modifiche_RT_Click();
 
-    void form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs) override;
     void set_language() override;
     void redraw_form() override;
 
@@ -43,6 +42,8 @@ protected:
     void show_view(DataSource source, const ViewIdentity& id) override;
     void draw_extra(DataSource source) override;
     void sources_rebuilt() override;
+    // The first accepted write shows the three save buttons.
+    void write_queued() override;
     std::optional<qint16> written_value(QWidget* field, const FieldBinding& b) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

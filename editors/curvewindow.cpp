@@ -31,8 +31,6 @@ CurveWindow::CurveWindow(DataWindowSetup setup, Layout layout, QWidget* parent)
     build_source_header(frame_);
     chart_ = new HeatingCurveView(frame_);
     set_twips_geometry(chart_, layout_.chart);
-    disconnect(display_timer(), &QTimer::timeout, this, &DataWindow::display_tick);
-    connect(display_timer(), &QTimer::timeout, this, &CurveWindow::Timer1_Timer);
 }
 
 QLabel* CurveWindow::add_label(const QString& name, const TwipsRect& r)
@@ -81,9 +79,12 @@ void CurveWindow::cancella_campi()
 
 void CurveWindow::Timer1_Timer()
 {
-    aggiorna_sorgenti();
-    show_frame();
     display_tick();
+}
+
+void CurveWindow::tick_started()
+{
+    show_frame();
 }
 
 std::optional<qint16> CurveWindow::written_value(QWidget* field, const FieldBinding& b) const

@@ -36,6 +36,8 @@ protected:
 
     // Whether the connected controller or the imported setup declares the function.
     virtual bool declared() const = 0;
+    // The frame follows the declaration before the view is drawn.
+    void tick_started() override;
     void show_frame();
     // A label on the frame.
     QLabel* add_label(const QString& name, const TwipsRect& r);

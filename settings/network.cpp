@@ -2,7 +2,7 @@
 
 #include "core/programsettings.h"
 #include "core/services.h"
-#include "datawindow/securitygate.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/twips.h"
 #include "link/datamap_params.h"
 #include "link/importedsetup.h"
@@ -105,11 +105,6 @@ QLineEdit* make_box(QWidget* parent, const QString& name, int row)
     return box;
 }
 
-bool navigation_key(int key)
-{
-    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
-}
-
 } // namespace
 
 Network_config::Network_config(QWidget* parent) : DataWindow(network_setup(), parent)
@@ -125,9 +120,6 @@ Network_config::Network_config(QWidget* parent) : DataWindow(network_setup(), pa
     PairSelector::Rules rules;
     rules.file_offered = [] { return file_header_parm.CUST_ID > 0 && file_header_parm.BOIL_ID > 0; };
     set_selector(std::make_unique<PairSelector>(std::move(rules)));
-    // The panel and the indicator follow every tick, with or without data.
-    disconnect(display_timer(), &QTimer::timeout, this, &DataWindow::display_tick);
-    connect(display_timer(), &QTimer::timeout, this, &Network_config::Timer_cofIO_Timer);
     Form_Load();
     show_server_file_state();
 }
@@ -273,6 +265,11 @@ void Network_config::draw_extra(DataSource source)
 void Network_config::Timer_cofIO_Timer()
 {
     display_tick();
+}
+
+void Network_config::tick_ended()
+{
+    // The panel and the indicator follow every tick, with or without data.
     show_server_file_state();
 }
 
@@ -303,20 +300,13 @@ void Network_config::form_cmd_to_slave(int cmd, int startreg, int newval, bool p
         setup().cells.ask();
         return;
     }
-    if (dati_da_file()) {
-        set_campo_modificato(false);
-        return;
-    }
-    if (!campo_modificato())
-        return;
-    Wait_msg()->show();
-    if (!pwd_conf || security_gate_passes()) {
-        if (queue_write(setup().target, cmd, startreg, newval))
-            for (QPushButton* button : save_)
-                button->show();
-    }
-    if (refrs)
-        setup().cells.ask();
+    DataWindow::form_cmd_to_slave(cmd, startreg, newval, pwd_conf, refrs);
+}
+
+void Network_config::write_queued()
+{
+    for (QPushButton* button : save_)
+        button->show();
 }
 
 void Network_config::address_left(QLineEdit* field)
@@ -376,10 +366,7 @@ bool Network_config::eventFilter(QObject* watched, QEvent* event)
             return !navigation_key(key->key());
         return address_key(box, key);
     }
-    if (addr && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            address_left(box);
-    }
+    if (addr && event->type() == QEvent::FocusOut && field_left_by(box, static_cast<QFocusEvent*>(event)))
+        address_left(box);
     return false;
 }

@@ -59,6 +59,9 @@ public:
 
 protected:
     void draw_extra(DataSource source) override;
+    void tick_ended() override;
+    // The first accepted write shows the two save buttons.
+    void write_queued() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

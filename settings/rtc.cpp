@@ -110,9 +110,6 @@ RTC::RTC(QWidget* parent) : DataWindow(rtc_setup(), parent)
                QString::number(k + 1);
     };
     set_selector(std::make_unique<IndexedSelector>(std::move(rules)));
-    // The clock step runs between the selector and the events.
-    disconnect(display_timer(), &QTimer::timeout, this, &DataWindow::display_tick);
-    connect(display_timer(), &QTimer::timeout, this, &RTC::Timer_RTC_Timer);
     Form_Load();
     cell(kRtcClockColumn) = 1;
     cell(kRtcEventsColumn) = 1;
@@ -257,9 +254,13 @@ void RTC::cancella_campi()
 
 void RTC::Timer_RTC_Timer()
 {
-    aggiorna_sorgenti();
-    show_clock();
     display_tick();
+}
+
+void RTC::tick_started()
+{
+    // The clock step runs between the selector and the events.
+    show_clock();
 }
 
 void RTC::show_clock()
@@ -267,13 +268,16 @@ void RTC::show_clock()
     if (!connesso_TCP || cell(kRtcClockColumn) != 2)
         return;
     cell(kRtcClockColumn) = 1;
-    cell(kRtcServerColumn) = 1;
     const int values[] = {Date_Time.ora, Date_Time.minuto, Date_Time.secondo,
                           Date_Time.giorno, Date_Time.mese, Date_Time.anno};
     for (int i = 0; i < 6; ++i)
         clock_[static_cast<size_t>(i)]->setText(QString::number(values[i]));
-    // A zone being typed is left alone until its edit is written.
-    if (!tz_->hasFocus() && !campo_modificato())
+    // A zone being typed (edited and not yet left) is left alone, and so is
+    // a zone written until the server block has been read after the write.
+    if (cell(kRtcServerColumn) == 2)
+        zone_written_ = false;
+    cell(kRtcServerColumn) = 1;
+    if (!tz_->isModified() && !zone_written_)
         tz_->setText(QString::number(config_server.TIME_ZONE));
     if (Date_Time.giorno_settimana < lb_giorno_->count())
         lb_giorno_->setCurrentIndex(Date_Time.giorno_settimana);
@@ -310,19 +314,20 @@ void RTC::selector_clicked()
         cell(kRtcEventsColumn) = 2;
 }
 
-void RTC::rtc_cmd_to_slave(int cmd, int startreg, int newval, qint16 datarq)
+bool RTC::rtc_cmd_to_slave(int cmd, int startreg, int newval, qint16 datarq)
 {
     if (dati_da_file()) {
         set_campo_modificato(false);
         if (cell(kRtcEventsColumn) == 0)
             cell(kRtcEventsColumn) = 2;
-        return;
+        return false;
     }
     if (!campo_modificato())
-        return;
+        return false;
     Wait_msg()->show();
-    queue_write(setup().target, cmd, startreg, newval);
+    const bool queued = queue_write(setup().target, cmd, startreg, newval);
     cell(kRtcEventsColumn) = datarq;
+    return queued;
 }
 
 void RTC::form_cmd_to_slave(int cmd, int startreg, int newval, bool, bool)
@@ -331,8 +336,8 @@ void RTC::form_cmd_to_slave(int cmd, int startreg, int newval, bool, bool)
         rtc_cmd_to_slave(cmd, startreg, newval, 1);
         return;
     }
-    if (newval >= -kTimeZoneLimit && newval <= kTimeZoneLimit)
-        rtc_cmd_to_slave(cmd, startreg, newval, 1);
+    if (newval >= -kTimeZoneLimit && newval <= kTimeZoneLimit && rtc_cmd_to_slave(cmd, startreg, newval, 1))
+        zone_written_ = true;
     // The controller's stored zone shows again within a tick or two.
     cell(kRtcServerColumn) = 1;
 }

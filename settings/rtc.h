@@ -43,8 +43,8 @@ public:
     // Sets the controller's clock from the PC clock (clock service).
     void Synk_date_time_Click();
     // Queues one write when the edit flag is armed and a controller event is
-    // shown; the clock-events cell then takes datarq.
-    void rtc_cmd_to_slave(int cmd, int startreg, int newval, qint16 datarq);
+    // shown; the clock-events cell then takes datarq. True when it was queued.
+    bool rtc_cmd_to_slave(int cmd, int startreg, int newval, qint16 datarq);
 
     void form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs) override;
     void set_tag() override;
@@ -55,6 +55,7 @@ public:
 
 protected:
     void show_view(DataSource source, const ViewIdentity& id) override;
+    void tick_started() override;
     int field_register(const FieldBinding& b, int tag, bool drop) const override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -71,4 +72,5 @@ private:
     QGroupBox* frame_rtc_ = nullptr;
     QGroupBox* frame_scheduler_ = nullptr;
     int shown_event_ = 0;
+    bool zone_written_ = false; // a zone write waits for the server block's read-back
 };

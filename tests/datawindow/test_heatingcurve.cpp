@@ -165,6 +165,24 @@ TEST_F(HeatingCurveViewTest, OverflowLogsOnceAndDrawsThePartialSeries)
     EXPECT_EQ(view.category_axis()->count(), 12);
 }
 
+TEST_F(HeatingCurveViewTest, OverflowLoggedOncePerChangeOfInput)
+{
+    // A window redraws its curve on every tick; the log follows the input.
+    const HeatingCurveInput steep{1000, 0, 0, 20, 80};
+    const HeatingCurveInput steeper{1200, 0, 0, 20, 80};
+    const HeatingCurveInput gentle{13, 2, -3, 25, 60};
+    const struct {
+        HeatingCurveInput in;
+        int lines;
+    } draws[] = {{steep, 1}, {steep, 1}, {steep, 1}, {steeper, 2}, {steeper, 2},
+                 {gentle, 2}, {gentle, 2}, {steep, 3}, {steep, 3}};
+    HeatingCurveView view;
+    for (const auto& d : draws) {
+        view.draw(d.in);
+        EXPECT_EQ(log_texts().size(), d.lines) << "slope " << d.in.slope;
+    }
+}
+
 TEST_F(HeatingCurveViewTest, AxisTicksAreRoundAndAFlatAxisIsWidened)
 {
     HeatingCurveView view;

@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -264,12 +266,28 @@ TEST_F(Probe, ListArmsOnDropDownAndWritesItsIndex)
     EXPECT_EQ(ring(), (std::vector<Written>{{kProbeSlave, 6, kProbeBase + 2, 2}}));
 }
 
-TEST_F(Probe, FocusLostToAPopupOrAnotherWindowWritesNothing)
+TEST_F(Probe, WheelOverAListWithoutFocusChangesNothing)
+{
+    open_on_controller();
+    window->mode()->setCurrentIndex(1);
+    for (const int delta : {120, -120, -120}) {
+        QWheelEvent wheel(QPointF(4, 4), QPointF(4, 4), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window->mode(), &wheel);
+    }
+    EXPECT_EQ(window->mode()->currentIndex(), 1);
+    EXPECT_FALSE(window->campo_modificato());
+    leave_field(window->mode());
+    EXPECT_TRUE(ring().empty());
+}
+
+TEST_F(Probe, FocusLostToAPopupAMenuOrAnotherWindowWritesNothing)
 {
     open_on_controller();
     retype(window->level(), "8");
     leave_field(window->level(), Qt::PopupFocusReason);
     leave_field(window->level(), Qt::ActiveWindowFocusReason);
+    leave_field(window->level(), Qt::MenuBarFocusReason); // the focus comes back when the menu closes
     EXPECT_TRUE(ring().empty());
     leave_field(window->level(), Qt::MouseFocusReason);
     EXPECT_EQ(ring().size(), 1u);

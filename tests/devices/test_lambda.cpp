@@ -305,6 +305,45 @@ TEST_F(LambdaWindow, OutputRegisterFollowsTheModelInUse)
     EXPECT_EQ(w->output_box(0)->property("Tag").toString(), "13");
 }
 
+TEST_F(LambdaWindow, ABoxBeingTypedIntoKeepsItsTextAcrossTheReads)
+{
+    open(7);
+    const auto holding = [this](int first) {
+        w->GET_registri_4x(as_answer(read_answer(kSlave, 3, counting_registers(17, first))));
+    };
+    holding(400);
+    QLineEdit* dac = w->output_box(1);
+    ASSERT_TRUE(dac->text().startsWith(QLatin1Char('4')));
+    retype(dac, QStringLiteral("125"));
+    holding(500); // the read of the next tick
+    EXPECT_EQ(dac->text(), "125");
+    EXPECT_EQ(text("Triac_out", 0), "510") << "the other boxes follow the module";
+    leave_field(dac);
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 11, 125}}));
+    holding(500);
+    EXPECT_TRUE(dac->text().startsWith(QLatin1Char('5'))) << "left, it follows the module again";
+}
+
+TEST_F(LambdaWindow, OpenedAgainForAnotherSlaveWritesNothingOfTheFirst)
+{
+    constexpr int kOther = kSlave + 1;
+    open(7);
+    w->GET_registri_4x(as_answer(read_answer(kSlave, 3, counting_registers(17, 400))));
+    w->GET_coils_status(as_answer(read_answer(kSlave, 1, QByteArray::fromHex("00000000"))));
+    ASSERT_EQ(w->lamp(QStringLiteral("Coils_0"))->property("Tag").toString(), "1");
+
+    // The device opening points the window at another lambda module.
+    schede_RS485[kOther].tipo_scheda = 7;
+    MB_Lambda_slave_id = kOther;
+    leave_field(w->output_box(1));
+    w->coil_clicked(0);
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kOther, 5, 0, 0}}))
+        << "no value shown for the first module; the coil as before any answer";
+    EXPECT_TRUE(w->output_box(1)->text().isEmpty());
+    EXPECT_TRUE(text("Lambda_4x", 0).isEmpty());
+    EXPECT_EQ(colour("Coils_0"), kRed);
+}
+
 TEST_F(LambdaWindow, NoWriteWhileThePortIsClosed)
 {
     open(7);

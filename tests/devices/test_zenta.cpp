@@ -475,6 +475,27 @@ TEST_F(ZentaWindow, ValveBoxesFilterKeysAndWriteTheirRegister)
     EXPECT_TRUE(requests().empty()) << "TP beyond a byte";
 }
 
+TEST_F(ZentaWindow, ABoxBeingTypedIntoKeepsItsTextAcrossTheReadItAsked)
+{
+    open(kM4);
+    answered();
+    QByteArray held = counting_registers(19, 0);
+    held.replace(8, 2, registers({15})); // KP1 of the first circuit, register 4
+    decode(3, held);
+    QLineEdit* kp1 = w->valve_box(0, 2);
+    const QString shown = kp1->text();
+    ASSERT_TRUE(shown.startsWith(QLatin1String("15"))) << shown.toStdString();
+
+    retype(kp1, QStringLiteral("20"));
+    ASSERT_TRUE(w->rileggi_4x());
+    decode(3, held); // the read the keys asked for, a pause later
+    EXPECT_EQ(kp1->text(), "20");
+    leave_field(kp1);
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 4, 20}}));
+    decode(3, held);
+    EXPECT_EQ(kp1->text(), shown) << "left, it follows the module again";
+}
+
 TEST_F(ZentaWindow, DayAndNightPicturesWriteCoilSeven)
 {
     open(kM4);

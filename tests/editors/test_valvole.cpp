@@ -240,6 +240,38 @@ TEST_F(ValvoleTest, FileValveMarkedAgainstTheSameControllerValve)
     EXPECT_TRUE(queued_writes().empty());
 }
 
+TEST_F(ValvoleTest, NoDataTimeRegisterIsNeitherDroppedNorWritten)
+{
+    // -32000 in 1108 shows as TV1 0 and TP 131, both in the normal colour.
+    file_RS485_Valvole_Miscelatrici[0].TV1_miscelatr = kNoData;
+    RS485_Valvole_Miscelatrici[1].TV1_miscelatr = kNoData;
+    link_up(2);
+    import_file(3);
+    open();
+    tick();
+    choose(2); // File n.1
+    tick();
+    ASSERT_EQ(window->last_view(), DataSource::File);
+    ASSERT_EQ(field(7)->text(), "0");
+    ASSERT_EQ(field(8)->text(), "131");
+    EXPECT_FALSE(window->drop_from(field(7)));
+    EXPECT_FALSE(window->drop_from(field(8)));
+    EXPECT_TRUE(window->drop_from(field(0))) << "a field with data still drops";
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1101, 25}}));
+
+    // Controller valve 2, armed by an edit elsewhere: leaving the byte boxes
+    // writes nothing either.
+    empty_write_queue();
+    choose(1);
+    read_and_tick();
+    ASSERT_EQ(window->shown_valve(), 1);
+    ASSERT_EQ(field(8)->text(), "131");
+    window->set_campo_modificato(true);
+    leave_field(field(7));
+    leave_field(field(8));
+    EXPECT_TRUE(queued_writes().empty());
+}
+
 TEST_F(ValvoleTest, ValveWithoutPartnerIsDrawnUnmarked)
 {
     RS485_Valvole_Miscelatrici[15] = valve(0x0001, 99, 70, 10, 0x0004);

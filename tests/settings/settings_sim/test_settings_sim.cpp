@@ -101,6 +101,29 @@ TEST_F(SettingsOnSimulator, ClockAndEventsShownAndSynchronisationWrittenInOrder)
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=8 value=1")));
 }
 
+TEST_F(SettingsOnSimulator, RefusedZoneGivesWayToTheControllersZone)
+{
+    rtc = std::make_unique<RTC>();
+    Timer1_Timer();
+    rtc->Timer_RTC_Timer();
+    ASSERT_EQ(rtc->Tx_TZone()->text(), QStringLiteral("1"));
+
+    retype(rtc->Tx_TZone(), QStringLiteral("13"));
+    leave_field(rtc->Tx_TZone());
+    Timer1_Timer();
+    rtc->Timer_RTC_Timer();
+    EXPECT_EQ(rtc->Tx_TZone()->text(), QStringLiteral("1")) << "the controller's zone, the next tick";
+
+    // An accepted zone shows as read back.
+    retype(rtc->Tx_TZone(), QStringLiteral("-5"));
+    leave_field(rtc->Tx_TZone());
+    Timer1_Timer();
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=7106 value=-5")));
+    rtc->Timer_RTC_Timer();
+    EXPECT_EQ(rtc->Tx_TZone()->text(), QStringLiteral("-5"));
+    EXPECT_EQ(sim.writes(), QStringList{"WRITE fc=6 addr=7106 value=-5"});
+}
+
 TEST_F(SettingsOnSimulator, NetworkWindowShowsTheLanAndServerBlocks)
 {
     program_settings.modo_E = true;

@@ -1,0 +1,300 @@
+// The data windows driven as a user drives them, on a real X server: a list
+// chosen from its real popup (the first drop-down of a freshly opened window
+// included), the wheel over a list, the focus moved by keys, a window closed
+// with an edit in progress, a menu clicked after a list. The windows sit in a
+// main window with a menu bar and an MDI area, on the controller simulator;
+// what reaches the controller is read from the simulator's write log.
+
+#include "tests/link/simlinkfixture.h"
+
+#include "core/makers.h"
+#include "core/programsettings.h"
+#include "core/vocabulary.h"
+#include "datawindow/optionlist.h"
+#include "datawindow/securitygate.h"
+#include "datawindow/writepath.h"
+#include "editors/configio.h"
+#include "editors/pargen.h"
+#include "editors/ricette.h"
+#include "editors/valvole.h"
+#include "link/decoders_arrays.h"
+#include "link/decoders_params.h"
+#include "link/permissions.h"
+#include "link/pollcycle.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+class WindowsOnXvfb : public SimulatorPollFixture {
+public:
+    void SetUp() override
+    {
+        SimulatorPollFixture::SetUp();
+        install_parameter_decoders();
+        install_array_decoders();
+        for (const VocabularyTable& t : vocabulary_tables())
+            *t.table = t.builtin;
+        carica_tabelle_costruttori();
+        abilita_RW = true;
+        abilita_pargen.fill(true);
+        abilita_ricette.fill(true);
+        program_settings.modo_E = false;
+        security_password_hooks.ask = [this](const QString&) {
+            ++asked;
+            return std::optional<QString>(QStringLiteral("cambio-42"));
+        };
+        security_password_hooks.accepts = [](const QString& upper) {
+            return security_answer_accepted(upper, QStringLiteral("CAMBIO-42"));
+        };
+        main = std::make_unique<QMainWindow>();
+        menu = main->menuBar()->addMenu(QStringLiteral("Diagnostica"));
+        menu->addAction(QStringLiteral("Config.In/OUT"));
+        mdi = new QMdiArea(main.get());
+        main->setCentralWidget(mdi);
+        main->resize(1500, 1100);
+        main->show();
+        // No window manager: the window asks for the focus itself.
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void TearDown() override
+    {
+        main.reset();
+        security_password_hooks = {};
+        SimulatorPollFixture::TearDown();
+    }
+
+    // Logs in to the seed, opens the window in the MDI area and draws the
+    // first read of its blocks.
+    template <class W>
+    W* open(const char* seed)
+    {
+        // Not strict: the marker coil after the writes is stored and logged.
+        log_in_seed(QLatin1String(seed));
+        auto* window = new W;
+        // The test runs the display ticks itself, after each poll.
+        window->display_timer()->stop();
+        sub = mdi->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        mdi->setActiveSubWindow(sub);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        Timer1_Timer();
+        window->display_tick();
+        EXPECT_EQ(window->last_view(), DataSource::Controller);
+        EXPECT_FALSE(window->campo_modificato());
+        return window;
+    }
+    // Shows the page that holds the control.
+    static void show_page_of(DataWindow* window, QWidget* control)
+    {
+        auto* tabs = window->findChild<QTabBar*>(QStringLiteral("TabStrip1"));
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            auto* page = window->findChild<QWidget*>(array_name(QStringLiteral("Pan_data"), i));
+            if (page && page->isAncestorOf(control))
+                tabs->setCurrentIndex(i);
+        }
+        ASSERT_TRUE(control->isVisible());
+    }
+    static bool popup_shown(QComboBox* list) { return list->view()->isVisible(); }
+    // Clicks the closed list, which drops it down, and picks the entry with
+    // the keys.
+    void choose(QComboBox* list, const QString& entry)
+    {
+        QTest::mouseClick(list, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return popup_shown(list); }, kWaitMs));
+        QAbstractItemView* view = list->view();
+        const int row = list->findText(entry);
+        ASSERT_GE(row, 0) << entry.toStdString();
+        // Down the dropped list from its first entry, then Return.
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !popup_shown(list); }, kWaitMs));
+        // Without a window manager nobody hands the main window its focus
+        // back when the popup has gone: it asks for it as a manager would.
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->hasFocus(); }, kWaitMs));
+        EXPECT_EQ(list->currentText(), entry);
+    }
+    // Tab moves the focus on from the control.
+    static void tab_away(QWidget* control)
+    {
+        QTest::keyClick(control, Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([control] { return !control->hasFocus(); }, kWaitMs));
+    }
+    // Clicks into a box and types over what it shows.
+    static void type_into(QLineEdit* box, const QString& text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, kWaitMs));
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        ASSERT_EQ(box->text(), text);
+    }
+    // The writes the next poll sends (the simulator's log; it prints in order,
+    // so once the coil of a trailing save is in, every write before it is).
+    QStringList writes_of_next_poll()
+    {
+        queue_write({}, 5, 99, 1);
+        Timer1_Timer();
+        EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=99 value=1")));
+        QStringList out = sim.writes();
+        out.removeAll(QStringLiteral("WRITE fc=5 addr=99 value=1"));
+        return out;
+    }
+
+    std::unique_ptr<QMainWindow> main;
+    QMenu* menu = nullptr;
+    QMdiArea* mdi = nullptr;
+    QMdiSubWindow* sub = nullptr;
+    int asked = 0;
+};
+
+// Each window's list, as a user meets it right after opening the window.
+struct PopupCase {
+    const char* name;
+    std::function<DataWindow*(WindowsOnXvfb&)> open;
+    const char* list;
+    const char* entry;
+    QString write;
+    int passwords; // security password questions the choice takes
+};
+
+class PopupChoice : public WindowsOnXvfb, public ::testing::WithParamInterface<PopupCase> {};
+
+TEST_P(PopupChoice, FirstDropDownWritesOnlyTheChosenEntryOnLeaving)
+{
+    const PopupCase& c = GetParam();
+    DataWindow* window = c.open(*this);
+    auto* list = qobject_cast<QComboBox*>(window->control(QLatin1String(c.list)));
+    ASSERT_NE(list, nullptr);
+    show_page_of(window, list);
+
+    choose(list, QLatin1String(c.entry));
+    EXPECT_EQ(asked, 0) << "nothing is written before the list is left";
+    tab_away(list);
+    EXPECT_EQ(asked, c.passwords);
+    EXPECT_EQ(writes_of_next_poll(), QStringList{c.write});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PopupChoice,
+    ::testing::Values(
+        // The fuel of recipe 1 (Pellet at 20080): "Cippato" is fuel 1.
+        PopupCase{"Ricette", [](WindowsOnXvfb& f) -> DataWindow* { return f.open<Ricette>("recipes_pid.txt"); },
+                  "LB_P42_PID_Biomassa", "Cippato", QStringLiteral("WRITE fc=6 addr=20080 value=1"), 0},
+        // Valve 1 holds twin-pump mode 2, valve mode 1 at 1100: "Notte" is mode 3.
+        PopupCase{"Valvole",
+                  [](WindowsOnXvfb& f) -> DataWindow* { return f.open<Valvole_miscelatrici>("climate_valves.txt"); },
+                  "sel_VM0_modo", "Notte", QStringLiteral("WRITE fc=6 addr=1100 value=515"), 0},
+        // Output TV1 (6800) holds 1; entry 0 is "Disabilitato", behind the password.
+        PopupCase{"Config_IO", [](WindowsOnXvfb& f) -> DataWindow* { return f.open<Config_IO>("inout.txt"); },
+                  "Uscite_0", "Disabilitato", QStringLiteral("WRITE fc=6 addr=6800 value=0"), 1}),
+    [](const ::testing::TestParamInfo<PopupCase>& p) { return std::string(p.param.name); });
+
+TEST_F(WindowsOnXvfb, MenuClickedAfterAListIsNoLeavingOfTheList)
+{
+    auto* window = open<Config_IO>("inout.txt");
+    auto* list = qobject_cast<QComboBox*>(window->control(QStringLiteral("Uscite_0")));
+    show_page_of(window, list);
+    const QString held = list->currentText();
+    choose(list, held);
+
+    QTest::mouseClick(main->menuBar(), Qt::LeftButton, {},
+                      main->menuBar()->actionGeometry(menu->menuAction()).center());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return menu->isVisible(); }, kWaitMs)) << "the click opens the menu";
+    EXPECT_EQ(asked, 0);
+    menu->close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !menu->isVisible(); }, kWaitMs));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(writes_of_next_poll().isEmpty());
+}
+
+TEST_F(WindowsOnXvfb, WheelOverAListWithoutFocusChangesNothing)
+{
+    auto* window = open<Pargen>("general_pid.txt");
+    auto* flame = qobject_cast<QComboBox*>(window->control(QStringLiteral("FF1_TEST_Fiamma")));
+    auto* fumes = qobject_cast<QLineEdit*>(window->control(QStringLiteral("Temp_SET_2")));
+    show_page_of(window, flame);
+    show_page_of(window, fumes);
+    const QString held = flame->currentText(); // 709 holds 1
+
+    type_into(fumes, QStringLiteral("210"));
+    for (const int delta : {120, -120, 120}) {
+        QWheelEvent wheel(QPointF(5, 5), flame->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(flame, &wheel);
+    }
+    EXPECT_EQ(flame->currentText(), held);
+    // Through the list and on, as three Tabs would.
+    flame->setFocus(Qt::TabFocusReason);
+    tab_away(flame);
+    EXPECT_EQ(writes_of_next_poll(),
+              (QStringList{"WRITE fc=6 addr=702 value=210", "WRITE fc=6 addr=709 value=1"}));
+}
+
+TEST_F(WindowsOnXvfb, WheelOverTheFocusedListIsAChoice)
+{
+    auto* window = open<Pargen>("general_pid.txt");
+    auto* flame = qobject_cast<QComboBox*>(window->control(QStringLiteral("FF1_TEST_Fiamma")));
+    show_page_of(window, flame);
+    flame->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([flame] { return flame->hasFocus(); }, kWaitMs));
+    QWheelEvent wheel(QPointF(5, 5), flame->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(flame, &wheel);
+    EXPECT_EQ(flame->currentIndex(), 0) << "up from On";
+    tab_away(flame);
+    EXPECT_EQ(writes_of_next_poll(), QStringList{"WRITE fc=6 addr=709 value=0"});
+}
+
+// How a window goes away with the focus in a field.
+struct CloseRoute {
+    const char* name;
+    std::function<void(WindowsOnXvfb&)> close;
+};
+
+class ClosedWithAnEdit : public WindowsOnXvfb, public ::testing::WithParamInterface<CloseRoute> {};
+
+TEST_P(ClosedWithAnEdit, WritesNothingThatWasNotLeft)
+{
+    auto* window = open<Ricette>("recipes_pid.txt");
+    auto* fan = qobject_cast<QLineEdit*>(window->control(QStringLiteral("VxVentola_0")));
+    show_page_of(window, fan);
+    type_into(fan, QStringLiteral("77"));
+    ASSERT_TRUE(window->campo_modificato());
+    QPointer<QMdiSubWindow> frame(sub);
+    GetParam().close(*this);
+    ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.isNull(); }, kWaitMs));
+    EXPECT_EQ(writes_of_next_poll(), QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ClosedWithAnEdit,
+    ::testing::Values(CloseRoute{"FrameClosed", [](WindowsOnXvfb& f) { f.sub->close(); }},
+                      CloseRoute{"AllClosed", [](WindowsOnXvfb& f) { f.mdi->closeAllSubWindows(); }},
+                      CloseRoute{"HiddenThenClosed",
+                                 [](WindowsOnXvfb& f) {
+                                     f.sub->hide();
+                                     f.sub->close();
+                                 }}),
+    [](const ::testing::TestParamInfo<CloseRoute>& p) { return std::string(p.param.name); });
+
+} // namespace
