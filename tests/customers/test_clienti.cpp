@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -635,7 +636,10 @@ TEST_F(ClientiWindow, ProductionListsAreWideEnoughForTheirTexts)
     open();
     double_click_row(0);
     click("Screen_dati");
+    // The layouts settle as the event loop would settle them, outer ones first.
     QApplication::processEvents();
+    for (QLayout* l : window->findChildren<QLayout*>())
+        l->activate();
     const auto combos = child<QGroupBox>("Dati_produzione")->findChildren<QComboBox*>();
     ASSERT_EQ(combos.size(), 7);
     for (QComboBox* combo : combos) {
@@ -647,7 +651,8 @@ TEST_F(ClientiWindow, ProductionListsAreWideEnoughForTheirTexts)
         const int campo =
             combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width();
         for (const QString& t : {voce, testo})
-            EXPECT_GE(campo, combo->fontMetrics().horizontalAdvance(t)) << t.toStdString() << " " << combo->width();
+            EXPECT_GE(campo, combo->fontMetrics().horizontalAdvance(t))
+                << t.toStdString() << " in " << combo->width() << " of " << combo->parentWidget()->width();
     }
 }
 
