@@ -171,8 +171,8 @@ SerialOpenResult QSerialLine::open(const QString& port, const QString& settings)
         const QString text = path + QStringLiteral(": ") + port_.errorString();
         const QSerialPort::SerialPortError error = port_.error();
         port_.clearError();
-        // A device that is there and that the user may use was refused
-        // because another program holds it.
+        // A missing or forbidden device says so; one that is there and
+        // usable was refused because another program holds it.
         if (const SerialOpenResult problem = serial_device_problem(path); !problem.ok())
             return problem;
         if (error == QSerialPort::PermissionError)

@@ -127,8 +127,8 @@ void SMS_server::build()
     comport_ = named(new QLineEdit(Frame_server_), "comport", {2100, 300, 735, 315});
     comport_->setText(QStringLiteral("4"));
     comport_->installEventFilter(this);
-    // The device the port number means, beside it.
-    comport_device_ = named(new QLabel(Frame_server_), "comport_device", {2900, 330, 1280, 255});
+    // The device the port number means, on the frame's free last row.
+    comport_device_ = named(new QLabel(Frame_server_), "comport_device", {2640, 1680, 3200, 255});
     connect(comport_, &QLineEdit::textChanged, this, &SMS_server::show_device);
     Label_commode_ = named(new QLabel(Frame_server_), "Label_commode", {120, 750, 1900, 255});
     Label_commode_->setText(QStringLiteral("Com mode:"));
