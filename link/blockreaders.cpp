@@ -44,7 +44,10 @@ bool run_block_reader(BlockReader reader)
         case ReaderShape::two_decoders:
             return run(decoders.decoder_1_5_2);
         case ReaderShape::only_1_5_3_clear_buffer:
+            // Nothing to ask: the decoder only marks the record as no data,
+            // and the block counts as read whatever it returns.
             riempi_buffer(0);
+            run(decoders.decoder_1_5_2);
             return true;
         case ReaderShape::only_1_5_3_true:
             return true;

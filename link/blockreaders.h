@@ -16,7 +16,8 @@ enum class ReaderShape {
     one_decoding,          // one decoding for both versions
     only_1_5_3_message,    // 1.5.2 gets the "protocol not implemented" message
     only_1_5_3_true,       // 1.5.2 succeeds at once, no request
-    only_1_5_3_clear_buffer, // 1.5.2 empties buffer_modbus and succeeds, no request
+    only_1_5_3_clear_buffer, // 1.5.2 empties buffer_modbus, runs its 1.5.2 decoder (no
+                             // request) and succeeds
 };
 
 // Reader, shape, and the request-flag column(s) whose poll method calls it.

@@ -16,6 +16,9 @@ namespace {
 
 constexpr qint16 kBoardSecondGeneration = 14;
 constexpr qint16 kBoardThirdGeneration = 15;
+// An address field holds bytes: with no data it is 0.0.0.0, as a setup file's
+// unreadable address is.
+constexpr T_indirizzo_IP kNoAddress{};
 
 // Asks count holding registers from start; true when the reply came and
 // carries every register asked, so nothing is read past the bytes received.
@@ -235,7 +238,8 @@ bool GET_config_ausiliari_1_5_3()
 
 bool GET_config_ausiliari_1_5_2()
 {
-    return read_in_order(config_ausiliari, kAusiliari, 800, 18);
+    return read_in_order(config_ausiliari, kAusiliari, 800, 18,
+                         {&Aus::P63_Lav_ceneri, &Aus::P64_Pau_ceneri, &Aus::P65_Lav_ceneri, &Aus::P66_Pau_ceneri});
 }
 
 bool GET_config_Sonde_1_5_3()
@@ -246,7 +250,8 @@ bool GET_config_Sonde_1_5_3()
 bool GET_config_Sonde_1_5_2()
 {
     return read_by_layout(config_Sonde, kSonde, kSondeFields_1_5_2, 900, 21,
-                          {&Son::PR80_Probe_type, &Son::PR81_Offset_sensore_0pa});
+                          {&Son::PR80_Probe_type, &Son::PR81_Offset_sensore_0pa, &Son::PI30_Press_min,
+                           &Son::PI31_Press_max, &Son::PI40_Time_allar, &Son::PI80_Probe_type});
 }
 
 bool GET_parametri_funzionali_1_5_3()
@@ -257,7 +262,7 @@ bool GET_parametri_funzionali_1_5_3()
 bool GET_parametri_funzionali_1_5_2()
 {
     return read_by_layout(parametri_funzionali, kFunzionali, kFunzionaliFields_1_5_2, 1000, 14,
-                          {&Fun::CM1_CLOCK_mantenimento});
+                          {&Fun::CM1_CLOCK_mantenimento, &Fun::PC1_modo_coclee, &Fun::PC2_MinSPD_coclee});
 }
 
 bool GET_config_Solare_1_5_3()
@@ -267,7 +272,8 @@ bool GET_config_Solare_1_5_3()
 
 bool GET_config_Solare_1_5_2()
 {
-    return read_in_order(config_Solare, kSolare, 7000, 8);
+    return read_in_order(config_Solare, kSolare, 7000, 8,
+                         {&Sol::DTO_POMPA2, &Sol::DTF_POMPA2, &Sol::DTO_POMPA3, &Sol::DTF_POMPA3});
 }
 
 bool GET_config_TK_offset_1_5_3()
@@ -278,6 +284,18 @@ bool GET_config_TK_offset_1_5_3()
 bool GET_config_RT_offset_1_5_3()
 {
     return read_in_order(config_RT_offset, kRtOffset, 6920, 4);
+}
+
+bool GET_config_TK_offset_1_5_2()
+{
+    config_TK_offset = {kNoData, kNoData, kNoData};
+    return true;
+}
+
+bool GET_config_RT_offset_1_5_2()
+{
+    config_RT_offset = {kNoData, kNoData, kNoData, kNoData};
+    return true;
 }
 
 bool GET_config_LAN_config_1_5_3()
@@ -311,6 +329,18 @@ bool GET_config_server_1_5_3()
     return true;
 }
 
+bool GET_config_LAN_config_1_5_2()
+{
+    config_LAN_config = {kNoAddress, kNoAddress, kNoAddress, kNoAddress, kNoData, kNoData, kNoData, kNoData};
+    return true;
+}
+
+bool GET_config_server_1_5_2()
+{
+    config_server = {kNoAddress, kNoAddress, kNoData, kNoData, kNoData, kNoData, kNoAddress};
+    return true;
+}
+
 bool decode_config_Ingressi()
 {
     switch (scheda_connessa.tipo_scheda) {
@@ -340,10 +370,10 @@ void install_parameter_decoders()
     two(BlockReader::config_Sonde, GET_config_Sonde_1_5_3, GET_config_Sonde_1_5_2);
     two(BlockReader::parametri_funzionali, GET_parametri_funzionali_1_5_3, GET_parametri_funzionali_1_5_2);
     two(BlockReader::config_Solare, GET_config_Solare_1_5_3, GET_config_Solare_1_5_2);
-    decoders_of(BlockReader::config_TK_offset).decoder_1_5_3 = GET_config_TK_offset_1_5_3;
-    decoders_of(BlockReader::config_RT_offset).decoder_1_5_3 = GET_config_RT_offset_1_5_3;
-    decoders_of(BlockReader::config_LAN_config).decoder_1_5_3 = GET_config_LAN_config_1_5_3;
-    decoders_of(BlockReader::config_server).decoder_1_5_3 = GET_config_server_1_5_3;
+    two(BlockReader::config_TK_offset, GET_config_TK_offset_1_5_3, GET_config_TK_offset_1_5_2);
+    two(BlockReader::config_RT_offset, GET_config_RT_offset_1_5_3, GET_config_RT_offset_1_5_2);
+    two(BlockReader::config_LAN_config, GET_config_LAN_config_1_5_3, GET_config_LAN_config_1_5_2);
+    two(BlockReader::config_server, GET_config_server_1_5_3, GET_config_server_1_5_2);
     decoders_of(BlockReader::config_Ingressi).decoding = decode_config_Ingressi;
     decoders_of(BlockReader::config_Uscite).decoding = decode_config_Uscite;
 }

@@ -64,8 +64,10 @@ Outcome expected(ReaderShape shape, const QString& version)
     case ReaderShape::only_1_5_3_message:
         return v153 ? Outcome{"_1_5_3", true, false} : refused;
     case ReaderShape::only_1_5_3_true:
-    case ReaderShape::only_1_5_3_clear_buffer:
         return v153 ? Outcome{"_1_5_3", true, false} : v152 ? Outcome{nullptr, true, false} : refused;
+    case ReaderShape::only_1_5_3_clear_buffer:
+        // 1.5.2 asks nothing; its decoder only marks the record as no data.
+        return v153 ? Outcome{"_1_5_3", true, false} : v152 ? Outcome{"_1_5_2", true, false} : refused;
     }
     return refused;
 }
@@ -114,7 +116,7 @@ TEST_F(BlockReaders, NamedReadersReachTheirOwnBlock)
     buffer_modbus.fill(0x11);
     EXPECT_TRUE(GET_config_LAN_config());
     EXPECT_TRUE(std::all_of(buffer_modbus.begin(), buffer_modbus.begin() + 300, [](quint8 b) { return b == 0; }));
-    EXPECT_EQ(decoders_run.size(), 3);
+    EXPECT_EQ(decoders_run.last(), "GET_config_LAN_config_1_5_2");
 
     EXPECT_FALSE(GET_Meterbus_device());
     EXPECT_EQ(notes.messages,
@@ -133,6 +135,11 @@ TEST_F(BlockReaders, DecoderResultPassesThroughAndEmptySlotsReadNothing)
     EXPECT_FALSE(GET_Mdata_realtime());
     EXPECT_FALSE(GET_Date_Time());
     EXPECT_EQ(decoders_run, (QStringList{"GET_Mdata_realtime_1_5_3", "GET_Date_Time"}));
+    // A block 1.5.2 lacks is reported read whatever its marking says.
+    scheda_connessa.Modbus_protocol_ver = "1.5.2";
+    EXPECT_TRUE(GET_config_server());
+    EXPECT_EQ(decoders_run.last(), "GET_config_server_1_5_2");
+    scheda_connessa.Modbus_protocol_ver = "1.5.3";
 
     block_decoders = {};
     for (const char* version : {"1.5.3", "1.5.2"}) {

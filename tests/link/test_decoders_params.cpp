@@ -281,7 +281,7 @@ TEST_F(ParameterDecoders, EachBlockPerVersionPidAndGeneration)
         row("auxiliaries", "1.5.3", true, 14, GET_config_ausiliari, config_ausiliari, kAusiliari, 800, 22, true,
             seq(800, 22)),
         row("auxiliaries", "1.5.2", true, 14, GET_config_ausiliari, config_ausiliari, kAusiliari, 800, 18, true,
-            seq(800, 18) + keep(4)),
+            seq(800, 18) + no_data(4)),
         row("probes", "1.5.3", true, 15, GET_config_Sonde, config_Sonde, kSonde, 900, 27, true,
             seq(900, 27)),
         // Without PID the fields after the PID ones move up; the last six
@@ -289,17 +289,17 @@ TEST_F(ParameterDecoders, EachBlockPerVersionPidAndGeneration)
         row("probes", "1.5.3", false, 15, GET_config_Sonde, config_Sonde, kSonde, 900, 27, true,
             seq(900, 15) + no_data(6) + seq(915, 6)),
         row("probes", "1.5.2", true, 15, GET_config_Sonde, config_Sonde, kSonde, 900, 21, true,
-            seq(900, 21) + no_data(2) + keep(4)),
+            seq(900, 21) + no_data(6)),
         row("probes", "1.5.2", false, 15, GET_config_Sonde, config_Sonde, kSonde, 900, 21, true,
-            seq(900, 15) + no_data(6) + no_data(2) + keep(4)),
+            seq(900, 15) + no_data(6) + no_data(6)),
         row("functions", "1.5.3", true, 14, GET_parametri_funzionali, parametri_funzionali, kFunzionali, 1000, 17, true,
             seq(1000, 17)),
         row("functions", "1.5.3", false, 14, GET_parametri_funzionali, parametri_funzionali, kFunzionali, 1000, 17, true,
             seq(1000, 10) + no_data(4) + seq(1010, 3)),
         row("functions", "1.5.2", true, 14, GET_parametri_funzionali, parametri_funzionali, kFunzionali, 1000, 14, true,
-            seq(1000, 14) + no_data(1) + keep(2)),
+            seq(1000, 14) + no_data(3)),
         row("functions", "1.5.2", false, 14, GET_parametri_funzionali, parametri_funzionali, kFunzionali, 1000, 14, true,
-            seq(1000, 10) + no_data(4) + no_data(1) + keep(2)),
+            seq(1000, 10) + no_data(4) + no_data(3)),
         row("inputs M2", "1.5.3", true, 14, GET_config_Ingressi, config_Ingressi_M2, kIngressiM2, 6700, 13, true,
             seq(6700, 13)),
         row("inputs M2", "1.5.2", false, 14, GET_config_Ingressi, config_Ingressi_M2, kIngressiM2, 6700, 13, true,
@@ -319,15 +319,15 @@ TEST_F(ParameterDecoders, EachBlockPerVersionPidAndGeneration)
         row("thermocouple offsets", "1.5.3", true, 15, GET_config_TK_offset, config_TK_offset, kTkOffset, 6900, 3, true,
             seq(6900, 3)),
         row("thermocouple offsets", "1.5.2", true, 15, GET_config_TK_offset, config_TK_offset, kTkOffset, 0, 0, true,
-            keep(3)),
+            no_data(3)),
         row("probe offsets", "1.5.3", true, 15, GET_config_RT_offset, config_RT_offset, kRtOffset, 6920, 4, true,
             seq(6920, 4)),
         row("probe offsets", "1.5.2", true, 15, GET_config_RT_offset, config_RT_offset, kRtOffset, 0, 0, true,
-            keep(4)),
+            no_data(4)),
         row("solar", "1.5.3", true, 15, GET_config_Solare, config_Solare, kSolare, 7000, 12, true,
             seq(7000, 12)),
         row("solar", "1.5.2", true, 15, GET_config_Solare, config_Solare, kSolare, 7000, 8, true,
-            seq(7000, 8) + keep(4)),
+            seq(7000, 8) + no_data(4)),
     };
     // clang-format on
     for (const bool refused : {false, true}) {
@@ -387,22 +387,25 @@ TEST_F(ParameterDecoders, AddressesTakeTheLowRegisterForTheirLastTwoElements)
     const T_config_server server{{93, 184, 216, 34}, {127, 0, 0, 1}, 5000, 12, -5, 7, {172, 16, 10, 11}};
     EXPECT_TRUE(config_server == server);
 
-    // Protocol 1.5.2 has neither block: nothing asked, the records stay.
-    connect_controller("1.5.2", false, 14);
-    asked.clear();
-    EXPECT_TRUE(GET_config_LAN_config());
-    EXPECT_TRUE(GET_config_server());
-    EXPECT_TRUE(asked.isEmpty());
-    EXPECT_TRUE(config_LAN_config == lan);
-    EXPECT_TRUE(config_server == server);
-
     // A refused read leaves them as they were.
-    connect_controller("1.5.3", false, 14);
     refuse = true;
     EXPECT_FALSE(GET_config_LAN_config());
     EXPECT_FALSE(GET_config_server());
     EXPECT_TRUE(config_LAN_config == lan);
     EXPECT_TRUE(config_server == server);
+
+    // Protocol 1.5.2 has neither block: nothing is asked, and nothing of the
+    // controller read before stays; an address with no data is 0.0.0.0.
+    connect_controller("1.5.2", false, 14);
+    asked.clear();
+    EXPECT_TRUE(GET_config_LAN_config());
+    EXPECT_TRUE(GET_config_server());
+    EXPECT_TRUE(asked.isEmpty());
+    const T_indirizzo_IP none{};
+    EXPECT_TRUE(config_LAN_config ==
+                (T_config_LAN_config{none, none, none, none, kNoDataValue, kNoDataValue, kNoDataValue, kNoDataValue}));
+    EXPECT_TRUE(config_server ==
+                (T_config_server{none, none, kNoDataValue, kNoDataValue, kNoDataValue, kNoDataValue, none}));
 }
 
 TEST_F(ParameterDecoders, LayoutFollowsTheIdentityInForceAtEachRead)

@@ -109,13 +109,15 @@ TEST_F(ParamsFromSimulator, SecondGenerationWithoutPidUnderProtocol_1_5_2)
     EXPECT_EQ(config_Sonde.Kp, -32000); // no PID loops
     EXPECT_EQ(config_Sonde.PR80_Probe_type, -32000);
     EXPECT_EQ(config_Sonde.PR81_Offset_sensore_0pa, -32000);
-    EXPECT_EQ(config_Sonde.PI30_Press_min, 0);
+    EXPECT_EQ(config_Sonde.PI30_Press_min, -32000);
+    EXPECT_EQ(config_Sonde.PI80_Probe_type, -32000);
 
     EXPECT_TRUE(GET_parametri_funzionali());
     EXPECT_EQ(parametri_funzionali.GR1_save_grafici, 10);
     EXPECT_EQ(parametri_funzionali.P10_PLC_PID_mode, -32000); // no PID loops
     EXPECT_EQ(parametri_funzionali.CM1_CLOCK_mantenimento, -32000);
-    EXPECT_EQ(parametri_funzionali.PC1_modo_coclee, 0);
+    EXPECT_EQ(parametri_funzionali.PC1_modo_coclee, -32000);
+    EXPECT_EQ(parametri_funzionali.PC2_MinSPD_coclee, -32000);
 
     EXPECT_TRUE(GET_config_Ingressi());
     EXPECT_EQ(config_Ingressi_M2.M2_Input1, 1);
@@ -125,12 +127,25 @@ TEST_F(ParamsFromSimulator, SecondGenerationWithoutPidUnderProtocol_1_5_2)
 
     EXPECT_TRUE(GET_config_Solare());
     EXPECT_EQ(config_Solare.Modo_reintegro, 2);
-    EXPECT_EQ(config_Solare.DTO_POMPA2, 0);
+    EXPECT_EQ(config_Solare.DTO_POMPA2, -32000);
+    EXPECT_EQ(config_Solare.DTF_POMPA3, -32000);
 
-    // Blocks protocol 1.5.2 lacks: success without a request.
+    EXPECT_TRUE(GET_config_ausiliari());
+    EXPECT_EQ(config_ausiliari.P62_Pulizia_notturna, 1);
+    EXPECT_EQ(config_ausiliari.P63_Lav_ceneri, -32000);
+    EXPECT_EQ(config_ausiliari.P66_Pau_ceneri, -32000);
+
+    // Blocks protocol 1.5.2 lacks: success without a request (the
+    // simulator is strict), every number no data, every address 0.0.0.0.
+    EXPECT_TRUE(GET_config_TK_offset());
+    EXPECT_TRUE(GET_config_RT_offset());
     EXPECT_TRUE(GET_config_LAN_config());
     EXPECT_TRUE(GET_config_server());
-    EXPECT_EQ(config_LAN_config, T_config_LAN_config{});
+    EXPECT_EQ(config_TK_offset, (T_config_TK_offset{-32000, -32000, -32000}));
+    EXPECT_EQ(config_RT_offset, (T_config_RT_offset{-32000, -32000, -32000, -32000}));
+    const T_indirizzo_IP none{};
+    EXPECT_EQ(config_LAN_config, (T_config_LAN_config{none, none, none, none, -32000, -32000, -32000, -32000}));
+    EXPECT_EQ(config_server, (T_config_server{none, none, -32000, -32000, -32000, -32000, none}));
     EXPECT_TRUE(connesso_TCP);
 }
 

@@ -4,6 +4,8 @@
 // come from real traffic.
 
 #include "link/blockreaders.h"
+#include "link/datamap_params.h"
+#include "link/decoders_params.h"
 #include "link/identity.h"
 #include "link/makerservers.h"
 #include "link/pollcycle.h"
@@ -367,6 +369,38 @@ TEST_F(ServerPush, ForcedPushNeedsAReadOnThisLink)
     Timer1_Timer();
     test_set_servers(true);
     EXPECT_EQ(coda_pendenti, 3); // two registers and coil 13
+}
+
+// Protocol 1.5.2 has no server block: its reader leaves the record with no
+// data, and neither the check after a read nor a forced one writes anything
+// of the maker's in its place.
+TEST_F(ServerPush, NoDataOfAnOldProtocolIsNeverComparedOrWritten)
+{
+    connect_to(QStringLiteral("m2_152.txt"));
+    reset_params_data();
+    install_parameter_decoders();
+    poll_cycle_hooks.config_server = [] {
+        return ServerSettingsRecord{config_server.IP_SQL_SRV, config_server.IP_SQL_SRV2, config_server.IP_NTP_SRV,
+                                    config_server.PORT_SQL_UDP, config_server.PORT_SQL_REFR};
+    };
+    maker_server_settings.srv_SQL_IP_server = QStringLiteral("192.168.9.1");
+    maker_server_settings.srv_SQL_IP_server2 = QStringLiteral("192.168.9.2");
+    maker_server_settings.srv_NTP_IP_server = QStringLiteral("192.168.9.3");
+    maker_server_settings.srv_SQL_UDP = {6000, 24};
+    maker_server_settings.fetched_and_parsed = true;
+
+    richieste_query = {};
+    richieste_query[0][26] = 1;
+    Timer1_Timer();
+    ASSERT_EQ(richieste_query[0][26], 2);
+    EXPECT_EQ(config_server.PORT_SQL_UDP, -32000);
+    Timer_log_chk_Timer();
+    test_set_servers(true);
+    EXPECT_EQ(coda_pendenti, 0);
+    Timer1_Timer();
+    EXPECT_TRUE(sim.writes().isEmpty());
+    reset_params_data();
+    block_decoders = {};
 }
 
 } // namespace

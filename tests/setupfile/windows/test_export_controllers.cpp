@@ -122,6 +122,49 @@ const KeyRegister kKeys[] = {
 };
 // clang-format on
 
+// A controller under protocol 1.5.2 and the register each key carries (0:
+// protocol 1.5.2 has none, the key must read "no data").
+struct KeyRegister152 {
+    const char* section;
+    const char* key;
+    int reg;
+};
+
+// clang-format off
+const KeyRegister152 kKeys152[] = {
+    {"Parametri_Impostazioni", "TH_caldaia", 602},
+    {"Parametri_Impostazioni", "Preset_4", 0},
+    {"Parametri_Temperature", "F18_TH_Fumi_on", 701},
+    {"Parametri_Temperature", "F19_TH_Fumi_Delta", 0},
+    {"Parametri_Ausiliari", "P57_Lav_Fascio_tubi", 816},
+    {"Parametri_Ausiliari", "P63_Lav_ceneri", 0},
+    {"Parametri_Ausiliari", "P64_Pau_ceneri", 0},
+    {"Parametri_Ausiliari", "P65_Lav_ceneri", 0},
+    {"Parametri_Ausiliari", "P66_Pau_ceneri", 0},
+    {"Parametri_Funzionali", "GR1_save_grafici", 1008},
+    {"Parametri_Funzionali", "PC2_MinSPD_coclee", 0},
+    {"Parametri_Funzionali", "P12_Min_Ventola", 0},
+    {"Parametri_Sonde", "PR51_VAmax", 914},
+    {"Parametri_Sonde", "PR81_Offset_sensore_0pa", 0},
+    {"Parametri_Sonde", "PI30_Press_min", 0},
+    {"Parametri_Sonde", "PI31_Press_max", 0},
+    {"Parametri_Sonde", "PI40_Time_allar", 0},
+    {"Parametri_Sonde", "Kp", 0},
+    {"Configura_solare", "Temp_EM", 7002},
+    {"Configura_solare", "DTO_POMPA2", 0},
+    {"Configura_solare", "DTF_POMPA2", 0},
+    {"Configura_solare", "DTO_POMPA3", 0},
+    {"Configura_solare", "DTF_POMPA3", 0},
+    {"Offset_inputs", "Offset_TC1", 0},
+    {"Offset_inputs", "Offset_TC3", 0},
+    {"Offset_inputs", "Offset_RT1", 0},
+    {"Offset_inputs", "Offset_RT4", 0},
+    {"Parametri_Network", "TIME_ZONE", 0},
+    {"Parametri_Network", "PORT_SQL_UDP", 0},
+    {"Parametri_Network", "PORT_SQL_REFR", 0},
+};
+// clang-format on
+
 const char* const kPidSeed = "export_pid.txt";
 const char* const kNoPidSeed = "export_nopid.txt";
 
@@ -209,6 +252,33 @@ TEST_F(ExportControllers, ListNumbersBeyondTheControllersCountsAreSkipped)
     EXPECT_EQ(numbered_sections(file, QStringLiteral("MISCELATRICE")), (QStringList{"2", "1"}));
     // The header still records the lists as typed.
     EXPECT_EQ(value_of(file, QStringLiteral("GLOBAL"), QStringLiteral("RICETTE_PRESENTI")), QStringLiteral("1 2 3 4"));
+}
+
+TEST_F(ExportControllers, ControllerUnderProtocol_1_5_2SendsNothingForWhatItLacks)
+{
+    const QString seed_path = QStringLiteral(SETUPFILE_TEST_DATA "/windows/export_152.txt");
+    connect_sim_file(seed_path);
+    ASSERT_EQ(scheda_connessa.Modbus_protocol_ver, QStringLiteral("1.5.2"));
+    // Another controller's values in blocks protocol 1.5.2 does not have.
+    config_server.IP_SQL_SRV = {9, 9, 9, 9};
+    config_server.PORT_SQL_UDP = 5001;
+    config_TK_offset.Offset_TC1 = 31;
+    config_ausiliari.P63_Lav_ceneri = 62;
+
+    const QByteArray file = export_now();
+    const QMap<int, qint16> registers = seed_registers(seed_path);
+    ASSERT_FALSE(registers.isEmpty());
+    for (const KeyRegister152& k : kKeys152) {
+        const QString want = k.reg ? QString::number(registers.value(k.reg)) : QStringLiteral("-32000");
+        EXPECT_EQ(value_of(file, QLatin1String(k.section), QLatin1String(k.key)), want) << k.section << " " << k.key;
+    }
+    for (const char* key : {"PC1_modo_coclee", "P10_PLC_PID_mode"})
+        EXPECT_EQ(value_of(file, QStringLiteral("Parametri_Funzionali"), QLatin1String(key)), kNotFound) << key;
+    EXPECT_EQ(value_of(file, QStringLiteral("Parametri_Sonde"), QStringLiteral("PI80_Probe_type")), kNotFound);
+    // An address nobody sent is 0.0.0.0.
+    for (const char* key : {"IP_ADDRESS", "IP_NETMASK", "IP_GATEWAY", "IP_NTP_SRV", "IP_SQL_SRV"})
+        EXPECT_EQ(value_of(file, QStringLiteral("Parametri_Network"), QLatin1String(key)), QStringLiteral("0.0.0.0"))
+            << key;
 }
 
 } // namespace
