@@ -5,6 +5,7 @@
 #include "tests/monitor/recorderfixture.h"
 
 #include "monitor/recorder.h"
+#include "tests/support/filesizecap.h"
 #include "monitor/recorderfile.h"
 
 #include "datawindow/entryvalue.h"
@@ -245,32 +246,6 @@ TEST_F(Recorder, UnwritableFolderToldOnceAndRetriedUntilItOpens)
     EXPECT_EQ(recorder.num_campioni(), lines.size() - 1) << "the count equals the rows in the file";
     EXPECT_EQ(notes.messages.size(), 1);
 }
-
-// Caps the size of every file this process writes, as a full disk does:
-// a write that reaches the cap is cut there, the next ones fail. The cap is
-// lifted again when the object goes.
-class FileSizeCap {
-public:
-    explicit FileSizeCap(rlim_t bytes)
-    {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit capped = saved_;
-        capped.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &capped) == 0;
-    }
-    ~FileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*old_handler_)(int) = nullptr;
-    bool ok_ = false;
-};
 
 QString system_reason(int error)
 {

@@ -1,0 +1,23 @@
+#pragma once
+// The one way the program replaces a whole file: the new bytes go to a
+// temporary file beside the target, every write, the flush and fsync are
+// checked, and only then is the temporary renamed over the target. A write
+// that fails at any step removes the temporary, leaves the target as it was
+// and gives the system's reason.
+
+#include <QByteArray>
+#include <QString>
+
+struct WholeFileResult {
+    bool ok = false;
+    QString reason;  // the system's text for a failure; empty on success
+    explicit operator bool() const { return ok; }
+};
+
+// owner_only: a file created here is readable by its owner alone. A file that
+// exists keeps its permissions.
+WholeFileResult write_whole_file(const QString& path, const QByteArray& bytes, bool owner_only = false);
+
+// Temporaries of the target that a killed write left behind. write_whole_file
+// removes them itself before it writes.
+QStringList leftover_temporaries(const QString& path);
