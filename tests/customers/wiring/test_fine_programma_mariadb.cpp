@@ -13,7 +13,6 @@
 #include "../mariadb/mariadbpeer.h"
 #include "../reportfixture.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQueryModel>
@@ -67,12 +66,7 @@ TEST_F(FineProgramma, EndingTheProgramStopsARunningReport)
 
     EXPECT_TRUE(log_texts().contains("Program terminated correct")) << log_texts().join('\n').toStdString();
     ASSERT_EQ(aperti.size(), 1);
-    QFile f(aperti[0]);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray testo = f.readAll();
-    EXPECT_LE(testo.count("Status ID: "), 60);
-    EXPECT_GE(testo.count("Status ID: "), 40);
-    EXPECT_TRUE(testo.endsWith("\r\n"));
+    expect_report_fermato_a_40(aperti[0]);
 }
 
 } // namespace
