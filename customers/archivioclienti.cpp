@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr qsizetype kLunghezzaMinimaData = 10;
-
 const QStringList kColonneMai = {QStringLiteral("DATA_LastConn"), QStringLiteral("DATA_Replica_WR"),
                                  QStringLiteral("DATA_Replica_RD")};
 
@@ -71,11 +69,8 @@ std::optional<QVariant> valore_campo(const CampoCliente& campo, const SchedaClie
             return QVariant(*data);
         return std::nullopt;
     default:
-        if (campo.lunghezza > 0 && testo.size() > campo.lunghezza) {
-            errore_out = QStringLiteral("%1: testo troppo lungo (%2 caratteri, al massimo %3)")
-                             .arg(QLatin1String(campo.colonna))
-                             .arg(testo.size())
-                             .arg(campo.lunghezza);
+        if (const QString eccesso = oltre_colonna(campo, testo); !eccesso.isEmpty()) {
+            errore_out = eccesso + QStringLiteral(": va accorciato");
             return std::nullopt;
         }
         // An empty field is an empty text, never Null.
@@ -154,9 +149,21 @@ std::optional<QDateTime> data_digitata(const QString& testo)
 
 std::optional<QDateTime> leggi_data_campo(const QString& testo)
 {
-    if (testo.size() < kLunghezzaMinimaData)
+    // Whatever date the box shows, in whichever form, is that date: a
+    // midnight date or a short regional form is no "never".
+    if (testo.trimmed().isEmpty())
         return QDateTime(QDate(1970, 1, 1), QTime(0, 0));
     return data_digitata(testo);
+}
+
+QString oltre_colonna(const CampoCliente& campo, const QString& testo)
+{
+    if (campo.lunghezza <= 0 || testo.size() <= campo.lunghezza)
+        return QString();
+    return QStringLiteral("%1: testo troppo lungo (%2 caratteri, al massimo %3)")
+        .arg(QLatin1String(campo.colonna))
+        .arg(testo.size())
+        .arg(campo.lunghezza);
 }
 
 bool carattere_data(QChar c)
@@ -237,13 +244,14 @@ EsitoArchivio inserisci_cliente(const SchedaCliente& scheda)
                                   valori));
 }
 
-EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga)
+EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga,
+                               const std::optional<SchedaCliente>& letta)
 {
     QStringList assegnazioni;
     QVariantList valori;
     QString err;
     for (const CampoCliente& campo : campi_cliente()) {
-        if (!campo.aggiornato)
+        if (!campo.aggiornato || (letta && (*letta).*campo.valore == scheda.*campo.valore))
             continue;
         const std::optional<QVariant> v = valore_campo(campo, scheda, err);
         if (!v)
@@ -251,6 +259,8 @@ EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga)
         assegnazioni.append(QLatin1String(campo.colonna) + QStringLiteral("=?"));
         valori.append(*v);
     }
+    if (assegnazioni.isEmpty())
+        return {}; // nothing was changed: the row stays as it is
     valori.append(riga);
     const LocalDb::Result r = LocalDb::exec(
         QStringLiteral("UPDATE customer SET %1 WHERE rowid = ?").arg(assegnazioni.join(QLatin1Char(','))), valori);

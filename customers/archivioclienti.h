@@ -25,13 +25,16 @@ QString data_generale(const QDateTime& local);
 // ISO form ("2026-07-01 10:00", seconds optional, or the date alone);
 // nothing when it is no date.
 std::optional<QDateTime> data_digitata(const QString& testo);
-// A date box read as local time: fewer than 10 characters give 1 January
-// 1970 00:00; a text that is no date gives nothing.
+// A date box read as local time: an empty box gives 1 January 1970 00:00
+// (never); a text that is no date gives nothing.
 std::optional<QDateTime> leggi_data_campo(const QString& testo);
 // Whether a character belongs to a typed date: a digit, a blank, the ISO
 // form's "-" and ":", or a character of the regional forms in force (their
 // separators, month names and day-period texts, either case).
 bool carattere_data(QChar c);
+
+// Why a field's text does not fit its column, naming the column; empty when it fits.
+QString oltre_colonna(const CampoCliente& campo, const QString& testo);
 
 struct EsitoArchivio {
     bool ok = true;
@@ -58,7 +61,10 @@ QString prossimo_codice();
 // A text longer than its column is refused, as the server refuses it.
 EsitoArchivio inserisci_cliente(const SchedaCliente& scheda);
 // This row from the fields; the code, the versions and the connection and
-// replica dates stay as they are.
-EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga);
+// replica dates stay as they are. Given the customer as it was read, only the
+// fields that differ from it are written: the others keep their stored values
+// byte for byte, a value longer than its column included.
+EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga,
+                               const std::optional<SchedaCliente>& letta = std::nullopt);
 // Deletes this row alone.
 EsitoArchivio cancella_cliente(RigaCliente riga);

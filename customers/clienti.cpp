@@ -107,6 +107,8 @@ Clienti::Clienti(QWidget* parent) : QWidget(parent)
         const QString nome = control_array_name(QStringLiteral("Frame_cli"), i);
         auto* frame = con_nome(new QGroupBox(QLatin1String(kTitoliPannelli[i]), this), nome);
         frame->setStyleSheet(QStringLiteral("#%1 { font-size: %2pt; }").arg(nome).arg(kPuntiTitolo));
+        // A panel shown over another (sort and search over the list) covers it.
+        frame->setAutoFillBackground(true);
         frame->hide();
         frame_cli_[static_cast<std::size_t>(i)] = frame;
     }
@@ -188,14 +190,14 @@ void Clienti::crea_pannello_lista()
 void Clienti::crea_pannello_ricerca()
 {
     QGroupBox* frame = Frame_cli(4);
-    const auto intestazione = [frame](int n, const char* testo, int top) {
+    const auto intestazione = [this, frame](int n, const char* testo, int top) {
         auto* l = con_nome(new QLabel(QLatin1String(testo), frame),
                            control_array_name(QStringLiteral("Label1"), n));
         QFont f = l->font();
         f.setPointSizeF(kPuntiTitolo);
         l->setFont(f);
         l->move(px(240), px(top));
-        l->adjustSize();
+        intestazioni_ricerca_.push_back(l);
     };
     const auto posto = [](QWidget* w, int i, int top) {
         w->setGeometry(px(240 + (i % kOpzioniPerRiga) * kColonnaOpzioni),
@@ -253,6 +255,11 @@ void Clienti::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+void Clienti::ferma_report()
+{
+    report_->ferma();
+}
+
 void Clienti::fine_report()
 {
     if (!chiudi_dopo_report_)
@@ -295,6 +302,9 @@ void Clienti::redraw_form()
     report_->redraw(Frame_cli(2)->width() * kTwipsPerPixel, Frame_cli(2)->height() * kTwipsPerPixel);
     replica_->redraw(Frame_cli(3)->width() * kTwipsPerPixel, Frame_cli(3)->height() * kTwipsPerPixel);
 
+    // The headings fit their text in the fonts the settings gave them.
+    for (QLabel* l : intestazioni_ricerca_)
+        l->adjustSize();
     const int ricerca_w = Frame_cli(4)->width() * kTwipsPerPixel;
     const int ricerca_h = Frame_cli(4)->height() * kTwipsPerPixel;
     BT_Ordinamento_->setGeometry(px(ricerca_w - 1500 - 240), px(ricerca_h - kAltezzaPulsante - 240), px(1500),
@@ -432,6 +442,8 @@ bool Clienti::prepara_cliente(int modo)
             return false;
         }
         editor_->mostra(lettura.scheda);
+        // What the editor shows now, read back as the save will read it.
+        scheda_letta_ = editor_->scheda();
         return true;
     }
     if (modo == 2) {
@@ -456,7 +468,7 @@ bool Clienti::inserisci_nuovo_cliente()
 
 bool Clienti::modifica_cliente()
 {
-    const EsitoArchivio e = ::modifica_cliente(editor_->scheda(), riga_cliente_);
+    const EsitoArchivio e = ::modifica_cliente(editor_->scheda(), riga_cliente_, scheda_letta_);
     if (!e)
         notifier().message(e.errore);
     return e.ok;

@@ -51,6 +51,9 @@ public:
     // The row identity of the list's current row; nothing when there is none.
     std::optional<RigaCliente> riga_corrente() const;
     int modo_cliente() const { return modo_cliente_; }
+    // Asks a running server-data report to stop at its next stop test, as
+    // its OK button does; the program's end asks it so.
+    void ferma_report();
 
     QGroupBox* Frame_cli(int i) const { return frame_cli_[static_cast<std::size_t>(i)]; }
     QTableView* DataGrid_clienti() const { return griglia_; }
@@ -91,6 +94,7 @@ private:
     std::vector<QPushButton*> fila_pulsanti_; // the bottom row of the list panel
     std::vector<QRadioButton*> ordini_;
     std::vector<QCheckBox*> filtri_;
+    std::vector<QLabel*> intestazioni_ricerca_; // "Ordinamento" and "Ricerca"
     QLineEdit* TXT_Ricerca_ = nullptr;
     QPushButton* BT_Ordinamento_ = nullptr;
     EditorCliente* editor_ = nullptr;
@@ -100,6 +104,7 @@ private:
     QString testo_conferma_; // BT_Conferma's caption while editing a row
     int modo_cliente_ = 0;
     RigaCliente riga_cliente_ = 0; // the row the editor shows in mode 1
+    SchedaCliente scheda_letta_;   // that row's fields as the editor showed them when opened
     bool chiudi_dopo_report_ = false;
     bool applico_larghezze_ = false;
 };

@@ -145,6 +145,20 @@ QString EditorCliente::testo(const Controllo& c) const
 
 void EditorCliente::imposta(const Controllo& c, const QString& testo)
 {
+    QLineEdit* riga = c.box ? c.box : c.combo->lineEdit();
+    const int lunghezza = c.campo->lunghezza;
+    if (lunghezza > 0) {
+        // A stored value longer than its column (an older database, the
+        // server) is shown whole and marked; it may be shortened, not lengthened.
+        const bool oltre = testo.size() > lunghezza;
+        riga->setMaxLength(oltre ? static_cast<int>(testo.size()) : lunghezza);
+        riga->setToolTip(oltre ? QStringLiteral("Testo più lungo della colonna (%1 caratteri, al massimo %2): "
+                                                "va accorciato per salvarlo")
+                                     .arg(testo.size())
+                                     .arg(lunghezza)
+                               : QString());
+        riga->setStyleSheet(oltre ? QStringLiteral("QLineEdit { background-color: #ffd0d0; }") : QString());
+    }
     if (c.box)
         imposta_testo(c.box, testo);
     else

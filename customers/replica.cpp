@@ -68,6 +68,18 @@ ErroreServer errore_locale(const LocalDb::Result& r)
     return {r.error_number.toInt(), r.error_text, {}};
 }
 
+// The first server value that its local column cannot hold, named with its
+// column; empty when every one fits.
+QString oltre_colonne_locali(const QSqlRecord& s)
+{
+    for (const CampoCliente& campo : campi_cliente()) {
+        const QString eccesso = oltre_colonna(campo, nz_testo(s.value(QLatin1String(campo.colonna))));
+        if (!eccesso.isEmpty())
+            return eccesso;
+    }
+    return QString();
+}
+
 // The columns from Nome to last (by position) hold no Null.
 bool senza_null(const QSqlRecord& r, const char* ultima)
 {
@@ -237,6 +249,12 @@ bool Replica::leggi_locale()
         s.value(QStringLiteral("codice")).toString().toLongLong(&numero);
         if (!numero)
             return fallisce(kNonNumero);
+        // What the local table would keep but the editor could not show whole
+        // stays on the server; the customer is named and the pass goes on.
+        if (const QString eccesso = oltre_colonne_locali(s); !eccesso.isEmpty()) {
+            riga(QStringLiteral("NON REPLICATO: ") + serial + QLatin1Char(' ') + eccesso);
+            continue;
+        }
         passo_ = 22;
         // The local lookup ignores case, as the local table always has.
         const LocalDb::Result trovati = LocalDb::query(

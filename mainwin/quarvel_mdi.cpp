@@ -27,6 +27,7 @@
 #include "mainwin/commandline.h"
 #include "mainwin/desktopservice.h"
 #include "mainwin/logointro.h"
+#include "customers/clienti.h"
 #include "customers/manutenzione.h"
 #include "mainwin/programstate.h"
 #include "monitor/sondalog.h"
@@ -488,6 +489,10 @@ void Quarvel_mdi::chiusura()
     timer2_.stop();
     timer3_.stop();
     chiudi_avvisi();
+    // A server-data report running inside its button's click stops at its
+    // next stop test, so the program's end is not held up by its rows.
+    if (auto* clienti = dynamic_cast<Clienti*>(registry_.loaded(kClientiWindow)))
+        clienti->ferma_report();
     // The recorder leaves its interval and on/off state for the settings file.
     if (auto* recorder = dynamic_cast<Sondalog*>(registry_.loaded(kSondalogWindow)))
         recorder->unload_by_program();

@@ -52,6 +52,44 @@ protected:
 
     static qint64 rows() { return LocalDb::count("SELECT * FROM customer"); }
 
+    // Every column of the row, its type and bytes, as SQL reads them.
+    static QString stored(qint64 codice)
+    {
+        QStringList parti;
+        for (const QString& c : customer_columns())
+            parti.append(QStringLiteral("typeof(%1) || ':' || COALESCE(hex(%1), '')").arg(c));
+        const LocalDb::Result r =
+            LocalDb::query("SELECT " + parti.join(" || '|' || ") + " FROM customer WHERE codice = ?", {codice});
+        return r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
+    }
+
+    // A customer with every column set, as an older program or the server left it.
+    static void add_full_row(qint64 codice, const QString& data, const QString& cap = "20100",
+                             const QString& nota = "nota")
+    {
+        QStringList colonne;
+        QVariantList valori;
+        for (const QString& c : customer_columns()) {
+            colonne.append(c);
+            if (c == "codice")
+                valori.append(codice);
+            else if (c.startsWith("DATA_"))
+                valori.append(data);
+            else if (c == "CAP")
+                valori.append(cap);
+            else if (c == "Nota")
+                valori.append(nota);
+            else if (c.startsWith("Passwd_"))
+                valori.append("A1B2");
+            else
+                valori.append(c + "_v");
+        }
+        QStringList q;
+        q.fill("?", valori.size());
+        ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (" + colonne.join(',') + ") VALUES (" + q.join(',') + ")",
+                                  valori));
+    }
+
 private:
     QLocale saved_locale_;
 };

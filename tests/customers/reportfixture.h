@@ -7,6 +7,8 @@
 
 #include "clientifixture.h"
 
+#include <QFile>
+
 #include <array>
 
 class ReportFixture : public ClientiFixture {
@@ -33,3 +35,15 @@ protected:
 private:
     std::array<TextTable, 3> saved_;
 };
+
+// The report file of a report asked to stop at 40 lines: it holds the lines
+// up to the next stop test (within 20 lines) and ends with a whole line.
+inline void expect_report_fermato_a_40(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray testo = f.readAll();
+    EXPECT_LE(testo.count("Status ID: "), 60);
+    EXPECT_GE(testo.count("Status ID: "), 40);
+    EXPECT_TRUE(testo.endsWith("\r\n"));
+}

@@ -45,15 +45,26 @@ TEST_F(CustomerStore, InsertHoldsUtcAndReopensInLocalTime)
     EXPECT_EQ(l.scheda, sample());
 }
 
-TEST_F(CustomerStore, ShortOrEmptyDateSavesNeverInLocalTime)
+// Only an empty box means never; a short date is the date it shows.
+TEST_F(CustomerStore, EmptyDateSavesNeverInLocalTimeAndShortDateItsDate)
 {
-    for (const char* typed : {"", "1/1/2026"}) {
-        SCOPED_TRACE(typed);
-        SchedaCliente s = sample(typed[0] ? "2" : "1");
-        s.DATA_Collaudo = typed;
+    const struct {
+        const char* codice;
+        const char* typed;
+        const char* stored;
+        const char* shown;
+    } casi[] = {
+        {"1", "", "1969-12-31 23:00:00", "01/01/1970"},
+        {"2", "  ", "1969-12-31 23:00:00", "01/01/1970"},
+        {"3", "1/1/2026", "2025-12-31 23:00:00", "01/01/2026"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.typed);
+        SchedaCliente s = sample(c.codice);
+        s.DATA_Collaudo = c.typed;
         ASSERT_TRUE(inserisci_cliente(s));
-        EXPECT_EQ(row(s.codice.toLongLong()).value("DATA_Collaudo").toString(), "1969-12-31 23:00:00");
-        EXPECT_EQ(leggi_cliente(rowid_of(s.codice.toLongLong())).scheda.DATA_Collaudo, "01/01/1970");
+        EXPECT_EQ(row(s.codice.toLongLong()).value("DATA_Collaudo").toString(), c.stored);
+        EXPECT_EQ(leggi_cliente(rowid_of(s.codice.toLongLong())).scheda.DATA_Collaudo, c.shown);
     }
 }
 

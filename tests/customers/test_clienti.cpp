@@ -331,6 +331,45 @@ TEST_F(ClientiWindow, HeaderClickOpensSearchAndOkFilters)
     EXPECT_EQ(child<QCheckBox>("Vista_Passwd_RORW")->text(), "RO && RW");
 }
 
+// The panel opened over a full list covers it: where the panel has no
+// control, the window shows the panel's own background alone, and its two
+// headings are shown whole in the fonts the settings name.
+TEST_F(ClientiWindow, SearchPanelCoversTheListAndShowsItsHeadingsWhole)
+{
+    const QString pieno(60, QChar('W'));
+    for (int i = 1; i <= 40; ++i)
+        add_row(i, pieno, pieno, pieno);
+    program_settings.font_text_label = "DejaVu Serif";
+    open();
+    window->resize(1114, 604);
+    QHeaderView* header = window->DataGrid_clienti()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    ASSERT_TRUE(shown(4));
+    for (const char* nome : {"Label1_31", "Label1_30"}) {
+        auto* l = child<QLabel>(nome);
+        SCOPED_TRACE(l->text().toStdString());
+        EXPECT_GE(l->width(), l->sizeHint().width());
+        EXPECT_GE(l->height(), l->sizeHint().height());
+        EXPECT_TRUE(window->Frame_cli(4)->rect().contains(l->geometry()));
+    }
+    // The free strip right of the last column of options, above the OK button.
+    QGroupBox* pannello = window->Frame_cli(4);
+    const QRect libero(pannello->mapTo(window.get(), QPoint(pannello->width() - 180, 60)), QSize(150, 200));
+    for (QWidget* w : pannello->findChildren<QWidget*>())
+        ASSERT_FALSE(w->isVisibleTo(pannello) && QRect(w->mapTo(window.get(), QPoint()), w->size()).intersects(libero))
+            << w->objectName().toStdString();
+    const QImage immagine = window->grab().toImage();
+    const QRgb sfondo = immagine.pixel(libero.topLeft());
+    int diversi = 0;
+    for (int y = libero.top(); y <= libero.bottom(); ++y)
+        for (int x = libero.left(); x <= libero.right(); ++x)
+            diversi += immagine.pixel(x, y) != sfondo;
+    EXPECT_EQ(diversi, 0);
+    // The colour the panel paints when drawn on its own.
+    EXPECT_EQ(sfondo, pannello->grab().toImage().pixel(pannello->mapFrom(window.get(), libero.topLeft())));
+}
+
 TEST_F(ClientiWindow, DateFilterWithNoDateListsNothingWithMessage)
 {
     add_row(1, "Anna");

@@ -18,7 +18,6 @@
 #include <QTimer>
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <memory>
 
@@ -128,12 +127,7 @@ TEST_F(PannelloReportServer, ClosingTheWindowDuringAReportEndsItCleanly)
     EXPECT_TRUE(clienti.isNull());
     EXPECT_TRUE(frame.isNull());
     ASSERT_EQ(aperti.size(), 1);
-    QFile f(aperti[0]);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray testo = f.readAll();
-    EXPECT_LE(testo.count("Status ID: "), 60);
-    EXPECT_GE(testo.count("Status ID: "), 40);
-    EXPECT_TRUE(testo.endsWith("\r\n"));
+    expect_report_fermato_a_40(aperti[0]);
 }
 
 } // namespace

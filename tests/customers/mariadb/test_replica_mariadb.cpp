@@ -3,9 +3,15 @@
 #include "core/localdb.h"
 
 #include "../clientifixture.h"
+#include "../datesalvate.h"
+#include "../finestraclienti.h"
+#include "customers/clientihooks.h"
+#include "customers/editorcliente.h"
 #include "mariadbpeer.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -322,6 +328,27 @@ TEST_F(ReplicaServer, WrongPasswordGivesTheConnectionReport)
     EXPECT_EQ(local_list("codice"), QStringList{"1"});
 }
 
+// A server value longer than its local column is refused for that customer
+// alone, with a line that names it, rather than stored for the editor to cut.
+TEST_F(ReplicaServer, ReadPassRefusesServerValuesLongerThanTheLocalColumns)
+{
+    server_exec("ALTER TABLE " + db + ".customer MODIFY CAP VARCHAR(20), MODIFY Nota VARCHAR(400)");
+    server_row(1, "001A2B3C4D01", "Lungo");
+    server_row(2, "001A2B3C4D02", "Giusto");
+    server_row(3, "001A2B3C4D03", "NotaLunga");
+    server_exec("UPDATE " + db + ".customer SET CAP = '1234567890' WHERE codice = 1");
+    server_exec("UPDATE " + db + ".customer SET Nota = ? WHERE codice = 3", {QString(250, QChar('n'))});
+    local_row(1, "001A2B3C4D01", "Locale");
+    run(false, true);
+    EXPECT_EQ(local_list("codice, Qvserial, Nome, CAP, Nota"),
+              QStringList({"1|001A2B3C4D01|Locale||", "2|001A2B3C4D02|Giusto|00100|nota"}));
+    EXPECT_TRUE(righe().contains("NON REPLICATO: 001A2B3C4D01 CAP: testo troppo lungo (10 caratteri, al massimo 6)"))
+        << vista.testo.toStdString();
+    EXPECT_TRUE(righe().contains("NON REPLICATO: 001A2B3C4D03 Nota: testo troppo lungo (250 caratteri, al massimo 200)"))
+        << vista.testo.toStdString();
+    EXPECT_TRUE(righe().contains("Update local DB from server DONE!"));
+}
+
 // The update of one customer from the editor's fields.
 class UpdateServer : public ReplicaServer {
 protected:
@@ -405,3 +432,48 @@ TEST_F(UpdateServer, RefusedStatementLogsPlaceholdersNotValues)
 }
 
 } // namespace
+
+// "Update MySQL" on a customer opened without an edit, under each locale the
+// program runs with: the server row keeps every value but the time of the
+// update, the dates above all.
+TEST_F(UpdateServer, OpenAndUpdateWithoutEditKeepsTheServerRow)
+{
+    ClientiHooks saved = clienti_hooks;
+    clienti_hooks = ClientiHooks{};
+    clienti_hooks.modo_R = [] { return true; };
+    QStringList colonne = customer_columns();
+    colonne.removeAll("DATA_Replica_WR");
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Italian, QLocale::Italy),
+                                  QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        for (const DataSalvata& d : kDateSalvate) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + d.utc);
+            ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+            server_exec("DELETE FROM " + db + ".customer");
+            add_full_row(1, d.utc);
+            ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Qvserial = '001A2B3C4D01'"));
+            const QSqlRecord locale_row = row(1);
+            QVariantList valori;
+            for (const QString& c : customer_columns())
+                valori.append(locale_row.value(c));
+            QStringList q;
+            q.fill("?", valori.size());
+            server_exec("INSERT INTO " + db + ".customer (" + customer_columns().join(',') + ") VALUES (" +
+                            q.join(',') + ")",
+                        valori);
+            const QStringList prima = server_list(colonne.join(", "));
+            notes.messages.clear();
+
+            Clienti window;
+            window.show();
+            double_click_row(window, 0);
+            ASSERT_FALSE(window.Frame_cli(1)->isHidden());
+            window.editor()->BT_update_Mysql()->click();
+            EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
+            EXPECT_EQ(server_list(colonne.join(", ")), prima);
+            EXPECT_EQ(server_list("DATA_Replica_WR"), QStringList{"2026-12-12 17:45:00"});
+        }
+    }
+    clienti_hooks = saved;
+}
