@@ -225,8 +225,11 @@ TEST_F(LayoutFile, LayoutWithoutAPictureStandsOverTheDrawing)
 
 // A load that stops early (a damaged element line, a picture that is missing,
 // not a picture or has too short a name) leaves the layout file as it is at
-// the link drop; its message names the file and the line.
-TEST_F(LayoutFile, LoadThatStopsEarlyLeavesTheFileAsItIs)
+// the link drop; its message names the file and the line. An edit after it
+// writes the element the user changed and nothing else: every line the load
+// did not apply (the damaged one, the ones after it, or all of them behind a
+// missing picture) is written back as it was, and so is every other line.
+TEST_F(LayoutFile, LoadThatStopsEarlyKeepsTheLinesItDidNotApply)
 {
     write_file(schematic_path() + "text.bmp", "this is no picture\r\n");
     write_picture("a.bm", 40, 30, "BMP");
@@ -268,55 +271,27 @@ TEST_F(LayoutFile, LoadThatStopsEarlyLeavesTheFileAsItIs)
         }
         drop_link();
         EXPECT_EQ(read_bytes(own_file()), original);
-        w.reset();
-    }
-}
 
-// After a load that stopped early, an edit writes the element the user
-// changed and nothing else: every line the load did not apply (the damaged
-// one, the ones after it, or all of them behind a missing picture) is
-// written back as it was, and so is every other line of the file.
-TEST_F(LayoutFile, EditAfterALoadThatStoppedEarlyChangesOnlyTheEditedLine)
-{
-    write_file(schematic_path() + "text.bmp", "this is no picture\r\n");
-    write_picture("a.bm", 40, 30, "BMP");
-    write_picture("a.bmp", 40, 30);
-    struct Case {
-        const char* name;
-        const char* picture;
-        const char* damaged; // the value of Temp_Fumi, or nullptr
-    };
-    const Case cases[] = {
-        {"damaged width", "a.bmp", "1590;2430;12x5;285;&h0;&hFFFFFF;1;2;1"},
-        {"missing picture", "missing.bmp", nullptr},
-        {"not a picture", "text.bmp", nullptr},
-        {"short picture name", "a.bm", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QStringList lines = full_layout(QLatin1String(c.picture));
-        lines.replaceInStrings(QRegularExpression("^tmp_fiamma=.*"), "tmp_fiamma=3090;4410;1100;285;&h0;&hFFFF;1;2;1");
-        if (c.damaged)
-            lines.replaceInStrings(QRegularExpression("^Temp_Fumi=.*"), "Temp_Fumi=" + QLatin1String(c.damaged));
-        write_file(own_file(), bytes_of(lines));
-        open_linked();
-        key(panel(), Qt::Key_F9);
+        connect_boiler();
+        w->Timer_boiler_Timer();
+        ::key(panel(), Qt::Key_F9);
         QWidget* moved = el("USR_TIntern");
         drag(moved, 40, 50);
         const QPoint placed = moved->pos();
         qobject_cast<QPushButton*>(el("BT_Apply"))->click();
-        key(panel(), Qt::Key_F10);
+        ::key(panel(), Qt::Key_F10);
         const QByteArray saved = read_bytes(own_file());
         const QStringList written = QString::fromLatin1(saved).split("\r\n");
-        const qsizetype at = lines.indexOf(QRegularExpression("^TIntern=.*"));
+        const qsizetype moved_at = lines.indexOf(QRegularExpression("^TIntern=.*"));
         ASSERT_EQ(written.size(), lines.size() + 1) << saved.toStdString();
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i != at) {
+            if (i != moved_at) {
                 EXPECT_EQ(written[i], lines[i]) << "line " << i + 1;
             }
         }
-        EXPECT_TRUE(written[at].startsWith(QStringLiteral("TIntern=%1;%2;").arg(placed.x() * 15).arg(placed.y() * 15)))
-            << written[at].toStdString();
+        EXPECT_TRUE(
+            written[moved_at].startsWith(QStringLiteral("TIntern=%1;%2;").arg(placed.x() * 15).arg(placed.y() * 15)))
+            << written[moved_at].toStdString();
         EXPECT_TRUE(written.last().isEmpty());
         // The link drop writes the same again.
         drop_link();

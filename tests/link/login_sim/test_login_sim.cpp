@@ -92,14 +92,7 @@ TEST_F(LoginAgainstSimulator, ByteCountOtherThan25IsRefused)
 // of no link at all.
 TEST_F(LoginAgainstSimulator, NoTickDuringTheLogInSeesTheLinkUpWithoutTheIdentity)
 {
-    const struct {
-        const char* what;
-        QStringList options;
-    } cases[] = {
-        {"slow log-in", {QStringLiteral("--delay-ms"), QStringLiteral("900")}},
-        {"first log-in unanswered", {QStringLiteral("--silent-logins"), QStringLiteral("1")}},
-    };
-    for (const auto& c : cases) {
+    for (const WaitingLogIn& c : waiting_log_ins()) {
         SCOPED_TRACE(c.what);
         scheda_connessa = {};
         scheda_connessa.serial = QStringLiteral("***NONE***");

@@ -264,14 +264,7 @@ TEST_F(BoilerSim, SlowOrSilentLogInWithTheWindowOpenLoadsTheControllersLayout)
     bool logging_in = false;
     int ticks_in_log_in = 0;
     QObject::connect(&boiler->Timer_boiler(), &QTimer::timeout, [&] { ticks_in_log_in += logging_in; });
-    const struct {
-        const char* what;
-        QStringList options;
-    } cases[] = {
-        {"slow log-in", {QStringLiteral("--delay-ms"), QStringLiteral("900")}},
-        {"first log-in unanswered", {QStringLiteral("--silent-logins"), QStringLiteral("1")}},
-    };
-    for (const auto& c : cases) {
+    for (const WaitingLogIn& c : waiting_log_ins()) {
         SCOPED_TRACE(c.what);
         write_file(file, layout);
         const int log_before = static_cast<int>(log_texts().size());
