@@ -498,6 +498,45 @@ TEST_F(LayoutFile, LinkDropWhileTheErrorBoxIsOpen)
     }
 }
 
+// The lines an edit writes back into a file that was not loaded whole: the
+// line the field reader takes is replaced, every other byte stays.
+TEST(LayoutMerge, ReplacesOrAddsOnlyTheGivenKeys)
+{
+    const std::vector<LayoutLine> fumi{{"Temp_Fumi", "1;2;3;4;&h0;&h0;1;2;1"}};
+    const struct {
+        const char* what;
+        QByteArray file;
+        std::vector<LayoutLine> lines;
+        QByteArray expected;
+    } cases[] = {
+        {"line replaced, CR LF kept", "[GLOBAL]\r\n\r\n[panel0]\r\npicture=\r\nTemp_Fumi=9;9;x\r\nTExter=5\r\n\r\n",
+         fumi, "[GLOBAL]\r\n\r\n[panel0]\r\npicture=\r\nTemp_Fumi=1;2;3;4;&h0;&h0;1;2;1\r\nTExter=5\r\n\r\n"},
+        {"names in other case, first line of the key",
+         "[PANEL0]\r\nTEMP_FUMI = old\r\ntemp_fumi=second\r\n", fumi,
+         "[PANEL0]\r\nTemp_Fumi=1;2;3;4;&h0;&h0;1;2;1\r\ntemp_fumi=second\r\n"},
+        {"only the first section of the name", "[panel0]\r\nA=1\r\n[panel1]\r\nTemp_Fumi=7\r\n", fumi,
+         "[panel0]\r\nA=1\r\nTemp_Fumi=1;2;3;4;&h0;&h0;1;2;1\r\n[panel1]\r\nTemp_Fumi=7\r\n"},
+        {"key added after the section's last line", "[panel0]\r\nA=1\r\n\r\n\r\n[x]\r\n", fumi,
+         "[panel0]\r\nA=1\r\nTemp_Fumi=1;2;3;4;&h0;&h0;1;2;1\r\n\r\n\r\n[x]\r\n"},
+        {"section added at the end", "[GLOBAL]\r\n", {{"picture", "a.bmp"}}, "[GLOBAL]\r\n[panel0]\r\npicture=a.bmp\r\n"},
+        {"last line without its end", "[panel0]\r\nA=1", {{"picture", "a.bmp"}},
+         "[panel0]\r\nA=1\r\npicture=a.bmp\r\n"},
+        {"LF line ends", "[panel0]\nA=1\n", {{"A", "2"}, {"B", "3"}}, "[panel0]\nA=2\nB=3\n"},
+        {"ANSI bytes beside the line kept", "[panel0]\r\n# \x81\xE8\r\npicture=x\r\n", {{"picture", "Caldaia \u00E8.bmp"}},
+         "[panel0]\r\n# \x81\xE8\r\npicture=Caldaia \xE8.bmp\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(merge_layout_lines(c.file, "panel0", c.lines), c.expected) << c.what;
+
+    const auto utf16 = [](const QString& text) {
+        QByteArray out("\xFF\xFE", 2);
+        out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return out;
+    };
+    EXPECT_EQ(merge_layout_lines(utf16(QStringLiteral("[panel0]\r\npicture=\u0421\r\nTemp_Fumi=9\r\n")), "panel0", fumi),
+              utf16(QStringLiteral("[panel0]\r\npicture=\u0421\r\nTemp_Fumi=1;2;3;4;&h0;&h0;1;2;1\r\n")));
+}
+
 TEST_F(LayoutFile, ExportOfAShownElementWithVisibleZero)
 {
     Boiler& b = open();
