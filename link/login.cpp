@@ -115,7 +115,7 @@ void store_identity()
 
 bool GET_Slave_ID(int unit)
 {
-    if (!connesso_TCP)
+    if (!link_open_for_log_in())
         return false;
     const std::optional<std::array<qint16, 4>> words = password_words();
     if (!words) {
@@ -125,9 +125,9 @@ bool GET_Slave_ID(int unit)
         return false;
     }
     TCP_last_query = false;
-    for (int attempt = 0; attempt < kLoginAttempts && !TCP_last_query && connesso_TCP; ++attempt) {
+    for (int attempt = 0; attempt < kLoginAttempts && !TCP_last_query && link_open_for_log_in(); ++attempt) {
         build_request(unit, *words);
-        if (!connesso_TCP)
+        if (!link_open_for_log_in())
             return false;
         Send_and_receive_CDM();
     }

@@ -140,13 +140,14 @@ void complete_rs485_connection(ConnectWindowSink* window, int id, info_scheda& r
     tipo_connessione = 0;
     RS485_slave_id = static_cast<qint16>(id);
     record.serial = QStringLiteral("MLM3");
+    // The identity first: a window that finds the link up reads it.
+    scheda_connessa = record;
     connesso_RS485 = true;
     connessione_aperta = true;
     set_status_panel(2, messaggio(6));
     if (window)
         window->set_command1_caption(QStringLiteral("Close"));
     set_status_panel(3, QStringLiteral("Board OK"));
-    scheda_connessa = record;
     if (tcp_link_hooks.abilita_menu_connessione)
         tcp_link_hooks.abilita_menu_connessione(true);
     if (link_ports.Timer_poll485)

@@ -28,6 +28,9 @@ ReplyExpectation tcp_reply_expected;
 
 namespace {
 
+// connetti_TCP is running the log-in on a connected socket.
+bool tcp_log_in_running = false;
+
 // How long the receive side may take to empty before a request.
 constexpr int kDrainWaitMs = 1000;
 // The longest reply frame: the header and the largest length field.
@@ -183,6 +186,7 @@ void reset_tcp_link_state()
     contatore_query = 0;
     connesso_TCP = false;
     connessione_aperta = false;
+    tcp_log_in_running = false;
     tipo_connessione = 0;
     log_enable = 0;
     tcp_reply_pending.clear();
@@ -237,17 +241,29 @@ void connetti_TCP(const QString& port_text, const QString& host_text)
         connection_failed();
         return;
     }
-    connesso_TCP = true;
     connessione_aperta = true;
     tipo_connessione = 1;
     set_status_panel(2, messaggio(6));
-    if (tcp_link_hooks.GET_Slave_ID && tcp_link_hooks.GET_Slave_ID(1)) {
+    // The link counts as connected only once the log-in has filled the
+    // identity record: the log-in waits for the controller while window
+    // ticks run, and a tick that found the link up would work on the
+    // identity of the link before (or of none).
+    tcp_log_in_running = true;
+    const bool logged = tcp_link_hooks.GET_Slave_ID && tcp_link_hooks.GET_Slave_ID(1);
+    tcp_log_in_running = false;
+    if (logged && connessione_aperta && socket_connected()) {
+        connesso_TCP = true;
         logged_in();
         return;
     }
     close_Winsock1();
     connesso_TCP = false;
     connessione_aperta = false;
+}
+
+bool link_open_for_log_in()
+{
+    return connesso_TCP || (tcp_log_in_running && connessione_aperta);
 }
 
 void MB_query(int unit, int fc, int start, int value)

@@ -31,7 +31,8 @@ extern int TCP_timeout_tick;
 extern int TCP_timeout;
 // Query counter of status-bar panel 5, shared with the RS485 master.
 extern qint32 contatore_query;
-// A TCP link is open and logged in.
+// A TCP link is open and logged in: set only once the log-in has filled the
+// identity record.
 extern bool connesso_TCP;
 // Some controller link (TCP or RS485) is open.
 extern bool connessione_aperta;
@@ -54,6 +55,10 @@ void reset_tcp_link_state();
 // Hands the main window's socket to the link and connects its data-arrival
 // and peer-close events. nullptr detaches it.
 void attach_Winsock1(QTcpSocket* socket);
+
+// The link may carry the log-in's requests: logged in, or the log-in running
+// on a link that no close has ended.
+bool link_open_for_log_in();
 
 // Opens the link to host:port, or closes it when the socket is not closed.
 void connetti_TCP(const QString& port_text, const QString& host_text);

@@ -399,6 +399,9 @@ void Boiler::Timer_boiler_Timer()
         Frame_main_->hide();
         return;
     }
+    // The layout and the board's panels wait for the controller's identity.
+    if (!is_controller_serial(scheda_connessa.serial))
+        return;
     if (!layout_loaded_) {
         layout_loaded_ = true;
         // The identity is taken first: a load's message box lets the link

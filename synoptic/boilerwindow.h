@@ -19,6 +19,8 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QGroupBox;
@@ -65,6 +67,9 @@ public:
     QString panel_picture(int n) const;
     // The elements in file order: labels, boxes, user labels, user boxes.
     std::vector<QWidget*> layout_elements() const;
+    // Every element of panel n with its key, in file order (an element the
+    // window lacks is nullptr).
+    std::vector<std::pair<QWidget*, QString>> keyed_elements(int n) const;
 
     // The layout editor: F9 and F10 on the layout picture, the drag of an
     // element, the property panel's Apply and the picture choice.
@@ -145,6 +150,10 @@ private:
     void load_error(const QString& error, const QString& path, const QString& section, const QString& key);
     // Every element with a string of its own back to that string.
     void restore_elements();
+    // The user has given the element a new string (Apply).
+    void layout_edited(QWidget* element);
+    // What the save writes, nothing when it leaves the file as it is.
+    std::optional<QByteArray> layout_bytes() const;
     // The "Edit mode" label in the top right corner of the layout picture.
     void place_edit_label();
     void end_edit_mode();
@@ -166,9 +175,14 @@ private:
     qint16 layout_maker_ = 0;
     qint16 layout_model_ = 0;
     QString layout_serial_;
-    // The layout may be written: it was loaded whole (or there was no file),
-    // or the user has edited it since.
-    bool layout_writable_ = false;
+    // The layout was loaded whole (or there was no file): the save writes it
+    // from the screen. Otherwise the save writes back the file the load read
+    // (layout_read_) with only the elements the user applied since, and the
+    // picture when the user chose one.
+    bool layout_whole_ = false;
+    QByteArray layout_read_;
+    std::vector<QWidget*> layout_edits_;
+    bool picture_edited_ = false;
     bool comando_armato_ = false;
     bool modo_edit_ = false;
     bool drag_attivo_ = false;

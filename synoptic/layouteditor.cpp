@@ -219,7 +219,7 @@ void Boiler::BT_Apply_Click()
         set_element_prop(s, ElementProp::Kind, kind_field);
     const QString str = get_export_prop(s, list_index(control(QStringLiteral("PR_visible"))));
     setobj_prop(s, str, 11, 0);
-    layout_writable_ = true;
+    layout_edited(s);
 }
 
 void Boiler::Schema_caldaia_std_DblClick(int panel)
@@ -233,6 +233,13 @@ void Boiler::Schema_caldaia_std_DblClick(int panel)
     if (chosen.isEmpty())
         return;
     const QString name = picture_name_of(chosen);
+    if (!fits_layout_file(name)) {
+        notifier().message(QStringLiteral("Picture not loaded: the name %1 has characters that the layout file "
+                                          "(Windows-1252 text) cannot hold: give the picture a name in Western "
+                                          "European characters")
+                               .arg(name));
+        return;
+    }
     QString error;
     // A picture that does not load leaves the panel's picture and name as they were.
     if (!load_panel_picture(panel, name, &error)) {
@@ -240,6 +247,6 @@ void Boiler::Schema_caldaia_std_DblClick(int panel)
         return;
     }
     panel_picture_[static_cast<size_t>(panel)] = name;
-    layout_writable_ = true;
+    picture_edited_ = true;
     redraw_form();
 }

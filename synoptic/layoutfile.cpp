@@ -112,29 +112,131 @@ QString picture_name_of(const QString& path)
     return t.mid(cut + 1);
 }
 
+namespace {
+
+// A layout file line for line: UTF-16 with its byte-order mark, or ANSI bytes
+// kept one for one (Latin-1 maps every byte to one character and back). The
+// lines keep their CR; the LF is the split.
+struct FileLines {
+    bool utf16 = false;
+    QStringList lines;
+};
+
+FileLines split_lines(const QByteArray& file)
+{
+    FileLines f;
+    f.utf16 = file.startsWith("\xFF\xFE");
+    const QString text = f.utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(file.constData() + 2),
+                                                      (file.size() - 2) / 2)
+                                 : QString::fromLatin1(file);
+    f.lines = text.split(QLatin1Char('\n'));
+    return f;
+}
+
+QByteArray joined(const FileLines& f)
+{
+    const QString text = f.lines.join(QLatin1Char('\n'));
+    if (!f.utf16)
+        return text.toLatin1();
+    QByteArray out("\xFF\xFE", 2);
+    out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return out;
+}
+
+bool is_section_line(const QString& line)
+{
+    const QString t = line.trimmed();
+    return t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'));
+}
+
+// The first section line of the name, or -1.
+qsizetype section_start(const QStringList& lines, const QString& section)
+{
+    const QString header = QLatin1Char('[') + section.toUpper() + QLatin1Char(']');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (is_section_line(lines[i]) && lines[i].trimmed().toUpper() == header)
+            return i;
+    return -1;
+}
+
+// The line after the section that starts at start.
+qsizetype section_end(const QStringList& lines, qsizetype start)
+{
+    qsizetype i = start + 1;
+    while (i < lines.size() && !is_section_line(lines[i]))
+        ++i;
+    return i;
+}
+
+// The first line of the key in the section that starts at start, or -1.
+qsizetype key_line(const QStringList& lines, qsizetype start, const QString& key)
+{
+    const QString wanted = key.toUpper();
+    const qsizetype end = section_end(lines, start);
+    for (qsizetype i = start + 1; i < end; ++i) {
+        const QString line = lines[i].trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).trimmed().toUpper() == wanted)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool is_controller_serial(const QString& serial)
+{
+    return !serial.isEmpty() && serial != QLatin1String("***NONE***");
+}
+
+bool fits_layout_file(const QString& text)
+{
+    return decode_ansi(encode_ansi(text, kDefaultCodePage), kDefaultCodePage) == text;
+}
+
 int layout_line_number(const QByteArray& file, const QString& section, const QString& key)
 {
-    const QString text = file.startsWith("\xFF\xFE")
-                             ? QString::fromUtf16(reinterpret_cast<const char16_t*>(file.constData() + 2),
-                                                  (file.size() - 2) / 2)
-                             : decode_ansi(file, kDefaultCodePage);
-    const QString header = QLatin1Char('[') + section.toUpper() + QLatin1Char(']');
-    const QString wanted = key.toUpper();
-    bool in_section = false;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            if (in_section)
-                return 0;
-            in_section = line.toUpper() == header;
+    const QStringList lines = split_lines(file).lines;
+    const qsizetype start = section_start(lines, section);
+    const qsizetype at = start < 0 ? -1 : key_line(lines, start, key);
+    return at < 0 ? 0 : static_cast<int>(at + 1);
+}
+
+QByteArray merge_layout_lines(const QByteArray& file, const QString& section, const std::vector<LayoutLine>& lines)
+{
+    FileLines f = split_lines(file);
+    QStringList& all = f.lines;
+    const bool crlf = file.isEmpty() || std::any_of(all.cbegin(), all.cend(), [](const QString& l) {
+                          return l.endsWith(QLatin1Char('\r'));
+                      });
+    const QString eol = crlf ? QStringLiteral("\r") : QString();
+    const auto text_line = [&f](const QString& text) {
+        return f.utf16 ? text : QString::fromLatin1(encode_ansi(text, kDefaultCodePage));
+    };
+    // The last line ends like the others, so a line can follow it.
+    if (!all.last().isEmpty()) {
+        all.last() += eol;
+        all.append(QString());
+    }
+    for (const LayoutLine& l : lines) {
+        const QString line = text_line(l.key + QLatin1Char('=') + l.value);
+        qsizetype start = section_start(all, section);
+        if (start < 0) {
+            all.insert(all.size() - 1, text_line(QLatin1Char('[') + section + QLatin1Char(']')) + eol);
+            start = all.size() - 2;
+        }
+        const qsizetype at = key_line(all, start, l.key);
+        if (at >= 0) {
+            all[at] = line + (all[at].endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QString());
             continue;
         }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (in_section && eq >= 0 && line.left(eq).trimmed().toUpper() == wanted)
-            return static_cast<int>(i + 1);
+        qsizetype after = start;
+        for (qsizetype i = start + 1; i < section_end(all, start); ++i)
+            if (!all[i].trimmed().isEmpty())
+                after = i;
+        all.insert(after + 1, line + eol);
     }
-    return 0;
+    return joined(f);
 }
 
 QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels)

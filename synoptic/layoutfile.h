@@ -35,6 +35,13 @@ QString schematic_path();
 QStringList layout_candidates(qint16 maker, qint16 model, const QString& serial);
 QString own_layout_name(qint16 maker, qint16 model, const QString& serial);
 
+// The serial of the identity record holds a controller's identity: a link
+// that has closed leaves "***NONE***" there, and no link has ever left it empty.
+bool is_controller_serial(const QString& serial);
+
+// The file's text (Windows-1252) can hold every character of text.
+bool fits_layout_file(const QString& text);
+
 // A picture name the folder may hold: a bare file name, without "/", "\" or "..".
 bool is_bare_file_name(const QString& name);
 // The name part of a chosen path: blanks trimmed, what follows its last "\" or "/".
@@ -44,6 +51,19 @@ QString picture_name_of(const QString& path);
 // 1) of the line that the field reader takes the key of the section from
 // (names compared without regard to case, the first match), 0 when none.
 int layout_line_number(const QByteArray& file, const QString& section, const QString& key);
+
+// One line of a section to be written: the key and its value.
+struct LayoutLine {
+    QString key;
+    QString value;
+};
+// The file with the given keys of the section set to their values and every
+// other line left byte for byte as it was, in the file's own encoding. The
+// line the field reader takes (the first section of the name, the first line
+// of the key, names compared without regard to case) is replaced; a key the
+// section lacks is added after its last line, a section the file lacks at the
+// file's end.
+QByteArray merge_layout_lines(const QByteArray& file, const QString& section, const std::vector<LayoutLine>& lines);
 
 // What one panel's section holds, element strings in file order.
 struct LayoutPanel {

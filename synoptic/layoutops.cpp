@@ -7,6 +7,7 @@
 #include "core/programlog.h"
 #include "core/services.h"
 #include "core/textfile.h"
+#include "core/wholefile.h"
 #include "link/identity.h"
 #include "synoptic/boilerparts.h"
 #include "synoptic/elementlook.h"
@@ -16,12 +17,20 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
-#include <QSaveFile>
+
+#include <algorithm>
 
 namespace {
 
 // The load's and the save's error numbers.
-enum LayoutError { kBadPictureName = 1, kPictureMissing = 2, kNotAPicture = 3, kBadElement = 4, kRefusedValue = 5 };
+enum LayoutError {
+    kBadPictureName = 1,
+    kPictureMissing = 2,
+    kNotAPicture = 3,
+    kBadElement = 4,
+    kRefusedValue = 5,
+    kNotWritten = 6
+};
 
 constexpr int kClearedWidth = 12000;
 constexpr int kClearedHeight = 8000;
@@ -37,6 +46,19 @@ BoilerPicture* Boiler::layout_picture() const
 QString Boiler::panel_picture(int n) const
 {
     return n >= 0 && n < kLayoutPanelPictures ? panel_picture_[static_cast<size_t>(n)] : QString();
+}
+
+std::vector<std::pair<QWidget*, QString>> Boiler::keyed_elements(int n) const
+{
+    std::vector<std::pair<QWidget*, QString>> all;
+    for (const auto* keys : {&layout_label_keys(), &layout_box_keys()})
+        for (const LayoutKey& k : *keys)
+            all.emplace_back(control(QLatin1String(k.element), n), QLatin1String(k.key));
+    for (int j = 0; j < kLayoutUserElements; ++j)
+        all.emplace_back(control(QStringLiteral("Label_user"), j), layout_user_label_key(n, j));
+    for (int j = 0; j < kLayoutUserElements; ++j)
+        all.emplace_back(control(QStringLiteral("TEXT_user"), j), layout_user_box_key(n, j));
+    return all;
 }
 
 std::vector<QWidget*> Boiler::layout_elements() const
@@ -173,11 +195,15 @@ void Boiler::load_error(const QString& error, const QString& path, const QString
 }
 
 // A load that stops before its end leaves the layout not loaded whole: the
-// save at the link drop then leaves the file as it is. So does a file without
-// the panel's picture key. No file at all is the designed layout, whole.
+// save then writes back only what the user has changed since, and every
+// other line of the file as it was. No file at all is the designed layout,
+// whole.
 void Boiler::load_Schema_caldaia_std()
 {
-    layout_writable_ = false;
+    layout_whole_ = false;
+    layout_read_.clear();
+    layout_edits_.clear();
+    picture_edited_ = false;
     const QString folder = schematic_path();
     QString path;
     for (const QString& name : layout_candidates(scheda_connessa.costruttore, scheda_connessa.modello,
@@ -187,24 +213,23 @@ void Boiler::load_Schema_caldaia_std()
             break;
         }
     if (path.isEmpty()) {
-        layout_writable_ = true;
+        layout_whole_ = true;
         return;
     }
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        layout_read_ = file.readAll();
     BoilerPicture* panel = layout_picture();
     const TwipsRect at = twips_geometry(panel);
     const int panels = 1;
     for (int n = 0; n < panels; ++n) {
         const QString section = QStringLiteral("Panel") + QString::number(n);
         QString& picture_name = panel_picture_[static_cast<size_t>(n)];
-        // A key that is missing reads as this text, which no file name is.
-        const QString missing(QLatin1Char('\0'));
-        picture_name = get_field(section, QStringLiteral("picture"), righe_file, missing, true);
+        picture_name = get_field(section, QStringLiteral("picture"), righe_file, QString(), true);
         if (picture_name.isEmpty()) {
-            // No picture: the elements stand over the window's own drawing.
+            // No picture, or no picture key: the elements stand over the
+            // window's own drawing.
             panel->show_drawing();
         } else {
-            if (picture_name == missing)
-                picture_name.clear();
             panel->clear_picture({at.left, at.top, kClearedWidth, kClearedHeight});
             if (picture_name.size() < 5)
                 return;
@@ -214,28 +239,19 @@ void Boiler::load_Schema_caldaia_std()
                 return;
             }
         }
-        const auto apply = [&](QWidget* element, const QString& key) {
+        for (const auto& [element, key] : keyed_elements(n)) {
             const QString value = get_field(section, key, righe_file, QString(), true);
             if (!element)
-                return true;
+                continue;
             const ScanResult r = apply_element(element, value, 7);
-            if (r.status != ScanResult::Status::Error)
-                return true;
-            load_error(QStringLiteral("%1 %2=%3: %4").arg(kBadElement).arg(key, value, r.error), path, section, key);
-            return false;
-        };
-        for (const auto* keys : {&layout_label_keys(), &layout_box_keys()})
-            for (const LayoutKey& k : *keys)
-                if (!apply(control(QLatin1String(k.element), n), QLatin1String(k.key)))
-                    return;
-        for (int j = 0; j < kLayoutUserElements; ++j)
-            if (!apply(control(QStringLiteral("Label_user"), j), layout_user_label_key(n, j)))
+            if (r.status == ScanResult::Status::Error) {
+                load_error(QStringLiteral("%1 %2=%3: %4").arg(kBadElement).arg(key, value, r.error), path, section,
+                           key);
                 return;
-        for (int j = 0; j < kLayoutUserElements; ++j)
-            if (!apply(control(QStringLiteral("TEXT_user"), j), layout_user_box_key(n, j)))
-                return;
+            }
+        }
     }
-    layout_writable_ = true;
+    layout_whole_ = true;
 }
 
 void Boiler::restore_elements()
@@ -244,34 +260,64 @@ void Boiler::restore_elements()
         apply_element(element, element_tag(element), 1);
 }
 
-// Written to a temporary file renamed over the old one, so a write that
-// fails leaves the old file whole.
+void Boiler::layout_edited(QWidget* element)
+{
+    if (element && std::find(layout_edits_.begin(), layout_edits_.end(), element) == layout_edits_.end())
+        layout_edits_.push_back(element);
+}
+
+// The bytes to write: the whole layout from the screen when it was loaded
+// whole; after a load that stopped early, the file it read with the lines
+// the user changed since; nothing when the user changed nothing.
+std::optional<QByteArray> Boiler::layout_bytes() const
+{
+    if (layout_whole_) {
+        LayoutPanel p;
+        p.picture = panel_picture_[0];
+        for (const LayoutKey& k : layout_label_keys())
+            p.labels << get_export_prop(control(QLatin1String(k.element)), -1);
+        for (const LayoutKey& k : layout_box_keys())
+            p.boxes << get_export_prop(control(QLatin1String(k.element)), -1);
+        for (int j = 0; j < kLayoutUserElements; ++j) {
+            p.user_labels << get_export_prop(control(QStringLiteral("Label_user"), j), -1);
+            p.user_boxes << get_export_prop(control(QStringLiteral("TEXT_user"), j), -1);
+        }
+        return layout_file_bytes({p});
+    }
+    if (layout_edits_.empty() && !picture_edited_)
+        return std::nullopt;
+    std::vector<LayoutLine> lines;
+    if (picture_edited_)
+        lines.push_back({QStringLiteral("picture"), panel_picture_[0]});
+    for (const auto& [element, key] : keyed_elements(0))
+        if (std::find(layout_edits_.begin(), layout_edits_.end(), element) != layout_edits_.end())
+            lines.push_back({key, get_export_prop(element, -1)});
+    return merge_layout_lines(layout_read_, QStringLiteral("panel0"), lines);
+}
+
+// Written through a temporary file renamed over the old one, so a write that
+// fails leaves the old file whole; the user is told which file and why.
 void Boiler::save_Schema_caldaia_std()
 {
+    if (!is_controller_serial(layout_serial_)) {
+        write_log_program(QStringLiteral("save_Schema_caldaia_std(): no layout of a controller loaded: nothing written"));
+        return;
+    }
     const QString path = schematic_path() + own_layout_name(layout_maker_, layout_model_, layout_serial_);
-    if (!layout_writable_) {
+    const std::optional<QByteArray> bytes = layout_bytes();
+    if (!bytes) {
         write_log_program(QStringLiteral("save_Schema_caldaia_std(): %1 left as it is: its layout was not loaded whole")
                               .arg(path));
         return;
     }
-    LayoutPanel p;
-    p.picture = panel_picture_[0];
-    for (const LayoutKey& k : layout_label_keys())
-        p.labels << get_export_prop(control(QLatin1String(k.element)), -1);
-    for (const LayoutKey& k : layout_box_keys())
-        p.boxes << get_export_prop(control(QLatin1String(k.element)), -1);
-    for (int j = 0; j < kLayoutUserElements; ++j) {
-        p.user_labels << get_export_prop(control(QStringLiteral("Label_user"), j), -1);
-        p.user_boxes << get_export_prop(control(QStringLiteral("TEXT_user"), j), -1);
+    const WholeFileResult written = write_whole_file(path, *bytes);
+    if (!written) {
+        const QString text =
+            QStringLiteral("save_Schema_caldaia_std() ERROR:%1 %2: %3").arg(kNotWritten).arg(path, written.reason);
+        write_log_program(text);
+        notifier().message(text);
+        return;
     }
-    const QByteArray bytes = layout_file_bytes({p});
-    // Unbuffered, so a write that stops short is seen here and the temporary
-    // file is dropped instead of renamed.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        write_log_program(QStringLiteral("save_Schema_caldaia_std() ERROR:%1 %2: %3")
-                              .arg(static_cast<int>(file.error()))
-                              .arg(file.errorString(), path));
-    }
+    if (!layout_whole_)
+        layout_read_ = *bytes;
 }

@@ -91,3 +91,12 @@ void ControllerSimProcess::read_lines()
     while (process_.canReadLine())
         lines_.append(QString::fromUtf8(process_.readLine()).trimmed());
 }
+
+const std::vector<WaitingLogIn>& waiting_log_ins()
+{
+    static const std::vector<WaitingLogIn> cases{
+        {"slow log-in", {QStringLiteral("--delay-ms"), QStringLiteral("900")}},
+        {"first log-in unanswered", {QStringLiteral("--silent-logins"), QStringLiteral("1")}},
+    };
+    return cases;
+}

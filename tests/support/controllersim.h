@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 class ControllerSimProcess {
 public:
@@ -47,3 +48,11 @@ private:
     QProcess process_;
     QStringList lines_;
 };
+
+// Log-ins that keep the program waiting inside its log-in: a controller that
+// answers slowly, and one that ignores the first log-in.
+struct WaitingLogIn {
+    const char* what;
+    QStringList options;
+};
+const std::vector<WaitingLogIn>& waiting_log_ins();

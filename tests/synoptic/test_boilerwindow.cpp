@@ -158,6 +158,7 @@ TEST_F(BoilerWindow, CompactControllerWithAKelvaroVetra)
     Boiler& b = open();
     connesso_RS485 = true;
     scheda_connessa.tipo_scheda = 4;
+    scheda_connessa.serial = QStringLiteral("MLM3");
     scheda_connessa.costruttore = 8;
     scheda_connessa.modello = 2;
     b.Timer_boiler_Timer();

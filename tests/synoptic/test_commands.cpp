@@ -141,6 +141,7 @@ TEST_F(BoilerCommands, CompactTickDrawsACompleteCycleOnly)
     Boiler& b = open();
     connesso_RS485 = true;
     scheda_connessa.tipo_scheda = 4;
+    scheda_connessa.serial = QStringLiteral("MLM3");
     ML_O2 = 650;
     ML_lambda = 145;
     input_status = 0x100;

@@ -252,6 +252,34 @@ TEST_F(LayoutEditor, DoubleClickChoosesThePicture)
     EXPECT_TRUE(read_bytes(own_file()).contains("\r\npicture=new.ico\r\n"));
 }
 
+// The layout file is Windows-1252 text: a picture whose name it cannot hold
+// (Cyrillic, Greek, CJK) is refused when chosen, with the reason, though the
+// picture itself would load; a name it can hold is taken and written as is.
+TEST_F(LayoutEditor, PictureNameTheFileCannotHoldIsRefused)
+{
+    Boiler& b = open_with_layout(); // a.bmp
+    key(panel(), Qt::Key_F9);
+    for (const QString& name : {QStringLiteral("Схема.jpg"), QStringLiteral("Σχήμα.bmp"), QStringLiteral("锅炉.bmp")}) {
+        SCOPED_TRACE(name.toStdString());
+        write_picture(name, 50, 40, "BMP");
+        notes.messages.clear();
+        dialog.answer = schematic_path() + name;
+        double_click(panel());
+        EXPECT_EQ(b.panel_picture(0), "a.bmp");
+        EXPECT_EQ(panel()->size(), QSize(400, 300));
+        ASSERT_EQ(notes.messages.size(), 1);
+        EXPECT_TRUE(notes.messages[0].contains(name)) << notes.messages[0].toStdString();
+        EXPECT_TRUE(notes.messages[0].contains("Windows-1252")) << notes.messages[0].toStdString();
+    }
+    write_picture("Caldaia_è_ß.bmp", 50, 40);
+    notes.messages.clear();
+    dialog.answer = schematic_path() + "Caldaia_è_ß.bmp";
+    double_click(panel());
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+    key(panel(), Qt::Key_F10);
+    EXPECT_TRUE(read_bytes(own_file()).contains("\r\npicture=Caldaia_\xE8_\xDF.bmp\r\n"));
+}
+
 // The "Edit mode" label stands in the corner of the picture on show, also
 // after a smaller picture is chosen in the edit mode.
 TEST_F(LayoutEditor, EditModeLabelStaysOnASmallerPicture)

@@ -4,13 +4,17 @@
 #include "layoutfixture.h"
 
 #include "core/textfile.h"
+#include "tests/support/filesizecap.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 
 #include <sys/resource.h>
@@ -221,8 +225,11 @@ TEST_F(LayoutFile, LayoutWithoutAPictureStandsOverTheDrawing)
 
 // A load that stops early (a damaged element line, a picture that is missing,
 // not a picture or has too short a name) leaves the layout file as it is at
-// the link drop; its message names the file and the line.
-TEST_F(LayoutFile, LoadThatStopsEarlyLeavesTheFileAsItIs)
+// the link drop; its message names the file and the line. An edit after it
+// writes the element the user changed and nothing else: every line the load
+// did not apply (the damaged one, the ones after it, or all of them behind a
+// missing picture) is written back as it was, and so is every other line.
+TEST_F(LayoutFile, LoadThatStopsEarlyKeepsTheLinesItDidNotApply)
 {
     write_file(schematic_path() + "text.bmp", "this is no picture\r\n");
     write_picture("a.bm", 40, 30, "BMP");
@@ -264,8 +271,50 @@ TEST_F(LayoutFile, LoadThatStopsEarlyLeavesTheFileAsItIs)
         }
         drop_link();
         EXPECT_EQ(read_bytes(own_file()), original);
+
+        connect_boiler();
+        w->Timer_boiler_Timer();
+        ::key(panel(), Qt::Key_F9);
+        QWidget* moved = el("USR_TIntern");
+        drag(moved, 40, 50);
+        const QPoint placed = moved->pos();
+        qobject_cast<QPushButton*>(el("BT_Apply"))->click();
+        ::key(panel(), Qt::Key_F10);
+        const QByteArray saved = read_bytes(own_file());
+        const QStringList written = QString::fromLatin1(saved).split("\r\n");
+        const qsizetype moved_at = lines.indexOf(QRegularExpression("^TIntern=.*"));
+        ASSERT_EQ(written.size(), lines.size() + 1) << saved.toStdString();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i != moved_at) {
+                EXPECT_EQ(written[i], lines[i]) << "line " << i + 1;
+            }
+        }
+        EXPECT_TRUE(
+            written[moved_at].startsWith(QStringLiteral("TIntern=%1;%2;").arg(placed.x() * 15).arg(placed.y() * 15)))
+            << written[moved_at].toStdString();
+        EXPECT_TRUE(written.last().isEmpty());
+        // The link drop writes the same again.
+        drop_link();
+        EXPECT_EQ(read_bytes(own_file()), saved);
         w.reset();
     }
+}
+
+// A layout file without a picture key (made by hand or by the maker) is a
+// layout over the window's own drawing, as an empty key is.
+TEST_F(LayoutFile, FileWithoutAPictureKeyStandsOverTheDrawing)
+{
+    write_lines(own_file(), {"[panel0]", "Temp_Fumi=1590;2430;1100;285;&h80000008;&h80000005;1;2;1"});
+    open_linked();
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+    EXPECT_EQ(el("USR_Temp_Fumi")->pos(), QPoint(106, 162)); // 1590 and 2430 twips
+    EXPECT_FALSE(el("USR_Temp_Fumi")->isHidden());
+    EXPECT_FALSE(panel()->isHidden());
+    EXPECT_GT(drawing_shown(panel()), 0.9);
+    drop_link();
+    const QByteArray saved = read_bytes(own_file());
+    EXPECT_TRUE(saved.contains("\r\npicture=\r\n")) << saved.toStdString();
+    EXPECT_EQ(line_of(saved, "Temp_Fumi"), "Temp_Fumi=1590;2430;1100;285;&h80000008;&h80000005;1;2;1");
 }
 
 TEST_F(LayoutFile, PictureThatDoesNotLoadTakesTheErrorPath)
@@ -337,26 +386,67 @@ TEST_F(LayoutFile, IdNotFoundNamesTheFilesOfUnknownCodes)
     EXPECT_TRUE(QFile::exists(schematic_path() + "ID_NOT_FOUND_ID_NOT_FOUND_MLM3.cfg"));
 }
 
-// A save whose write fails half-way (here: the process may not write more
-// than 2 KiB into a file) leaves the old file whole and no stray file behind.
-TEST_F(LayoutFile, WriteThatFailsLeavesTheOldFile)
+// A save whose write fails half-way (the process may not write more than
+// 2 KiB into a file, as on a full disk) leaves the old file whole and no
+// stray file behind, and tells the user which file and why, in a box and in
+// the log; so does a folder that is gone.
+TEST_F(LayoutFile, SaveThatFailsKeepsTheOldFileAndSaysWhy)
 {
     write_picture("a.bmp", 40, 30);
     const QByteArray original = bytes_of(full_layout("a.bmp"));
     ASSERT_GT(original.size(), 3000);
-    write_file(own_file(), original);
+    const QString full_disk = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString no_folder = QString::fromLocal8Bit(std::strerror(ENOENT));
+    for (const bool by_f10 : {true, false}) {
+        SCOPED_TRACE(by_f10 ? "F10" : "link drop");
+        write_file(own_file(), original);
+        open_linked();
+        notes.messages.clear();
+        const int log_before = static_cast<int>(log_texts().size());
+        {
+            FileSizeCap cap(2048);
+            ASSERT_TRUE(cap.ok());
+            if (by_f10)
+                key(panel(), Qt::Key_F10);
+            else
+                drop_link();
+        }
+        EXPECT_EQ(read_bytes(own_file()), original);
+        EXPECT_EQ(layout_files(), QStringList{QFileInfo(own_file()).fileName()});
+        ASSERT_EQ(notes.messages.size(), 1);
+        const QString& box = notes.messages[0];
+        EXPECT_TRUE(box.startsWith("save_Schema_caldaia_std() ERROR:")) << box.toStdString();
+        EXPECT_TRUE(box.contains(own_file())) << box.toStdString();
+        EXPECT_TRUE(box.contains(full_disk)) << box.toStdString();
+        EXPECT_TRUE(log_texts().mid(log_before).contains(box));
+        w.reset();
+    }
     open_linked();
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const rlimit small{2048, before.rlim_max};
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    notes.messages.clear();
+    const int log_before = static_cast<int>(log_texts().size());
+    QDir(schematic_path()).removeRecursively();
     drop_link();
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(read_bytes(own_file()), original);
-    EXPECT_EQ(layout_files(), QStringList{QFileInfo(own_file()).fileName()});
-    EXPECT_TRUE(notes.messages.isEmpty());
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages[0].contains(own_file())) << notes.messages[0].toStdString();
+    EXPECT_TRUE(notes.messages[0].contains(no_folder)) << notes.messages[0].toStdString();
+    EXPECT_EQ(log_texts().mid(log_before).filter("save_Schema_caldaia_std() ERROR:"), notes.messages);
+}
+
+// A save that was killed left its temporary file beside the layout file; the
+// next save of that file removes it.
+TEST_F(LayoutFile, LeftoverOfAKilledSaveGoesAtTheNextSave)
+{
+    const QString name = QFileInfo(own_file()).fileName();
+    const QString leftover = schematic_path() + "." + name + ".part-Zq81Lk";
+    const QString other = schematic_path() + ".Other_file.cfg.part-Zq81Lk";
+    write_file(own_file(), bytes_of(full_layout(QString())));
+    write_file(leftover, "[GLOBAL]\r\n\r\n[panel0]\r\npict");
+    write_file(other, "[GLOBAL]\r\n");
+    open_linked();
+    key(panel(), Qt::Key_F10);
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(QFile::exists(other)) << "another file's temporary stays";
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
 }
 
 // The link drops while the load's error box is open. Whether the window's
@@ -408,13 +498,43 @@ TEST_F(LayoutFile, LinkDropWhileTheErrorBoxIsOpen)
     }
 }
 
-TEST_F(LayoutFile, SaveFailureIsOnlyLogged)
+// The lines an edit writes back into a file that was not loaded whole: the
+// line the field reader takes is replaced, every other byte stays.
+TEST(LayoutMerge, ReplacesOrAddsOnlyTheGivenKeys)
 {
-    open_linked();
-    QDir(schematic_path()).removeRecursively();
-    drop_link();
-    EXPECT_TRUE(notes.messages.isEmpty());
-    EXPECT_EQ(log_texts().filter("save_Schema_caldaia_std() ERROR:").size(), 1);
+    const std::vector<LayoutLine> fumi{{"Temp_Fumi", "1;2;3;4;&h0;&h0;1;2;1"}};
+    const struct {
+        const char* what;
+        QByteArray file;
+        std::vector<LayoutLine> lines;
+        QByteArray expected;
+    } cases[] = {
+        {"line replaced, CR LF kept", "[GLOBAL]\r\n\r\n[panel0]\r\npicture=\r\nTemp_Fumi=9;9;x\r\nTExter=5\r\n\r\n",
+         fumi, "[GLOBAL]\r\n\r\n[panel0]\r\npicture=\r\nTemp_Fumi=1;2;3;4;&h0;&h0;1;2;1\r\nTExter=5\r\n\r\n"},
+        {"names in other case, first line of the key",
+         "[PANEL0]\r\nTEMP_FUMI = old\r\ntemp_fumi=second\r\n", fumi,
+         "[PANEL0]\r\nTemp_Fumi=1;2;3;4;&h0;&h0;1;2;1\r\ntemp_fumi=second\r\n"},
+        {"only the first section of the name", "[panel0]\r\nA=1\r\n[panel1]\r\nTemp_Fumi=7\r\n", fumi,
+         "[panel0]\r\nA=1\r\nTemp_Fumi=1;2;3;4;&h0;&h0;1;2;1\r\n[panel1]\r\nTemp_Fumi=7\r\n"},
+        {"key added after the section's last line", "[panel0]\r\nA=1\r\n\r\n\r\n[x]\r\n", fumi,
+         "[panel0]\r\nA=1\r\nTemp_Fumi=1;2;3;4;&h0;&h0;1;2;1\r\n\r\n\r\n[x]\r\n"},
+        {"section added at the end", "[GLOBAL]\r\n", {{"picture", "a.bmp"}}, "[GLOBAL]\r\n[panel0]\r\npicture=a.bmp\r\n"},
+        {"last line without its end", "[panel0]\r\nA=1", {{"picture", "a.bmp"}},
+         "[panel0]\r\nA=1\r\npicture=a.bmp\r\n"},
+        {"LF line ends", "[panel0]\nA=1\n", {{"A", "2"}, {"B", "3"}}, "[panel0]\nA=2\nB=3\n"},
+        {"ANSI bytes beside the line kept", "[panel0]\r\n# \x81\xE8\r\npicture=x\r\n", {{"picture", "Caldaia \u00E8.bmp"}},
+         "[panel0]\r\n# \x81\xE8\r\npicture=Caldaia \xE8.bmp\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(merge_layout_lines(c.file, "panel0", c.lines), c.expected) << c.what;
+
+    const auto utf16 = [](const QString& text) {
+        QByteArray out("\xFF\xFE", 2);
+        out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return out;
+    };
+    EXPECT_EQ(merge_layout_lines(utf16(QStringLiteral("[panel0]\r\npicture=\u0421\r\nTemp_Fumi=9\r\n")), "panel0", fumi),
+              utf16(QStringLiteral("[panel0]\r\npicture=\u0421\r\nTemp_Fumi=1;2;3;4;&h0;&h0;1;2;1\r\n")));
 }
 
 TEST_F(LayoutFile, ExportOfAShownElementWithVisibleZero)

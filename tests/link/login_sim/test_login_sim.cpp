@@ -8,6 +8,8 @@
 #include "link/tcplink.h"
 #include "tests/link/simlinkfixture.h"
 
+#include <QTimer>
+
 namespace {
 
 const QString kSeed = QStringLiteral(
@@ -81,6 +83,37 @@ TEST_F(LoginAgainstSimulator, ByteCountOtherThan25IsRefused)
         dial(other.start(kSeed + QStringLiteral("login datalen=%1\n").arg(datalen)));
         EXPECT_FALSE(connesso_TCP);
         EXPECT_TRUE(log_texts().contains(QStringLiteral("ERROR: Modbus wrong version CMD_17_DATALEN = %1").arg(datalen)));
+    }
+}
+
+// Every window asks connesso_TCP before it reads the identity record. While
+// the log-in waits for a slow or silent controller, window ticks run: none of
+// them may find the link up with the identity of the closed link (cleared) or
+// of no link at all.
+TEST_F(LoginAgainstSimulator, NoTickDuringTheLogInSeesTheLinkUpWithoutTheIdentity)
+{
+    for (const WaitingLogIn& c : waiting_log_ins()) {
+        SCOPED_TRACE(c.what);
+        scheda_connessa = {};
+        scheda_connessa.serial = QStringLiteral("***NONE***");
+        int ticks = 0;
+        int up_without_identity = 0;
+        QTimer window_tick;
+        window_tick.setInterval(1);
+        QObject::connect(&window_tick, &QTimer::timeout, [&] {
+            ++ticks;
+            if (connesso_TCP && (scheda_connessa.serial != "#0011223344AA" || scheda_connessa.tipo_scheda != 15))
+                ++up_without_identity;
+        });
+        window_tick.start();
+        connect_to_simulator(kSeed, c.options);
+        window_tick.stop();
+        EXPECT_TRUE(connesso_TCP);
+        EXPECT_GT(ticks, 0) << "ticks ran during the log-in";
+        EXPECT_EQ(up_without_identity, 0) << "of " << ticks << " ticks";
+        hang_up();
+        connesso_TCP = false;
+        connessione_aperta = false;
     }
 }
 

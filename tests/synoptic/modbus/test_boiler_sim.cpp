@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
@@ -239,6 +240,75 @@ TEST_F(BoilerSim, LayoutSurvivesCloseAndReconnect)
         close_boiler();
     }
     set_picture_dialog(nullptr);
+}
+
+// The boiler window is open from an earlier link (its identity cleared) when
+// the next controller answers its log-in slowly, or not at all the first
+// time. The window's ticks go on during the log-in; the layout is still the
+// controller's own, its elements where the user put them, the panels those
+// of the full-size controller, and an edit reaches the controller's file.
+TEST_F(BoilerSim, SlowOrSilentLogInWithTheWindowOpenLoadsTheControllersLayout)
+{
+    const QString seed = QString(kSeed).replace("maker=4 model=1", "maker=1 model=1");
+    const QString file = schematic_path() + own_layout_name(1, 1, QStringLiteral("#0011223344AA"));
+    const QByteArray layout = "[panel0]\r\npicture=\r\n"
+                              "Temp_Fumi=1590;2430;1100;285;&h80000008;&h80000005;1;2;1\r\n";
+    ASSERT_TRUE(QDir().mkpath(schematic_path()));
+    mdi = std::make_unique<Quarvel_mdi>();
+    closed_connection(); // what the end of an earlier link leaves
+    mdi->esegui_menu(QStringLiteral("MNU_stato"));
+    boiler = dynamic_cast<Boiler*>(mdi->finestre().loaded(QStringLiteral("Boiler")));
+    ASSERT_NE(boiler, nullptr);
+    // A tick at every turn of the event loop, so ticks surely run inside the log-in's wait.
+    boiler->Timer_boiler().setInterval(1);
+    bool logging_in = false;
+    int ticks_in_log_in = 0;
+    QObject::connect(&boiler->Timer_boiler(), &QTimer::timeout, [&] { ticks_in_log_in += logging_in; });
+    for (const WaitingLogIn& c : waiting_log_ins()) {
+        SCOPED_TRACE(c.what);
+        write_file(file, layout);
+        const int log_before = static_cast<int>(log_texts().size());
+        const quint16 port = sim.start(seed, c.options);
+        ASSERT_NE(port, 0);
+        auto* connect = dynamic_cast<ConnectWindow*>(mdi->finestre().show(QStringLiteral("Connect")));
+        ASSERT_NE(connect, nullptr);
+        connect->set_fields({QStringLiteral("127.0.0.1"), QString::number(port), QString(), QString(), QString(), QString()});
+        ticks_in_log_in = 0;
+        logging_in = true;
+        connect->press_Command1();
+        logging_in = false;
+        ASSERT_TRUE(connesso_TCP) << sim.lines().join('\n').toStdString();
+        EXPECT_GT(ticks_in_log_in, 0);
+        ASSERT_TRUE(wait_until([this] { return boiler->layout_loaded() && text("USR_Temp_Fumi") == "140 °C"; }, 15000));
+        const QStringList log = log_texts().mid(log_before);
+        EXPECT_TRUE(log.filter(".cfg").filter("_.cfg").isEmpty()) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.filter("***NONE***").isEmpty()) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.filter(file).isEmpty()) << "the own file was read: " << log.join('\n').toStdString();
+        QWidget* fumi = boiler->control(QStringLiteral("USR_Temp_Fumi"));
+        EXPECT_EQ(fumi->pos(), QPoint(106, 162)); // 1590 and 2430 twips
+        EXPECT_FALSE(boiler->control(QStringLiteral("Frame_comandi"), 0)->isHidden());
+        EXPECT_FALSE(boiler->control(QStringLiteral("Frame_IO"), 0)->isHidden());
+        EXPECT_TRUE(boiler->control(QStringLiteral("Frame_comandi"), 1)->isHidden());
+        EXPECT_TRUE(boiler->control(QStringLiteral("Frame_IO"), 1)->isHidden());
+
+        QWidget* panel = boiler->control(QStringLiteral("Schema_caldaia_std"));
+        key(panel, Qt::Key_F9);
+        QWidget* moved = boiler->control(QStringLiteral("USR_TIntern"));
+        drag(moved, 40, 50);
+        const QPoint placed = moved->pos();
+        qobject_cast<QPushButton*>(boiler->control(QStringLiteral("BT_Apply")))->click();
+        key(panel, Qt::Key_F10);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        EXPECT_TRUE(saved.contains(QStringLiteral("\r\nTIntern=%1;%2;").arg(placed.x() * 15).arg(placed.y() * 15).toLatin1()));
+        EXPECT_TRUE(saved.contains("\r\nTemp_Fumi=1590;2430;")) << saved.toStdString();
+        EXPECT_EQ(QDir(schematic_path()).entryList({"*.cfg"}, QDir::Files), QStringList{QFileInfo(file).fileName()});
+
+        sim.stop();
+        ASSERT_TRUE(wait_until([] { return !connesso_TCP; }, 15000));
+        ASSERT_TRUE(wait_until([this] { return !boiler->layout_loaded(); }, 15000));
+    }
 }
 
 TEST_F(BoilerSim, UnloadedWindowComesBackFromTheMenuAndTheRs485Connection)
