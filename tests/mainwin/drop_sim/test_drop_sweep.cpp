@@ -207,6 +207,7 @@ TEST_F(DropSweep, EveryDropWritesOnlyRegistersThePoorerControllerHasWithTheFiles
         ASSERT_FALSE(has.isEmpty()) << p.seed;
         QStringList windows_with_drops;
         int written = 0;
+        int refused_windows = 0;
         for (const QString& name : registry.names()) {
             auto* w = qobject_cast<DataWindow*>(registry.show(name));
             if (!w || !w->Drag_vormex()) {
@@ -217,6 +218,13 @@ TEST_F(DropSweep, EveryDropWritesOnlyRegistersThePoorerControllerHasWithTheFiles
             const int before = sim_->writes().size();
             const int tried = drop_every_field(w);
             EXPECT_GT(tried, 0) << name.toStdString() << " offers no file record to drop (" << p.what << ")";
+            // The last refusal stands in the status bar's drag-and-drop panel.
+            if (!w->drop_refused().isEmpty()) {
+                const QString refusal = w->drop_refused();
+                EXPECT_TRUE(wait_until([&] { return window->pannello(kDropStatusPanel) == refusal; }, 5000))
+                    << name.toStdString() << ": \"" << refusal.toStdString() << "\" not on the status bar";
+                ++refused_windows;
+            }
             EXPECT_TRUE(wait_until([] { return coda_pendenti == 0; }, 10000));
             registry.unload(name);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -233,6 +241,7 @@ TEST_F(DropSweep, EveryDropWritesOnlyRegistersThePoorerControllerHasWithTheFiles
         }
         EXPECT_FALSE(windows_with_drops.isEmpty());
         EXPECT_GT(written, 0) << "nothing at all was dropped onto the controller of " << p.what;
+        EXPECT_GT(refused_windows, 0) << "no drop refused on the controller of " << p.what;
     }
 }
 
