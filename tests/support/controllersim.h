@@ -9,6 +9,13 @@
 
 #include <functional>
 
+#include <QMap>
+
+// The holding registers a seed file of the simulator gives, read from its
+// lines "hr <start> = <values>" and "hr <start> * <n> = <value>": the
+// simulator's own map of what the controller has.
+QMap<int, qint16> seed_holding_registers(const QString& seed_path);
+
 class ControllerSimProcess {
 public:
     explicit ControllerSimProcess(QString program = QStringLiteral(CONTROLLER_SIM)) : program_(std::move(program)) {}

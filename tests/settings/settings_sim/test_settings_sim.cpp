@@ -44,7 +44,8 @@ private:
     QDateTime local_;
 };
 
-class SettingsOnSimulator : public SimulatorPollFixture {
+// The poll with every decoder the clock and network windows' blocks need.
+class DecodersOnSimulator : public SimulatorPollFixture {
 protected:
     void SetUp() override
     {
@@ -52,6 +53,14 @@ protected:
         install_array_decoders();
         install_runtime_decoders();
         install_parameter_decoders();
+    }
+};
+
+class SettingsOnSimulator : public DecodersOnSimulator {
+protected:
+    void SetUp() override
+    {
+        DecodersOnSimulator::SetUp();
         STR_giorni_SETT = builtin_rows(QStringLiteral("STR_giorni_SETT"));
         STR_funzione_orologio = builtin_rows(QStringLiteral("STR_funzione_orologio"));
         log_in_seed(QStringLiteral("clock_network.txt"), {QStringLiteral("--strict")});
@@ -158,14 +167,11 @@ TEST_F(SettingsOnSimulator, NetworkWindowShowsTheLanAndServerBlocks)
 }
 
 // A controller of protocol 1.5.2: no network or server block.
-class Protocol152OnSimulator : public SimulatorPollFixture {
+class Protocol152OnSimulator : public DecodersOnSimulator {
 protected:
     void SetUp() override
     {
-        SimulatorPollFixture::SetUp();
-        install_array_decoders();
-        install_runtime_decoders();
-        install_parameter_decoders();
+        DecodersOnSimulator::SetUp();
         log_in_seed(QStringLiteral("general_152.txt"), {QStringLiteral("--strict")});
         ASSERT_EQ(scheda_connessa.Modbus_protocol_ver, QStringLiteral("1.5.2"));
     }
