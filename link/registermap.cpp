@@ -11,8 +11,8 @@ namespace {
 
 constexpr qint16 kBoardSecondGeneration = 14;
 constexpr int kInputBase = 6700;
-constexpr int kInputRegisters = 22;         // third generation
-constexpr int kInputRegistersSecond = 13;   // second generation
+constexpr int kInputRegisters = 22;       // third generation
+constexpr int kInputRegistersSecond = 13; // second generation
 constexpr int kValveBase = 1100;
 constexpr int kClimateBase = 1300;
 constexpr int kEventBase = 8000;
@@ -32,18 +32,18 @@ struct Block {
 };
 
 constexpr std::array<Block, 12> kBlocks{{
-    {600, 11, 6, Needs::Nothing},                                    // settings
-    {700, 14, 12, Needs::Nothing},                                   // temperatures
-    {800, 22, 18, Needs::Nothing},                                   // auxiliaries
-    {900, 27, 21, Needs::Nothing},                                   // probes
-    {1000, 17, 14, Needs::Nothing},                                  // functional parameters
-    {kClimateBase, 7, 7, Needs::Climate},                            // climate control
-    {6800, 9, 9, Needs::Nothing},                                    // outputs
-    {6900, 3, 0, Needs::Nothing},                                    // thermocouple offsets
-    {6920, 4, 0, Needs::Nothing},                                    // probe offsets
-    {6950, 12, 0, Needs::Nothing},                                   // network
-    {7000, 12, 8, Needs::Solar},                                     // solar circuit
-    {7100, 10, 0, Needs::Nothing},                                   // servers
+    {600, 11, 6, Needs::Nothing},           // settings
+    {700, 14, 12, Needs::Nothing},          // temperatures
+    {800, 22, 18, Needs::Nothing},          // auxiliaries
+    {900, 27, 21, Needs::Nothing},          // probes
+    {1000, 17, 14, Needs::Nothing},         // functional parameters
+    {kClimateBase, 7, 7, Needs::Climate},   // climate control
+    {6800, 9, 9, Needs::Nothing},           // outputs
+    {6900, 3, 0, Needs::Nothing},           // thermocouple offsets
+    {6920, 4, 0, Needs::Nothing},           // probe offsets
+    {6950, 12, 0, Needs::Nothing},          // network
+    {7000, 12, 8, Needs::Solar},            // solar circuit
+    {7100, 10, 0, Needs::Nothing},          // servers
 }};
 
 QString no_register(int reg, const QString& why)
@@ -100,7 +100,8 @@ std::optional<QString> block_missing(int reg, const Block& b, bool v152)
     if (b.needs == Needs::Climate && !scheda_connessa.ZENTA_SUPPORTED)
         return no_register(reg, QStringLiteral("the controller has no climate control"));
     if (reg - b.first >= (v152 ? b.length_152 : b.length_153))
-        return no_register(reg, QStringLiteral("protocol %1 has no such register").arg(scheda_connessa.Modbus_protocol_ver));
+        return no_register(reg,
+                           QStringLiteral("protocol %1 has no such register").arg(scheda_connessa.Modbus_protocol_ver));
     return std::nullopt;
 }
 
