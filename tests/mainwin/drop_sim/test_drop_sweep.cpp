@@ -31,7 +31,7 @@ namespace {
 // The holding registers a seed of tools/controller_sim/seeds gives.
 QMap<int, qint16> seed_registers(const QString& name)
 {
-    return seed_holding_registers(ControllerSimProcess::seed_path(name));
+    return ControllerSimProcess::seed_holding_registers(ControllerSimProcess::seed_path(name));
 }
 
 struct Write {

@@ -162,7 +162,7 @@ protected:
     // where this controller has none.
     static void expect_keys_of_seed(const QByteArray& file, const char* seed_name, bool pid)
     {
-        const QMap<int, qint16> registers = seed_holding_registers(seed(seed_name));
+        const QMap<int, qint16> registers = ControllerSimProcess::seed_holding_registers(seed(seed_name));
         ASSERT_FALSE(registers.isEmpty());
         for (const KeyRegister& k : kKeys) {
             const int reg = pid ? k.with_pid : k.without_pid;
@@ -239,7 +239,7 @@ TEST_F(ExportControllers, ControllerUnderProtocol_1_5_2SendsNothingForWhatItLack
     config_ausiliari.P63_Lav_ceneri = 62;
 
     const QByteArray file = export_now();
-    const QMap<int, qint16> registers = seed_holding_registers(seed_path);
+    const QMap<int, qint16> registers = ControllerSimProcess::seed_holding_registers(seed_path);
     ASSERT_FALSE(registers.isEmpty());
     for (const KeyRegister152& k : kKeys152) {
         const QString want = k.reg ? QString::number(registers.value(k.reg)) : QStringLiteral("-32000");
