@@ -51,9 +51,11 @@ QString no_register(int reg, const QString& why)
     return QStringLiteral("Register %1 not written: %2").arg(reg).arg(why);
 }
 
-// How many records of a kind the controller reported, and what one is called.
+// How many records of a kind the controller reported, how many of them have
+// registers of their own, and what one is called.
 struct RecordCount {
-    int count;
+    int reported;
+    int usable;
     QString name;
 };
 
@@ -61,29 +63,32 @@ RecordCount record_count(RepeatedRecord kind)
 {
     switch (kind) {
     case RepeatedRecord::Recipe:
-        return {scheda_connessa.MAX_RICETTE, QStringLiteral("recipe")};
-    case RepeatedRecord::ClockEvent:
+        return {scheda_connessa.MAX_RICETTE, scheda_connessa.MAX_RICETTE, QStringLiteral("recipe")};
+    case RepeatedRecord::ClockEvent: {
         // The events end where the date and time begin.
-        return {regs_evento_RTC > 0 ? std::min<int>(scheda_connessa.MAX_RTC_PROG,
-                                                    (kClockBase - kEventBase) / regs_evento_RTC)
-                                    : 0,
+        const int room = regs_evento_RTC > 0 ? (kClockBase - kEventBase) / regs_evento_RTC : 0;
+        return {scheda_connessa.MAX_RTC_PROG, std::min<int>(scheda_connessa.MAX_RTC_PROG, room),
                 QStringLiteral("clock event")};
-    case RepeatedRecord::MixingValve:
-        return {regs_valvola > 0 ? std::min<int>(scheda_connessa.MAX_VALV_MISCEL,
-                                                 (kClimateBase - kValveBase) / regs_valvola)
-                                 : 0,
+    }
+    case RepeatedRecord::MixingValve: {
+        // The valves end where the climate control begins.
+        const int room = regs_valvola > 0 ? (kClimateBase - kValveBase) / regs_valvola : 0;
+        return {scheda_connessa.MAX_VALV_MISCEL, std::min<int>(scheda_connessa.MAX_VALV_MISCEL, room),
                 QStringLiteral("mixing valve")};
     }
-    return {0, QString()};
+    }
+    return {0, 0, QString()};
 }
 
 // Why record n (from 0) is not the controller's: "no clock event 5 (it has 3)".
 std::optional<QString> absent_record(RepeatedRecord kind, int n)
 {
     const RecordCount r = record_count(kind);
-    if (n >= 0 && n < r.count)
+    if (n >= 0 && n < r.usable)
         return std::nullopt;
-    return QStringLiteral("the controller has no %1 %2 (it has %3)").arg(r.name).arg(n + 1).arg(r.count);
+    if (n >= 0 && n < r.reported)
+        return QStringLiteral("%1 %2 would lie on the registers that follow").arg(r.name).arg(n + 1);
+    return QStringLiteral("the controller has no %1 %2 (it has %3)").arg(r.name).arg(n + 1).arg(r.reported);
 }
 
 std::optional<QString> register_of_record(int reg, RepeatedRecord kind, int base, int stride)

@@ -147,7 +147,7 @@ TEST_F(RegisterMap, RecordsWithinTheCountsAndNeverOnTheDateAndTime)
         {k153, RepeatedRecord::ClockEvent, 5, nullptr},
         {k153, RepeatedRecord::ClockEvent, 6, "Not written: the controller has no clock event 7 (it has 6)"},
         {kThirtyOneEvents, RepeatedRecord::ClockEvent, 24, nullptr},
-        {kThirtyOneEvents, RepeatedRecord::ClockEvent, 25, "Not written: the controller has no clock event 26 (it has 25)"},
+        {kThirtyOneEvents, RepeatedRecord::ClockEvent, 25, "Not written: clock event 26 would lie on the registers that follow"},
         {k153, RepeatedRecord::Recipe, 3, nullptr},
         {kNoPid, RepeatedRecord::Recipe, 2, "Not written: the controller has no recipe 3 (it has 2)"},
         {k153, RepeatedRecord::MixingValve, 3, nullptr},
