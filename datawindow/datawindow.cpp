@@ -12,6 +12,8 @@
 #include "datawindow/twips.h"
 #include "link/identity.h"
 #include "link/importedsetup.h"
+#include "link/linkports.h"
+#include "link/registermap.h"
 #include "link/tcplink.h"
 
 #include <QCloseEvent>
@@ -518,16 +520,37 @@ bool DataWindow::drop_from(QWidget* source)
         return false;
     if (source->palette().color(QPalette::Base) == kNoDataColour)
         return false;
-    const int reg = register_of(source, *b, true);
-    if (reg == kNoRegister)
+    if (const std::optional<QString> refusal = drop_refusal(source, *b)) {
+        drop_refused_ = *refusal;
+        set_status_panel(kDropStatusPanel, *refusal);
         return false;
+    }
+    const int reg = register_of(source, *b, true);
     const std::optional<qint16> value = written_value(source, *b);
     if (!value || *value == kNoData)
         return false;
+    drop_refused_.clear();
     wait_msg_->show();
     const bool queued = queue_write(setup_.target, 6, reg, *value);
     setup_.cells.ask();
     return queued;
+}
+
+std::optional<QString> DataWindow::drop_refusal(QWidget* source, const FieldBinding& b) const
+{
+    // The file's record first: a record the controller lacks has no register
+    // there, whatever its number would be.
+    if (std::optional<QString> refusal = drop_record_missing())
+        return refusal;
+    const int reg = register_of(source, b, true);
+    if (reg == kNoRegister)
+        return QStringLiteral("Not written: the field has no register on the connected controller");
+    if (std::optional<QString> refusal = register_missing(reg))
+        return refusal;
+    // A field the controller did not send (it shows "Not data") takes no drop.
+    if (b.value && b.value(DataSource::Controller) == kNoData)
+        return QStringLiteral("Register %1 not written: the controller sent no data for it").arg(reg);
+    return std::nullopt;
 }
 
 void DataWindow::save_clicked()

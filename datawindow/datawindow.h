@@ -84,6 +84,9 @@ class QPushButton;
 class QTabBar;
 class DataWindow;
 
+// The status-bar panel that tells why a drop was refused.
+constexpr int kDropStatusPanel = 8;
+
 struct DataWindowSetup {
     QString timer_name = QStringLiteral("Timer_generali");
     int tick_ms = 1000;
@@ -180,8 +183,12 @@ public:
     void save_clicked();
     // The field loses the focus (Validate).
     void field_left(QWidget* field);
-    // A control dropped onto Drag_vormex; true when a write was queued.
+    // A control dropped onto Drag_vormex; true when a write was queued. A
+    // value goes only to a register the connected controller has; a refused
+    // drop writes nothing and says why on the status bar.
     bool drop_from(QWidget* source);
+    // Why the last drop was refused; empty after a drop that was written.
+    const QString& drop_refused() const { return drop_refused_; }
     // Tab n (from 1) chosen.
     void tab_clicked(int n);
 
@@ -229,6 +236,9 @@ protected:
     virtual std::optional<qint16> written_value(QWidget* field, const FieldBinding& b) const;
     // The register a write of the field goes to, from the one in its Tag.
     virtual int field_register(const FieldBinding&, int tag, bool /*drop*/) const { return tag; }
+    // Windows of repeated records: why the file record in view has no
+    // counterpart on the connected controller (nothing when it has one).
+    virtual std::optional<QString> drop_record_missing() const { return std::nullopt; }
     // The connected controller's capabilities the fields follow.
     virtual bool pid_registers() const;
     virtual bool steam() const;
@@ -256,6 +266,7 @@ private:
     bool key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* key);
     void start_drag(QWidget* field);
     int register_of(QWidget* field, const FieldBinding& b, bool drop) const;
+    std::optional<QString> drop_refusal(QWidget* source, const FieldBinding& b) const;
     void release_cells();
 
     DataWindowSetup setup_;
@@ -264,6 +275,7 @@ private:
     std::unique_ptr<SourceSelector> selector_;
     std::vector<int> last_seen_;
     std::vector<SelectorItem> items_; // what sel_ricetta holds, from its last rebuild
+    QString drop_refused_;
     bool campo_modificato_ = false;
     int azione_drag_ = 0;
     bool sorgente_file_ = false;

@@ -8,6 +8,7 @@
 #include "editors/ricettetexts.h"
 #include "link/identity.h"
 #include "link/importedsetup.h"
+#include "link/registermap.h"
 #include "link/richieste.h"
 
 #include <QFrame>
@@ -275,6 +276,14 @@ void Ricette::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf
     set_campo_modificato(false);
     if (cell() == 0)
         cell() = 2;
+}
+
+std::optional<QString> Ricette::drop_record_missing() const
+{
+    const SelectorItem item = selected_item();
+    if (item.source != DataSource::File)
+        return std::nullopt;
+    return record_missing(RepeatedRecord::Recipe, item.index);
 }
 
 void Ricette::show_view(DataSource, const ViewIdentity&)

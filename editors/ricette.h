@@ -40,6 +40,7 @@ protected:
     void Form_Load() override;
     void show_view(DataSource source, const ViewIdentity& id) override;
     int field_register(const FieldBinding& b, int tag, bool drop) const override;
+    std::optional<QString> drop_record_missing() const override;
 
 private:
     void build_header();

@@ -10,6 +10,7 @@
 #include "link/datamap_arrays.h"
 #include "link/identity.h"
 #include "link/importedsetup.h"
+#include "link/registermap.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
 
@@ -224,6 +225,14 @@ int Valvole_miscelatrici::field_register(const FieldBinding&, int tag, bool drop
     if (item.source == DataSource::File)
         return tag;
     return tag + kValveStride * item.index;
+}
+
+std::optional<QString> Valvole_miscelatrici::drop_record_missing() const
+{
+    const SelectorItem item = selected_item();
+    if (item.source != DataSource::File)
+        return std::nullopt;
+    return record_missing(RepeatedRecord::MixingValve, item.index);
 }
 
 std::optional<qint16> Valvole_miscelatrici::written_value(QWidget* field, const FieldBinding& b) const

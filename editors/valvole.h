@@ -51,6 +51,7 @@ protected:
     void show_view(DataSource source, const ViewIdentity& id) override;
     void draw_extra(DataSource source) override;
     int field_register(const FieldBinding& b, int tag, bool drop) const override;
+    std::optional<QString> drop_record_missing() const override;
     std::optional<qint16> written_value(QWidget* field, const FieldBinding& b) const override;
     bool declared() const override;
 

@@ -1,5 +1,7 @@
 #include "link/datamap_params.h"
 
+#include "core/texttable.h"
+
 T_config_Impostazioni config_Impostazioni;
 T_config_temperature config_temperature;
 T_config_ausiliari config_ausiliari;
@@ -61,4 +63,9 @@ void reset_params_data()
     file_config_LAN_config = {};
     file_config_Solare = {};
     file_config_server = {};
+}
+
+bool network_records_sent(const T_config_server& server)
+{
+    return server.TIME_ZONE != kNoData || server.PORT_SQL_UDP != kNoData || server.PORT_SQL_REFR != kNoData;
 }

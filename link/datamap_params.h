@@ -253,6 +253,13 @@ struct T_config_server {
     bool operator==(const T_config_server&) const = default;
 };
 
+// Whether the network and server records hold what the controller or the
+// file gave. Protocol 1.5.2 has neither block, and a setup file may lack its
+// network section: their numbers then hold no data (-32000), and their
+// addresses, whose bytes cannot carry that mark, read 0.0.0.0 and mean no
+// data as well. The time zone and the two ports stand for both records.
+bool network_records_sent(const T_config_server& server);
+
 // The live records, read from the connected controller.
 extern T_config_Impostazioni config_Impostazioni;
 extern T_config_temperature config_temperature;

@@ -2,6 +2,8 @@
 
 #include "core/programsettings.h"
 #include "core/services.h"
+#include "core/valuedisplay.h"
+#include "coreui/valuefields.h"
 #include "datawindow/fieldkeys.h"
 #include "datawindow/twips.h"
 #include "link/datamap_params.h"
@@ -83,6 +85,12 @@ BindingTable network_bindings(bool service)
 QString dotted(const T_indirizzo_IP& a)
 {
     return QStringLiteral("%1.%2.%3.%4").arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]);
+}
+
+void show_address(QLineEdit* box, const T_indirizzo_IP& a, bool sent)
+{
+    box->setText(sent ? dotted(a) : kNotData);
+    set_field_background(box, sent ? FieldBackground::Normal : FieldBackground::NoData);
 }
 
 QPixmap green_circle()
@@ -254,12 +262,15 @@ void Network_config::draw_extra(DataSource source)
     const bool file = source == DataSource::File;
     const T_config_LAN_config& lan = file ? file_config_LAN_config : config_LAN_config;
     const T_config_server& server = file ? file_config_server : config_server;
-    lan_[0]->setText(dotted(lan.IP_ADDRESS));
-    lan_[1]->setText(dotted(lan.IP_NETMASK));
-    lan_[2]->setText(dotted(lan.IP_GATEWAY));
-    addresses_[0]->setText(dotted(server.IP_NTP_SRV));
-    addresses_[1]->setText(dotted(server.IP_SQL_SRV));
-    addresses_[2]->setText(dotted(server.IP_SQL_SRV2));
+    // Addresses of a record that was not sent show "Not data", as its
+    // numbers do; no setup file carries the second data server.
+    const bool sent = network_records_sent(server);
+    show_address(lan_[0], lan.IP_ADDRESS, sent);
+    show_address(lan_[1], lan.IP_NETMASK, sent);
+    show_address(lan_[2], lan.IP_GATEWAY, sent);
+    show_address(addresses_[0], server.IP_NTP_SRV, sent);
+    show_address(addresses_[1], server.IP_SQL_SRV, sent);
+    show_address(addresses_[2], server.IP_SQL_SRV2, sent && !file);
 }
 
 void Network_config::Timer_cofIO_Timer()

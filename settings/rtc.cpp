@@ -12,6 +12,7 @@
 #include "link/datamap_runtime.h"
 #include "link/identity.h"
 #include "link/importedsetup.h"
+#include "link/registermap.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
 #include "settings/clockwords.h"
@@ -297,12 +298,20 @@ int RTC::field_register(const FieldBinding& b, int tag, bool drop) const
     if (item.source == DataSource::None)
         return kNoRegister;
     if (drop) {
-        // File event k goes to controller event k.
-        if (item.source != DataSource::File)
+        // File event k goes to controller event k, when the controller has one.
+        if (item.source != DataSource::File || record_missing(RepeatedRecord::ClockEvent, item.index))
             return kNoRegister;
         return tag + item.index * regs_evento_RTC;
     }
     return tag + sel_ricetta()->currentIndex() * regs_evento_RTC;
+}
+
+std::optional<QString> RTC::drop_record_missing() const
+{
+    const SelectorItem item = selected_item();
+    if (item.source != DataSource::File)
+        return std::nullopt;
+    return record_missing(RepeatedRecord::ClockEvent, item.index);
 }
 
 void RTC::selector_clicked()

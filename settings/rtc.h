@@ -57,6 +57,7 @@ protected:
     void show_view(DataSource source, const ViewIdentity& id) override;
     void tick_started() override;
     int field_register(const FieldBinding& b, int tag, bool drop) const override;
+    std::optional<QString> drop_record_missing() const override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -172,12 +172,16 @@ void PRINT_header(LinePrinter& printer, const T_header_parm& identity, const QSt
 void PRINT_network(LinePrinter& printer, const T_config_LAN_config& lan, const T_config_server& server) {
     load_labels_fixed(QStringLiteral("network"));
     print_heading(printer, label_text({"FORM", "form_caption", "Configurazione scheda Ethernet"}), false);
-    printer.line(QStringLiteral("IP ADDRESS=") + address(lan.IP_ADDRESS));
-    printer.line(QStringLiteral("IP NETMASK=") + address(lan.IP_NETMASK));
-    printer.line(QStringLiteral("IP GATEWAY=") + address(lan.IP_GATEWAY));
-    printer.line(QStringLiteral("IP Server NTP=") + address(server.IP_NTP_SRV));
+    // Addresses of records that were not sent print as no data, as the
+    // numbers beside them do.
+    const bool sent = network_records_sent(server);
+    const auto shown = [sent](const T_indirizzo_IP& ip) { return sent ? address(ip) : QString::number(kNoData); };
+    printer.line(QStringLiteral("IP ADDRESS=") + shown(lan.IP_ADDRESS));
+    printer.line(QStringLiteral("IP NETMASK=") + shown(lan.IP_NETMASK));
+    printer.line(QStringLiteral("IP GATEWAY=") + shown(lan.IP_GATEWAY));
+    printer.line(QStringLiteral("IP Server NTP=") + shown(server.IP_NTP_SRV));
     printer.line(QStringLiteral("TIME ZONE=") + QString::number(server.TIME_ZONE));
-    printer.line(QStringLiteral("IP SQL SERVER=") + address(server.IP_SQL_SRV));
+    printer.line(QStringLiteral("IP SQL SERVER=") + shown(server.IP_SQL_SRV));
     printer.line(QStringLiteral("PORT SQL UDP=") + QString::number(server.PORT_SQL_UDP));
     printer.line(QStringLiteral("PORT SQL REFR=") + QString::number(server.PORT_SQL_REFR));
 }

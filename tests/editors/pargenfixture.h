@@ -96,7 +96,7 @@ protected:
     // A controller logged in: maker 1 model 1, with PID loops unless told.
     static void link_up(bool pid = true, bool steam = false)
     {
-        connesso_TCP = true;
+        log_in_1_5_3();
         scheda_connessa.PID_SUPPORTED = pid;
         scheda_connessa.STEAM_SUPPORTED = steam;
         scheda_connessa.costruttore = 1;

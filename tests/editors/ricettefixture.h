@@ -65,7 +65,7 @@ protected:
     // recipe size following the PID loops as the log-in sets it.
     static void link_up(int recipes = 5, bool pid = true)
     {
-        connesso_TCP = true;
+        log_in_1_5_3();
         scheda_connessa.MAX_RICETTE = static_cast<qint16>(recipes);
         scheda_connessa.PID_SUPPORTED = pid;
         scheda_connessa.costruttore = 1;

@@ -45,7 +45,7 @@ protected:
     void open() { window = std::make_unique<Valvole_miscelatrici>(); }
     static void link_up(int valves = 2)
     {
-        connesso_TCP = true;
+        log_in_1_5_3();
         scheda_connessa.VALV_MISCEL_SUPPORTED = true;
         scheda_connessa.MAX_VALV_MISCEL = static_cast<qint16>(valves);
         scheda_connessa.costruttore = 1;

@@ -39,7 +39,7 @@ protected:
     void open() { window = std::make_unique<Zentacontrol>(); }
     static void link_up(bool zenta = true)
     {
-        connesso_TCP = true;
+        log_in_1_5_3();
         scheda_connessa.ZENTA_SUPPORTED = zenta;
         scheda_connessa.costruttore = 1;
         scheda_connessa.modello = 1;

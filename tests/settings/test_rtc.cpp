@@ -40,7 +40,7 @@ protected:
     static qint16& cell(int column) { return richieste_query[kRtcRow][column]; }
     static void link_up(int events)
     {
-        connesso_TCP = true;
+        log_in_1_5_3();
         scheda_connessa.MAX_RTC_PROG = static_cast<qint16>(events);
         scheda_connessa.costruttore = 1;
         scheda_connessa.modello = 1;
@@ -254,6 +254,46 @@ TEST_F(RtcWindow, DroppedFileDayGoesToTheSameControllerEvent)
     EXPECT_TRUE(window->drop_from(day));
     EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 8014, 5}}));
     EXPECT_EQ(cell(kRtcEventsColumn), 1);
+}
+
+// A file event goes only to a controller event that exists: within the
+// controller's count, and never past event 25, whose successors' registers
+// would lie on the date-and-time block (8100 on). A refusal says why.
+TEST_F(RtcWindow, FileEventTakesNoDropWhereTheControllerHasNoSuchEvent)
+{
+    struct Case {
+        int controller_events;
+        int file_events;
+        int event; // from 1
+        int hour_register; // 0: nothing written
+    };
+    for (const Case& c : {Case{3, 6, 3, 8008}, Case{3, 6, 5, 0}, Case{3, 6, 6, 0}, Case{31, 31, 25, 8096},
+                          Case{31, 31, 26, 0}, Case{31, 31, 31, 0}}) {
+        const std::string what = "event " + std::to_string(c.event) + " of " + std::to_string(c.file_events) +
+                                 " onto " + std::to_string(c.controller_events);
+        window.reset();
+        empty_write_queue();
+        link_up(c.controller_events);
+        import_file(c.file_events);
+        file_Evento_RTC[static_cast<size_t>(c.event - 1)] = {7, 30, 1, 2};
+        open();
+        choose(c.controller_events + c.event - 1);
+        window->Timer_RTC_Timer();
+        ASSERT_EQ(qobject_cast<QLineEdit*>(field("RTC_evento_0"))->text(), QStringLiteral("7")) << what;
+        for (const char* name : {"RTC_evento_0", "RTC_evento_1", "LB_Day_of_week", "LB_Comando"})
+            EXPECT_EQ(window->drop_from(field(name)), c.hour_register != 0) << what << " " << name;
+        if (c.hour_register) {
+            EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, c.hour_register, 7},
+                                                                 {6, c.hour_register + 1, 30},
+                                                                 {6, c.hour_register + 2, 1},
+                                                                 {6, c.hour_register + 3, 2}}))
+                << what;
+        } else {
+            EXPECT_TRUE(queued_writes().empty()) << what;
+            EXPECT_TRUE(window->drop_refused().contains(QStringLiteral("clock event %1").arg(c.event)))
+                << what << ": " << window->drop_refused().toStdString();
+        }
+    }
 }
 
 TEST_F(RtcWindow, FileItemBlocksSynchronisationAndZoneButSaveStillGoes)

@@ -50,6 +50,31 @@ QString ControllerSimProcess::seed_path(const QString& name)
     return QDir(QStringLiteral(CONTROLLER_SIM_SEEDS)).filePath(name);
 }
 
+QMap<int, qint16> ControllerSimProcess::seed_holding_registers(const QString& seed_path)
+{
+    QMap<int, qint16> registers;
+    QFile f(seed_path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return registers;
+    const auto number = [](const QString& t) { return static_cast<qint16>(t.toInt(nullptr, 0)); };
+    while (!f.atEnd()) {
+        QString line = QString::fromUtf8(f.readLine());
+        line = line.left(line.indexOf(QLatin1Char('#'))).simplified();
+        const QStringList t = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (t.size() < 4 || t[0] != QLatin1String("hr"))
+            continue;
+        const int start = t[1].toInt(nullptr, 0);
+        if (t[2] == QLatin1String("*") && t.size() == 6) {
+            for (int i = 0; i < t[3].toInt(); ++i)
+                registers[start + i] = number(t[5]);
+        } else if (t[2] == QLatin1String("=")) {
+            for (qsizetype i = 3; i < t.size(); ++i)
+                registers[start + static_cast<int>(i) - 3] = number(t[i]);
+        }
+    }
+    return registers;
+}
+
 bool ControllerSimProcess::wait_line(const QString& prefix, int timeout_ms)
 {
     return wait_for([&](const QString& l) { return l.startsWith(prefix); }, timeout_ms);

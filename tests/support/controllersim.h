@@ -3,6 +3,7 @@
 // started with a seed text or a seed file and options, its "PORT n" and
 // event lines read back.
 
+#include <QMap>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,6 +25,10 @@ public:
     quint16 start_file(const QString& seed_path, QStringList arguments = {});
     // Path of a seed file of tools/controller_sim/seeds.
     static QString seed_path(const QString& name);
+    // The holding registers a seed file gives, read from its lines
+    // "hr <start> = <values>" and "hr <start> * <n> = <value>": the
+    // simulator's own map of what the controller has.
+    static QMap<int, qint16> seed_holding_registers(const QString& seed_path);
     // Ends the simulator if it still runs.
     void stop();
     // Waits until a line starting with the prefix has been printed; false

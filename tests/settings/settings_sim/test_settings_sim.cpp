@@ -1,7 +1,9 @@
 // The clock-events and network windows on a link to the controller
 // simulator: the controller's clock and events shown from real reads, a
 // synchronisation reaching the simulator's write log word by word in order,
-// and the network window showing the LAN and server blocks.
+// and the network window showing the LAN and server blocks; a controller of
+// protocol 1.5.2, which has neither block, shows and prints their addresses
+// as no data.
 
 #include "tests/datawindow/fieldinput.h"
 #include "tests/link/simlinkfixture.h"
@@ -16,10 +18,15 @@
 #include "link/decoders_arrays.h"
 #include "link/decoders_params.h"
 #include "link/decoders_runtime.h"
+#include "link/identity.h"
 #include "link/pollcycle.h"
 #include "link/richieste.h"
 #include "settings/network.h"
 #include "settings/rtc.h"
+#include "setupfile/lineprinter.h"
+#include "setupfile/printpages.h"
+#include "coreui/valuefields.h"
+#include "link/importedsetup.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -37,7 +44,8 @@ private:
     QDateTime local_;
 };
 
-class SettingsOnSimulator : public SimulatorPollFixture {
+// The poll with every decoder the clock and network windows' blocks need.
+class DecodersOnSimulator : public SimulatorPollFixture {
 protected:
     void SetUp() override
     {
@@ -45,6 +53,14 @@ protected:
         install_array_decoders();
         install_runtime_decoders();
         install_parameter_decoders();
+    }
+};
+
+class SettingsOnSimulator : public DecodersOnSimulator {
+protected:
+    void SetUp() override
+    {
+        DecodersOnSimulator::SetUp();
         STR_giorni_SETT = builtin_rows(QStringLiteral("STR_giorni_SETT"));
         STR_funzione_orologio = builtin_rows(QStringLiteral("STR_funzione_orologio"));
         log_in_seed(QStringLiteral("clock_network.txt"), {QStringLiteral("--strict")});
@@ -148,6 +164,80 @@ TEST_F(SettingsOnSimulator, NetworkWindowShowsTheLanAndServerBlocks)
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=7101 value=-16216")));
     EXPECT_EQ(sim.writes(), (QStringList{"WRITE fc=6 addr=7100 value=276", "WRITE fc=6 addr=7101 value=-16216"}));
     program_settings.modo_E = false;
+}
+
+// A controller of protocol 1.5.2: no network or server block.
+class Protocol152OnSimulator : public DecodersOnSimulator {
+protected:
+    void SetUp() override
+    {
+        DecodersOnSimulator::SetUp();
+        log_in_seed(QStringLiteral("general_152.txt"), {QStringLiteral("--strict")});
+        ASSERT_EQ(scheda_connessa.Modbus_protocol_ver, QStringLiteral("1.5.2"));
+    }
+    void TearDown() override
+    {
+        network.reset();
+        SimulatorPollFixture::TearDown();
+    }
+    QStringList addresses_not_shown() const
+    {
+        QStringList out;
+        for (QLineEdit* box : {network->TX_network(0), network->TX_network(1), network->TX_network(2),
+                               network->address(QStringLiteral("TX_NTP")), network->address(QStringLiteral("TX_SQL")),
+                               network->address(QStringLiteral("TX_SQL2"))}) {
+            if (box->text() != kNotData || box->palette().color(QPalette::Base) != kNoDataColour)
+                out << box->objectName() + QLatin1Char('=') + box->text();
+        }
+        return out;
+    }
+
+    std::unique_ptr<Network_config> network;
+};
+
+TEST_F(Protocol152OnSimulator, NetworkWindowAndPrintoutShowTheMissingAddressesAsNoData)
+{
+    network = std::make_unique<Network_config>();
+    Timer1_Timer();
+    ASSERT_EQ(richieste_query[kNetworkRow][kNetworkLanColumn], 2);
+    ASSERT_EQ(richieste_query[kNetworkRow][kNetworkServerColumn], 2);
+    network->Timer_cofIO_Timer();
+    ASSERT_EQ(network->last_view(), DataSource::Controller);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(network->control(QStringLiteral("TX_SQL_port")))->text(), kNotData);
+    EXPECT_EQ(addresses_not_shown(), QStringList{}) << "addresses of blocks the controller does not have";
+
+    RecordingLinePrinter printer;
+    PRINT_network(printer, config_LAN_config, config_server);
+    const QString printed = printer.transcript();
+    for (const char* line : {"IP ADDRESS=", "IP NETMASK=", "IP GATEWAY=", "IP Server NTP=", "IP SQL SERVER="})
+        EXPECT_TRUE(printed.contains(QLatin1String(line) + QStringLiteral("-32000"))) << line << "\n"
+                                                                                      << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("0.0.0.0"))) << printed.toStdString();
+}
+
+TEST_F(Protocol152OnSimulator, FileViewShowsTheSecondDataServerAsNoData)
+{
+    // A file of a 1.5.3 controller: its network section, but no setup file
+    // carries the second data server.
+    file_header_parm.CUST_ID = 2;
+    file_header_parm.BOIL_ID = 1;
+    file_config_LAN_config.IP_ADDRESS = {192, 168, 5, 9};
+    file_config_server = {{10, 0, 0, 5}, {10, 0, 0, 6}, 4000, 12, 1, 0, {}};
+    network = std::make_unique<Network_config>();
+    ASSERT_EQ(network->sel_ricetta()->count(), 2);
+    network->sel_ricetta()->setCurrentIndex(1);
+    network->selector_clicked();
+    network->Timer_cofIO_Timer();
+    ASSERT_EQ(network->last_view(), DataSource::File);
+    EXPECT_EQ(network->TX_network(0)->text(), QStringLiteral("192.168.5.9"));
+    EXPECT_EQ(network->address(QStringLiteral("TX_SQL"))->text(), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(network->address(QStringLiteral("TX_SQL2"))->text(), kNotData);
+
+    // A file without the network section (a 1.5.2 controller's export).
+    file_config_LAN_config = {};
+    file_config_server = {{}, {}, kNoData, kNoData, kNoData, kNoData, {}};
+    network->Timer_cofIO_Timer();
+    EXPECT_EQ(addresses_not_shown(), QStringList{});
 }
 
 } // namespace

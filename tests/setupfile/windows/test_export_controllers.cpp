@@ -16,33 +16,6 @@ namespace {
 
 const QString kNotFound = QStringLiteral("*****STRING_NOT_FOUND*******");
 
-// The holding registers a seed of the controller simulator gives, read from
-// its lines "hr <start> = <values>" and "hr <start> * <n> = <value>".
-QMap<int, qint16> seed_registers(const QString& path)
-{
-    QMap<int, qint16> registers;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return registers;
-    const auto number = [](const QString& t) { return static_cast<qint16>(t.toInt(nullptr, 0)); };
-    while (!f.atEnd()) {
-        QString line = QString::fromUtf8(f.readLine());
-        line = line.left(line.indexOf(QLatin1Char('#'))).simplified();
-        const QStringList t = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (t.size() < 4 || t[0] != QLatin1String("hr"))
-            continue;
-        const int start = t[1].toInt(nullptr, 0);
-        if (t[2] == QLatin1String("*") && t.size() == 6) {
-            for (int i = 0; i < t[3].toInt(); ++i)
-                registers[start + i] = number(t[5]);
-        } else if (t[2] == QLatin1String("=")) {
-            for (qsizetype i = 3; i < t.size(); ++i)
-                registers[start + static_cast<int>(i) - 3] = number(t[i]);
-        }
-    }
-    return registers;
-}
-
 // The value of a key in a section of a written setup file; null when absent.
 QString value_of(const QByteArray& file, const QString& section, const QString& key)
 {
@@ -189,7 +162,7 @@ protected:
     // where this controller has none.
     static void expect_keys_of_seed(const QByteArray& file, const char* seed_name, bool pid)
     {
-        const QMap<int, qint16> registers = seed_registers(seed(seed_name));
+        const QMap<int, qint16> registers = ControllerSimProcess::seed_holding_registers(seed(seed_name));
         ASSERT_FALSE(registers.isEmpty());
         for (const KeyRegister& k : kKeys) {
             const int reg = pid ? k.with_pid : k.without_pid;
@@ -266,7 +239,7 @@ TEST_F(ExportControllers, ControllerUnderProtocol_1_5_2SendsNothingForWhatItLack
     config_ausiliari.P63_Lav_ceneri = 62;
 
     const QByteArray file = export_now();
-    const QMap<int, qint16> registers = seed_registers(seed_path);
+    const QMap<int, qint16> registers = ControllerSimProcess::seed_holding_registers(seed_path);
     ASSERT_FALSE(registers.isEmpty());
     for (const KeyRegister152& k : kKeys152) {
         const QString want = k.reg ? QString::number(registers.value(k.reg)) : QStringLiteral("-32000");
