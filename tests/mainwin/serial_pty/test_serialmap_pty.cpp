@@ -6,6 +6,7 @@
 
 #include "tests/mainwin/window/startedmainwindow.h"
 
+#include "core/wait.h"
 #include "devices/mbusconnect.h"
 #include "devices/mbusmeter.h"
 #include "devices/mbustreeview.h"
@@ -16,6 +17,7 @@
 #include "linkui/connectrs485window.h"
 #include "linkui/linkwindows.h"
 #include "notices/smswindow.h"
+#include "tests/support/cputime.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/ptypeer.h"
 
@@ -45,10 +47,10 @@ protected:
     }
     // Starts the main window with port 3 mapped to the pty pair and port 4
     // to a device that does not exist.
-    void start_mapped()
+    void start_mapped(const QString& command_line = QString())
     {
         write_ini("[Serial_ports]\r\n3=" + ptys_.master_end().toUtf8() + "\r\n4=" + missing().toUtf8() + "\r\n");
-        start();
+        start(command_line);
     }
     QString missing() const { return ptys_.filePath(QStringLiteral("ttyUSB9")); }
     void start_peer(const char* program, const char* seed_option, const QByteArray& seed,
@@ -81,9 +83,28 @@ protected:
         return mbus;
     }
 
+    // Connects the RS485 link to the compact controller the simulator plays
+    // on port 3; the connection window, or null when the link did not open.
+    ConnectRs485Window* connect_rs485()
+    {
+        auto* rs485 = show<ConnectRs485Window>(kConnectRs485Window);
+        if (!rs485)
+            return nullptr;
+        rs485->findChild<QLineEdit*>(QStringLiteral("comport"))->setText(QStringLiteral("3"));
+        rs485->findChild<QLineEdit*>(QStringLiteral("RS485_ID"))->setText(QStringLiteral("1"));
+        rs485->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        return connesso_RS485 ? rs485 : nullptr;
+    }
+    static QString trace_text(QWidget* w)
+    {
+        return w->findChild<QPlainTextEdit*>(QStringLiteral("LogTxTr_Hex"))->toPlainText();
+    }
+
     PtyPair ptys_;
     PtyPeer peer_;
 };
+
+const char* const kCompactController = "device 1 type=4 fw=1.4 rev=1.3 maker=8 boiler=2 recipes=5 options=0x44 ml\n";
 
 TEST_F(SerialMapPty, TheMeterSimulatorIsReadOnTheMappedPort)
 {
@@ -100,8 +121,7 @@ TEST_F(SerialMapPty, TheMeterSimulatorIsReadOnTheMappedPort)
 
 TEST_F(SerialMapPty, TheRs485SimulatorAnswersOnTheMappedPort)
 {
-    start_peer(RTU_SIM, "--seed", "device 1 type=4 fw=1.4 rev=1.3 maker=8 boiler=2 recipes=5 options=0x44 ml\n",
-               QStringLiteral("19200,E,8,1"));
+    start_peer(RTU_SIM, "--seed", kCompactController, QStringLiteral("19200,E,8,1"));
     start_mapped();
     auto* rs485 = show<ConnectRs485Window>(kConnectRs485Window);
     ASSERT_NE(rs485, nullptr);
@@ -184,6 +204,53 @@ TEST_F(SerialMapPty, TheMapSurvivesARestart)
     ASSERT_NE(mbus, nullptr);
     EXPECT_EQ(MBus_meter[5].n_serie, 0x11223344) << mbus->traffic_text().toStdString();
     MBus_meter = {};
+}
+
+// The adapter of a connected RS485 link pulled out (the pair killed while the
+// compact controller's poll runs): the link closes at once as a lost TCP peer
+// does, with its lines in the program log, the status bar's closed state and
+// the connection window ready to open again, the device and the system's
+// reason in its trace box; nothing keeps polling the dead descriptor.
+TEST_F(SerialMapPty, AnAdapterPulledOutClosesTheRs485LinkAndCostsNothing)
+{
+    start_peer(RTU_SIM, "--seed", kCompactController, QStringLiteral("19200,E,8,1"));
+    start_mapped();
+    ConnectRs485Window* rs485 = connect_rs485();
+    ASSERT_NE(rs485, nullptr);
+    ptys_.pull_out();
+    ASSERT_TRUE(wait_until([] { return !connesso_RS485; }, 10000)) << "the link is still taken as open";
+    EXPECT_FALSE(RS485_port_open());
+    EXPECT_EQ(window->pannello(2), "Connessione Chiusa");
+    for (int panel = 3; panel <= 8; ++panel)
+        EXPECT_EQ(window->pannello(panel), QString()) << "panel " << panel;
+    EXPECT_EQ(rs485->findChild<QPushButton*>(QStringLiteral("Command1"))->text(), "Open connection");
+    const QString reason = ptys_.master_end() + QStringLiteral(": No such file or directory");
+    EXPECT_TRUE(trace_text(rs485).contains(reason)) << trace_text(rs485).toStdString();
+    const QStringList log = log_texts();
+    EXPECT_TRUE(log.contains(QStringLiteral("MSComm1_OnComm() Connection closed: ") + reason)) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("closed_connection() Connection closed")));
+    EXPECT_LT(cpu_seconds_while_idle(kIdleMeasureMs), kIdleCpuBoundSeconds);
+}
+
+// "-S 4" on the command line, port 4 mapped to a device that is missing: when
+// the SMS window loads with a controller connected, the server's start checks
+// the device as the Start button does, says why, and the server stays stopped.
+TEST_F(SerialMapPty, AServerStartedFromTheCommandLineOnAMissingDeviceSaysSo)
+{
+    start_peer(RTU_SIM, "--seed", kCompactController, QStringLiteral("19200,E,8,1"));
+    start_mapped(QStringLiteral("-S 4"));
+    ASSERT_TRUE(dati_programma.SMS_SERVER_ACTIVE);
+    ASSERT_NE(connect_rs485(), nullptr);
+    notes.messages.clear();
+    auto* sms = show<SMS_server>(kSmsWindow);
+    ASSERT_NE(sms, nullptr);
+    const QString reason = missing() + QStringLiteral(": No such file or directory");
+    EXPECT_EQ(notes.messages, QStringList{QStringLiteral("Error: 8002 - ") + reason});
+    EXPECT_TRUE(sms->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText().contains(reason));
+    EXPECT_TRUE(sms->findChild<QPushButton*>(QStringLiteral("btnstart"))->isEnabled());
+    EXPECT_FALSE(sms->findChild<QPushButton*>(QStringLiteral("btnQuit"))->isEnabled());
+    EXPECT_FALSE(sms->Timer1().isActive()) << "the server did not start";
+    EXPECT_FALSE(dati_programma.SMS_SERVER_ACTIVE) << "nor is it started again at the next launch";
 }
 
 } // namespace
