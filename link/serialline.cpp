@@ -103,9 +103,9 @@ SerialOpenResult serial_device_problem(const QString& path)
         const int error = errno;
         if (error == EACCES || error == EPERM)
             return open_failure(SerialOpenError::no_permission,
-                           path + QStringLiteral(": ") + system_reason(error) +
-                               QStringLiteral(" (the device belongs to the group %1: the user must be a member)")
-                                   .arg(group_of(path)));
+                                path + QStringLiteral(": ") + system_reason(error) +
+                                    QStringLiteral(" (the device belongs to the group %1: the user must be a member)")
+                                        .arg(group_of(path)));
         return open_failure(SerialOpenError::other, path + QStringLiteral(": ") + system_reason(error));
     }
     return {};

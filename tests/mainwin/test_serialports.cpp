@@ -92,7 +92,8 @@ TEST_F(SerialPortsSetting, APortAddedInMemoryFollowsTheLinesRead)
 {
     read("[Serial_ports]\r\n; adapters\r\n5=/dev/ttyUSB0\r\n");
     serial_port_map[3] = QStringLiteral("/dev/ttyACM1");
-    EXPECT_TRUE(testo_dati_programma({}).endsWith("[Serial_ports]\r\n; adapters\r\n5=/dev/ttyUSB0\r\n3=/dev/ttyACM1\r\n"));
+    EXPECT_TRUE(
+        testo_dati_programma({}).endsWith("[Serial_ports]\r\n; adapters\r\n5=/dev/ttyUSB0\r\n3=/dev/ttyACM1\r\n"));
 }
 
 } // namespace

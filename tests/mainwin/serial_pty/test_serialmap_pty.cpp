@@ -227,7 +227,8 @@ TEST_F(SerialMapPty, AnAdapterPulledOutClosesTheRs485LinkAndCostsNothing)
     const QString reason = ptys_.master_end() + QStringLiteral(": No such file or directory");
     EXPECT_TRUE(trace_text(rs485).contains(reason)) << trace_text(rs485).toStdString();
     const QStringList log = log_texts();
-    EXPECT_TRUE(log.contains(QStringLiteral("MSComm1_OnComm() Connection closed: ") + reason)) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("MSComm1_OnComm() Connection closed: ") + reason))
+        << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("closed_connection() Connection closed")));
     EXPECT_LT(cpu_seconds_while_idle(kIdleMeasureMs), kIdleCpuBoundSeconds);
 }
