@@ -64,6 +64,17 @@ protected:
         return wait_until([&] { return received() == bytes; }, kStartMs);
     }
     void send() { window_->findChild<QPushButton*>(QStringLiteral("btnSend"))->click(); }
+    // A window in place of the modem's whose Start and Stop keep the
+    // server's switch in active.
+    void server_window()
+    {
+        SmsSettingsAccess settings;
+        settings.server_active = [this] { return active; };
+        settings.set_server_active = [this](bool on) { active = on; };
+        delete window_.data();
+        window_ = new SMS_server(
+            settings, std::make_unique<QSerialLine>(SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}));
+    }
     void expect_cleaned_up()
     {
         for (const char* name : {"btnSend", "btnQuit"})
@@ -78,6 +89,7 @@ protected:
     PtyPeer modem_;
     QByteArray received_;
     QPointer<SMS_server> window_;
+    bool active = false;
 };
 
 const QByteArray kAllCommands = "AT\rAT+CMGF=1\rAT+CMGS=\"+39555\"\r\nCaldaia OK\x1a";
@@ -127,13 +139,7 @@ TEST_F(SmsPty, SilentModemIsNoAnswer)
 TEST_F(SmsPty, APortWithoutItsDeviceIsReportedByStartAndSend)
 {
     start_modem("silent\n");
-    bool active = false;
-    SmsSettingsAccess settings;
-    settings.server_active = [&] { return active; };
-    settings.set_server_active = [&](bool on) { active = on; };
-    delete window_.data();
-    window_ = new SMS_server(settings,
-                             std::make_unique<QSerialLine>(SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}));
+    server_window();
     window_->findChild<QLineEdit*>(QStringLiteral("comport"))->setText(QStringLiteral("7"));
     const QString device = ptys_.filePath(QStringLiteral("ttyS6"));
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("comport_device"))->text(), "Device: " + device);
@@ -176,13 +182,7 @@ TEST_F(SmsPty, AnAdapterPulledOutDuringATestSendEndsIt)
 TEST_F(SmsPty, ARunningServerWhoseDeviceGoesStopsAndSaysSo)
 {
     start_modem("silent\n");
-    bool active = false;
-    SmsSettingsAccess settings;
-    settings.server_active = [&] { return active; };
-    settings.set_server_active = [&](bool on) { active = on; };
-    delete window_.data();
-    window_ = new SMS_server(settings,
-                             std::make_unique<QSerialLine>(SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}));
+    server_window();
     window_->findChild<QLineEdit*>(QStringLiteral("comport"))->setText(QStringLiteral("1"));
     window_->findChild<QPushButton*>(QStringLiteral("btnstart"))->click();
     ASSERT_TRUE(window_->Timer1().isActive());
