@@ -21,6 +21,8 @@
 #include "tests/support/ptypair.h"
 #include "tests/support/ptypeer.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,14 +73,14 @@ protected:
         auto* label = w->findChild<QLabel*>(QStringLiteral("comport_device"));
         return label ? label->text() : QStringLiteral("(no label)");
     }
-    // Reads the meter at address 5 on the port from the M-Bus window.
-    Connect_MetetrBus* read_meter(const QString& port)
+    // Reads the meter at the address on the port from the M-Bus window.
+    Connect_MetetrBus* read_meter(const QString& port, const QString& address = QStringLiteral("5"))
     {
         auto* mbus = show<Connect_MetetrBus>(kMBusConnectWindow);
         if (!mbus)
             return nullptr;
         mbus->comport()->setText(port);
-        mbus->RS485_ID()->setText(QStringLiteral("5"));
+        mbus->RS485_ID()->setText(address);
         mbus->button(QStringLiteral("Command1"))->click();
         return mbus;
     }
@@ -230,6 +232,33 @@ TEST_F(SerialMapPty, AnAdapterPulledOutClosesTheRs485LinkAndCostsNothing)
     EXPECT_TRUE(log.contains(QStringLiteral("MSComm1_OnComm() Connection closed: ") + reason))
         << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("closed_connection() Connection closed")));
+    EXPECT_LT(cpu_seconds_while_idle(kIdleMeasureMs), kIdleCpuBoundSeconds);
+}
+
+// The meter's adapter pulled out while the program's own M-Bus port reads
+// meter 9 at 300 baud on the mapped port: the read ends at once naming the
+// device and the reason, and the program goes idle.
+TEST_F(SerialMapPty, AnAdapterPulledOutDuringAMeterReadEndsIt)
+{
+    const QString settings = QStringLiteral("300,E,8,1");
+    start_peer(MBUS_METER_SIM, "--seed", "meter 9 data=12345678A7324A072A000000 paced\n", settings);
+    start_mapped();
+    auto* mbus = show<Connect_MetetrBus>(kMBusConnectWindow);
+    ASSERT_NE(mbus, nullptr);
+    mbus->comm_mode()->setCurrentText(settings);
+    ASSERT_TRUE(mbus->Abilita_LOg()->isChecked()) << "the trace shows when the request leaves";
+    bool pulled = false;
+    QObject::connect(mbus->LogTxTr_Hex(), &QPlainTextEdit::textChanged, mbus, [&] {
+        if (!pulled && mbus->traffic_text().contains(QStringLiteral("TX> 0x10 0x5B 0x09"))) {
+            pulled = true;
+            ptys_.pull_out();
+        }
+    });
+    read_meter(QStringLiteral("3"), QStringLiteral("9"));
+    ASSERT_TRUE(pulled) << mbus->traffic_text().toStdString();
+    EXPECT_TRUE(mbus->traffic_text().endsWith(QStringLiteral("9: ") + ptys_.master_end() +
+                                              QStringLiteral(": No such file or directory\r\n")))
+        << mbus->traffic_text().toStdString();
     EXPECT_LT(cpu_seconds_while_idle(kIdleMeasureMs), kIdleCpuBoundSeconds);
 }
 
