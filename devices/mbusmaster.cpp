@@ -262,10 +262,21 @@ bool MBus_open_port(const QString& port, const QString& settings)
     return false;
 }
 
+bool MBus_device_lost(int address)
+{
+    SerialLine* line = MSComm2();
+    if (!line || !line->device_lost())
+        return false;
+    traffic(QString::number(address) + QStringLiteral(": ") + line->failure().text + QStringLiteral("\r\n"));
+    return true;
+}
+
 bool MBus_wake_up(int address)
 {
     MBus_short_frame(address, kMBusSndNke);
     MBus_tx_data();
+    if (MBus_device_lost(address))
+        return false;
     if (MBus_rx[0] == 0) {
         traffic_line(address, ": (MBus_SND_NKE) Device not responding");
         return false;
@@ -303,6 +314,6 @@ void MBus_change_address(const QString& port, const QString& settings, int addre
         return;
     MBus_address_frame(address, new_address);
     MBus_tx_data();
-    if (MBus_rx[0] == 0)
+    if (!MBus_device_lost(address) && MBus_rx[0] == 0)
         traffic_line(address, ": (MBus_REQ_UD2) Device not responding");
 }

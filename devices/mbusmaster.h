@@ -82,6 +82,10 @@ bool MBus_open_port(const QString& port, const QString& settings);
 // pause is left to the next request to report.
 bool MBus_wake_up(int address);
 
+// When the port's device failed during the transfer: the traffic line with
+// the address, the device and the system's reason, and true.
+bool MBus_device_lost(int address);
+
 // Refuses an address that does not fit a frame byte and a transfer while
 // another waits, with a traffic line; true when the transfer may start.
 bool mbus_transfer_allowed(int address);

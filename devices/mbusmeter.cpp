@@ -228,6 +228,8 @@ int read_meter(const QString& port, const QString& settings, int address)
         return 0;
     MBus_short_frame(address, kMBusReqUd2);
     MBus_tx_data();
+    if (MBus_device_lost(address))
+        return 0;
     const std::optional<T_MBus_meter> reading =
         MBus_rx[0] != 0 ? decode_mbus_answer(MBus_rx_buf.data(), MBus_rx_len) : std::nullopt;
     if (!reading) {

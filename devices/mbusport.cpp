@@ -46,16 +46,14 @@ void MSComm2_OnComm(int CommEvent)
         set_MSComm2_RTSEnable(false);
         break;
     default:
-        break; // line errors and line-state changes are ignored
+        // Line errors and line-state changes are ignored; a failed device has
+        // closed the line, which ends the transfer waiting on it.
+        break;
     }
 }
 
 MBusPort::MBusPort(QObject* owner, SerialPortNaming naming) : QObject(owner), line_(std::move(naming))
 {
-    QObject::connect(&line_.port(), &QSerialPort::errorOccurred, this, [](QSerialPort::SerialPortError error) {
-        if (error != QSerialPort::NoError)
-            MSComm2_OnComm(kCommEventPortError);
-    });
     attach_MSComm2(&line_);
 }
 

@@ -8,7 +8,9 @@
 //     the waiting bytes from the port itself;
 //   - the last byte written has left: the RTS line is set off;
 //   - anything else (line errors, line-state changes): nothing; bytes that did
-//     arrive are read at the next receive event.
+//     arrive are read at the next receive event;
+//   - the device failed: the line has closed itself, which ends a transfer
+//     under way; the transfer names the device and the reason.
 // The layer records the RTS state last asked for (RTSEnable), since many
 // lines (ptys, USB adapters) have no RTS of their own to read back.
 
@@ -23,8 +25,6 @@ constexpr int kCommEventFrame = 1004;
 constexpr int kCommEventOverrun = 1006;
 constexpr int kCommEventRxOver = 1008;
 constexpr int kCommEventRxParity = 1009;
-// Any other failure the port reports (a read or resource error).
-constexpr int kCommEventPortError = 1000;
 
 // The M-Bus receiver the receive event calls; empty until the M-Bus reader
 // sets it (tests set their own).
@@ -45,8 +45,7 @@ void set_MSComm2_RTSEnable(bool on);
 void MSComm2_OnComm(int CommEvent);
 
 // The M-Bus port the main window owns: a serial line on a QSerialPort,
-// attached as MSComm2 for as long as its owner lives. The port's own failures
-// reach the handler as kCommEventPortError.
+// attached as MSComm2 for as long as its owner lives.
 class MBusPort : public QObject {
 public:
     explicit MBusPort(QObject* owner, SerialPortNaming naming = {});

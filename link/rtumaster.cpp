@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "core/wait.h"
 #include "link/linkports.h"
+#include "link/rs485ident.h"
 #include "link/serialline.h"
 #include "link/tcplink.h"
 #include "link/traceline.h"
@@ -340,8 +341,28 @@ int RS485_get_queue_response(int slave, std::array<quint8, kRS485AnswerCopyBytes
     return stored;
 }
 
+void RS485_device_lost()
+{
+    // Nothing is on the line any more: the wait ends and the timer stops.
+    set_timer3(false);
+    RS485_occupato = false;
+    RS485_timeout_tick = 0;
+    const QString reason = line() ? line()->failure().text : QString();
+    write_log_program(QStringLiteral("MSComm1_OnComm() Connection closed: ") + reason);
+    if (rs485_ports.Connect_RS485)
+        rs485_ports.Connect_RS485->append_trace(reason + QStringLiteral("\r\n"));
+    // An RS485 link ends as a TCP link whose peer has gone does; a port left
+    // open by a scan only closes.
+    if (connesso_RS485 || (tipo_connessione == 0 && connessione_aperta))
+        run_closed_connection();
+}
+
 void MSComm1_OnComm(int event)
 {
+    if (event == kCommEventDeviceLost) {
+        RS485_device_lost();
+        return;
+    }
     if (event == kCommEventSend) {
         if (line())
             line()->set_rts(false);

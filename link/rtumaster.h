@@ -125,6 +125,11 @@ void RS485_put_queue_response();
 // the number stored before the call (0: nothing taken).
 int RS485_get_queue_response(int slave, std::array<quint8, kRS485AnswerCopyBytes>& destination);
 
+// The port's device failed and the line has closed itself: the wait ends,
+// the reason goes to the program log and the trace box, and an open RS485
+// link is closed.
+void RS485_device_lost();
+
 // Event handlers of the port and of the two timers.
 void MSComm1_OnComm(int event);
 void Timer3_Timer();

@@ -41,7 +41,7 @@ std::optional<QSerialPort::StopBits> stop_bits_of(const QString& text)
     return std::nullopt;
 }
 
-SerialOpenResult failure(SerialOpenError error, const QString& text)
+SerialOpenResult open_failure(SerialOpenError error, const QString& text)
 {
     return {error, text};
 }
@@ -98,15 +98,15 @@ SerialOpenResult serial_device_problem(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     if (!QFileInfo::exists(path))
-        return failure(SerialOpenError::no_such_port, path + QStringLiteral(": ") + system_reason(ENOENT));
+        return open_failure(SerialOpenError::no_such_port, path + QStringLiteral(": ") + system_reason(ENOENT));
     if (::access(name.constData(), R_OK | W_OK) != 0) {
         const int error = errno;
         if (error == EACCES || error == EPERM)
-            return failure(SerialOpenError::no_permission,
-                           path + QStringLiteral(": ") + system_reason(error) +
-                               QStringLiteral(" (the device belongs to the group %1: the user must be a member)")
-                                   .arg(group_of(path)));
-        return failure(SerialOpenError::other, path + QStringLiteral(": ") + system_reason(error));
+            return open_failure(SerialOpenError::no_permission,
+                                path + QStringLiteral(": ") + system_reason(error) +
+                                    QStringLiteral(" (the device belongs to the group %1: the user must be a member)")
+                                        .arg(group_of(path)));
+        return open_failure(SerialOpenError::other, path + QStringLiteral(": ") + system_reason(error));
     }
     return {};
 }
@@ -143,6 +143,27 @@ QSerialLine::QSerialLine(SerialPortNaming naming) : naming_(std::move(naming))
         if (port_.bytesToWrite() == 0)
             raise(kCommEventSend);
     });
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+                     [this](QSerialPort::SerialPortError error) { port_error(error); });
+}
+
+void QSerialLine::port_error(QSerialPort::SerialPortError error)
+{
+    // A resource error is a device gone (unplugged, hung up, EIO); a read or
+    // write that fails leaves the descriptor as useless. Either way the
+    // port's notifiers would fire again at once, forever.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError && error != QSerialPort::WriteError)
+        return;
+    if (!port_.isOpen() || !failure().ok())
+        return;
+    // A device that has gone says so; one still there gives the error's text.
+    SerialOpenResult reason = serial_device_problem(path_);
+    if (reason.ok())
+        reason = open_failure(SerialOpenError::other, path_ + QStringLiteral(": ") + port_.errorString());
+    device_failed(reason);
+    // The port is inside its own notifier now: it closes as soon as that has
+    // returned, before any other event.
+    QMetaObject::invokeMethod(&port_, [this] { close_failed(); }, Qt::QueuedConnection);
 }
 
 QSerialLine::~QSerialLine()
@@ -154,30 +175,33 @@ QSerialLine::~QSerialLine()
 SerialOpenResult QSerialLine::open(const QString& port, const QString& settings)
 {
     if (port_.isOpen())
-        return failure(SerialOpenError::in_use, QStringLiteral("Port already open"));
+        return open_failure(SerialOpenError::in_use, QStringLiteral("Port already open"));
+    clear_failure();
     const auto parsed = parse_serial_settings(settings);
     if (!parsed)
-        return failure(SerialOpenError::bad_settings, QStringLiteral("Invalid property value"));
+        return open_failure(SerialOpenError::bad_settings, QStringLiteral("Invalid property value"));
     const QString path = serial_device_path(port, naming_);
     if (path.isEmpty())
-        return failure(SerialOpenError::no_such_port, QStringLiteral("Invalid port number"));
+        return open_failure(SerialOpenError::no_such_port, QStringLiteral("Invalid port number"));
     port_.setPortName(path);
     port_.setBaudRate(parsed->baud);
     port_.setParity(parsed->parity);
     port_.setDataBits(parsed->data_bits);
     port_.setStopBits(parsed->stop_bits);
     port_.setFlowControl(QSerialPort::NoFlowControl);
+    path_ = path;
     if (!port_.open(QIODevice::ReadWrite)) {
         const QString text = path + QStringLiteral(": ") + port_.errorString();
         const QSerialPort::SerialPortError error = port_.error();
         port_.clearError();
         // A missing or forbidden device says so; one that is there and
-        // usable was refused because another program holds it.
+        // usable was refused because another program holds it (the serial
+        // layer's own text for that speaks of permissions and locking).
         if (const SerialOpenResult problem = serial_device_problem(path); !problem.ok())
             return problem;
         if (error == QSerialPort::PermissionError)
-            return failure(SerialOpenError::in_use, text);
-        return failure(SerialOpenError::other, text);
+            return open_failure(SerialOpenError::in_use, path + QStringLiteral(": ") + system_reason(EBUSY));
+        return open_failure(SerialOpenError::other, text);
     }
     // Ptys and many USB adapters have no request-to-send line.
     set_rts(true);

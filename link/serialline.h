@@ -80,6 +80,9 @@ SerialOpenResult serial_device_problem(const QString& path);
 // Communication events handed to the line's handler.
 constexpr int kCommEventSend = 1;    // the output has left the buffer
 constexpr int kCommEventReceive = 2; // bytes are waiting
+// The device failed while the port was open (pulled out, hung up, an I/O
+// error): the line has closed itself and failure() says which device and why.
+constexpr int kCommEventDeviceLost = 1100;
 
 class SerialLine {
 public:
@@ -100,9 +103,17 @@ public:
     // no device (in memory).
     virtual QString device_path(const QString&) const { return {}; }
 
-    // Called with kCommEventReceive when bytes arrive and with kCommEventSend
-    // when the output has been sent.
+    // Called with kCommEventReceive when bytes arrive, with kCommEventSend
+    // when the output has been sent and with kCommEventDeviceLost when the
+    // device failed.
     std::function<void(int event)> on_comm;
+
+    // Why the line closed itself: its text names the device and gives the
+    // system's reason ("/dev/ttyUSB0: No such file or directory"). Success
+    // otherwise, and again once the port is opened.
+    const SerialOpenResult& failure() const { return failure_; }
+    // The line closed itself because its device failed.
+    bool device_lost() const { return !failure_.ok() && !is_open(); }
 
 protected:
     void raise(int event)
@@ -110,6 +121,21 @@ protected:
         if (on_comm)
             on_comm(event);
     }
+    // The device failed: failure() says why from now on...
+    void device_failed(const SerialOpenResult& reason) { failure_ = reason; }
+    // ...and the port closes, so nothing keeps polling or writing a dead
+    // descriptor; the handler hears of it.
+    void close_failed()
+    {
+        if (failure_.ok() || !is_open())
+            return;
+        close();
+        raise(kCommEventDeviceLost);
+    }
+    void clear_failure() { failure_ = {}; }
+
+private:
+    SerialOpenResult failure_;
 };
 
 // The text beside a port number box: "Device: " and the device the number
@@ -134,6 +160,9 @@ public:
     QSerialPort& port() { return port_; }
 
 private:
+    void port_error(QSerialPort::SerialPortError error);
+
     SerialPortNaming naming_;
     QSerialPort port_;
+    QString path_; // the device of the last opening
 };

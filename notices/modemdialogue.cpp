@@ -92,7 +92,17 @@ void ModemDialogue::on_comm(int comm_event)
         modem_buffer_ += decode_ansi(line_.read(0));
         return;
     }
+    if (comm_event == kCommEventDeviceLost) {
+        device_lost_ = true;
+        cancelled_ = true;
+        return;
+    }
     modem_buffer_ += line_error_text(comm_event);
+}
+
+TestSendOutcome ModemDialogue::stopped_outcome() const
+{
+    return device_lost_ ? TestSendOutcome::DeviceLost : TestSendOutcome::Cancelled;
 }
 
 void ModemDialogue::wait_seconds(double seconds)
@@ -191,7 +201,7 @@ TestSendOutcome ModemDialogue::test_send(const QString& number, const QString& m
         modem_send(command);
         const QString reply = modem_read();
         if (cancelled_)
-            return TestSendOutcome::Cancelled;
+            return stopped_outcome();
         if (!(wants_prompt ? expect_ending(reply, prompt, true) : expect_ok(reply, true)))
             return TestSendOutcome::Failed;
     }
@@ -200,7 +210,7 @@ TestSendOutcome ModemDialogue::test_send(const QString& number, const QString& m
     QString reply;
     const bool submitted = wait_send_result(reply);
     if (cancelled_)
-        return TestSendOutcome::Cancelled;
+        return stopped_outcome();
     if (submitted)
         return TestSendOutcome::Submitted;
     report_modem_error(reply, true);

@@ -40,6 +40,7 @@ enum class TestSendOutcome {
     Submitted,  // the final reply held OK
     Failed,     // a step failed and was reported
     Cancelled,  // the dialogue was cancelled (the window is closing)
+    DeviceLost, // the line's device failed and the line closed itself
 };
 
 class ModemDialogue {
@@ -74,7 +75,7 @@ public:
     void report_modem_error(const QString& reply, bool show);
 
     // The serial line's events: received bytes join the buffer at once; a
-    // line error adds its bracketed text.
+    // line error adds its bracketed text; a failed device ends the dialogue.
     void on_comm(int comm_event);
 
     // Ends the dialogue at its next wait; every later step is skipped.
@@ -87,8 +88,12 @@ private:
     void wait_seconds(double seconds);
     QString take_buffer();
 
+    // Cancelled, or ended by the device.
+    TestSendOutcome stopped_outcome() const;
+
     SerialLine& line_;
     Hooks hooks_;
     QString modem_buffer_;
     bool cancelled_ = false;
+    bool device_lost_ = false;
 };

@@ -77,8 +77,10 @@ SMS_server::SMS_server(SmsSettingsAccess settings, std::unique_ptr<SerialLine> l
         line_ = std::make_unique<QSerialLine>();
     if (auto* serial = dynamic_cast<QSerialLine*>(line_.get())) {
         QSerialPort* port = &serial->port();
+        // The line hears of its errors first: a read error that is the device
+        // failing is reported as that once the line has closed.
         connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
-            if (error == QSerialPort::ReadError)
+            if (error == QSerialPort::ReadError && line_->failure().ok())
                 serial_event_error(kSerialReadErrorNumber, port->errorString());
         });
     }
@@ -101,8 +103,13 @@ SMS_server::SMS_server(SmsSettingsAccess settings, std::unique_ptr<SerialLine> l
     comm_mode_->setCurrentIndex(kDefaultCommMode);
     txtNumber_->selectAll();
     if (controllore_connesso()) {
-        if (server_active())
-            start_connection();
+        // A server left running starts again only on a device it can open.
+        if (server_active()) {
+            if (port_to_start())
+                start_connection();
+            else if (settings_.set_server_active)
+                settings_.set_server_active(false);
+        }
     } else {
         timer1_.stop();
         cancella_campi();
@@ -229,21 +236,34 @@ void SMS_server::stop_connection()
     btnSend_->setEnabled(true);
 }
 
-void SMS_server::btnstart_Click()
+std::optional<qint16> SMS_server::port_to_start()
 {
     const std::optional<qint16> port = sms_port_number(comport_->text());
     if (!port) {
         notifier().error_message(QStringLiteral("Error: %1 - %2")
                                      .arg(kBadSettingsErrorNumber)
                                      .arg(QStringLiteral("Invalid port number: ") + comport_->text()));
-        return;
+        return std::nullopt;
     }
     // The server opens no port, but one it could never open is refused now.
     if (const SerialOpenResult problem = device_problem(*port); !problem.ok()) {
-        log_line(problem.text);
-        notifier().error_message(QStringLiteral("Error: %1 - %2").arg(problem.number()).arg(problem.text));
-        return;
+        report_device(problem);
+        return std::nullopt;
     }
+    return port;
+}
+
+void SMS_server::report_device(const SerialOpenResult& problem)
+{
+    log_line(problem.text);
+    notifier().error_message(QStringLiteral("Error: %1 - %2").arg(problem.number()).arg(problem.text));
+}
+
+void SMS_server::btnstart_Click()
+{
+    const std::optional<qint16> port = port_to_start();
+    if (!port)
+        return;
     log_line(QStringLiteral("Server open"));
     if (settings_.set_server_active)
         settings_.set_server_active(true);
@@ -266,6 +286,11 @@ void SMS_server::show_device()
 }
 
 void SMS_server::btnQuit_Click()
+{
+    stop_server();
+}
+
+void SMS_server::stop_server()
 {
     if (settings_.set_server_active)
         settings_.set_server_active(false);
@@ -302,6 +327,8 @@ void SMS_server::btnSend_Click()
         const TestSendOutcome outcome = dialogue_->test_send(txtNumber_->text(), txtMessage_->text());
         if (outcome == TestSendOutcome::Submitted)
             notifier().message(QStringLiteral("Message was submitted successfully."));
+        else if (outcome == TestSendOutcome::DeviceLost)
+            report_device(line_->failure());
     }
 
     // Clean-up, whatever happened before.
@@ -333,6 +360,16 @@ void SMS_server::serial_event_error(int number, const QString& text)
 
 void SMS_server::Timer1_Timer()
 {
+    // The modem's device gone (an adapter pulled out) stops the server.
+    const std::optional<qint16> port = settings_.server_com ? std::optional<qint16>(settings_.server_com())
+                                                            : sms_port_number(comport_->text());
+    if (port) {
+        if (const SerialOpenResult problem = device_problem(*port); !problem.ok()) {
+            report_device(problem);
+            stop_server();
+            return;
+        }
+    }
     sms_timer_tick(tick_count_);
 }
 

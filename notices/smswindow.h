@@ -84,6 +84,13 @@ private:
     bool server_active() const;
     // What keeps the port's device from being opened, found without opening it.
     SerialOpenResult device_problem(qint16 port) const;
+    // The port every start of the server checks, as the Start button does: a
+    // port number and a device that can be opened; nothing (said in a
+    // message and the log) otherwise.
+    std::optional<qint16> port_to_start();
+    void report_device(const SerialOpenResult& problem);
+    // The server stops and keeps stopped at the next launch.
+    void stop_server();
     void show_device();
 
     SmsSettingsAccess settings_;

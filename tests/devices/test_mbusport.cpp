@@ -57,7 +57,7 @@ TEST_F(MBusPortEvents, LineErrorsChangeNothing)
     set_MSComm2_RTSEnable(true);
     line.input = QByteArray::fromHex("68");
     for (int event : {kCommEventBreak, kCommEventFrame, kCommEventOverrun, kCommEventRxOver, kCommEventRxParity,
-                      kCommEventPortError, 3})
+                      kCommEventDeviceLost, 3})
         MSComm2_OnComm(event);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(MSComm2_RTSEnable());

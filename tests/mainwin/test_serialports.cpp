@@ -1,5 +1,6 @@
 // The settings file's port map: port numbers mapped to devices of their own
-// are read at start-up into the serial layer and written back as read.
+// are read at start-up into the serial layer, and the section is written back
+// as the user wrote it.
 
 #include "link/serialline.h"
 #include "mainwin/settingsfile.h"
@@ -48,7 +49,7 @@ TEST_F(SerialPortsSetting, TheMapIsWrittenBackAsReadAndReadAgain)
 {
     read("[Serial_ports]\r\n12=/dev/serial/by-id/usb-FTDI_RS485-if00\r\n2=/dev/ttyUSB0\r\n");
     const QByteArray written = testo_dati_programma({});
-    EXPECT_TRUE(written.endsWith("[Serial_ports]\r\n2=/dev/ttyUSB0\r\n12=/dev/serial/by-id/usb-FTDI_RS485-if00\r\n"))
+    EXPECT_TRUE(written.endsWith("[Serial_ports]\r\n12=/dev/serial/by-id/usb-FTDI_RS485-if00\r\n2=/dev/ttyUSB0\r\n"))
         << written.right(120).toStdString();
 
     serial_port_map.clear();
@@ -58,6 +59,41 @@ TEST_F(SerialPortsSetting, TheMapIsWrittenBackAsReadAndReadAgain)
 
     read("[GLOBAL]\r\nMDI_MODE=0\r\n");
     EXPECT_TRUE(serial_port_map.empty()) << "a file without the section maps nothing";
+}
+
+// Every line of the section goes back in its place, whether the program took
+// it or not; a ";" starts a comment, on its own line or after a device.
+TEST_F(SerialPortsSetting, EveryLineTheUserWroteIsKeptInItsPlace)
+{
+    const QByteArray section = "[Serial_ports]\r\n"
+                               "; the USB adapters\r\n"
+                               "COM6=/dev/ttyUSB0\r\n"
+                               "8=/dev/ttyACM0 ; modem\r\n"
+                               "2=/dev/ttyUSB1\r\n"
+                               "9=;unplugged for now\r\n";
+    const std::map<int, QString> expected{{2, "/dev/ttyUSB1"}, {8, "/dev/ttyACM0"}};
+    read("[GLOBAL]\r\nMDI_MODE=0\r\n" + section);
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_EQ(serial_port_map, expected) << "round " << round;
+        EXPECT_EQ(serial_device_path("8"), "/dev/ttyACM0");
+        EXPECT_EQ(serial_device_path("9"), "/dev/ttyS8") << "a device of nothing but a comment is none";
+        const QByteArray written = testo_dati_programma({});
+        EXPECT_TRUE(written.endsWith(section)) << written.right(160).toStdString();
+        serial_port_map.clear();
+        read(written);
+    }
+    EXPECT_TRUE(log_texts().contains(QStringLiteral("leggi_porte_seriali(): line left out: COM6=/dev/ttyUSB0")));
+    EXPECT_FALSE(log_texts().contains(QStringLiteral("leggi_porte_seriali(): line left out: ; the USB adapters")))
+        << "a comment is no wrong line";
+}
+
+// A port the map holds beyond the file's lines is written after them.
+TEST_F(SerialPortsSetting, APortAddedInMemoryFollowsTheLinesRead)
+{
+    read("[Serial_ports]\r\n; adapters\r\n5=/dev/ttyUSB0\r\n");
+    serial_port_map[3] = QStringLiteral("/dev/ttyACM1");
+    EXPECT_TRUE(
+        testo_dati_programma({}).endsWith("[Serial_ports]\r\n; adapters\r\n5=/dev/ttyUSB0\r\n3=/dev/ttyACM1\r\n"));
 }
 
 } // namespace

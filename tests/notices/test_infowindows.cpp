@@ -4,6 +4,7 @@
 #include "notices/infowindows.h"
 #include "notices/smswindow.h"
 
+#include "link/serialline.h"
 #include "link/tcplink.h"
 #include "mainwin/desktopservice.h"
 #include "mainwin/logointro.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -168,6 +170,9 @@ TEST_F(InfoWiring, SplashOpensTheActiveSmsServerAndTheProgramCloseKeepsItOn)
     connesso_TCP = true;
     dati_programma.SMS_SERVER_ACTIVE = true;
     dati_programma.SMS_SERVER_COM = 2;
+    // Every start checks the modem's device: port 2 means one that is there.
+    serial_port_map[2] = QStringLiteral("/dev/null");
+    const auto unmap = qScopeGuard([] { serial_port_map.clear(); });
     AzioniFineSplash a;
     a.apri_SMS_server = true;
     window->esegui_fine_splash(a);

@@ -31,3 +31,11 @@ bool PtyPair::start()
     const QFileSystemWatcher watcher({dir_.path()});
     return wait_until([this] { return QFileInfo::exists(master_end()) && QFileInfo::exists(device_end()); }, kStartMs);
 }
+
+void PtyPair::pull_out()
+{
+    if (socat_.state() == QProcess::NotRunning)
+        return;
+    socat_.kill();
+    socat_.waitForFinished(kStartMs);
+}

@@ -6,6 +6,7 @@
 #include "devices/mbusmeter.h"
 #include "devices/mbusport.h"
 #include "devices/mbustreeview.h"
+#include "tests/support/cputime.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/ptypeer.h"
 #include "tests/support/testsupport.h"
@@ -195,8 +196,10 @@ TEST_F(MBusPty, PortInUseAndRefusedTransfers)
     ASSERT_TRUE(other.open(QStringLiteral("1"), kSettings).ok());
     traffic_.text = QStringLiteral("old");
     EXPECT_EQ(read(5), 0);
-    EXPECT_TRUE(traffic_.text.startsWith(kMBusPortBusy + QStringLiteral("\r\n") + ptys_.master_end() + ": "))
-        << "the busy device is named: " << traffic_.text.toStdString();
+    // The busy device is named with the system's reason, not the serial
+    // layer's text about permissions and locking.
+    EXPECT_EQ(traffic_.text, kMBusPortBusy + QStringLiteral("\r\n") + ptys_.master_end() +
+                                 QStringLiteral(": Device or resource busy"));
     other.close();
 
     traffic_.text.clear();
@@ -291,6 +294,35 @@ TEST_F(MBusPty, ASecondClickWhileAReadWaitsKeepsTheTrace)
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("5: M-Bus transfer in progress\r\n"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("5 M-BUS Model:ISTA_ISTAMETER_III_HOT\r\n"))) << text.toStdString();
+}
+
+// The adapter pulled out while the window reads a meter at 300 baud (the
+// pair is killed as the data request leaves): the read ends at once, naming
+// the device and the system's reason, the port is closed, and nothing keeps
+// polling or writing the dead descriptor.
+TEST_F(MBusPty, AnAdapterPulledOutDuringAReadEndsItAndCostsNothing)
+{
+    const QString settings = QStringLiteral("300,E,8,1");
+    start_simulator(QByteArray("meter 9 data=") + kHotWater + " paced\n", settings);
+    Connect_MetetrBus window;
+    window.comm_mode()->setCurrentText(settings);
+    window.RS485_ID()->setText(QStringLiteral("9"));
+    bool pulled = false;
+    QObject::connect(window.LogTxTr_Hex(), &QPlainTextEdit::textChanged, &window, [&] {
+        if (!pulled && window.traffic_text().contains(QStringLiteral("TX> 0x10 0x5B 0x09"))) {
+            pulled = true;
+            ptys_.pull_out();
+        }
+    });
+    window.button(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(pulled) << window.traffic_text().toStdString();
+    const QString text = window.traffic_text();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("9: ") + ptys_.master_end() +
+                              QStringLiteral(": No such file or directory\r\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Device not responding"))) << text.toStdString();
+    EXPECT_FALSE(line_.is_open());
+    EXPECT_LT(cpu_seconds_while_idle(kIdleMeasureMs), kIdleCpuBoundSeconds);
 }
 
 } // namespace

@@ -83,6 +83,7 @@ TEST_F(RtuPty, PortNumberOpensThePtyAndReportsWhatFails)
     QSerialLine other{SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}};
     const SerialOpenResult busy = other.open(QStringLiteral("1"), kSettings);
     EXPECT_EQ(busy.error, SerialOpenError::in_use) << busy.text.toStdString();
+    EXPECT_EQ(busy.text, master_end_ + QStringLiteral(": Device or resource busy"));
     EXPECT_EQ(busy.number(), kPortInUseErrorNumber);
     serial_.close();
     EXPECT_FALSE(serial_.is_open());
@@ -156,6 +157,28 @@ TEST_F(RtuPty, LibmodbusSlaveAnswersThroughTheMaster)
     EXPECT_EQ(answer[2], 2);
     ASSERT_TRUE(ask(1, 4, 100, 2));
     EXPECT_EQ(reg(1), 2101);
+}
+
+// The device of an open line fails (the pair killed, as an adapter pulled
+// out): the line closes itself at once, tells its handler once, and says
+// which device went and why.
+TEST_F(RtuPty, ALineWhoseDeviceFailsClosesItselfAndSaysWhy)
+{
+    ASSERT_TRUE(serial_.open(QStringLiteral("1"), kSettings).ok());
+    EXPECT_TRUE(serial_.failure().ok());
+    QList<int> events;
+    serial_.on_comm = [&](int event) { events.append(event); };
+    serial_.write(QByteArray::fromHex("010300000001"));
+    ptys_.pull_out();
+    ASSERT_TRUE(wait_until([&] { return !serial_.is_open(); }, kAnswerWaitMs));
+    EXPECT_TRUE(serial_.device_lost());
+    EXPECT_EQ(serial_.failure().text, master_end_ + QStringLiteral(": No such file or directory"));
+    EXPECT_EQ(serial_.failure().number(), kNoSuchPortErrorNumber);
+    EXPECT_EQ(events.count(kCommEventDeviceLost), 1);
+    serial_.write(QByteArray::fromHex("00"));
+    process_pending_events();
+    EXPECT_EQ(events.count(kCommEventDeviceLost), 1) << "told once";
+    serial_.on_comm = nullptr;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The SMS window's test send on a real serial layer: "COM 1" at one end of a
 // socat pty pair, the scripted GSM modem at the other, real waits.
 
+#include "notices/smsserver.h"
 #include "notices/smswindow.h"
+#include "tests/support/cputime.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/ptypeer.h"
 #include "tests/support/testsupport.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -61,6 +64,17 @@ protected:
         return wait_until([&] { return received() == bytes; }, kStartMs);
     }
     void send() { window_->findChild<QPushButton*>(QStringLiteral("btnSend"))->click(); }
+    // A window in place of the modem's whose Start and Stop keep the
+    // server's switch in active.
+    void server_window()
+    {
+        SmsSettingsAccess settings;
+        settings.server_active = [this] { return active; };
+        settings.set_server_active = [this](bool on) { active = on; };
+        delete window_.data();
+        window_ = new SMS_server(
+            settings, std::make_unique<QSerialLine>(SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}));
+    }
     void expect_cleaned_up()
     {
         for (const char* name : {"btnSend", "btnQuit"})
@@ -75,6 +89,7 @@ protected:
     PtyPeer modem_;
     QByteArray received_;
     QPointer<SMS_server> window_;
+    bool active = false;
 };
 
 const QByteArray kAllCommands = "AT\rAT+CMGF=1\rAT+CMGS=\"+39555\"\r\nCaldaia OK\x1a";
@@ -124,13 +139,7 @@ TEST_F(SmsPty, SilentModemIsNoAnswer)
 TEST_F(SmsPty, APortWithoutItsDeviceIsReportedByStartAndSend)
 {
     start_modem("silent\n");
-    bool active = false;
-    SmsSettingsAccess settings;
-    settings.server_active = [&] { return active; };
-    settings.set_server_active = [&](bool on) { active = on; };
-    delete window_.data();
-    window_ = new SMS_server(settings,
-                             std::make_unique<QSerialLine>(SerialPortNaming{ptys_.path(), QStringLiteral("ttyS")}));
+    server_window();
     window_->findChild<QLineEdit*>(QStringLiteral("comport"))->setText(QStringLiteral("7"));
     const QString device = ptys_.filePath(QStringLiteral("ttyS6"));
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("comport_device"))->text(), "Device: " + device);
@@ -143,6 +152,52 @@ TEST_F(SmsPty, APortWithoutItsDeviceIsReportedByStartAndSend)
     EXPECT_FALSE(active);
     EXPECT_TRUE(window_->findChild<QPushButton*>(QStringLiteral("btnstart"))->isEnabled());
     EXPECT_FALSE(window_->Timer1().isActive()) << "the server did not start";
+}
+
+// The modem's adapter pulled out while the test send waits for its answer:
+// the dialogue ends at once, the message names the device and the system's
+// reason, the controls come back, and the program goes idle.
+TEST_F(SmsPty, AnAdapterPulledOutDuringATestSendEndsIt)
+{
+    start_modem("reply 5000 \\r\\nOK\\r\\n\n");
+    bool pulled = false;
+    QObject::connect(&modem_.process, &QProcess::readyReadStandardOutput, window_.data(), [&] {
+        if (!pulled && received().startsWith("AT\r")) {
+            pulled = true;
+            ptys_.pull_out();
+        }
+    });
+    send();
+    ASSERT_TRUE(pulled);
+    const QString reason = ptys_.master_end() + QStringLiteral(": No such file or directory");
+    EXPECT_EQ(notes.messages, QStringList{QStringLiteral("Error: 8002 - ") + reason});
+    EXPECT_TRUE(window_->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText().contains(reason));
+    for (const char* name : {"btnSend", "btnQuit"})
+        EXPECT_TRUE(window_->findChild<QPushButton*>(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_LT(cpu_seconds_while_idle(kIdleMeasureMs), kIdleCpuBoundSeconds);
+}
+
+// A running server whose modem's adapter is pulled out stops at its next
+// tick and says which device went and why.
+TEST_F(SmsPty, ARunningServerWhoseDeviceGoesStopsAndSaysSo)
+{
+    start_modem("silent\n");
+    server_window();
+    window_->findChild<QLineEdit*>(QStringLiteral("comport"))->setText(QStringLiteral("1"));
+    window_->findChild<QPushButton*>(QStringLiteral("btnstart"))->click();
+    ASSERT_TRUE(window_->Timer1().isActive());
+    ASSERT_TRUE(active);
+    notes.messages.clear();
+    modem_.stop();
+    ptys_.pull_out();
+    EXPECT_TRUE(wait_until([&] { return !window_->Timer1().isActive(); }, 3 * kSmsTimerMs))
+        << "the server still runs";
+    const QString reason = ptys_.master_end() + QStringLiteral(": No such file or directory");
+    EXPECT_EQ(notes.messages, QStringList{QStringLiteral("Error: 8002 - ") + reason});
+    EXPECT_TRUE(window_->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText().contains(reason));
+    EXPECT_FALSE(active);
+    EXPECT_TRUE(window_->findChild<QPushButton*>(QStringLiteral("btnstart"))->isEnabled());
+    EXPECT_FALSE(window_->findChild<QPushButton*>(QStringLiteral("btnQuit"))->isEnabled());
 }
 
 } // namespace
