@@ -1,6 +1,7 @@
 #include "core/wholefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -26,7 +27,7 @@ QString system_reason(int error)
 
 WholeFileResult failed(int error)
 {
-    return {false, system_reason(error)};
+    return {false, system_reason(error), error};
 }
 
 bool write_all(int fd, const char* data, qsizetype size, int* error)
@@ -46,6 +47,32 @@ bool write_all(int fd, const char* data, qsizetype size, int* error)
         data += n;
         size -= n;
     }
+    return true;
+}
+
+// The whole present content of a file; a missing file is empty.
+bool read_present(const QString& path, QByteArray* out, int* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return errno == ENOENT;
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        out->append(chunk, static_cast<qsizetype>(n));
+    }
+    ::close(fd);
     return true;
 }
 
@@ -108,4 +135,19 @@ WholeFileResult write_whole_file(const QString& path, const QByteArray& bytes, b
         ::close(dir_fd);
     }
     return {true, {}};
+}
+
+WholeFileResult append_whole_file(const QString& path, const QByteArray& bytes)
+{
+    QByteArray whole;
+    int error = 0;
+    if (!read_present(path, &whole, &error))
+        return failed(error);
+    whole.append(bytes);
+    return write_whole_file(path, whole);
+}
+
+QString whole_file_failure(const QString& path, const QString& reason)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }

@@ -7,10 +7,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct WholeFileResult {
     bool ok = false;
     QString reason;  // the system's text for a failure; empty on success
+    int error = 0;   // the system's number (errno) of a failure
     explicit operator bool() const { return ok; }
 };
 
@@ -18,6 +20,14 @@ struct WholeFileResult {
 // exists keeps its permissions.
 WholeFileResult write_whole_file(const QString& path, const QByteArray& bytes, bool owner_only = false);
 
+// The file's present bytes (none when it is missing) followed by `bytes`,
+// written as write_whole_file does: the file grows whole or stays as it was.
+WholeFileResult append_whole_file(const QString& path, const QByteArray& bytes);
+
 // Temporaries of the target that a killed write left behind. write_whole_file
 // removes them itself before it writes.
 QStringList leftover_temporaries(const QString& path);
+
+// The text a failed write is told and logged with: the file, ": " and the
+// system's reason.
+QString whole_file_failure(const QString& path, const QString& reason);
