@@ -147,6 +147,18 @@ WholeFileResult append_whole_file(const QString& path, const QByteArray& bytes)
     return write_whole_file(path, whole);
 }
 
+WholeFileResult append_to_file(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failed(errno);
+    int error = 0;
+    const bool written = write_all(fd, bytes.constData(), bytes.size(), &error);
+    if (::close(fd) != 0 && written)
+        return failed(errno);
+    return written ? WholeFileResult{true, {}, 0} : failed(error);
+}
+
 QString whole_file_failure(const QString& path, const QString& reason)
 {
     return QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;

@@ -24,6 +24,11 @@ WholeFileResult write_whole_file(const QString& path, const QByteArray& bytes, b
 // written as write_whole_file does: the file grows whole or stays as it was.
 WholeFileResult append_whole_file(const QString& path, const QByteArray& bytes);
 
+// Adds bytes at the end of a file that grows a line at a time (created when
+// missing), every write and the close checked; a failure gives the system's
+// reason. A write the system stops part way leaves what it wrote.
+WholeFileResult append_to_file(const QString& path, const QByteArray& bytes);
+
 // Temporaries of the target that a killed write left behind. write_whole_file
 // removes them itself before it writes.
 QStringList leftover_temporaries(const QString& path);

@@ -74,19 +74,9 @@ using Files = QMap<QString, QByteArray>;
 Files files_in(const QString& folder)
 {
     Files out;
-    for (const QString& n : QDir(folder).entryList(QDir::Files)) {
-        QFile f(QDir(folder).filePath(n));
-        if (f.open(QIODevice::ReadOnly))
-            out.insert(n, f.readAll());
-    }
+    for (const QString& n : QDir(folder).entryList(QDir::Files))
+        out.insert(n, read_file(QDir(folder).filePath(n)));
     return out;
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 class ProgramKill : public ProgramFixture {
@@ -144,7 +134,7 @@ TEST_F(ProgramKill, AKilledExportLeavesEachFileEarlierOrWhole)
 {
     for (int n = 1; n <= 8; ++n) {
         for (auto it = earlier_exports_.cbegin(); it != earlier_exports_.cend(); ++it)
-            put(QDir(exports()).filePath(it.key()), it.value());
+            write_file(QDir(exports()).filePath(it.key()), it.value());
         FolderChanges changes(exports());
         ASSERT_TRUE(changes.ok());
         QProcess program;
@@ -160,12 +150,21 @@ TEST_F(ProgramKill, AKilledExportLeavesEachFileEarlierOrWhole)
 TEST_F(ProgramKill, AKilledSettingsWriteLeavesTheEarlierOrTheWholeFile)
 {
     const QString settings = QDir(program_folder()).filePath(QStringLiteral("quarvel.ini"));
-    // The same settings with one line more: the program writes them back without it.
+    // The settings of the first run with one line more; a run to its end
+    // from them gives the whole file the killed runs must leave, or none.
     const QByteArray earlier = whole_settings_ + "\r\n";
+    write_file(settings, earlier);
+    {
+        QProcess program;
+        ASSERT_TRUE(start(program));
+        kill_now(program, SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(15000));
+    }
+    const Files whole{{QStringLiteral("quarvel.ini"), files_in(program_folder()).value(QStringLiteral("quarvel.ini"))}};
+    ASSERT_NE(whole.first(), earlier);
     const Files before{{QStringLiteral("quarvel.ini"), earlier}};
-    const Files whole{{QStringLiteral("quarvel.ini"), whole_settings_}};
     for (int n = 1; n <= 4; ++n) {
-        put(settings, earlier);
+        write_file(settings, earlier);
         QProcess program;
         ASSERT_TRUE(start(program));
         FolderChanges changes(program_folder());

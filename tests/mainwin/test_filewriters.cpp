@@ -35,19 +35,6 @@
 
 namespace {
 
-QByteArray read_all(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 // Every entry of a folder, hidden ones included.
 QStringList listing(const QString& folder)
 {
@@ -108,13 +95,25 @@ private:
     std::deque<QByteArray> answers_;
 };
 
+// A full-size controller of maker 1, model 1 (the writers may change it).
+void connect_board()
+{
+    reset_identity_state();
+    scheda_connessa.serial = QStringLiteral("#0011223344AA");
+    scheda_connessa.costruttore = 1;
+    scheda_connessa.modello = 1;
+    scheda_connessa.tipo_scheda = 15;
+    scheda_connessa.Firmware_ver = QStringLiteral("2.50");
+}
+
 void store_event_and_sample()
 {
-    ASSERT_TRUE(LocalDb::exec(QStringLiteral("INSERT INTO logeventi (Qvserial,data,IDevento,Evento,dato1,dato2,descr) "
-                                             "VALUES (?,?,?,?,?,?,?)"),
-                              {scheda_connessa.serial, QStringLiteral("2024-03-05 14:03:07"), 7,
-                               QStringLiteral("Accensione"), QStringLiteral("1"), QStringLiteral("2"),
-                               QStringLiteral("info")}));
+    for (int id = 1; id <= 40; ++id)
+        ASSERT_TRUE(LocalDb::exec(QStringLiteral("INSERT INTO logeventi (Qvserial,data,IDevento,Evento,dato1,dato2,descr) "
+                                                 "VALUES (?,?,?,?,?,?,?)"),
+                                  {scheda_connessa.serial, QStringLiteral("2024-03-05 14:03:07"), id,
+                                   QStringLiteral("Accensione"), QStringLiteral("1"), QStringLiteral("2"),
+                                   QStringLiteral("info")}));
     for (int idx = 1; idx <= 20; ++idx)
         ASSERT_TRUE(LocalDb::exec(QStringLiteral("INSERT INTO logdati (Qvserial,idx,data,TempFumi,TempFiamma,TempOUT,"
                                                  "TempIN,TExter,Lambda,TSolare,TBoiler,Camera_Pa,Press_vapore) "
@@ -130,6 +129,11 @@ struct Writer {
     const char* folder;                      // where the file goes, under the data folder
     std::function<void(FileWriters&)> run;   // one whole write, as the program makes it
     bool shown;                              // the failure is shown, not only logged
+    // The program log has room for the failure's line under the cap. The
+    // report without a server is one line, shorter than any log line about
+    // it: the full disk takes the log too (its file failure is logged in
+    // the report's own tests).
+    bool log_fits = true;
 };
 
 class FileWriters : public ServicesFixture, public ::testing::WithParamInterface<Writer> {
@@ -145,12 +149,7 @@ protected:
             QDir(dir.path()).mkpath(QString::fromLatin1(f));
         carica_tabelle_costruttori();
         STR_quarvel_trap_error = messaggi_predefiniti();
-        reset_identity_state();
-        scheda_connessa.serial = QStringLiteral("#0011223344AA");
-        scheda_connessa.costruttore = 1;
-        scheda_connessa.modello = 1;
-        scheda_connessa.tipo_scheda = 15;
-        scheda_connessa.Firmware_ver = QStringLiteral("2.50");
+        connect_board();
         richieste_query = {};
         init_localdb();
         ASSERT_TRUE(localdb_available());
@@ -248,7 +247,7 @@ const Writer kWriters[] = {
      false},
     {"EventLogExport", "Log_dati", [](FileWriters&) { esporta_eventi_SDF(true); }, true},
     {"ChartExport", "Graphics_data", [](FileWriters&) { esporta_grafico(); }, true},
-    {"ServerReport", "sondalog", run_report, true},
+    {"ServerReport", "sondalog", run_report, true, false},
     {"FirmwareImage", "bios", run_firmware_check, true},
 };
 
@@ -266,28 +265,23 @@ TEST_P(FileWriters, AFullDiskLeavesTheEarlierFileWholeAndIsTold)
     ASSERT_EQ(made.size(), 1) << "the writer made no file, or more than one: " << made.join(' ').toStdString()
                               << "\n" << log_texts().join('\n').toStdString();
     const QString target = QDir(folder).filePath(made.first());
-    const QByteArray whole = read_all(target);
+    const QByteArray whole = read_file(target);
     ASSERT_GT(whole.size(), 16);
 
     // An earlier file of that name, a disk full one byte before the end.
     const QByteArray earlier = QByteArrayLiteral("earlier file\r\nkept byte for byte\r\n");
-    put(target, earlier);
+    write_file(target, earlier);
     const QStringList files = listing(folder);
     remove_logs();
     notes.messages.clear();
-    reset_identity_state();
-    scheda_connessa.serial = QStringLiteral("#0011223344AA");
-    scheda_connessa.costruttore = 1;
-    scheda_connessa.modello = 1;
-    scheda_connessa.tipo_scheda = 15;
-    scheda_connessa.Firmware_ver = QStringLiteral("2.50");
+    connect_board();
     {
         FileSizeCap cap(static_cast<rlim_t>(whole.size() - 1));
         ASSERT_TRUE(cap.ok());
         w.run(*this);
     }
 
-    const QByteArray now = read_all(target);
+    const QByteArray now = read_file(target);
     EXPECT_TRUE(now == earlier) << "the earlier file became " << now.size() << " bytes: "
                                 << now.left(60).toPercentEncoding(" ").toStdString();
     EXPECT_EQ(listing(folder), files) << "a temporary stayed beside the file";
@@ -299,7 +293,9 @@ TEST_P(FileWriters, AFullDiskLeavesTheEarlierFileWholeAndIsTold)
                 return true;
         return false;
     };
-    EXPECT_TRUE(tells(log_texts())) << "log:\n" << log_texts().join('\n').toStdString();
+    if (w.log_fits) {
+        EXPECT_TRUE(tells(log_texts())) << "log:\n" << log_texts().join('\n').toStdString();
+    }
     if (w.shown) {
         EXPECT_TRUE(tells(notes.messages)) << "shown:\n" << notes.messages.join('\n').toStdString();
     }
