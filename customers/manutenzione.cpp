@@ -11,7 +11,6 @@
 #include "core/wholefile.h"
 #include "link/identity.h"
 
-
 #include <cmath>
 
 ManutenzioneHooks manutenzione_hooks;

@@ -64,6 +64,25 @@ TEST_F(WholeFile, AWriteThatFailsLeavesTheEarlierFileWhole)
     }
 }
 
+// A file that grows whole: the new bytes after the present ones, or on a
+// full disk the file as it was; a missing file starts empty.
+TEST_F(WholeFile, AppendingGrowsTheFileWholeOrLeavesIt)
+{
+    ASSERT_TRUE(append_whole_file(target(), "first\r\n").ok);
+    ASSERT_TRUE(append_whole_file(target(), "second\r\n").ok);
+    EXPECT_EQ(read_file(target()), "first\r\nsecond\r\n");
+    WholeFileResult r;
+    {
+        FileSizeCap limit(20);
+        ASSERT_TRUE(limit.ok());
+        r = append_whole_file(target(), "a third line too long\r\n");
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, EFBIG);
+    EXPECT_EQ(read_file(target()), "first\r\nsecond\r\n");
+    EXPECT_EQ(names_in(dir.path()), QStringList{"quarvel.ini"});
+}
+
 TEST_F(WholeFile, AFolderThatCannotBeWrittenGivesTheSystemsReason)
 {
     const auto r = write_whole_file(dir.filePath(QStringLiteral("missing/quarvel.ini")), "x");
