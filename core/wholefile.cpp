@@ -102,11 +102,12 @@ WholeFileResult write_whole_file(const QString& path, const QByteArray& bytes, b
     if (fd < 0)
         return failed(errno);
 
-    // mkstemp makes the file owner-only; an existing target keeps its mode,
-    // a new one gets the usual mode unless it must stay private.
-    struct stat st {};
+    // mkstemp makes the file owner-only; a private file stays so (also where
+    // an earlier file was readable by others), an existing target keeps its
+    // mode, a new one gets the usual mode.
     mode_t mode = 0600;
-    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &st) == 0) {
+    struct stat st {};
+    if (!owner_only && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else if (!owner_only) {
         const mode_t mask = ::umask(0);

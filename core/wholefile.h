@@ -16,8 +16,8 @@ struct WholeFileResult {
     explicit operator bool() const { return ok; }
 };
 
-// owner_only: a file created here is readable by its owner alone. A file that
-// exists keeps its permissions.
+// owner_only: the file is readable by its owner alone, also where an earlier
+// file was not. Otherwise a file that exists keeps its permissions.
 WholeFileResult write_whole_file(const QString& path, const QByteArray& bytes, bool owner_only = false);
 
 // The file's present bytes (none when it is missing) followed by `bytes`,

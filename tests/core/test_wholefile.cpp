@@ -109,6 +109,11 @@ TEST_F(WholeFile, PermissionsAreKeptOrOwnerOnlyWhenAsked)
     const QString fresh = dir.filePath(QStringLiteral("secret.mdb"));
     ASSERT_TRUE(write_whole_file(fresh, "s", true).ok);
     EXPECT_EQ(mode_of(fresh), mode_t(0600));
+
+    // A private file left readable by others is tightened when rewritten.
+    QFile::setPermissions(fresh, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(write_whole_file(fresh, "s", true).ok);
+    EXPECT_EQ(mode_of(fresh), mode_t(0600));
 }
 
 }  // namespace
