@@ -32,6 +32,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -135,6 +136,11 @@ struct Writer {
     // the report's own tests).
     bool log_fits = true;
 };
+
+void PrintTo(const Writer& w, std::ostream* os)
+{
+    *os << w.name;
+}
 
 class FileWriters : public ServicesFixture, public ::testing::WithParamInterface<Writer> {
 protected:
