@@ -1,8 +1,10 @@
 #include "core/boileroptions.h"
 
 #include "core/ansicodec.h"
+#include "core/programlog.h"
 #include "core/programsettings.h"
 #include "core/services.h"
+#include "core/wholefile.h"
 
 #include <QFile>
 
@@ -140,6 +142,9 @@ void salva_opzioni_caldaia(const QString& path)
     ini.value(kAlarmKey, opzioni_caldaia.CUSTOM_ALARM_FILE);
     ini.line(QString());
     QString error;
-    if (!ini.save(path, false, &error))
-        notifier().message(error);
+    if (!ini.save(path, false, &error)) {
+        const QString text = whole_file_failure(path, error);
+        write_log_program(QStringLiteral("salva_opzioni_caldaia() ERROR: ") + text);
+        notifier().message(text);
+    }
 }

@@ -3,9 +3,12 @@
 #include "core/ansicodec.h"
 #include "core/programsettings.h"
 #include "core/services.h"
+#include "core/wholefile.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
 
 namespace {
 // The cause of the last failure shown to the user; a failure with the same
@@ -35,24 +38,21 @@ QString program_log_line(const QTime& time, const QString& text)
 void write_log_program(const QString& text)
 {
     const QString path = program_log_path(clock_service().local_now().date());
-    QFile file(path);
+    const QByteArray line =
+        encode_ansi(program_log_line(clock_service().local_now().time(), text)) + QByteArrayLiteral("\r\n");
     // The folder is made when the file cannot be opened without it, not
     // looked for at every line.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    WholeFileResult r = append_to_file(path, line);
+    if (!r && r.error == ENOENT) {
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder)) {
             report_failure(QStringLiteral("Cannot create the log folder %1").arg(folder));
             return;
         }
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            report_failure(file.errorString() + QStringLiteral(": ") + path);
-            return;
-        }
+        r = append_to_file(path, line);
     }
-    const QByteArray line =
-        encode_ansi(program_log_line(clock_service().local_now().time(), text)) + QByteArrayLiteral("\r\n");
-    if (file.write(line) != line.size() || !file.flush()) {
-        report_failure(file.errorString() + QStringLiteral(": ") + path);
+    if (!r) {
+        report_failure(r.reason + QStringLiteral(": ") + path);
         return;
     }
     last_failure.clear();

@@ -6,9 +6,9 @@
 #include "core/programsettings.h"
 #include "core/services.h"
 #include "core/unicodereader.h"
+#include "core/wholefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 LineArray righe_file = make_line_array(kRigheFileSize);
 
@@ -268,26 +268,8 @@ QByteArray IniWriter::bytes(int code_page) const
 
 bool IniWriter::save(const QString& path, bool owner_only, QString* error) const
 {
-    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (owner_only && !QFile::exists(path)) {
-        // Create the file owner-only first: the saved copy keeps its permissions.
-        QFile empty(path);
-        if (empty.open(QIODevice::WriteOnly))
-            empty.setPermissions(owner);
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write(bytes());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (owner_only)
-        QFile::setPermissions(path, owner);
-    return true;
+    const WholeFileResult r = write_whole_file(path, bytes(), owner_only);
+    if (!r && error)
+        *error = r.reason;
+    return r.ok;
 }

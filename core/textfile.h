@@ -59,7 +59,8 @@ public:
     void value(const QString& key, const QString& value);
     void line(const QString& text);
     QByteArray bytes(int code_page = 1252) const;
-    // Writes the file; owner_only creates it readable by its owner alone.
+    // Replaces the file whole (or leaves it as it was); owner_only creates it
+    // readable by its owner alone. error receives the system's reason.
     bool save(const QString& path, bool owner_only, QString* error = nullptr) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "core/wholefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -26,7 +27,7 @@ QString system_reason(int error)
 
 WholeFileResult failed(int error)
 {
-    return {false, system_reason(error)};
+    return {false, system_reason(error), error};
 }
 
 bool write_all(int fd, const char* data, qsizetype size, int* error)
@@ -46,6 +47,32 @@ bool write_all(int fd, const char* data, qsizetype size, int* error)
         data += n;
         size -= n;
     }
+    return true;
+}
+
+// The whole present content of a file; a missing file is empty.
+bool read_present(const QString& path, QByteArray* out, int* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return errno == ENOENT;
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        out->append(chunk, static_cast<qsizetype>(n));
+    }
+    ::close(fd);
     return true;
 }
 
@@ -75,11 +102,12 @@ WholeFileResult write_whole_file(const QString& path, const QByteArray& bytes, b
     if (fd < 0)
         return failed(errno);
 
-    // mkstemp makes the file owner-only; an existing target keeps its mode,
-    // a new one gets the usual mode unless it must stay private.
-    struct stat st {};
+    // mkstemp makes the file owner-only; a private file stays so (also where
+    // an earlier file was readable by others), an existing target keeps its
+    // mode, a new one gets the usual mode.
     mode_t mode = 0600;
-    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &st) == 0) {
+    struct stat st {};
+    if (!owner_only && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else if (!owner_only) {
         const mode_t mask = ::umask(0);
@@ -108,4 +136,31 @@ WholeFileResult write_whole_file(const QString& path, const QByteArray& bytes, b
         ::close(dir_fd);
     }
     return {true, {}};
+}
+
+WholeFileResult append_whole_file(const QString& path, const QByteArray& bytes)
+{
+    QByteArray whole;
+    int error = 0;
+    if (!read_present(path, &whole, &error))
+        return failed(error);
+    whole.append(bytes);
+    return write_whole_file(path, whole);
+}
+
+WholeFileResult append_to_file(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failed(errno);
+    int error = 0;
+    const bool written = write_all(fd, bytes.constData(), bytes.size(), &error);
+    if (::close(fd) != 0 && written)
+        return failed(errno);
+    return written ? WholeFileResult{true, {}, 0} : failed(error);
+}
+
+QString whole_file_failure(const QString& path, const QString& reason)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }

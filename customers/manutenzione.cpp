@@ -8,9 +8,8 @@
 #include "core/services.h"
 #include "core/textfile.h"
 #include "core/vocabulary.h"
+#include "core/wholefile.h"
 #include "link/identity.h"
-
-#include <QFile>
 
 #include <cmath>
 
@@ -112,31 +111,30 @@ QString con_lingua(const QString& base)
     return base + QLatin1Char('.') + language_state.language_code;
 }
 
-// A file of the export, written line by line in the ANSI code page with CR LF.
+// A file of the export: its lines in the ANSI code page with CR LF, written
+// whole at the end (an earlier file stays as it was when the write fails).
 class FileExport {
 public:
-    explicit FileExport(const QString& path) : file_(path) {}
-    bool apri() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
-    bool scrivi(const QString& riga)
-    {
-        const QByteArray bytes = encode_ansi(riga + QStringLiteral("\r\n"));
-        return file_.write(bytes) == bytes.size();
-    }
+    explicit FileExport(const QString& path) : path_(path) {}
+    void scrivi(const QString& riga) { bytes_ += encode_ansi(riga + QStringLiteral("\r\n")); }
     bool chiudi()
     {
-        const bool ok = !file_.isOpen() || file_.flush();
-        file_.close();
-        return ok && file_.error() == QFileDevice::NoError;
+        const WholeFileResult r = write_whole_file(path_, bytes_);
+        failure_ = r;
+        return r.ok;
     }
-    // The log line of a failure: the prefix, the number, a blank and the text.
+    // The log line of a failure: the prefix, the system's number, a blank,
+    // the file and the system's reason.
     QString errore(const QString& nome) const
     {
-        return nome + QStringLiteral("() ERROR:") + QString::number(file_.error()) + QLatin1Char(' ') +
-               file_.errorString();
+        return nome + QStringLiteral("() ERROR:") + QString::number(failure_.error) + QLatin1Char(' ') +
+               whole_file_failure(path_, failure_.reason);
     }
 
 private:
-    QFile file_;
+    QString path_;
+    QByteArray bytes_;
+    WholeFileResult failure_;
 };
 
 // Makers from code 1 until the first code without a name, each with its
@@ -270,15 +268,6 @@ void esegui_esportazione(const EsportazioneSql& e)
     FileExport principale(cartella + e.file);
     FileExport secondo(cartella + e.secondo_file);
     const bool con_secondo = !e.secondo_file.isEmpty();
-    const auto fallisci = [&](const FileExport& f) {
-        write_log_program(f.errore(e.nome));
-        principale.chiudi();
-        secondo.chiudi();
-    };
-    if (!principale.apri())
-        return fallisci(principale);
-    if (con_secondo && !secondo.apri())
-        return fallisci(secondo);
 
     bool in_transazione = false;
     if (invia) {
@@ -286,31 +275,23 @@ void esegui_esportazione(const EsportazioneSql& e)
         if (conferma_cancellazione)
             SQLcmd_RdoConn(e.cancellazione);
     }
-    const auto annulla = [&] {
-        if (in_transazione)
-            Rollback_RdoConn();
-    };
     for (qsizetype i = 0; i < e.righe.size(); ++i) {
         const RigaSql& r = e.righe.at(i);
         if (invia)
             SQLcmd_RdoConn(r.sql, r.valori);
-        if (!principale.scrivi(r.testo)) {
-            annulla();
-            return fallisci(principale);
-        }
-        if (con_secondo && !secondo.scrivi(e.righe_seconde.value(i))) {
-            annulla();
-            return fallisci(secondo);
-        }
+        principale.scrivi(r.testo);
+        if (con_secondo)
+            secondo.scrivi(e.righe_seconde.value(i));
     }
-    if (!principale.chiudi()) {
-        annulla();
-        return fallisci(principale);
-    }
-    if (con_secondo && !secondo.chiudi()) {
-        annulla();
-        return fallisci(secondo);
-    }
+    const auto fallita = [&](const FileExport& f) {
+        if (in_transazione)
+            Rollback_RdoConn();
+        write_log_program(f.errore(e.nome));
+    };
+    if (!principale.chiudi())
+        return fallita(principale);
+    if (con_secondo && !secondo.chiudi())
+        return fallita(secondo);
     if (in_transazione)
         Commit_RdoConn();
 }
@@ -346,13 +327,9 @@ void export_FW_update()
 {
     const QString cartella = manutenzione_hooks.BIOS_OS_path ? manutenzione_hooks.BIOS_OS_path() : QString();
     FileExport indice(cartella + QStringLiteral("FW_Update.txt"));
-    bool ok = indice.apri();
-    for (const QString& riga : righe_FW_update()) {
-        if (!ok)
-            break;
-        ok = indice.scrivi(riga);
-    }
-    if (!indice.chiudi() || !ok)
+    for (const QString& riga : righe_FW_update())
+        indice.scrivi(riga);
+    if (!indice.chiudi())
         write_log_program(indice.errore(kPrefissoFw));
 }
 

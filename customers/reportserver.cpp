@@ -11,6 +11,7 @@
 #include "core/timezonestate.h"
 #include "core/valuedisplay.h"
 #include "core/vocabulary.h"
+#include "core/wholefile.h"
 #include "customers/archivioclienti.h"
 #include "link/presets.h"
 
@@ -109,25 +110,34 @@ RigaConnessione leggi_connessione(const QSqlQuery& q)
     return c;
 }
 
-// The report file: every line with CR LF, Windows-1252.
+// The report file: every line with CR LF, Windows-1252, gathered and written
+// whole at the end, so an earlier file of the name stays until the new one
+// is complete.
 class FileReport {
 public:
     bool crea(const QString& path)
     {
-        file_.setFileName(path);
-        return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        path_ = path;
+        bytes_.clear();
+        return true;
     }
     bool scrivi(const QString& riga)
     {
-        const QByteArray b = encode_ansi(riga + kCrLf);
-        return file_.write(b) == b.size();
+        bytes_ += encode_ansi(riga + kCrLf);
+        return true;
     }
-    QString errore() const { return file_.errorString(); }
-    qint32 numero_errore() const { return static_cast<qint32>(file_.error()); }
-    void chiudi() { file_.close(); }
+    QString errore() const { return whole_file_failure(path_, esito_.reason); }
+    qint32 numero_errore() const { return esito_.error; }
+    bool chiudi()
+    {
+        esito_ = write_whole_file(path_, bytes_);
+        return esito_.ok;
+    }
 
 private:
-    QFile file_;
+    QString path_;
+    QByteArray bytes_;
+    WholeFileResult esito_;
 };
 
 // One run of the report, from its connection to its end.
@@ -191,9 +201,12 @@ QString Report::esegui()
     // The end.
     conn_.chiudi();
     vista_.imposta_stato(StatoReport::Ended);
-    file_.chiudi();
     if (!creato)
         return QString();
+    if (!file_.chiudi()) {
+        fallimento(kPassoFile, {file_.numero_errore(), file_.errore(), {}}, false);
+        return QString();
+    }
     vista_.apri_file(path);
     return path;
 }

@@ -521,7 +521,8 @@ void Quarvel_mdi::salva_alla_chiusura()
                           QStringLiteral(" left as it is: it could not be read at start-up"));
         return;
     }
-    salva_dati_programma(posizione());
+    // A failed write is logged; it is shown while the window is still up.
+    salva_dati_programma(posizione(), !isHidden());
 }
 
 void Quarvel_mdi::redraw_form()

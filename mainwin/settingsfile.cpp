@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "core/signalsalarms.h"
 #include "core/texttable.h"
+#include "core/wholefile.h"
 #include "mainwin/programstate.h"
 #include "mainwin/serialports.h"
 
@@ -346,12 +347,15 @@ QByteArray testo_dati_programma(const WindowPlace& window)
     return scrittore_dati_programma(window).bytes();
 }
 
-bool salva_dati_programma(const WindowPlace& window)
+bool salva_dati_programma(const WindowPlace& window, bool show_failure)
 {
     const QString path = QDir(program_settings.program_path).filePath(kSettingsFileName);
     QString error;
     if (scrittore_dati_programma(window).save(path, true, &error))
         return true;
-    notifier().message(error, kAppTitle);
+    const QString text = whole_file_failure(path, error);
+    write_log_program(QStringLiteral("salva_dati_programma() ERROR: ") + text);
+    if (show_failure)
+        notifier().message(text, kAppTitle);
     return false;
 }

@@ -89,9 +89,11 @@ void dati_programma_mancanti();
 // The bytes of the settings file for the settings in memory.
 QByteArray testo_dati_programma(const WindowPlace& window);
 
-// Writes program_path + "quarvel.ini" (owner-only: it holds the mail
-// password); a failure is shown in a message box. False on failure.
-bool salva_dati_programma(const WindowPlace& window);
+// Replaces program_path + "quarvel.ini" whole (owner-only: it holds the mail
+// password). A failure leaves the earlier file, is logged with the file and
+// the system's reason and, with show_failure, shown in a message box. False
+// on failure.
+bool salva_dati_programma(const WindowPlace& window, bool show_failure = true);
 
 // True when the "-Q" text equals the maintenance text of the settings (case
 // counts); an empty maintenance text matches nothing.

@@ -9,10 +9,10 @@
 #include "core/programsettings.h"
 #include "core/services.h"
 #include "core/valuedisplay.h"
+#include "core/wholefile.h"
 #include "link/identity.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -173,21 +173,17 @@ ChartExportOutcome esporta_grafico()
     if (!records) {
         out.error = records.error_number + u' ' + records.error_text;
     } else {
-        QFile file(out.path);
-        if (!file.open(QIODevice::Append)) {
-            out.error = file.errorString();
-        } else {
-            // Line by line: what was written before a failure stays in the file.
-            bool written = file.write(encode_ansi(chart_export_header() + QStringLiteral("\r\n"))) >= 0;
-            for (qsizetype i = 0; written && i < records.rows.size(); ++i)
-                written = file.write(encode_ansi(chart_export_line(records.rows[i]) + QStringLiteral("\r\n"))) >= 0;
-            written = file.flush() && written;
-            if (written) {
-                out.ok = true;
-                return out;
-            }
-            out.error = file.errorString();
+        // The records go after whatever the file already holds; the file
+        // grows whole or, when the write fails, stays as it was.
+        QByteArray bytes = encode_ansi(chart_export_header() + QStringLiteral("\r\n"));
+        for (const QSqlRecord& record : records.rows)
+            bytes += encode_ansi(chart_export_line(record) + QStringLiteral("\r\n"));
+        const WholeFileResult r = append_whole_file(out.path, bytes);
+        if (r) {
+            out.ok = true;
+            return out;
         }
+        out.error = whole_file_failure(out.path, r.reason);
     }
     write_log_program(QStringLiteral("Export_grafico_Click() ") + out.error);
     notifier().message(out.error);

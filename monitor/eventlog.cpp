@@ -9,6 +9,7 @@
 #include "core/programsettings.h"
 #include "core/services.h"
 #include "core/timezonestate.h"
+#include "core/wholefile.h"
 #include "datawindow/entryvalue.h"
 #include "link/eventlog.h"
 #include "link/identity.h"
@@ -16,7 +17,6 @@
 #include "link/tcplink.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -130,16 +130,16 @@ EventExportOutcome esporta_eventi_SDF(bool utc)
                                                nome_modello(scheda_connessa.costruttore, scheda_connessa.modello),
                                                scheda_connessa.serial, clock_service().local_now());
         out.path = QDir(program_settings.app_path + QStringLiteral("Log_dati")).filePath(name);
-        // Written whole or not at all: a failure leaves no partial file.
-        QSaveFile file(out.path);
-        if (file.open(QIODevice::WriteOnly) &&
-            file.write(event_export_bytes(events.rows, utc, GetTimeZoneInfo())) >= 0 && file.commit()) {
+        // Written whole or not at all: a failure leaves an earlier file as it was.
+        const WholeFileResult r =
+            write_whole_file(out.path, event_export_bytes(events.rows, utc, GetTimeZoneInfo()));
+        if (r) {
             out.kind = EventExportOutcome::Kind::Written;
             notifier().message(QStringLiteral("File :\r\n") + out.path + QStringLiteral("\r\n created"));
             return out;
         }
         out.kind = EventExportOutcome::Kind::Failed;
-        out.error = QStringLiteral("esporta_eventi_SDF() ") + file.errorString();
+        out.error = QStringLiteral("esporta_eventi_SDF() ") + whole_file_failure(out.path, r.reason);
     }
     write_log_program(out.error);
     notifier().message(out.error);

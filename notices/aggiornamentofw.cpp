@@ -4,9 +4,9 @@
 #include "core/programlog.h"
 #include "core/services.h"
 #include "core/wait.h"
+#include "core/wholefile.h"
 #include "link/identity.h"
 
-#include <QSaveFile>
 
 #include <iterator>
 
@@ -238,10 +238,11 @@ void ControlloAggiornamento::controlla_immagine()
         vista_->nota(nota_);
         return;
     }
-    QSaveFile file(upgrade_hooks.BIOS_OS_path() + v.USER_BIOS_file + QStringLiteral(".hex"));
-    const bool scritto = file.open(QIODevice::WriteOnly) && file.write(documento) == documento.size() && file.commit();
-    if (!scritto) {
-        notifier().message(file.errorString());
+    const QString immagine = upgrade_hooks.BIOS_OS_path() + v.USER_BIOS_file + QStringLiteral(".hex");
+    if (const WholeFileResult r = write_whole_file(immagine, documento); !r) {
+        const QString testo = whole_file_failure(immagine, r.reason);
+        write_log_program(kLog + QStringLiteral("ERROR: ") + testo);
+        notifier().message(testo);
         return;
     }
     if (!versione_piu_nuova(v.USER_Last_ver, scheda_connessa.Firmware_ver)) {

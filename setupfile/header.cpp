@@ -139,7 +139,7 @@ IniWriter testo_header_parm(const QString& valve_list, const QString& recipe_lis
     return w;
 }
 
-bool EXPORT_header_parm(const QString& path, const QString& valve_list, const QString& recipe_list,
+bool EXPORT_header_parm(const SetupTarget& path, const QString& valve_list, const QString& recipe_list,
                         const QString& event_list)
 {
     return scrivi_setup(path, testo_header_parm(valve_list, recipe_list, event_list), SetupWrite::Create,

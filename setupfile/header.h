@@ -3,7 +3,7 @@
 // the controller a file was taken from, written on export and read (and
 // accepted or refused) on import into file_header_parm and the list texts.
 
-#include "core/textfile.h"
+#include "setupfile/setupwriter.h"
 
 #include <QString>
 
@@ -18,7 +18,7 @@ IniWriter testo_header_parm(const QString& valve_list, const QString& recipe_lis
 
 // Creates the file (or empties it) and writes the header; false when the file
 // could not be written (the error was shown).
-bool EXPORT_header_parm(const QString& path, const QString& valve_list, const QString& recipe_list,
+bool EXPORT_header_parm(const SetupTarget& path, const QString& valve_list, const QString& recipe_list,
                         const QString& event_list);
 
 // Reads section GLOBAL of the loaded file into file_header_parm and the three

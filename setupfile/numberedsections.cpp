@@ -246,7 +246,7 @@ SetupSection valve_section(int number)
     return s;
 }
 
-bool append_numbered(const QString& path, const QList<SetupSection>& sections, int blank_lines, const char* who,
+bool append_numbered(const SetupTarget& path, const QList<SetupSection>& sections, int blank_lines, const char* who,
                      bool no_data = false)
 {
     IniWriter out;
@@ -310,7 +310,7 @@ QList<SetupSection> sezione_ricetta_ML(int code)
     return {s};
 }
 
-bool EXPORT_ricetta(const QString& path, qint16 index, qint16 code, bool no_data)
+bool EXPORT_ricetta(const SetupTarget& path, qint16 index, qint16 code, bool no_data)
 {
     if (index_refused(index, kRicetteLast, "EXPORT_ricetta"))
         return false;
@@ -320,7 +320,7 @@ bool EXPORT_ricetta(const QString& path, qint16 index, qint16 code, bool no_data
     return append_numbered(path, s, blank_lines_after(code), "EXPORT_ricetta", no_data);
 }
 
-bool EXPORT_ricetta_ML(const QString& path, qint16 index, qint16 code)
+bool EXPORT_ricetta_ML(const SetupTarget& path, qint16 index, qint16 code)
 {
     if (index_refused(index, 0, "EXPORT_ricetta_ML"))
         return false;
@@ -330,14 +330,14 @@ bool EXPORT_ricetta_ML(const QString& path, qint16 index, qint16 code)
     return append_numbered(path, s, blank_lines_after(code), "EXPORT_ricetta_ML");
 }
 
-bool EXPORT_rtc_event(const QString& path, qint16 index)
+bool EXPORT_rtc_event(const SetupTarget& path, qint16 index)
 {
     if (index_refused(index, kEventiRTCLast, "EXPORT_rtc_event"))
         return false;
     return append_numbered(path, {rtc_section(index + 1)}, 1, "EXPORT_rtc_event");
 }
 
-bool EXPORT_miscelatrice(const QString& path, qint16 index)
+bool EXPORT_miscelatrice(const SetupTarget& path, qint16 index)
 {
     if (index_refused(index, kValvoleLast, "EXPORT_miscelatrice"))
         return false;

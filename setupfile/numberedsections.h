@@ -27,10 +27,10 @@ QList<SetupSection> sezione_ricetta_ML(int code);
 // section, or the file could not be written (the error was shown). With
 // no_data every key of the recipe section is written as "no data": for a
 // part of the recipe the controller does not have.
-bool EXPORT_ricetta(const QString& path, qint16 index, qint16 code, bool no_data = false);
-bool EXPORT_ricetta_ML(const QString& path, qint16 index, qint16 code);
-bool EXPORT_rtc_event(const QString& path, qint16 index);
-bool EXPORT_miscelatrice(const QString& path, qint16 index);
+bool EXPORT_ricetta(const SetupTarget& path, qint16 index, qint16 code, bool no_data = false);
+bool EXPORT_ricetta_ML(const SetupTarget& path, qint16 index, qint16 code);
+bool EXPORT_rtc_event(const SetupTarget& path, qint16 index);
+bool EXPORT_miscelatrice(const SetupTarget& path, qint16 index);
 
 // Readers of the loaded file: number n (from 1) fills slot n - 1. Numbers
 // outside the imported copy (recipes 1 to 11, clock events 1 to 31, valves 1

@@ -386,7 +386,7 @@ void read_key(const QString& section_name, const SetupKey& k, const char* who)
     }
 }
 
-bool append_sections(const QString& path, const QList<SetupSection>& sections, const char* who,
+bool append_sections(const SetupTarget& path, const QList<SetupSection>& sections, const char* who,
                      bool no_data = false)
 {
     IniWriter out;
@@ -456,12 +456,12 @@ void leggi_sezioni(const QList<SetupSection>& sections, const char* who)
     }
 }
 
-bool EXPORT_parametri(const QString& path, qint16 code, bool no_data)
+bool EXPORT_parametri(const SetupTarget& path, qint16 code, bool no_data)
 {
     return append_sections(path, sezioni_parametri(code, scheda_connessa.tipo_scheda), "EXPORT_parametri", no_data);
 }
 
-bool EXPORT_parametri_ML(const QString& path, qint16 code)
+bool EXPORT_parametri_ML(const SetupTarget& path, qint16 code)
 {
     return append_sections(path, sezioni_parametri_ML(code), "EXPORT_parametri_ML");
 }

@@ -12,6 +12,7 @@
 
 #include "core/textfile.h"
 #include "core/texttable.h"
+#include "setupfile/setupwriter.h"
 #include "link/datamap_params.h"
 
 #include <QList>
@@ -59,8 +60,8 @@ QList<SetupSection> sezioni_parametri_ML(int code);
 // line; false when the file could not be written (the error was shown). With
 // no_data every key is written as "no data" (-32000, a name as the
 // missing-text marker): for a block the controller does not have.
-bool EXPORT_parametri(const QString& path, qint16 code, bool no_data = false);
-bool EXPORT_parametri_ML(const QString& path, qint16 code);
+bool EXPORT_parametri(const SetupTarget& path, qint16 code, bool no_data = false);
+bool EXPORT_parametri_ML(const SetupTarget& path, qint16 code);
 
 // Read the code's sections of the loaded file into the imported copies; the
 // inputs section of code 6 follows the device type of the file's header.

@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "core/texttable.h"
 #include "core/wait.h"
+#include "core/wholefile.h"
 #include "link/connection.h"
 #include "link/richieste.h"
 #include "link/rs485ident.h"
@@ -17,7 +18,6 @@
 #include "setupfile/setupbuffer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -115,7 +115,7 @@ bool check_export_received(const info_scheda& scheda, bool ingressi)
     return all;
 }
 
-bool export_M2M3(const QString& path, const SceltaExport& scelta)
+bool export_M2M3(const SetupTarget& path, const SceltaExport& scelta)
 {
     if (!EXPORT_parametri(path, 11))
         return false;
@@ -151,7 +151,7 @@ bool export_M2M3(const QString& path, const SceltaExport& scelta)
     return true;
 }
 
-bool export_ML(const QString& path, const SceltaExport& scelta)
+bool export_ML(const SetupTarget& path, const SceltaExport& scelta)
 {
     constexpr std::array<std::pair<int, qint16>, 6> pargen{{{0, 1}, {1, 2}, {2, 4}, {3, 3}, {7, 10}, {6, 5}}};
     for (const auto& [box, code] : pargen) {
@@ -237,13 +237,20 @@ void SetupExport::abbandona()
 
 void SetupExport::fallita(const QString& path, bool mostra)
 {
-    QFile::remove(path);
-    write_log_program(QStringLiteral("Export_ricette() ERROR: export not completed, file deleted (") + path +
+    write_log_program(QStringLiteral("Export_ricette() ERROR: export not completed, nothing written (") + path +
                       QLatin1Char(')'));
     if (!mostra)
         return;
     vista_.set_analisi(messaggio(0));
     notifier().message(messaggio(0));
+}
+
+void SetupExport::scrittura_fallita(const QString& path, const QString& reason)
+{
+    const QString text = whole_file_failure(path, reason);
+    write_log_program(QStringLiteral("Export_ricette() ERROR: ") + text);
+    vista_.set_analisi(text);
+    notifier().message(text);
 }
 
 void SetupExport::esegui(const SceltaExport& scelta)
@@ -285,8 +292,12 @@ void SetupExport::esegui(const SceltaExport& scelta)
         notifier().message(text);
         return;
     }
+    // The file is built whole in memory and written once every section is
+    // in: an earlier file of that name stays as it was until then.
     const QString path = QDir(scelta.cartella).filePath(nome_file_);
-    if (!EXPORT_header_parm(path, scelta.valvole, scelta.ricette, scelta.orologio)) {
+    QByteArray bytes;
+    const SetupTarget target(&bytes);
+    if (!EXPORT_header_parm(target, scelta.valvole, scelta.ricette, scelta.orologio)) {
         fallita(path, true);
         return;
     }
@@ -295,13 +306,16 @@ void SetupExport::esegui(const SceltaExport& scelta)
         fallita(path, !attesa_.abbandonata());
         return;
     }
-    if (full_size(scheda_connessa)) {
-        if (!export_M2M3(path, scelta)) {
-            fallita(path, true);
-            return;
-        }
-        vista_.set_analisi(QStringLiteral("File \r\n") + path + QStringLiteral("\r\nwrite OK"));
-    } else if (compact(scheda_connessa) && !export_ML(path, scelta)) {
+    const bool full = full_size(scheda_connessa);
+    const bool sections = full ? export_M2M3(target, scelta) : !compact(scheda_connessa) || export_ML(target, scelta);
+    if (!sections) {
         fallita(path, true);
+        return;
     }
+    if (const WholeFileResult r = write_whole_file(path, bytes); !r) {
+        scrittura_fallita(path, r.reason);
+        return;
+    }
+    if (full)
+        vista_.set_analisi(QStringLiteral("File \r\n") + path + QStringLiteral("\r\nwrite OK"));
 }

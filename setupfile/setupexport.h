@@ -6,6 +6,7 @@
 // over its choices, answers the view calls and forwards its timer ticks.
 
 #include "link/identity.h"
+#include "setupfile/setupwriter.h"
 
 #include <QDateTime>
 #include <QList>
@@ -49,8 +50,8 @@ bool check_export_received(const info_scheda& scheda, bool ingressi);
 // Listed numbers beyond the controller's recipe, clock-event and valve counts
 // are skipped; the solar section of a controller without the solar circuit
 // and the PID recipe parts of one without PID loops are written as no data.
-bool export_M2M3(const QString& path, const SceltaExport& scelta);
-bool export_ML(const QString& path, const SceltaExport& scelta);
+bool export_M2M3(const SetupTarget& path, const SceltaExport& scelta);
+bool export_ML(const SetupTarget& path, const SceltaExport& scelta);
 
 // What the export shows on its window.
 class VistaExport {
@@ -108,8 +109,8 @@ public:
     void tick();
     // Runs the whole export of the click; returns once it is over.
     void esegui(const SceltaExport& scelta);
-    // The window is closing during the wait: the export gives up (its file
-    // is deleted) before the window goes.
+    // The window is closing during the wait: the export gives up (nothing is
+    // written) before the window goes.
     void abbandona();
 
     bool in_attesa() const { return attesa_.in_attesa(); }
@@ -119,6 +120,7 @@ public:
 
 private:
     void fallita(const QString& path, bool mostra);
+    void scrittura_fallita(const QString& path, const QString& reason);
 
     VistaExport& vista_;
     qint16 stato_TCP_precedente_ = 100;

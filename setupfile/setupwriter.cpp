@@ -2,34 +2,30 @@
 
 #include "core/programlog.h"
 #include "core/services.h"
-
-#include <QFile>
+#include "core/wholefile.h"
 
 namespace {
 
-bool write_failed(const QFile& file, const QString& path, const char* who)
+bool write_failed(const QString& path, const QString& reason, const char* who)
 {
-    const QString description = file.errorString();
-    write_log_program(QString::fromLatin1(who) + QStringLiteral("() ERROR: ") + description + QStringLiteral(" (") +
-                      path + QLatin1Char(')'));
-    notifier().message(description);
+    const QString text = whole_file_failure(path, reason);
+    write_log_program(QString::fromLatin1(who) + QStringLiteral("() ERROR: ") + text);
+    notifier().message(text);
     return false;
 }
 
 } // namespace
 
-bool scrivi_setup(const QString& path, const IniWriter& lines, SetupWrite mode, const char* who)
+bool scrivi_setup(const SetupTarget& target, const IniWriter& lines, SetupWrite mode, const char* who)
 {
-    QFile file(path);
-    const QIODevice::OpenMode open_mode =
-        QIODevice::WriteOnly | (mode == SetupWrite::Create ? QIODevice::Truncate : QIODevice::Append);
-    if (!file.open(open_mode))
-        return write_failed(file, path, who);
     const QByteArray bytes = lines.bytes(1252);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return write_failed(file, path, who);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return write_failed(file, path, who);
-    return true;
+    if (QByteArray* out = target.bytes()) {
+        if (mode == SetupWrite::Create)
+            out->clear();
+        out->append(bytes);
+        return true;
+    }
+    const WholeFileResult r = mode == SetupWrite::Append ? append_whole_file(target.path(), bytes)
+                                                         : write_whole_file(target.path(), bytes);
+    return r ? true : write_failed(target.path(), r.reason, who);
 }

@@ -1,9 +1,14 @@
 #include "core/programlog.h"
 
+#include "tests/support/filesizecap.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -89,6 +94,25 @@ TEST_F(ProgramLog, FailureIsReportedOncePerCause)
     write_file(data_path("Log_program"), "again");
     write_log_program("five");
     EXPECT_EQ(notes.messages.size(), 2);
+}
+
+// A full disk: every line is checked, the failure is shown once with the
+// file and the system's reason, and what was written before stays.
+TEST_F(ProgramLog, AFullDiskIsToldOnceWithTheSystemsReason)
+{
+    write_log_program("before");
+    const QString path = program_log_path(QDate(2025, 3, 7));
+    const qint64 size = QFileInfo(path).size();
+    {
+        FileSizeCap cap(static_cast<rlim_t>(size + 4));
+        ASSERT_TRUE(cap.ok());
+        write_log_program("one line too long for the disk");
+        write_log_program("another one too long for it");
+    }
+    ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('\n').toStdString();
+    EXPECT_TRUE(notes.messages[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_TRUE(notes.messages[0].contains(path));
+    EXPECT_EQ(log_texts().first(), "before");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <cerrno>
+
 namespace {
 
 using Manutenzione = ManutenzioneFixture<>;
@@ -121,7 +123,7 @@ TEST_F(Manutenzione, AMissingLanguageFolderLogsEachScriptAndKeepsTheIndex)
     export_admin();
     const QStringList errors = log_texts().filter("() ERROR:");
     ASSERT_EQ(errors.size(), 5) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors[0].startsWith("export_mysql_boiler_ID() ERROR:5 ")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith("export_mysql_boiler_ID() ERROR:" + QString::number(ENOENT) + " ")) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].startsWith("export_log_errori() ERROR:"));
     EXPECT_TRUE(errors[4].startsWith("export_error_ID() ERROR:"));
     EXPECT_TRUE(QFile::exists(data_path("BIOS_OS/FW_Update.txt")));

@@ -3,6 +3,12 @@
 #include "core/valuedisplay.h"
 #include "reportfixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 TEST(ReportSerial, DottedFormOfEvenAndOddLengths)
@@ -135,6 +141,29 @@ TEST_F(ReportLines, FileThatCannotBeCreatedGivesTheErrorReportAndTheEnd)
     EXPECT_TRUE(log.filter("init_MySql_DB() ERROR passo 4").isEmpty()) << "nothing is tried after the failure";
     ASSERT_EQ(notes.messages.size(), 1);
     EXPECT_TRUE(notes.messages[0].startsWith("init_MySql_DB() ERROR passo 2\r\n"));
+}
+
+// The report is written whole at its end; when that fails (a folder stands
+// in the file's place) the earlier entry stays, nothing is opened, and the
+// file and the system's reason are logged and shown.
+TEST_F(ReportLines, AReportThatCannotBeWrittenTellsTheFileAndTheSystemsReason)
+{
+    const QString path =
+        data_path("sondalog/" + nome_file_report("00.1A.2B.3C.4D.5E", clock.local_now()));
+    ASSERT_TRUE(QDir().mkpath(path));
+    VistaMinima vista;
+    RichiestaReport r;
+    r.serial_dotted = "00.1A.2B.3C.4D.5E";
+    r.server = {"u", "p", "127.0.0.1:1", "QNOSUCHDRIVER", ""};
+    EXPECT_TRUE(init_MySql_DB(vista, r).isEmpty());
+    EXPECT_EQ(vista.s, StatoReport::Ended);
+    EXPECT_TRUE(vista.aperti.isEmpty());
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    const QString text = path + ": " + QString::fromLocal8Bit(std::strerror(EISDIR));
+    const QStringList log = log_texts().filter("init_MySql_DB() ERROR passo 2 ");
+    ASSERT_EQ(log.size(), 1) << log_texts().join('\n').toStdString();
+    EXPECT_TRUE(log[0].contains(text)) << log[0].toStdString();
+    EXPECT_FALSE(notes.messages.filter(text).isEmpty()) << notes.messages.join('\n').toStdString();
 }
 
 } // namespace

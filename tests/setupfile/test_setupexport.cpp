@@ -16,6 +16,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 class SetupExportLogic : public SetupFixture {
@@ -309,18 +312,14 @@ TEST_F(SetupExportRun, CompactOverRs485AwaitsItsRecipeColumnAndLeavesTheResultAl
     EXPECT_EQ(text.count("[RICETTE_"), 4);
 }
 
-TEST_F(SetupExportRun, WriterFailingAfterTheWaitStopsAndShowsMessageZero)
+TEST_F(SetupExportRun, AWriteFailingAfterTheWaitShowsTheFileAndTheSystemsReason)
 {
     fill_data_map();
     connect_m3_153_pid();
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        // The file cannot be appended to any more: a folder stands in its place.
-        const QString path = QDir(dir.path()).filePath(exporter.nome_file_export());
-        if (QFileInfo(path).isFile()) {
-            QFile::remove(path);
-            QDir().mkpath(path);
-        }
+        // The file cannot be written: a folder stands in its place.
+        QDir().mkpath(QDir(dir.path()).filePath(exporter.nome_file_export()));
         exporter.tick();
         for (int c = 1; c < kRichiesteColumns; ++c)
             if (richieste_query[3][c] == 1)
@@ -328,19 +327,27 @@ TEST_F(SetupExportRun, WriterFailingAfterTheWaitStopsAndShowsMessageZero)
     });
     ticker.start(1);
     exporter.esegui(scelta);
-    ASSERT_EQ(notes.messages.size(), 2); // the first writer's error, then message 0
-    EXPECT_EQ(notes.messages.last(), messaggio(0));
-    EXPECT_EQ(view.analysis, messaggio(0));
-    EXPECT_TRUE(log_texts().contains(QStringLiteral("Export_ricette() ERROR: export not completed, file deleted (") +
-                                     QDir(dir.path()).filePath(exporter.nome_file_export()) + QLatin1Char(')')));
+    const QString path = QDir(dir.path()).filePath(exporter.nome_file_export());
+    const QString text = QDir::toNativeSeparators(path) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EISDIR));
+    EXPECT_EQ(notes.messages, QStringList{text});
+    EXPECT_EQ(view.analysis, text);
+    EXPECT_TRUE(log_texts().contains(QStringLiteral("Export_ricette() ERROR: ") + text)) << log_texts().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part-")).isEmpty());
 }
 
-TEST_F(SetupExportRun, GivingUpOnCloseDeletesTheFileWithoutAMessage)
+TEST_F(SetupExportRun, GivingUpOnCloseWritesNothingAndLeavesAnEarlierFileWithoutAMessage)
 {
     connect_m3_153_pid();
+    // An earlier file of the name the export takes.
+    const QString earlier = QDir(dir.path()).filePath(testo_nome_file_export(scheda_connessa, clock.local_now()));
+    write_file(earlier, "earlier export\r\n");
     QTimer::singleShot(1, [&] { exporter.abbandona(); });
     exporter.esegui(scelta);
-    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(files(), QStringList{QFileInfo(earlier).fileName()});
+    QFile kept(earlier);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "earlier export\r\n");
     EXPECT_TRUE(notes.messages.isEmpty());
     EXPECT_FALSE(exporter.in_attesa());
     EXPECT_EQ(view.busy, (QList<bool>{true, false}));

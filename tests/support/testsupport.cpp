@@ -55,6 +55,12 @@ void write_file(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+QByteArray read_file(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray utf16le_with_bom(const QString& text)
 {
     QByteArray out("\xFF\xFE", 2);

@@ -83,5 +83,7 @@ private:
 
 // Writes bytes to a file, creating its folder.
 void write_file(const QString& path, const QByteArray& bytes);
+// The whole content of a file; empty when it cannot be read.
+QByteArray read_file(const QString& path);
 // UTF-16LE bytes with a byte-order mark.
 QByteArray utf16le_with_bom(const QString& text);

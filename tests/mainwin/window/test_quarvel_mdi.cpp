@@ -16,6 +16,8 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -332,6 +334,35 @@ TEST_F(MainWindow, ShutDownRewritesTheSettingsOnce)
     EXPECT_LT(log.indexOf("chiusura() Program ending...."), log.indexOf("closed_connection() Connection closed"));
     EXPECT_EQ(count("chiusura() Program ending...."), 1);
     EXPECT_EQ(count("Program terminated correct"), 1);
+}
+
+// A settings file that cannot be written at the shut-down: the failure is
+// logged with the file and the system's reason, and shown only while the
+// window is still up.
+TEST_F(MainWindow, ShutDownWriteFailureIsLoggedAndShownWhileTheWindowIsUp)
+{
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "window up" : "window hidden");
+        notes.messages.clear();
+        window = std::make_unique<Quarvel_mdi>();
+        start();
+        // A folder in the file's place: the new file cannot go there.
+        ASSERT_TRUE(QDir().mkdir(ini_path()));
+        if (up) {
+            window->close();
+        } else {
+            window->hide();
+            window->chiusura();
+        }
+        const QString text = ini_path() + ": " + QString::fromLocal8Bit(std::strerror(EISDIR));
+        EXPECT_EQ(count("salva_dati_programma() ERROR: " + text), 1) << log_texts().join('\n').toStdString();
+        EXPECT_EQ(notes.messages, up ? QStringList{text} : QStringList{});
+        EXPECT_TRUE(QFileInfo(ini_path()).isDir());
+        EXPECT_TRUE(QDir(program_folder).entryList({".quarvel.ini.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
+        window.reset();
+        QDir(ini_path()).removeRecursively();
+        QFile::remove(program_log_path(clock.local_now().date()));
+    }
 }
 
 TEST_F(MainWindow, OverLongSettingsFileIsLeftUntouched)
