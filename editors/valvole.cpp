@@ -66,7 +66,10 @@ std::function<qint16(DataSource)> valve_value(const int* shown, qint16 T_Valvola
         if (!v)
             return 0;
         const qint16 raw = v->*member;
-        return byte < 0 ? raw : static_cast<qint16>(get_byte(raw, byte));
+        // A register without data has no bytes either: both halves show "Not data".
+        if (byte < 0 || raw == kNoData)
+            return raw;
+        return static_cast<qint16>(get_byte(raw, byte));
     };
 }
 
