@@ -127,6 +127,7 @@ bool ModuleWindow::serves_shown_slave()
     shown_slave_ = slave();
     edits_->disarm();
     cancella_campi();
+    slave_changed();
     return false;
 }
 

@@ -78,6 +78,8 @@ protected:
     // for another slave, the window empties its fields first (and answers
     // false), so no value read from one module is written to another.
     bool serves_shown_slave();
+    // The window now serves another slave, its fields emptied.
+    virtual void slave_changed() {}
     // An edited field is left: its value is written. The typed output boxes
     // (ModuleField) by default.
     virtual void field_left(QWidget* field);

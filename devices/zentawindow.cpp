@@ -458,7 +458,7 @@ void MB_Zenta::reopened()
     if (slave() == shown_slave_ && model() == tagged_model_)
         return;
     shown_slave_ = slave();
-    holding_known_ = false;
+    answered_ = false;
     holding_ = {};
     set_tag();
     cancella_campi();
@@ -570,6 +570,7 @@ void MB_Zenta::GET_coils_status()
     if (!bits)
         return;
     stato_coils_ = *bits;
+    answered_ = true;
     const auto bit = [this](int n) { return ((stato_coils_ >> n) & 1U) != 0; };
     for (int i = 0; i < kZentaCoilLamps; ++i)
         paint(lamp(QStringLiteral("Coils"), i), bit(i), true);
@@ -591,6 +592,7 @@ void MB_Zenta::GET_input_status()
     if (!bits)
         return;
     stato_input_ = *bits;
+    answered_ = true;
     for (int i = 0; i < kZentaInputLamps; ++i)
         paint(lamp(QStringLiteral("Inp"), i), ((stato_input_ >> i) & 1U) != 0, false);
 }
@@ -601,7 +603,7 @@ void MB_Zenta::GET_registri_4x()
     if (!zenta_decode_holding(answer_, m, holding_))
         return;
     const ZentaHoldingView view = zenta_holding_view(holding_, m);
-    holding_known_ = true;
+    answered_ = true;
     // A box or list the user is editing keeps what he typed or chose until he
     // leaves it.
     const auto show = [this](QLineEdit* b, const ZentaShown& v) {
@@ -631,6 +633,7 @@ void MB_Zenta::GET_registri_3x()
     const ZentaModel m = model();
     if (!zenta_decode_input(answer_, m, input_))
         return;
+    answered_ = true;
     for (const ZentaInputBox& b : zenta_input_boxes(m)) {
         QLineEdit* edit = box(QLatin1String(b.array), b.index);
         const ValueField field = zenta_input_text(b, input_[static_cast<size_t>(b.reg)]);
@@ -665,7 +668,7 @@ std::optional<int> MB_Zenta::tag_of(const QWidget* w) const
 
 bool MB_Zenta::may_write() const
 {
-    return RS485_port_open() && model() != ZentaModel::None && slave() == shown_slave_ && holding_known_;
+    return RS485_port_open() && model() != ZentaModel::None && slave() == shown_slave_ && answered_;
 }
 
 void MB_Zenta::write(int fc, int address, qint16 value)

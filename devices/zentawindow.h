@@ -11,7 +11,7 @@
 // holding registers are read only when asked for (rileggi_4x): at load and
 // after each user action. Everything but the window's frame stays disabled
 // until the module has answered one input-register read, and nothing is
-// written before the module has answered a holding-register read. A box or
+// written to a slave before it has answered. A box or
 // list is written only when the user edited it and left it (the edit
 // discipline of datawindow/editdiscipline.h); a read never replaces the box
 // or list the user is editing.
@@ -117,8 +117,8 @@ private:
     bool ticking_ = false;
     ZentaModel tagged_model_ = ZentaModel::None;
     int shown_slave_ = 0;
-    // The shown slave's holding registers have come: writes may go out.
-    bool holding_known_ = false;
+    // The shown slave has answered: writes may go out.
+    bool answered_ = false;
     EditDiscipline* edits_ = nullptr;
     // A mode list shows what the module holds (decoded) or what the user chose.
     std::array<bool, kZentaModeLists> mode_known_{};
