@@ -206,7 +206,9 @@ void Valvole_miscelatrici::draw_extra(DataSource source)
         if (v)
             MSChart1()->draw({v->KP1_pendenza, v->KG_corr_day, v->KN_corr_night, v->THM_miscelatr, v->THX_miscelatr});
     }
-    set_campo_modificato(false);
+    // The field the user is typing into keeps its edit across the redraw.
+    if (!edits().editing_field())
+        set_campo_modificato(false);
 }
 
 int Valvole_miscelatrici::field_register(const FieldBinding&, int tag, bool drop) const

@@ -6,6 +6,7 @@
 // what reaches the controller is read from the simulator's write log.
 
 #include "tests/link/simlinkfixture.h"
+#include "tests/editors/xvfb_sim/editsession.h"
 #include "tests/editors/xvfb_sim/titlebarclick.h"
 
 #include "core/makers.h"
@@ -46,22 +47,7 @@ public:
     void SetUp() override
     {
         SimulatorPollFixture::SetUp();
-        install_parameter_decoders();
-        install_array_decoders();
-        for (const VocabularyTable& t : vocabulary_tables())
-            *t.table = t.builtin;
-        carica_tabelle_costruttori();
-        abilita_RW = true;
-        abilita_pargen.fill(true);
-        abilita_ricette.fill(true);
-        program_settings.modo_E = false;
-        security_password_hooks.ask = [this](const QString&) {
-            ++asked;
-            return std::optional<QString>(QStringLiteral("cambio-42"));
-        };
-        security_password_hooks.accepts = [](const QString& upper) {
-            return security_answer_accepted(upper, QStringLiteral("CAMBIO-42"));
-        };
+        prepare_edit_session(asked);
         main = std::make_unique<QMainWindow>();
         menu = main->menuBar()->addMenu(QStringLiteral("Diagnostica"));
         menu->addAction(QStringLiteral("Config.In/OUT"));

@@ -8,24 +8,18 @@
 // swept as it joins.
 
 #include "tests/devices/pty/rtusimpeer.h"
+#include "tests/editors/xvfb_sim/editsession.h"
 #include "tests/editors/xvfb_sim/titlebarclick.h"
 #include "tests/link/simlinkfixture.h"
 #include "tests/support/ptypair.h"
 
-#include "core/makers.h"
-#include "core/programsettings.h"
 #include "core/valuedisplay.h"
-#include "core/vocabulary.h"
 #include "core/wait.h"
 #include "datawindow/datawindow.h"
 #include "datawindow/optionlist.h"
-#include "datawindow/securitygate.h"
 #include "datawindow/writepath.h"
 #include "devices/modulewindow.h"
 #include "devices/zentawindow.h"
-#include "link/decoders_arrays.h"
-#include "link/decoders_params.h"
-#include "link/permissions.h"
 #include "link/rs485ident.h"
 #include "link/rtumaster.h"
 #include "link/tcplink.h"
@@ -85,22 +79,7 @@ public:
     void SetUp() override
     {
         SimulatorPollFixture::SetUp();
-        install_parameter_decoders();
-        install_array_decoders();
-        for (const VocabularyTable& t : vocabulary_tables())
-            *t.table = t.builtin;
-        carica_tabelle_costruttori();
-        abilita_RW = true;
-        abilita_pargen.fill(true);
-        abilita_ricette.fill(true);
-        program_settings.modo_E = false;
-        security_password_hooks.ask = [this](const QString&) {
-            ++asked;
-            return std::optional<QString>(QStringLiteral("cambio-42"));
-        };
-        security_password_hooks.accepts = [](const QString& upper) {
-            return security_answer_accepted(upper, QStringLiteral("CAMBIO-42"));
-        };
+        prepare_edit_session(asked);
         // The program's main window: its registry, its wiring and its timers.
         main = std::make_unique<Quarvel_mdi>();
         main->Timer_intro().stop();
