@@ -99,6 +99,7 @@ DataWindow::DataWindow(DataWindowSetup setup, QWidget* parent) : QWidget(parent)
     timer_.setInterval(setup_.tick_ms);
     connect(&timer_, &QTimer::timeout, this, &DataWindow::display_tick);
 
+    edits_ = new EditDiscipline(this, [this](QWidget* field) { field_left(field); });
     sel_ricetta_ = new QComboBox(this);
     sel_ricetta_->setObjectName(QStringLiteral("sel_ricetta"));
     sel_ricetta_->installEventFilter(this);
@@ -178,8 +179,8 @@ void DataWindow::bind_fields(BindingTable table)
             continue;
         w->installEventFilter(this);
         if (auto* list = qobject_cast<OptionList*>(w)) {
-            connect(list, &OptionList::dropped_down, this, [this] { campo_modificato_ = true; });
-            connect(list, &OptionList::chosen_by_wheel, this, [this] { campo_modificato_ = true; });
+            connect(list, &OptionList::dropped_down, this, [this, list] { edits_->arm(list); });
+            connect(list, &OptionList::chosen_by_wheel, this, [this, list] { edits_->arm(list); });
         }
     }
 }
@@ -374,8 +375,9 @@ void DataWindow::draw_view(DataSource source)
     if (drag_vormex_)
         drag_vormex_->setVisible(!controller);
     set_dragmode(!controller);
-    if (controller)
-        campo_modificato_ = false;
+    // A read ends an edit of the window's own, not the one in a field.
+    if (controller && !edits_->editing_field())
+        edits_->disarm();
     const ViewIdentity id = identity(source);
     show_view(source, id);
     ric_boiler_->setText(nome_modello(id.maker, id.model));
@@ -390,7 +392,7 @@ void DataWindow::draw_fields(DataSource source)
     for (size_t i = 0; i < bindings_.size(); ++i) {
         const FieldBinding& b = bindings_[i];
         QWidget* w = field_controls_[i];
-        if (!w || !b.value)
+        if (!w || !b.value || edits_->editing(w))
             continue;
         const qint16 v = b.value(source);
         const qint16 c = b.value(DataSource::Controller);
@@ -412,13 +414,14 @@ void DataWindow::cancella_campi()
     for (QWidget* w : field_controls_) {
         if (auto* box = qobject_cast<QLineEdit*>(w)) {
             box->clear();
+            box->setModified(false);
         } else if (auto* list = qobject_cast<QComboBox*>(w)) {
             list->setPlaceholderText(QString());
             list->setCurrentIndex(-1);
         }
     }
     if (setup_.cancella_clears_flag)
-        campo_modificato_ = false;
+        edits_->disarm();
 }
 
 void DataWindow::set_tag()
@@ -486,22 +489,23 @@ void DataWindow::field_left(QWidget* field)
     // Left: the box no longer holds text being typed.
     if (auto* box = qobject_cast<QLineEdit*>(field))
         box->setModified(false);
+    // Only the field the user edited is written; leaving it ends the edit.
+    if (!edits_->armed_for(field))
+        return;
     const int reg = register_of(field, *b, false);
-    if (reg == kNoRegister)
-        return;
-    const std::optional<qint16> value = written_value(field, *b);
-    if (!value || *value == kNoData)
-        return;
-    form_cmd_to_slave(6, reg, *value, b->guarded, true);
+    const std::optional<qint16> value = reg == kNoRegister ? std::nullopt : written_value(field, *b);
+    if (value && *value != kNoData)
+        form_cmd_to_slave(6, reg, *value, b->guarded, true);
+    edits_->disarm();
 }
 
 void DataWindow::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs)
 {
     if (dati_da_file()) {
-        campo_modificato_ = false;
+        edits_->disarm();
         return;
     }
-    if (!campo_modificato_)
+    if (!edits_->armed())
         return;
     wait_msg_->show();
     // Without a link nothing can be written, so no password is asked for it.
@@ -588,7 +592,7 @@ bool DataWindow::key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* 
     auto* box = qobject_cast<QLineEdit*>(field);
     if (box && box->text() == kNotData)
         box->clear();
-    campo_modificato_ = true;
+    edits_->arm(field);
     return false;
 }
 
@@ -597,10 +601,7 @@ bool DataWindow::field_left_by(const QWidget* field, const QFocusEvent* event) c
     // The focus that leaves while the window goes away (closed, hidden with
     // its frame) takes no edit with it; nor does a list whose popup is
     // opening or open.
-    if (leaving_view_ || !leaves_field(event->reason()))
-        return false;
-    const auto* list = qobject_cast<const OptionList*>(field);
-    return !list || !list->popup_open();
+    return edits_->left_by(const_cast<QWidget*>(field), event);
 }
 
 bool DataWindow::eventFilter(QObject* watched, QEvent* event)
@@ -680,19 +681,16 @@ void DataWindow::resizeEvent(QResizeEvent* event)
 
 void DataWindow::showEvent(QShowEvent* event)
 {
-    leaving_view_ = false;
     QWidget::showEvent(event);
 }
 
 void DataWindow::hideEvent(QHideEvent* event)
 {
-    leaving_view_ = true;
     QWidget::hideEvent(event);
 }
 
 void DataWindow::closeEvent(QCloseEvent* event)
 {
-    leaving_view_ = true;
     release_cells();
     timer_.stop();
     QWidget::closeEvent(event);

@@ -56,11 +56,15 @@
 // What is never written: a field without a register, a text without a number,
 // a value outside 16 bits, the no-data value, a list without a selection,
 // anything while the window's link is down, anything typed while the window
-// shows the file, and a field that still has the focus when the window is
-// closed or hidden (it was not left). A list is left when the focus goes
-// elsewhere after its popup closed, never while the popup opens.
+// shows the file, a field the user did not edit (tabbed through, redrawn,
+// refused), and a field that still has the focus when the window is closed
+// or hidden by any route, its title-bar button included (it was not left).
+// A list is left when the focus goes elsewhere after its popup closed, never
+// while the popup opens. A read never redraws the field being edited
+// (editdiscipline.h).
 
 #include "datawindow/bindings.h"
+#include "datawindow/editdiscipline.h"
 #include "datawindow/requestcells.h"
 #include "datawindow/sourceselector.h"
 #include "datawindow/twips.h"
@@ -150,8 +154,10 @@ public:
     void display_tick();
 
     // Window state.
-    bool campo_modificato() const { return campo_modificato_; }
-    void set_campo_modificato(bool armed) { campo_modificato_ = armed; }
+    bool campo_modificato() const { return edits_->armed(); }
+    void set_campo_modificato(bool armed) { armed ? edits_->arm() : edits_->disarm(); }
+    // The window's edit flag and leaving rule.
+    EditDiscipline& edits() const { return *edits_; }
     int azione_drag() const { return azione_drag_; }
     int tab_corrente() const { return tab_corrente_; }
     bool sorgente_file() const { return sorgente_file_; }
@@ -181,8 +187,9 @@ public:
     virtual void selector_clicked();
     void reload_clicked();
     void save_clicked();
-    // The field loses the focus (Validate).
-    void field_left(QWidget* field);
+    // The field loses the focus (Validate). Windows with fields of their own
+    // write road override it for those.
+    virtual void field_left(QWidget* field);
     // A control dropped onto Drag_vormex; true when a write was queued. A
     // value goes only to a register the connected controller has; a refused
     // drop writes nothing and says why on the status bar.
@@ -276,13 +283,12 @@ private:
     std::vector<int> last_seen_;
     std::vector<SelectorItem> items_; // what sel_ricetta holds, from its last rebuild
     QString drop_refused_;
-    bool campo_modificato_ = false;
+    EditDiscipline* edits_ = nullptr;
     int azione_drag_ = 0;
     bool sorgente_file_ = false;
     DataSource last_view_ = DataSource::None;
     bool released_ = false;
     bool in_redraw_ = false;
-    bool leaving_view_ = false; // closed or hidden: a focus loss now is no Validate
 
     QComboBox* sel_ricetta_ = nullptr;
     QLabel* wait_msg_ = nullptr;

@@ -78,11 +78,9 @@ void MB_ENV_Sensor::build()
         QLineEdit* edit = add_module_box(regs, array_name(QStringLiteral("Reg4x_data"), i),
                                          QLatin1String(kHoldingCaptions[i]), i, kHoldingLabelWidth, kHoldingBoxWidth);
         edit->setReadOnly(false);
-        holding_[static_cast<size_t>(i)] = new ModuleField(edit, true, [this, edit](qint16 value) {
+        holding_[static_cast<size_t>(i)] = new ModuleField(edit, edits(), true, [this, edit](qint16 value) {
             if (serves_shown_slave())
                 write(edit_register(edit), value);
-            else
-                conta_tick = kEnvTickAtLoad;
         });
     }
     for (int i = 0; i < 4; ++i) {
@@ -126,8 +124,7 @@ void MB_ENV_Sensor::cancella_campi()
 
 void MB_ENV_Sensor::tick()
 {
-    if (!serves_shown_slave())
-        conta_tick = kEnvTickAtLoad; // the new slave's holding registers at once
+    serves_shown_slave();
     // A tick whose reads are held back (earlier reads still wait) does not
     // count, so the holding registers are not skipped.
     if (sensor() && poll_.queue(env_reads(conta_tick)))

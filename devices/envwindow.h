@@ -37,6 +37,10 @@ public:
     std::array<qint16, 18> registri_3x{};
     int conta_tick = kEnvTickAtLoad;
 
+protected:
+    // Another sensor: its holding registers are read at once.
+    void slave_changed() override { conta_tick = kEnvTickAtLoad; }
+
 private:
     void build();
     void write(int reg, qint16 value);

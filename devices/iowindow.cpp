@@ -60,7 +60,7 @@ void MB_IO::build()
         QLineEdit* edit = add_module_box(frame(QStringLiteral("Frame_Triac_DAC")), io_output_name(o),
                                          QLatin1String(kOutputs[o]), o, 1000, 1000);
         edit->setReadOnly(false);
-        outputs_[static_cast<size_t>(o)] = new ModuleField(edit, false, [this, o](qint16 value) {
+        outputs_[static_cast<size_t>(o)] = new ModuleField(edit, edits(), false, [this, o](qint16 value) {
             if (serves_shown_slave())
                 write(6, edit_register(outputs_[static_cast<size_t>(o)]->box()), value);
         });

@@ -3,8 +3,8 @@
 #include "core/programsettings.h"
 #include "coreui/languageui.h"
 #include "datawindow/bindings.h"
+#include "datawindow/editdiscipline.h"
 #include "datawindow/entryvalue.h"
-#include "datawindow/fieldkeys.h"
 #include "datawindow/lamp.h"
 #include "datawindow/twips.h"
 #include "devices/modulewindow.h"
@@ -214,10 +214,14 @@ void MB_Lambda::cancella_campi()
 {
     for (const char* array : {"IN_Hex", "ADC_mV", "Lambda_3x", "Lambda_4x", "RT_Hex", "RT_Temp", "TK_Hex", "TK_Temp",
                               "Deb", "Triac_out", "DAC_out"})
-        for (int i = 0; QLineEdit* b = box(QLatin1String(array), i); ++i)
+        for (int i = 0; QLineEdit* b = box(QLatin1String(array), i); ++i) {
+            // Emptied, not typed into: the next answer fills it again.
             b->clear();
+            b->setModified(false);
+        }
     findChild<QLineEdit*>(QStringLiteral("DC_minus_lambda"))->clear();
     output_filled_ = {};
+    edits().disarm();
     for (const char* array : {"Coils", "Inp"})
         for (int i = 0; Lamp* l = lamp(array_name(QLatin1String(array), i)); ++i) {
             l->set_colour(kOff);
@@ -292,7 +296,7 @@ void MB_Lambda::show_holding()
     // A box the user is typing into keeps what he typed until he leaves it.
     const auto put = [this](const QString& array, int i, int b) {
         QLineEdit* edit = box(array, i);
-        if (!edit->isModified())
+        if (!edits().editing(edit))
             edit->setText(lambda_holding_text(b, holding_[static_cast<size_t>(b)]));
     };
     for (int i = 0; i < 10; ++i)
@@ -328,6 +332,11 @@ void MB_Lambda::output_left(int output)
     const std::optional<int> reg = lambda_output_register(model(), output);
     QLineEdit* edit = outputs_[static_cast<size_t>(output)];
     edit->setProperty("Tag", reg ? QString::number(*reg) : QString());
+    // Left: the next answer shows the module's value again.
+    edit->setModified(false);
+    if (!edits().armed_for(edit))
+        return;
+    edits().disarm();
     if (!may_write() || !reg || !output_filled_[static_cast<size_t>(output)])
         return;
     const std::optional<qint16> value = edit->text().trimmed().isEmpty()
@@ -365,14 +374,20 @@ bool MB_Lambda::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (digit_or_backspace(key)) {
             output_filled_[static_cast<size_t>(output)] = true;
+            edits().arm(outputs_[static_cast<size_t>(output)]);
             return false;
         }
         return !passes_through(key);
     }
-    if (event->type() == QEvent::FocusOut && leaves_field(static_cast<QFocusEvent*>(event)->reason())) {
+    if (event->type() == QEvent::FocusOut &&
+        edits().left_by(outputs_[static_cast<size_t>(output)], static_cast<QFocusEvent*>(event)))
         output_left(output);
-        // Left: the next answer shows the module's value again.
-        outputs_[static_cast<size_t>(output)]->setModified(false);
-    }
     return false;
+}
+
+void MB_Lambda::field_left(QWidget* field)
+{
+    const auto it = std::find(outputs_.begin(), outputs_.end(), field);
+    if (it != outputs_.end())
+        output_left(static_cast<int>(it - outputs_.begin()));
 }

@@ -4,8 +4,9 @@
 // coils and its lambda control switched, its triac and DAC outputs set. The
 // window serves the slave of MB_Lambda_slave_id and reads the model of that
 // slave afresh on every use; opened again for another slave it empties its
-// fields, lamps and coil values first. A box the user is typing into keeps
-// his text until he leaves it.
+// fields, lamps and coil values first. An output box is written only when
+// the user edited it and left it; a box the user is typing into keeps his
+// text until he leaves it.
 
 #include "devices/lambdadecoders.h"
 #include "devices/modulewindow.h"
@@ -45,6 +46,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void field_left(QWidget* field) override;
 
 private:
     void build();

@@ -1,7 +1,7 @@
 #include "devices/moduleview.h"
 
+#include "datawindow/editdiscipline.h"
 #include "datawindow/entryvalue.h"
-#include "datawindow/fieldkeys.h"
 #include "datawindow/lamp.h"
 
 #include <QFocusEvent>
@@ -51,8 +51,8 @@ bool module_key_accepted(QChar c, bool minus)
     return minus && c == QLatin1Char('-');
 }
 
-ModuleField::ModuleField(QLineEdit* box, bool minus, std::function<void(qint16)> left)
-    : QObject(box), box_(box), minus_(minus), left_(std::move(left))
+ModuleField::ModuleField(QLineEdit* box, EditDiscipline& edits, bool minus, std::function<void(qint16)> left)
+    : QObject(box), box_(box), edits_(edits), minus_(minus), left_(std::move(left))
 {
     box_->installEventFilter(this);
 }
@@ -60,17 +60,25 @@ ModuleField::ModuleField(QLineEdit* box, bool minus, std::function<void(qint16)>
 void ModuleField::show(const QString& text)
 {
     last_ = text;
-    box_->setText(text);
+    if (!edits_.editing(box_))
+        box_->setText(text);
 }
 
 void ModuleField::clear()
 {
     last_.clear();
     box_->clear();
+    box_->setModified(false);
+    if (edits_.editing(box_))
+        edits_.disarm();
 }
 
 void ModuleField::leave()
 {
+    box_->setModified(false);
+    if (!edits_.armed_for(box_))
+        return;
+    edits_.disarm();
     const ModuleEntry entry = module_entry(box_->text());
     switch (entry.outcome) {
     case ModuleEntry::Outcome::Write:
@@ -94,6 +102,8 @@ bool ModuleField::eventFilter(QObject* watched, QEvent* event)
         switch (key->key()) {
         case Qt::Key_Backspace:
         case Qt::Key_Delete:
+            edits_.arm(box_);
+            return false;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
         case Qt::Key_Return:
@@ -106,9 +116,12 @@ bool ModuleField::eventFilter(QObject* watched, QEvent* event)
         if (text.isEmpty())
             return false; // moving the cursor
         // Every other character, control characters (paste) included, is discarded.
-        return !(text.size() == 1 && module_key_accepted(text.front(), minus_));
+        if (!(text.size() == 1 && module_key_accepted(text.front(), minus_)))
+            return true;
+        edits_.arm(box_);
+        return false;
     }
-    if (event->type() == QEvent::FocusOut && leaves_field(static_cast<QFocusEvent*>(event)->reason()))
+    if (event->type() == QEvent::FocusOut && edits_.left_by(box_, static_cast<QFocusEvent*>(event)))
         leave();
     return false;
 }

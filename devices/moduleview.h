@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class EditDiscipline;
 class QLineEdit;
 class QWidget;
 
@@ -53,20 +54,23 @@ ModuleEntry module_entry(const QString& text);
 // Whether a typed character is taken: digits, and the minus where allowed.
 bool module_key_accepted(QChar c, bool minus);
 
-// A typed output box of a module window: filters its keys and calls `left`
-// with the value whenever it loses the focus holding a number that fits 16
-// bits, edited or not. An empty box writes nothing; a refused entry shows
-// the box's last value again.
+// A typed output box of a module window, on the window's edit discipline
+// (datawindow/editdiscipline.h): filters its keys, a taken key arms the edit
+// flag for the box, and leaving the edited box calls `left` with its value
+// when it holds a number that fits 16 bits. A box tabbed through, an empty
+// box and a refused entry write nothing; a refused entry shows the box's
+// last value again.
 class ModuleField : public QObject {
 public:
-    ModuleField(QLineEdit* box, bool minus, std::function<void(qint16)> left);
+    ModuleField(QLineEdit* box, EditDiscipline& edits, bool minus, std::function<void(qint16)> left);
 
     QLineEdit* box() const { return box_; }
-    // Shows a value the module sent; it is the value a refused entry restores.
+    // Shows a value the module sent (not while the user edits the box); it is
+    // the value a refused entry restores.
     void show(const QString& text);
     // Empties the box and forgets its last value.
     void clear();
-    // The box loses the focus.
+    // The box is left: its edit, if any, is written.
     void leave();
 
 protected:
@@ -74,6 +78,7 @@ protected:
 
 private:
     QLineEdit* box_;
+    EditDiscipline& edits_;
     bool minus_;
     std::function<void(qint16)> left_;
     QString last_;

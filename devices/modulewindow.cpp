@@ -4,6 +4,7 @@
 #include "coreui/languageui.h"
 #include "datawindow/lamp.h"
 #include "datawindow/bindings.h"
+#include "datawindow/editdiscipline.h"
 #include "devices/moduleview.h"
 #include "link/identity.h"
 #include "link/rs485ident.h"
@@ -102,6 +103,7 @@ ModuleWindow::ModuleWindow(std::function<int()> slave_id, const QString& name, c
 {
     setObjectName(name);
     setWindowTitle(title);
+    edits_ = new EditDiscipline(this, [this](QWidget* field) { field_left(field); });
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(kModuleTickMs);
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -123,8 +125,21 @@ bool ModuleWindow::serves_shown_slave()
     if (slave() == shown_slave_)
         return true;
     shown_slave_ = slave();
+    edits_->disarm();
     cancella_campi();
+    slave_changed();
     return false;
+}
+
+void ModuleWindow::reopened()
+{
+    serves_shown_slave();
+}
+
+void ModuleWindow::field_left(QWidget* field)
+{
+    if (auto* f = field->findChild<ModuleField*>(QString(), Qt::FindDirectChildrenOnly))
+        f->leave();
 }
 
 void ModuleWindow::redraw_form()

@@ -14,6 +14,7 @@
 #include <functional>
 #include <span>
 
+class EditDiscipline;
 class QGroupBox;
 class QLineEdit;
 class QWidget;
@@ -57,11 +58,16 @@ public:
     // The module poll cycle (Timer1's tick).
     virtual void tick() = 0;
     void redraw_form();
+    // Shown again, perhaps for another slave: then nothing of the last slave
+    // stays on show or can be written.
+    void reopened();
 
     int slave() const { return poll_.slave(); }
     QTimer* Timer1() { return &timer_; }
     QGroupBox* frame(const QString& name) const;
     QLineEdit* box(const QString& array, int i) const;
+    // The window's edit flag and leaving rule (datawindow/editdiscipline.h).
+    EditDiscipline& edits() const { return *edits_; }
 
 protected:
     ModuleWindow(std::function<int()> slave_id, const QString& name, const QString& title, QWidget* parent);
@@ -72,9 +78,15 @@ protected:
     // for another slave, the window empties its fields first (and answers
     // false), so no value read from one module is written to another.
     bool serves_shown_slave();
+    // The window now serves another slave, its fields emptied.
+    virtual void slave_changed() {}
+    // An edited field is left: its value is written. The typed output boxes
+    // (ModuleField) by default.
+    virtual void field_left(QWidget* field);
 
     ModulePoll poll_;
     QTimer timer_;
     QGroupBox* frame_ = nullptr;
     int shown_slave_ = 0;
+    EditDiscipline* edits_ = nullptr;
 };

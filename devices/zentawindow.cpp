@@ -6,9 +6,9 @@
 #include "coreui/languageui.h"
 #include "coreui/valuefields.h"
 #include "datawindow/bindings.h"
+#include "datawindow/editdiscipline.h"
 #include "datawindow/heatingcurve.h"
 #include "datawindow/lamp.h"
-#include "datawindow/fieldkeys.h"
 #include "datawindow/optionlist.h"
 #include "datawindow/twips.h"
 #include "devices/modulewindow.h"
@@ -133,6 +133,7 @@ MB_Zenta::MB_Zenta(QWidget* parent) : QWidget(parent), poll_([] { return int(MB_
 {
     setObjectName(kMBZentaWindow);
     setWindowTitle(QStringLiteral("Modbus Zentacontrol"));
+    edits_ = new EditDiscipline(this, [this](QWidget* field) { field_left(field); });
     build();
     set_mb_zenta_initial_captions(this);
     timer_.setObjectName(QStringLiteral("Timer1"));
@@ -147,6 +148,7 @@ MB_Zenta::MB_Zenta(QWidget* parent) : QWidget(parent), poll_([] { return int(MB_
     redraw_form();
     set_tag();
     cancella_campi();
+    shown_slave_ = slave();
     rileggi_4x_ = true;
     timer_.start();
 }
@@ -190,8 +192,15 @@ void MB_Zenta::build_valve_tab(int circuit)
         l->setObjectName(QLatin1String(kModeLists[index]));
         set_twips_geometry(l, {kValveControlLeft, row_top(row), 1900, kRowHeight});
         l->installEventFilter(this);
-        connect(l, &OptionList::dropped_down, this, &MB_Zenta::mode_dropped_down);
-        connect(l, &QComboBox::activated, this, [this, index] { mode_known_[static_cast<size_t>(index)] = true; });
+        connect(l, &OptionList::dropped_down, this, [this, l] {
+            edits_->arm(l);
+            mode_dropped_down();
+        });
+        connect(l, &OptionList::chosen_by_wheel, this, [this, l] { edits_->arm(l); });
+        connect(l, &QComboBox::activated, this, [this, l, index] {
+            edits_->arm(l);
+            mode_known_[static_cast<size_t>(index)] = true;
+        });
         modes_[static_cast<size_t>(index)] = l;
     };
     label(0, 0);
@@ -390,13 +399,17 @@ void MB_Zenta::cancella_campi()
     for (const char* array : {"IN_Hex", "ADC_mV", "RT_Hex", "RT_Temp", "TK_Hex", "TK_Temp", "Triac_out", "DAC_out",
                               "Valvola_misc", "Valvola_misc2", "Target_temp"})
         for (int i = 0; QLineEdit* b = box(QLatin1String(array), i); ++i) {
+            // Emptied, not typed into: the next answer fills it again.
             b->clear();
+            b->setModified(false);
             set_field_background(b, FieldBackground::Normal);
         }
     for (QPlainTextEdit* status : run_times_)
         status->clear();
     box(QStringLiteral("Chrono_status"))->clear();
     outside_->clear();
+    outside_->setModified(false);
+    edits_->disarm();
     for (OptionList* list : modes_)
         list->setCurrentIndex(-1);
     mode_known_ = {};
@@ -442,9 +455,17 @@ void MB_Zenta::tab_clicked(int number)
 
 void MB_Zenta::reopened()
 {
-    if (model() == tagged_model_)
+    if (slave() == shown_slave_ && model() == tagged_model_)
         return;
+    shown_slave_ = slave();
+    answered_ = false;
+    holding_ = {};
     set_tag();
+    cancella_campi();
+    for (HeatingCurveView* chart : charts_)
+        chart->show_curve({});
+    frame_->setEnabled(false);
+    wait_msg_->show();
     rileggi_4x_ = true;
 }
 
@@ -483,6 +504,7 @@ void MB_Zenta::tick()
     if (ticking_)
         return;
     ticking_ = true;
+    reopened(); // the slave or its model may have changed since the last tick
     const ZentaModel m = model();
     if (m != ZentaModel::None) {
         show_outputs(m);
@@ -548,6 +570,7 @@ void MB_Zenta::GET_coils_status()
     if (!bits)
         return;
     stato_coils_ = *bits;
+    answered_ = true;
     const auto bit = [this](int n) { return ((stato_coils_ >> n) & 1U) != 0; };
     for (int i = 0; i < kZentaCoilLamps; ++i)
         paint(lamp(QStringLiteral("Coils"), i), bit(i), true);
@@ -569,6 +592,7 @@ void MB_Zenta::GET_input_status()
     if (!bits)
         return;
     stato_input_ = *bits;
+    answered_ = true;
     for (int i = 0; i < kZentaInputLamps; ++i)
         paint(lamp(QStringLiteral("Inp"), i), ((stato_input_ >> i) & 1U) != 0, false);
 }
@@ -579,14 +603,19 @@ void MB_Zenta::GET_registri_4x()
     if (!zenta_decode_holding(answer_, m, holding_))
         return;
     const ZentaHoldingView view = zenta_holding_view(holding_, m);
-    // A box the user is typing into keeps what he typed until he leaves it.
-    const auto show = [](QLineEdit* b, const ZentaShown& v) {
-        if (!b->isModified())
+    answered_ = true;
+    // A box or list the user is editing keeps what he typed or chose until he
+    // leaves it.
+    const auto show = [this](QLineEdit* b, const ZentaShown& v) {
+        if (!edits_->editing(b))
             mostra_valore(b, v.value, v.unit, 1);
     };
     show(outside_, view.outside);
     for (int l = 0; l < kZentaModeLists; ++l) {
-        mostra_scelta(modes_[static_cast<size_t>(l)], view.modes[static_cast<size_t>(l)]);
+        OptionList* list = modes_[static_cast<size_t>(l)];
+        if (edits_->editing(list) || list->popup_open())
+            continue;
+        mostra_scelta(list, view.modes[static_cast<size_t>(l)]);
         mode_known_[static_cast<size_t>(l)] = true;
     }
     for (int b = 0; b < kZentaValveBoxes; ++b) {
@@ -604,6 +633,7 @@ void MB_Zenta::GET_registri_3x()
     const ZentaModel m = model();
     if (!zenta_decode_input(answer_, m, input_))
         return;
+    answered_ = true;
     for (const ZentaInputBox& b : zenta_input_boxes(m)) {
         QLineEdit* edit = box(QLatin1String(b.array), b.index);
         const ValueField field = zenta_input_text(b, input_[static_cast<size_t>(b.reg)]);
@@ -638,7 +668,7 @@ std::optional<int> MB_Zenta::tag_of(const QWidget* w) const
 
 bool MB_Zenta::may_write() const
 {
-    return RS485_port_open() && model() != ZentaModel::None;
+    return RS485_port_open() && model() != ZentaModel::None && slave() == shown_slave_ && answered_;
 }
 
 void MB_Zenta::write(int fc, int address, qint16 value)
@@ -716,37 +746,38 @@ bool MB_Zenta::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut))
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusOut && !leaves_field(static_cast<QFocusEvent*>(event)->reason()))
-        return false;
-    const bool key = event->type() == QEvent::KeyPress;
-    if (auto* list = qobject_cast<OptionList*>(widget)) {
-        if (list->popup_open())
-            return false;
-        if (!key) {
-            const auto it = std::find(modes_.begin(), modes_.end(), list);
-            if (it != modes_.end())
-                mode_left(static_cast<int>(it - modes_.begin()));
-        }
+    if (event->type() == QEvent::FocusOut) {
+        if (edits_->left_by(widget, static_cast<QFocusEvent*>(event)))
+            field_left(widget);
         return false;
     }
-    if (key) {
-        const auto* key_event = static_cast<QKeyEvent*>(event);
-        if (number_key(key_event)) {
-            rileggi_4x_ = true;
-            return false;
-        }
-        return !passes_through(key_event);
+    if (qobject_cast<OptionList*>(widget))
+        return false;
+    const auto* key_event = static_cast<QKeyEvent*>(event);
+    if (number_key(key_event)) {
+        rileggi_4x_ = true;
+        edits_->arm(widget);
+        return false;
     }
-    if (widget == outside_)
+    return !passes_through(key_event);
+}
+
+void MB_Zenta::field_left(QWidget* field)
+{
+    // Left: the next read shows the module's value again.
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->setModified(false);
+    if (!edits_->armed_for(field))
+        return;
+    if (const auto it = std::find(modes_.begin(), modes_.end(), field); it != modes_.end())
+        mode_left(static_cast<int>(it - modes_.begin()));
+    if (field == outside_)
         outside_left();
     for (int c = 0; c < 2; ++c)
         for (int b = 0; b < kZentaValveBoxes; ++b)
-            if (widget == valve_box(c, b))
+            if (field == valve_box(c, b))
                 valve_left(c, b);
-    // Left: the next read shows the module's value again.
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        edit->setModified(false);
-    return false;
+    edits_->disarm();
 }
 
 void MB_Zenta::closeEvent(QCloseEvent* event)

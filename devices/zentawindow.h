@@ -10,7 +10,11 @@
 // came back since the last tick, so one tick's answers show on the next. The
 // holding registers are read only when asked for (rileggi_4x): at load and
 // after each user action. Everything but the window's frame stays disabled
-// until the module has answered one input-register read.
+// until the module has answered one input-register read, and nothing is
+// written to a slave before it has answered. A box or
+// list is written only when the user edited it and left it (the edit
+// discipline of datawindow/editdiscipline.h); a read never replaces the box
+// or list the user is editing.
 
 #include "devices/modulepoll.h"
 #include "devices/zentadecoders.h"
@@ -21,6 +25,7 @@
 #include <array>
 #include <functional>
 
+class EditDiscipline;
 class HeatingCurveView;
 class Lamp;
 class OptionList;
@@ -44,8 +49,10 @@ public:
     void redraw_form();
     // The poll tick (Timer1).
     void tick();
-    // The window is shown again, perhaps for another slave: when that slave is
-    // of another model, the write targets and lists follow it.
+    // The window is shown again, perhaps for another slave: for another slave
+    // or model it empties every box, list and lamp, follows the model's write
+    // targets and lists, asks the slave's registers and writes nothing until
+    // the slave has answered.
     void reopened();
 
     // The decoders of the answer in risposta_RS485.
@@ -89,6 +96,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // An edited box or list is left: its value is written.
+    void field_left(QWidget* field);
     void build();
     void build_valve_tab(int circuit);
     void build_status_tab();
@@ -107,6 +116,10 @@ private:
     int tab_corrente_ = 1;
     bool ticking_ = false;
     ZentaModel tagged_model_ = ZentaModel::None;
+    int shown_slave_ = 0;
+    // The shown slave has answered: writes may go out.
+    bool answered_ = false;
+    EditDiscipline* edits_ = nullptr;
     // A mode list shows what the module holds (decoded) or what the user chose.
     std::array<bool, kZentaModeLists> mode_known_{};
     ZentaHolding holding_{};

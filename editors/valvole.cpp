@@ -67,7 +67,10 @@ std::function<qint16(DataSource)> valve_value(const int* shown, qint16 T_Valvola
         if (!v)
             return 0;
         const qint16 raw = v->*member;
-        return byte < 0 ? raw : static_cast<qint16>(get_byte(raw, byte));
+        // A register without data has no bytes either: both halves show "Not data".
+        if (byte < 0 || raw == kNoData)
+            return raw;
+        return static_cast<qint16>(get_byte(raw, byte));
     };
 }
 
@@ -204,7 +207,9 @@ void Valvole_miscelatrici::draw_extra(DataSource source)
         if (v)
             MSChart1()->draw({v->KP1_pendenza, v->KG_corr_day, v->KN_corr_night, v->THM_miscelatr, v->THX_miscelatr});
     }
-    set_campo_modificato(false);
+    // The field the user is typing into keeps its edit across the redraw.
+    if (!edits().editing_field())
+        set_campo_modificato(false);
 }
 
 int Valvole_miscelatrici::field_register(const FieldBinding&, int tag, bool drop) const

@@ -56,6 +56,8 @@ void Quarvel_mdi::registra_dispositivi()
             w->setWindowTitle(caption);
             if (auto* zenta = dynamic_cast<MB_Zenta*>(w))
                 zenta->reopened();
+            else if (auto* module = dynamic_cast<ModuleWindow*>(w))
+                module->reopened();
         }
     };
 }

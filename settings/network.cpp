@@ -327,11 +327,24 @@ void Network_config::address_left(QLineEdit* field)
         return;
     qint16 first = 0;
     qint16 second = 0;
-    if (!ip_to_registers(field->text(), first, second) || !campo_modificato())
+    // Only the address the user edited is written; leaving it ends the edit.
+    if (!edits().armed_for(field))
         return;
-    const int reg = kAddressRegisters[i];
-    form_cmd_to_slave(6, reg, first, !service_mode_, false);
-    form_cmd_to_slave(6, reg + 1, second, !service_mode_, true);
+    if (ip_to_registers(field->text(), first, second)) {
+        const int reg = kAddressRegisters[i];
+        form_cmd_to_slave(6, reg, first, !service_mode_, false);
+        form_cmd_to_slave(6, reg + 1, second, !service_mode_, true);
+    }
+    edits().disarm();
+}
+
+void Network_config::field_left(QWidget* field)
+{
+    auto* box = qobject_cast<QLineEdit*>(field);
+    if (box && std::find(addresses_.begin(), addresses_.end(), box) != addresses_.end())
+        address_left(box);
+    else
+        DataWindow::field_left(field);
 }
 
 void Network_config::Aggiorna_Click()
@@ -360,7 +373,7 @@ bool Network_config::address_key(QLineEdit* field, QKeyEvent* key)
                           text.front() == QLatin1Char('.');
     if (!accepted)
         return true;
-    set_campo_modificato(true);
+    edits().arm(field);
     return false;
 }
 

@@ -45,6 +45,7 @@ public:
 
     // The address field lost the focus: its two registers as one write each.
     void address_left(QLineEdit* field);
+    void field_left(QWidget* field) override;
     // The display tick, then the information panel and the indicator.
     void Timer_cofIO_Timer();
     void Aggiorna_Click();

@@ -345,8 +345,12 @@ void RTC::form_cmd_to_slave(int cmd, int startreg, int newval, bool, bool)
         rtc_cmd_to_slave(cmd, startreg, newval, 1);
         return;
     }
-    if (newval >= -kTimeZoneLimit && newval <= kTimeZoneLimit && rtc_cmd_to_slave(cmd, startreg, newval, 1))
+    const bool in_range = newval >= -kTimeZoneLimit && newval <= kTimeZoneLimit;
+    if (in_range && rtc_cmd_to_slave(cmd, startreg, newval, 1))
         zone_written_ = true;
+    // A refused zone ends the edit: nothing else goes out for it.
+    if (!in_range)
+        set_campo_modificato(false);
     // The controller's stored zone shows again within a tick or two.
     cell(kRtcServerColumn) = 1;
 }
@@ -357,6 +361,7 @@ void RTC::Synk_date_time_Click()
     const std::array<qint16, kClockWords> words = clock_words(clock_service().local_now(), Date_Time.registro_8104);
     for (int i = 0; i < kClockWords; ++i)
         rtc_cmd_to_slave(6, kClockFirstRegister + i, words[static_cast<size_t>(i)], i == kClockWords - 1 ? 1 : 0);
+    set_campo_modificato(false);
 }
 
 void RTC::closeEvent(QCloseEvent* event)

@@ -149,9 +149,10 @@ TEST_F(EnvWindow, OpenedForAnotherSensorItEmptiesItsFieldsAndReadsItsRegistersAt
     fill_holding();
     schede_RS485[kSlave + 1].tipo_scheda = kEnvSensorType;
     MB_ENV_Sensor_slave_id = kSlave + 1;
+    w->reopened();
+    EXPECT_TRUE(reg(1)->text().isEmpty());
     leave_field(reg(1));
     EXPECT_TRUE(requests().empty()) << "the value was read from the other sensor";
-    EXPECT_TRUE(reg(1)->text().isEmpty());
     EXPECT_EQ(tick_codes(), (std::vector<int>{2, 4, 3}));
     EXPECT_EQ(requests().front().slave, kSlave + 1);
 }
@@ -174,7 +175,7 @@ TEST_F(EnvWindow, AnEditWritesTheRegisterThenReadsTheBlockBack)
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 5, -12}, {kSlave, 3, 0, 14}}));
 }
 
-TEST_F(EnvWindow, FocusLossWritesEvenWithoutAnEdit)
+TEST_F(EnvWindow, FocusLossWritesOnlyAnEdit)
 {
     open();
     w->GET_registri_4x(as_answer(read_answer(kSlave, 3, registers({0x40}) + counting(13, 1))));
@@ -182,8 +183,8 @@ TEST_F(EnvWindow, FocusLossWritesEvenWithoutAnEdit)
     leave_field(reg(0));
     retype(reg(0), QStringLiteral("65"));
     leave_field(reg(0));
-    EXPECT_EQ(requests(), (std::vector<query_RS485>{
-                              {kSlave, 6, 0, 0x40}, {kSlave, 3, 0, 14}, {kSlave, 6, 0, 0x41}, {kSlave, 3, 0, 14}}));
+    leave_field(reg(0));
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 0, 0x41}, {kSlave, 3, 0, 14}}));
 }
 
 TEST_F(EnvWindow, EmptyOrOutOfRangeFieldsWriteNothing)

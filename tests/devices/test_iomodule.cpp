@@ -313,20 +313,22 @@ TEST_F(IoWindow, KeysAreDigitsAndBackspaceOnly)
     EXPECT_EQ(triac()->text(), "124");
 }
 
-TEST_F(IoWindow, FocusLossWritesTheFieldsValueEditedOrNot)
+TEST_F(IoWindow, FocusLossWritesOnlyAnEditedField)
 {
     open(6);
     leave_field(dac(0));
     EXPECT_TRUE(requests().empty()) << "an empty field writes nothing";
     w->GET_registri_4x(as_answer(read_answer(kSlave, 3, registers({40, 2500, 4000}))));
     leave_field(dac(0));
-    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 1, 2500}})) << "not edited";
+    EXPECT_TRUE(requests().empty()) << "not edited";
     retype(triac(), QStringLiteral("75"));
     leave_field(triac());
-    EXPECT_EQ(requests().back(), (query_RS485{kSlave, 6, 0, 75}));
-    dac(1)->clear();
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 0, 75}}));
+    leave_field(triac());
+    EXPECT_EQ(requests().size(), 1u) << "left again without an edit";
+    retype(dac(1), QStringLiteral("\b\b\b\b"));
     leave_field(dac(1));
-    EXPECT_EQ(requests().size(), 2u) << "a cleared field writes nothing";
+    EXPECT_EQ(requests().size(), 1u) << "a field emptied writes nothing";
 }
 
 TEST_F(IoWindow, AnEntryAbove32767IsRefusedAndTheFieldShowsItsLastValue)
@@ -370,9 +372,12 @@ TEST_F(IoWindow, OpenedForAnotherSlaveItWritesNothingItReadFromTheFirst)
     w->GET_coils_status(as_answer(read_answer(kSlave, 1, QByteArray::fromHex("0f000000"))));
     schede_RS485[kSlave + 1].tipo_scheda = 6;
     MB_IO_slave_id = kSlave + 1;
+    w->reopened();
+    EXPECT_TRUE(dac(0)->text().isEmpty());
+    retype(dac(0), QStringLiteral("7"));
+    dac(0)->clear();
     leave_field(dac(0));
     EXPECT_TRUE(requests().empty());
-    EXPECT_TRUE(dac(0)->text().isEmpty());
     EXPECT_EQ(w->lamp("Coils", 0)->colour(), kModuleLampOff);
     w->coil_clicked(0);
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave + 1, 5, 0, 0}})) << "as before the first coil answer";

@@ -285,10 +285,12 @@ TEST_F(LambdaWindow, OutputBoxesWriteOnlyAValueTheyHold)
     EXPECT_EQ(dac->text(), "125");
     leave_field(dac);
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 11, 125}}));
-    dac->clear();
     leave_field(dac);
-    EXPECT_EQ(requests().back(), (query_RS485{kSlave, 6, 11, 0})) << "a cleared box writes 0";
-    dac->setText(QStringLiteral("40000"));
+    EXPECT_EQ(requests().size(), 1u) << "left again without an edit";
+    type_text(dac, QStringLiteral("\b\b\b"));
+    leave_field(dac);
+    EXPECT_EQ(requests().back(), (query_RS485{kSlave, 6, 11, 0})) << "a box the user emptied writes 0";
+    type_text(dac, QStringLiteral("40000"));
     leave_field(dac);
     EXPECT_EQ(requests().size(), 2u) << "above 32767 is refused";
 }
@@ -300,6 +302,7 @@ TEST_F(LambdaWindow, OutputRegisterFollowsTheModelInUse)
     leave_field(w->output_box(0));
     EXPECT_TRUE(requests().empty()) << "a Lambda-M1 has no triac";
     schede_RS485[kSlave].tipo_scheda = 5;
+    retype(w->output_box(0), QStringLiteral("5"));
     leave_field(w->output_box(0));
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 13, 5}}));
     EXPECT_EQ(w->output_box(0)->property("Tag").toString(), "13");
@@ -335,6 +338,7 @@ TEST_F(LambdaWindow, OpenedAgainForAnotherSlaveWritesNothingOfTheFirst)
     // The device opening points the window at another lambda module.
     schede_RS485[kOther].tipo_scheda = 7;
     MB_Lambda_slave_id = kOther;
+    w->reopened();
     leave_field(w->output_box(1));
     w->coil_clicked(0);
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kOther, 5, 0, 0}}))

@@ -144,15 +144,14 @@ TEST_F(MBMLTest, TypedValueIsQueuedToTheControllersSlave)
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 10, 55}}));
     EXPECT_EQ(cell(), 1);
     EXPECT_FALSE(w->Wait_msg()->isHidden());
-    EXPECT_TRUE(w->campo_modificato()) << "the flag stays set until a read shows";
-    // Leaving another field before the read-back writes its value too.
-    field(QStringLiteral("Tcaldaia"))->setText(QStringLiteral("70\xC2\xB0" "C"));
+    EXPECT_FALSE(w->campo_modificato()) << "leaving the field ends its edit";
+    // Leaving another field before the read-back writes nothing: it was not edited.
     leave_field(field(QStringLiteral("Tcaldaia")));
-    EXPECT_EQ(requests().back(), (query_RS485{kSlave, 6, 69, 70}));
+    EXPECT_EQ(requests().size(), 1u);
     // A value above 32767 is refused.
     retype(field(QStringLiteral("VxVentola_2")), QStringLiteral("40000"));
     leave_field(field(QStringLiteral("VxVentola_2")));
-    EXPECT_EQ(requests().size(), 2u);
+    EXPECT_EQ(requests().size(), 1u);
 }
 
 TEST_F(MBMLTest, PressureFieldsWithoutTheirRegistersWriteNothing)

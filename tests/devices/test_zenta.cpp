@@ -381,8 +381,10 @@ TEST_F(ZentaWindow, ModeWritesOfAZentaM4PackPumpAndValve)
     w->mode_list(2)->setCurrentIndex(3); // sel_VM1_modo "Notte"
     w->mode_list(1)->setCurrentIndex(1);
     w->mode_list(0)->setCurrentIndex(1);
-    for (int list : {2, 3, 0, 1})
+    for (int list : {2, 3, 0, 1}) {
+        emit w->mode_list(list)->activated(w->mode_list(list)->currentIndex()); // chosen by the user
         leave_field(w->mode_list(list));
+    }
     EXPECT_EQ(requests(), (std::vector<query_RS485>{
                               {kSlave, 6, 10, 515}, {kSlave, 6, 10, 515}, {kSlave, 6, 1, 257}, {kSlave, 6, 1, 257}}));
     forget_requests();
@@ -394,6 +396,7 @@ TEST_F(ZentaWindow, ModeWritesOfAZentaM4PackPumpAndValve)
 TEST_F(ZentaWindow, ModeWritesOfAZentaM1)
 {
     open(kM1);
+    decode(3, QByteArray(50, '\0'));
     EXPECT_EQ(w->mode_list(2)->itemText(4), "Temp.Fissa");
     w->mode_list(2)->setCurrentIndex(4);
     emit w->mode_list(2)->activated(4); // chosen by the user
@@ -416,15 +419,16 @@ TEST_F(ZentaWindow, ModeListsWriteNothingBeforeTheModulesModesOrAChoice)
     EXPECT_TRUE(requests().empty()) << "the pump list of the pair holds nothing yet";
     choose(1, 1);
     leave_field(w->mode_list(1));
-    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 1, 258}}));
+    EXPECT_TRUE(requests().empty()) << "the module has not answered its holding registers yet";
 }
 
 TEST_F(ZentaWindow, OutsideTemperatureWritesATypedNumberAndTheNextTickReadsBack)
 {
     open(kM4);
     answered();
+    decode(3, counting_registers(19, 0));
     QLineEdit* outside = w->box(QStringLiteral("Outside_temp"));
-    type_text(outside, QStringLiteral("-5a."));
+    retype(outside, QStringLiteral("-5a."));
     EXPECT_EQ(outside->text(), "-5");
     EXPECT_TRUE(w->rileggi_4x());
     leave_field(outside);
@@ -450,7 +454,10 @@ TEST_F(ZentaWindow, BoxesThatHoldNoNumberWriteNothing)
     leave_field(w->box(QStringLiteral("Outside_temp")));
     EXPECT_TRUE(requests().empty()) << "beyond 16 bits";
     leave_field(w->valve_box(0, 2));
-    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 4, 0}})) << "a decoded 0 is written back";
+    EXPECT_TRUE(requests().empty()) << "a decoded 0 left untouched";
+    retype(w->valve_box(0, 2), QStringLiteral("0"));
+    leave_field(w->valve_box(0, 2));
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 4, 0}})) << "a typed 0 is written";
 }
 
 TEST_F(ZentaWindow, ValveBoxesFilterKeysAndWriteTheirRegister)
@@ -467,10 +474,10 @@ TEST_F(ZentaWindow, ValveBoxesFilterKeysAndWriteTheirRegister)
     leave_field(tv1);
     type_text(w->valve_box(1, 3), QStringLiteral("-4"));
     leave_field(w->valve_box(1, 3));
-    EXPECT_EQ(requests(),
-              (std::vector<query_RS485>{{kSlave, 6, 9, 3077}, {kSlave, 6, 9, 3077}, {kSlave, 6, 14, -4}}));
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 9, 3077}, {kSlave, 6, 14, -4}}))
+        << "TV1 was not edited";
     forget_requests();
-    tp->setText(QStringLiteral("256"));
+    retype(tp, QStringLiteral("256"));
     leave_field(tp);
     EXPECT_TRUE(requests().empty()) << "TP beyond a byte";
 }
@@ -502,6 +509,9 @@ TEST_F(ZentaWindow, DayAndNightPicturesWriteCoilSeven)
     w->tick();
     forget_requests();
     w->day_double_clicked();
+    EXPECT_TRUE(requests().empty()) << "the module has not answered yet";
+    answered();
+    w->day_double_clicked();
     EXPECT_TRUE(w->rileggi_4x());
     w->night_double_clicked();
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 5, 7, 0}, {kSlave, 5, 7, 1}}));
@@ -510,6 +520,9 @@ TEST_F(ZentaWindow, DayAndNightPicturesWriteCoilSeven)
 TEST_F(ZentaWindow, CoilButtonTogglesItsCoil)
 {
     open(kM4, 3);
+    w->coil_clicked(1);
+    EXPECT_TRUE(requests().empty()) << "before any answer of the module";
+    answered();
     w->coil_clicked(1);
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 5, 9, 0}})) << "before the first coil answer";
     forget_requests();
@@ -548,6 +561,9 @@ TEST_F(ZentaWindow, ReopenedForAnotherModelTheTargetsFollow)
     leave_field(w->mode_list(1));
     EXPECT_TRUE(requests().empty()) << "the new model's modes are not known yet";
     decode(3, counting_registers(19, 0));
+    leave_field(w->mode_list(1));
+    EXPECT_TRUE(requests().empty()) << "the list was not chosen";
+    emit w->mode_list(1)->activated(w->mode_list(1)->currentIndex());
     leave_field(w->mode_list(1));
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 1, 1}}));
 }

@@ -209,12 +209,12 @@ TEST_F(ConfigIoWindow, SecurityPasswordDecidesEachWrite)
         EXPECT_TRUE(cells_are(1)) << "the blocks are read again, also after a refusal";
         EXPECT_FALSE(window->Wait_msg()->isHidden());
         EXPECT_EQ(save_buttons_shown(), c.written);
-        EXPECT_TRUE(window->campo_modificato()) << "a write leaves the edit flag armed";
+        EXPECT_FALSE(window->campo_modificato()) << "leaving the list ends its edit";
         window.reset();
     }
 }
 
-TEST_F(ConfigIoWindow, EveryFieldLeftBeforeTheReadBackAsksAndWritesAgain)
+TEST_F(ConfigIoWindow, FieldsLeftAfterTheEditedOneAskAndWriteNothing)
 {
     config_Uscite.TV2_aspirazione = 3;
     config_TK_offset.Offset_TC2 = 8;
@@ -222,13 +222,13 @@ TEST_F(ConfigIoWindow, EveryFieldLeftBeforeTheReadBackAsksAndWritesAgain)
     choose(QStringLiteral("Uscite_0"), 1);
     leave_field(list(QStringLiteral("Uscite_1")));
     leave_field(box(QStringLiteral("Tx_TKOffset_1")));
-    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 6800, 1}, {6, 6801, 3}, {6, 6901, 8}}));
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 6800, 1}}));
+    EXPECT_EQ(asked, 1);
     read_and_tick();
-    EXPECT_FALSE(window->campo_modificato()) << "the controller's display disarms it";
+    EXPECT_FALSE(window->campo_modificato());
     leave_field(list(QStringLiteral("Uscite_1")));
-    EXPECT_EQ(queued_writes().size(), 3u);
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(queued_writes().size(), 1u);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ConfigIoWindow, OffsetEntries)

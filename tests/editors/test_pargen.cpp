@@ -296,33 +296,32 @@ TEST_F(PargenWindow, DiscardedKeysAndFocusMovesLeaveTheFlagDisarmed)
     EXPECT_TRUE(window->campo_modificato()) << "backspace is accepted";
 }
 
-TEST_F(PargenWindow, StickyFlagWritesAThenBsShownValue)
+TEST_F(PargenWindow, LeavingTheEditedFieldEndsTheEdit)
 {
     config_temperature.F18_TH_Fumi_on = 100;
     open_on_controller();
     enter(QStringLiteral("Temp_SET_0"), QStringLiteral("185"));
     leave_field(box(QStringLiteral("Temp_SET_1")));
-    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 700, 185}, {6, 701, 100}}));
-    EXPECT_TRUE(window->campo_modificato());
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 700, 185}})) << "B was not edited";
+    EXPECT_FALSE(window->campo_modificato());
     EXPECT_FALSE(window->Wait_msg()->isHidden());
     EXPECT_EQ(cell(), 1);
 
     read_and_tick();
-    EXPECT_FALSE(window->campo_modificato()) << "cleared by the redraw, not by the write";
     leave_field(box(QStringLiteral("Temp_SET_1")));
-    EXPECT_EQ(queued_writes().size(), 2u);
+    EXPECT_EQ(queued_writes().size(), 1u);
 }
 
-TEST_F(PargenWindow, ReadCompletingWhileTypingOverwritesTheEdit)
+TEST_F(PargenWindow, ReadCompletingWhileTypingKeepsTheEdit)
 {
     config_temperature.F16_TH_Fumi_off = 180;
     open_on_controller();
     retype(box(QStringLiteral("Temp_SET_0")), QStringLiteral("19"));
     ASSERT_TRUE(window->campo_modificato());
     read_and_tick();
-    EXPECT_EQ(box(QStringLiteral("Temp_SET_0"))->text(), QString::fromUtf8("180°C"));
+    EXPECT_EQ(box(QStringLiteral("Temp_SET_0"))->text(), QStringLiteral("19"));
     leave_field(box(QStringLiteral("Temp_SET_0")));
-    EXPECT_TRUE(queued_writes().empty());
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 700, 19}}));
 }
 
 struct EntryPin {
@@ -363,6 +362,7 @@ TEST_F(PargenWindow, SteamConversions)
     window->set_campo_modificato(true);
     box(QStringLiteral("Temp_SET_5"))->setText(QStringLiteral("1.5"));
     leave_field(box(QStringLiteral("Temp_SET_5")));
+    window->set_campo_modificato(true);
     box(QStringLiteral("Preset_A1_S00_3"))->setText(QStringLiteral("2.5 bar"));
     leave_field(box(QStringLiteral("Preset_A1_S00_3")));
     EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 705, 15}, {6, 610, 25}}));
@@ -412,10 +412,10 @@ TEST_F(PargenWindow, ListsWriteTheirIndex)
 
 TEST_F(PargenWindow, PidMovesRegisters)
 {
-    // Leaves each list on entry 1 and each text field holding 5, armed.
+    // Leaves each list on entry 1 and each text field holding 5, each edited.
     const auto leave_all = [this](std::initializer_list<const char*> names) {
-        window->set_campo_modificato(true);
         for (const char* name : names) {
+            window->set_campo_modificato(true);
             QWidget* w = window->control(QLatin1String(name));
             if (auto* l = qobject_cast<QComboBox*>(w))
                 l->setCurrentIndex(1);

@@ -311,13 +311,13 @@ TEST_F(RicetteWindow, SecondFuelNameWritesItsPosition)
     EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 20161, 1}}));
 }
 
-TEST_F(RicetteWindow, StickyFlagWritesEveryFieldLeftBeforeTheReadBack)
+TEST_F(RicetteWindow, OnlyTheEditedFieldIsWrittenBeforeTheReadBack)
 {
     fill_recipes();
     open_on_controller(3);
     enter(QStringLiteral("VxVentola_1"), QStringLiteral("9"));
     leave_field(box(QStringLiteral("VxVentola_2")));
-    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 20001, 9}, {6, 20002, 1002}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 20001, 9}}));
 }
 
 TEST_F(RicetteWindow, NoPidOffsetIsWrittenWithSixtyFourRegisters)

@@ -121,18 +121,18 @@ TEST_F(ValvoleTest, ControllerValveShowsBytesAndTheCurve)
     EXPECT_EQ(window->MSChart1()->night_series()->count(), 12);
 }
 
-TEST_F(ValvoleTest, NoDataRegistersShowTheirBytes)
+TEST_F(ValvoleTest, NoDataRegistersShowNoDataInBothBytes)
 {
     RS485_Valvole_Miscelatrici[0].VM0_PMP_modo = kNoData;
     RS485_Valvole_Miscelatrici[0].TV1_miscelatr = kNoData;
     RS485_Valvole_Miscelatrici[0].THM_miscelatr = kNoData;
     open_on_controller_valve(0);
-    EXPECT_EQ(valve_mode()->currentIndex(), 0);
+    EXPECT_EQ(valve_mode()->currentIndex(), -1);
     EXPECT_EQ(pump_mode()->currentIndex(), -1);
     EXPECT_EQ(pump_mode()->placeholderText(), kNotData);
     EXPECT_EQ(base(pump_mode()), kNoDataColour);
-    EXPECT_EQ(field(7)->text(), "0");
-    EXPECT_EQ(field(8)->text(), "131");
+    EXPECT_EQ(field(7)->text(), kNotData) << "not the low byte of the marker";
+    EXPECT_EQ(field(8)->text(), kNotData) << "not the high byte of the marker";
     EXPECT_EQ(field(0)->text(), kNotData);
     // The mode register needs both bytes: a list without selection writes nothing.
     window->set_campo_modificato(true);
@@ -242,7 +242,7 @@ TEST_F(ValvoleTest, FileValveMarkedAgainstTheSameControllerValve)
 
 TEST_F(ValvoleTest, NoDataTimeRegisterIsNeitherDroppedNorWritten)
 {
-    // -32000 in 1108 shows as TV1 0 and TP 131, both in the normal colour.
+    // -32000 in 1108 shows as no data in TV1 and TP, not as its bytes 0 and 131.
     file_RS485_Valvole_Miscelatrici[0].TV1_miscelatr = kNoData;
     RS485_Valvole_Miscelatrici[1].TV1_miscelatr = kNoData;
     link_up(2);
@@ -252,8 +252,8 @@ TEST_F(ValvoleTest, NoDataTimeRegisterIsNeitherDroppedNorWritten)
     choose(2); // File n.1
     tick();
     ASSERT_EQ(window->last_view(), DataSource::File);
-    ASSERT_EQ(field(7)->text(), "0");
-    ASSERT_EQ(field(8)->text(), "131");
+    ASSERT_EQ(field(7)->text(), kNotData);
+    ASSERT_EQ(field(8)->text(), kNotData);
     EXPECT_FALSE(window->drop_from(field(7)));
     EXPECT_FALSE(window->drop_from(field(8)));
     EXPECT_TRUE(window->drop_from(field(0))) << "a field with data still drops";
@@ -265,7 +265,7 @@ TEST_F(ValvoleTest, NoDataTimeRegisterIsNeitherDroppedNorWritten)
     choose(1);
     read_and_tick();
     ASSERT_EQ(window->shown_valve(), 1);
-    ASSERT_EQ(field(8)->text(), "131");
+    ASSERT_EQ(field(8)->text(), kNotData);
     window->set_campo_modificato(true);
     leave_field(field(7));
     leave_field(field(8));

@@ -227,10 +227,10 @@ TEST_F(ZentaTest, KeysAndTheArmedFlag)
     enter(field(0), QStringLiteral("30"));
     EXPECT_EQ(cell(), 1);
     EXPECT_FALSE(window->Wait_msg()->isHidden());
-    // The flag stays armed until the next controller view: a field left
-    // before that writes what it shows.
+    // Leaving the edited field ends the edit: a field left after it, before
+    // the next controller view, writes nothing.
     leave_field(field(3));
-    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1300, 30}, {6, 1303, 2}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1300, 30}}));
     read_and_tick();
     EXPECT_FALSE(window->campo_modificato());
 }

@@ -6,6 +6,8 @@
 // what reaches the controller is read from the simulator's write log.
 
 #include "tests/link/simlinkfixture.h"
+#include "tests/editors/xvfb_sim/editsession.h"
+#include "tests/editors/xvfb_sim/titlebarclick.h"
 
 #include "core/makers.h"
 #include "core/programsettings.h"
@@ -45,22 +47,7 @@ public:
     void SetUp() override
     {
         SimulatorPollFixture::SetUp();
-        install_parameter_decoders();
-        install_array_decoders();
-        for (const VocabularyTable& t : vocabulary_tables())
-            *t.table = t.builtin;
-        carica_tabelle_costruttori();
-        abilita_RW = true;
-        abilita_pargen.fill(true);
-        abilita_ricette.fill(true);
-        program_settings.modo_E = false;
-        security_password_hooks.ask = [this](const QString&) {
-            ++asked;
-            return std::optional<QString>(QStringLiteral("cambio-42"));
-        };
-        security_password_hooks.accepts = [](const QString& upper) {
-            return security_answer_accepted(upper, QStringLiteral("CAMBIO-42"));
-        };
+        prepare_edit_session(asked);
         main = std::make_unique<QMainWindow>();
         menu = main->menuBar()->addMenu(QStringLiteral("Diagnostica"));
         menu->addAction(QStringLiteral("Config.In/OUT"));
@@ -243,11 +230,10 @@ TEST_F(WindowsOnXvfb, WheelOverAListWithoutFocusChangesNothing)
         QCoreApplication::sendEvent(flame, &wheel);
     }
     EXPECT_EQ(flame->currentText(), held);
-    // Through the list and on, as three Tabs would.
+    // Through the list and on, as three Tabs would: the list was not edited.
     flame->setFocus(Qt::TabFocusReason);
     tab_away(flame);
-    EXPECT_EQ(writes_of_next_poll(),
-              (QStringList{"WRITE fc=6 addr=702 value=210", "WRITE fc=6 addr=709 value=1"}));
+    EXPECT_EQ(writes_of_next_poll(), QStringList{"WRITE fc=6 addr=702 value=210"});
 }
 
 TEST_F(WindowsOnXvfb, WheelOverTheFocusedListIsAChoice)
@@ -285,6 +271,57 @@ TEST_P(ClosedWithAnEdit, WritesNothingThatWasNotLeft)
     ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.isNull(); }, kWaitMs));
     EXPECT_EQ(writes_of_next_poll(), QStringList{});
 }
+
+// The title bar's close button clicked with an edit typed and not left: the
+// press on the title bar takes the focus from the field before the window
+// closes. Config_IO's choice sits behind the security password.
+struct TitleBarCase {
+    const char* name;
+    std::function<DataWindow*(WindowsOnXvfb&)> edit; // opens the window and edits one field
+};
+
+class TitleBarClosed : public WindowsOnXvfb, public ::testing::WithParamInterface<TitleBarCase> {};
+
+TEST_P(TitleBarClosed, WritesNothingAndAsksNothing)
+{
+    DataWindow* window = GetParam().edit(*this);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->campo_modificato());
+    QPointer<QMdiSubWindow> frame(sub);
+    click_title_bar_close(sub);
+    EXPECT_TRUE(QTest::qWaitFor([&frame] { return frame.isNull(); }, kWaitMs)) << "the window stays open";
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(writes_of_next_poll(), QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TitleBarClosed,
+    ::testing::Values(
+        TitleBarCase{"Ricette",
+                     [](WindowsOnXvfb& f) -> DataWindow* {
+                         auto* w = f.open<Ricette>("recipes_pid.txt");
+                         auto* box = qobject_cast<QLineEdit*>(w->control(QStringLiteral("VxVentola_0")));
+                         WindowsOnXvfb::show_page_of(w, box);
+                         WindowsOnXvfb::type_into(box, QStringLiteral("77"));
+                         return w;
+                     }},
+        TitleBarCase{"Pargen",
+                     [](WindowsOnXvfb& f) -> DataWindow* {
+                         auto* w = f.open<Pargen>("general_pid.txt");
+                         auto* box = qobject_cast<QLineEdit*>(w->control(QStringLiteral("Temp_SET_0")));
+                         WindowsOnXvfb::show_page_of(w, box);
+                         WindowsOnXvfb::type_into(box, QStringLiteral("185"));
+                         return w;
+                     }},
+        TitleBarCase{"Config_IO",
+                     [](WindowsOnXvfb& f) -> DataWindow* {
+                         auto* w = f.open<Config_IO>("inout.txt");
+                         auto* list = qobject_cast<QComboBox*>(w->control(QStringLiteral("Uscite_0")));
+                         WindowsOnXvfb::show_page_of(w, list);
+                         f.choose(list, QStringLiteral("Disabilitato"));
+                         return w;
+                     }}),
+    [](const ::testing::TestParamInfo<TitleBarCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, ClosedWithAnEdit,

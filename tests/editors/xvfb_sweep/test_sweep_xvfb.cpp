@@ -1,0 +1,510 @@
+// Every window the main window's registry opens, driven as a user drives it
+// on a real X server, against the controller simulator (TCP) and the RS485
+// module simulator (a socat pty pair): let its ticks pass, Tab through every
+// control, turn the wheel over every list without the focus, close it by a
+// real click on its title bar's close button with an edit typed and not left.
+// Nothing of that may reach a simulator. Then one value typed and left is
+// written, once. The registry is walked, so a window registered later is
+// swept as it joins.
+
+#include "tests/devices/pty/rtusimpeer.h"
+#include "tests/editors/xvfb_sim/editsession.h"
+#include "tests/editors/xvfb_sim/titlebarclick.h"
+#include "tests/link/simlinkfixture.h"
+#include "tests/support/ptypair.h"
+
+#include "core/valuedisplay.h"
+#include "core/wait.h"
+#include "datawindow/datawindow.h"
+#include "datawindow/optionlist.h"
+#include "datawindow/writepath.h"
+#include "devices/modulewindow.h"
+#include "devices/zentawindow.h"
+#include "link/rs485ident.h"
+#include "link/rtumaster.h"
+#include "link/tcplink.h"
+#include "mainwin/quarvel_mdi.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+const QString kSettings = QStringLiteral("19200,E,8,1");
+// A slave that is not on the line: its request only marks the log.
+constexpr int kMarkerSlave = 77;
+const QString kMarker = QStringLiteral("REQ id=77 fc=6 addr=999 value=1");
+const QString kControllerMarker = QStringLiteral("WRITE fc=5 addr=99 value=1");
+
+// The modules on the line: climate modules (Zenta M1) at 2 and 4 and a Zenta
+// M4 at 11, lambda modules (M3) at 3 and 6 and a Lambda M4 at 10, an
+// input/output module at 5, an environment sensor at 9. Slave 4 holds 26 and 81 in registers 2 and 3 where slave 2 holds 25
+// and 80; slave 6's triac and DAC registers hold 7, 8 and 9.
+const QByteArray kModules = "device 2 type=2 fw=1.0 rev=1.0 zenta\n"
+                            "device 4 type=2 fw=1.0 rev=1.0 zenta\n"
+                            "hr 4 2 26 81\n"
+                            "device 3 type=7 fw=1.0 rev=1.0 lambda\n"
+                            "device 6 type=7 fw=1.0 rev=1.0 lambda\n"
+                            "hr 6 10 7 8 9\n"
+                            "device 5 type=6 fw=1.2 rev=1.0 io\n"
+                            "device 9 type=13 io\n"
+                            "device 10 type=5 fw=1.0 rev=1.0 lambda\n"
+                            "device 11 type=11 fw=1.0 rev=1.0 zenta\n";
+
+struct Module {
+    int slave;
+    int type;
+};
+constexpr Module kLine[] = {{2, 2}, {4, 2}, {3, 7}, {6, 7}, {5, 6}, {9, 13}, {10, 5}, {11, 11}};
+
+class WindowSweep : public SimulatorPollFixture {
+public:
+    using SimulatorLinkFixture::log_in;
+    using SimulatorLinkFixture::sim;
+    using SimulatorPollFixture::log_in_seed;
+
+    void SetUp() override
+    {
+        SimulatorPollFixture::SetUp();
+        prepare_edit_session(asked);
+        // The program's main window: its registry, its wiring and its timers.
+        main = std::make_unique<Quarvel_mdi>();
+        main->Timer_intro().stop();
+        main->Timer_orologio().stop();
+        // The splash's end, without what it opens.
+        main->findChild<QWidget*>(QStringLiteral("Logo_intro"))->hide();
+        main->setEnabled(true);
+        ASSERT_TRUE(ptys.start()) << "socat pty pair";
+        ASSERT_TRUE(rtu.start(ptys, kModules, kSettings));
+        ASSERT_NO_FATAL_FAILURE(take_line());
+        for (const Module& m : kLine)
+            schede_RS485[static_cast<size_t>(m.slave)].tipo_scheda = static_cast<qint16>(m.type);
+        MB_Zenta_slave_id = 2;
+        MB_Lambda_slave_id = 3;
+        MB_IO_slave_id = 5;
+        MB_ENV_Sensor_slave_id = 9;
+        main->resize(1500, 1100);
+        main->show();
+        // No window manager: the window asks for the focus itself.
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void TearDown() override
+    {
+        if (main)
+            main->mdi_area()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        serial.close();
+        attach_MSComm1(nullptr);
+        rtu.stop();
+        reset_rtu_master_state();
+        reset_rs485_ident_state();
+        security_password_hooks = {};
+        SimulatorPollFixture::TearDown();
+    }
+
+    // The RS485 line is the pty's (a connection window may have closed it).
+    void take_line()
+    {
+        attach_MSComm1(&serial);
+        if (!serial.is_open()) {
+            EXPECT_TRUE(serial.open(QStringLiteral("1"), kSettings).ok());
+        }
+    }
+    // Everything written so far has reached the simulators: a marker behind
+    // it on each link, which serves its queue in order.
+    void settle()
+    {
+        take_line();
+        if (connesso_TCP) {
+            queue_write({}, 5, 99, 1);
+            EXPECT_TRUE(sim.wait_exact_line(kControllerMarker, kWaitMs));
+        }
+        RS485_put_queue_query(kMarkerSlave, 6, 999, 1);
+        bool marked = false;
+        wait_until(
+            [&] {
+                for (const QByteArray& line : rtu.read_lines()) {
+                    const QString text = QString::fromLatin1(line);
+                    marked = marked || text == kMarker;
+                    if (!marked && written_to_module(text))
+                        module_log.append(text);
+                }
+                return marked;
+            },
+            kWaitMs);
+        EXPECT_TRUE(marked) << "the RS485 marker";
+    }
+    static bool written_to_module(const QString& line)
+    {
+        static const QRegularExpression write(QStringLiteral("^REQ id=\\d+ fc=(5|6|15|16) "));
+        return write.match(line).hasMatch();
+    }
+    // The writes both simulators logged since the last call.
+    QStringList new_writes()
+    {
+        settle();
+        QStringList all = connesso_TCP ? sim.writes() : QStringList{};
+        all.removeAll(kControllerMarker);
+        QStringList out = all.mid(controller_seen);
+        controller_seen = static_cast<int>(all.size());
+        out += module_log;
+        module_log.clear();
+        return out;
+    }
+
+    // The window's own display timer.
+    static QTimer* window_timer(QWidget* w)
+    {
+        if (auto* d = dynamic_cast<DataWindow*>(w))
+            return d->display_timer();
+        if (auto* m = dynamic_cast<ModuleWindow*>(w))
+            return m->Timer1();
+        if (auto* z = dynamic_cast<MB_Zenta*>(w))
+            return z->Timer1();
+        return w->findChild<QTimer*>();
+    }
+    // Two ticks of the window's timer pass.
+    static void two_ticks(QWidget* w)
+    {
+        QTimer* timer = window_timer(w);
+        if (!timer || !timer->isActive())
+            return;
+        int ticks = 0;
+        QObject context;
+        QObject::connect(timer, &QTimer::timeout, &context, [&ticks] { ++ticks; });
+        EXPECT_TRUE(wait_until([&ticks] { return ticks >= 2; }, 2 * timer->interval() + kWaitMs))
+            << w->objectName().toStdString();
+    }
+    // The controls a Tab reaches in the window, in the focus chain's order.
+    static QList<QWidget*> tab_chain(QWidget* w)
+    {
+        QList<QWidget*> chain;
+        for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain())
+            if (w->isAncestorOf(c) && (c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && c->isVisibleTo(w) &&
+                !chain.contains(c))
+                chain.append(c);
+        return chain;
+    }
+    // Tabs through every control of the window without typing.
+    static void tab_through(QWidget* w)
+    {
+        const QList<QWidget*> chain = tab_chain(w);
+        if (chain.isEmpty())
+            return;
+        chain.front()->setFocus(Qt::TabFocusReason);
+        for (qsizetype i = 0; i < chain.size(); ++i) {
+            QWidget* now = QApplication::focusWidget();
+            if (!now || !w->isAncestorOf(now))
+                break;
+            QTest::keyClick(now, Qt::Key_Tab);
+            // A control that keeps the Tab (a table moving between its cells)
+            // is left as the next Tab out of it would.
+            if (QApplication::focusWidget() == now && i + 1 < chain.size())
+                chain.at(i + 1)->setFocus(Qt::TabFocusReason);
+        }
+    }
+    // The wheel turned over every list that has not the focus.
+    static void wheel_over_lists(QWidget* w)
+    {
+        for (QComboBox* list : w->findChildren<QComboBox*>()) {
+            if (list->hasFocus() || !list->isVisibleTo(w))
+                continue;
+            for (const int delta : {120, -120, -120}) {
+                QWheelEvent wheel(QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(list, &wheel);
+            }
+        }
+    }
+    // A real click on the frame's close button.
+    static void click_close(QMdiSubWindow* frame)
+    {
+        QPointer<QMdiSubWindow> alive(frame);
+        click_title_bar_close(frame);
+        // A window may refuse the user's close (the connection window while
+        // the link is up); it stays as it was.
+        wait_until([&alive] { return alive.isNull(); }, kWaitMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The first box of the window the user can type into, with its register.
+    static QLineEdit* typed_box(QWidget* w)
+    {
+        for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
+            bool numbered = false;
+            box->property("Tag").toString().toInt(&numbered);
+            if (numbered && box->isVisibleTo(w) && box->isEnabled() && !box->isReadOnly())
+                return box;
+        }
+        return nullptr;
+    }
+    // Clicks into the box and types over what it shows.
+    static void type_into(QLineEdit* box, const QString& text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs));
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        ASSERT_EQ(box->text(), text);
+    }
+    // Opens the registered window in its frame.
+    QWidget* open(const QString& name)
+    {
+        QWidget* w = main->finestre().show(name);
+        if (!w)
+            return nullptr;
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            main->mdi_area()->setActiveSubWindow(frame);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        }
+        return w;
+    }
+
+    std::unique_ptr<Quarvel_mdi> main;
+    PtyPair ptys;
+    RtuSimPeer rtu;
+    QSerialLine serial{SerialPortNaming{ptys.path(), QStringLiteral("ttyS")}};
+    QStringList module_log;
+    int controller_seen = 0;
+    int asked = 0;
+};
+
+TEST_F(WindowSweep, NoWindowWritesWhatTheUserDidNotEditAndEachWritesOneLeftEdit)
+{
+    log_in_seed(QStringLiteral("general_pid.txt"));
+    const QStringList names = main->finestre().names();
+    ASSERT_FALSE(names.isEmpty());
+    int swept = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<QWidget> w = open(name);
+        if (!w)
+            continue;
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        if (!frame) {
+            // A window outside the frame has no MDI title bar to click.
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        ++swept;
+        take_line();
+        new_writes(); // what its opening asked for is behind us
+        asked = 0;
+        two_ticks(w);
+        tab_through(w);
+        wheel_over_lists(w);
+        QLineEdit* box = typed_box(w);
+        // A data window whose link is down (the compact controller's, over
+        // RS485, is not connected here) writes nothing at all.
+        const auto* data = dynamic_cast<const DataWindow*>(w.data());
+        if (data && !write_link_up(data->setup().target))
+            box = nullptr;
+        if (box)
+            type_into(box, QStringLiteral("3"));
+        click_close(frame);
+        EXPECT_EQ(new_writes(), QStringList{}) << "opened, ticked, tabbed through, wheeled, closed by its title bar";
+        EXPECT_EQ(asked, 0) << "a password asked for an edit that was not left";
+        if (!box)
+            continue;
+
+        // Opened again, one value typed and left: that write, once.
+        SCOPED_TRACE("one value typed and left");
+        w = open(name);
+        ASSERT_FALSE(w.isNull());
+        frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        two_ticks(w);
+        box = typed_box(w);
+        ASSERT_NE(box, nullptr);
+        const QString reg = box->property("Tag").toString();
+        type_into(box, QStringLiteral("3"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        two_ticks(w);
+        const QStringList written = new_writes();
+        ASSERT_EQ(written.size(), 1) << written.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(written.front().contains(QStringLiteral(" addr=%1 ").arg(reg)))
+            << written.front().toStdString() << " for " << box->objectName().toStdString();
+        click_close(frame);
+        EXPECT_EQ(new_writes(), QStringList{});
+    }
+    EXPECT_GT(swept, 10) << "the registry's framed windows";
+}
+
+// A module window opened for slave A, then (double-click in the module list,
+// the wiring's route) for slave B.
+struct Reopening {
+    const char* name;
+    RS485DeviceWindow window;
+    const char* registry_name;
+    qint16* slave_id;
+    int a;
+    int b;
+    const char* box;      // a box that shows B's value once B has answered
+    const char* b_value;  // what it shows then; nullptr: any value
+};
+
+class ModuleReopened : public WindowSweep, public ::testing::WithParamInterface<Reopening> {};
+
+TEST_P(ModuleReopened, ShowsNothingOfTheFirstSlaveAndWritesNothingUntyped)
+{
+    const Reopening& c = GetParam();
+    *c.slave_id = static_cast<qint16>(c.a);
+    rs485_hooks.show_device_window(c.window, QStringLiteral("ID: %1").arg(c.a));
+    QPointer<QWidget> w = main->finestre().loaded(QLatin1String(c.registry_name));
+    ASSERT_FALSE(w.isNull());
+    auto* shown = w->findChild<QLineEdit*>(QLatin1String(c.box));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(wait_until([shown] { return !shown->text().isEmpty(); }, kWaitMs)) << "slave A answered";
+    new_writes();
+
+    *c.slave_id = static_cast<qint16>(c.b);
+    rs485_hooks.show_device_window(c.window, QStringLiteral("ID: %1").arg(c.b));
+    for (QLineEdit* box : w->findChildren<QLineEdit*>())
+        EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString() << " shows slave A's "
+                                           << box->text().toStdString();
+    for (QComboBox* list : w->findChildren<QComboBox*>())
+        EXPECT_EQ(list->currentIndex(), -1) << list->objectName().toStdString();
+    tab_through(w);
+    EXPECT_TRUE(wait_until(
+        [shown, &c] { return c.b_value ? shown->text() == QString::fromUtf8(c.b_value) : !shown->text().isEmpty(); },
+        kWaitMs))
+        << "slave B's value: " << shown->text().toStdString();
+    two_ticks(w);
+    tab_through(w);
+    EXPECT_EQ(new_writes(), QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModuleReopened,
+    ::testing::Values(
+        // Register 3 of the climate module, its first valve's maximum.
+        Reopening{"ClimateSameModel", RS485DeviceWindow::MB_Zenta, "MB_Zenta", &MB_Zenta_slave_id, 2, 4,
+                  "Valvola_misc_1", "81\u00B0C"},
+        // The triac output of the lambda module (register 10 on the M3).
+        Reopening{"LambdaSameModel", RS485DeviceWindow::MB_Lambda, "MB_Lambda", &MB_Lambda_slave_id, 3, 6,
+                  "Triac_out_0", "7"},
+        Reopening{"ClimateOtherModel", RS485DeviceWindow::MB_Zenta, "MB_Zenta", &MB_Zenta_slave_id, 2, 11,
+                  "Valvola_misc_1", nullptr},
+        Reopening{"LambdaOtherModel", RS485DeviceWindow::MB_Lambda, "MB_Lambda", &MB_Lambda_slave_id, 3, 10,
+                  "Triac_out_0", nullptr}),
+    [](const ::testing::TestParamInfo<Reopening>& p) { return std::string(p.param.name); });
+
+// One edit the window must not pass on as it stands.
+struct Refusal {
+    const char* name;
+    std::function<void(WindowSweep&)> run;
+};
+
+class RefusedEdit : public WindowSweep, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedEdit, WritesNothing)
+{
+    GetParam().run(*this);
+}
+
+// The climate-valves seed with the first valve's shared register 1108 (TP
+// high byte, TV1 low byte) holding no data.
+QString seed_without_valve_times(const QString& folder)
+{
+    QFile in(ControllerSimProcess::seed_path(QStringLiteral("climate_valves.txt")));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray text = in.readAll();
+    text.replace("hr 1100 = 0x0201 25 60 13 2 -3 45 10 0x0305", "hr 1100 = 0x0201 25 60 13 2 -3 45 10 -32000");
+    const QString path = folder + QStringLiteral("/climate_valves_nodata.txt");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedEdit,
+    ::testing::Values(
+        // A zone outside -12..12 is refused; the Tabs through the clock after
+        // it write nothing either.
+        Refusal{"ClockZoneOutOfRange",
+                [](WindowSweep& f) {
+                    f.log_in_seed(QStringLiteral("clock_network.txt"));
+                    QWidget* w = f.open(QStringLiteral("RTC"));
+                    ASSERT_NE(w, nullptr);
+                    WindowSweep::two_ticks(w);
+                    f.new_writes();
+                    auto* zone = w->findChild<QLineEdit*>(QStringLiteral("Tx_TZone"));
+                    ASSERT_NE(zone, nullptr);
+                    WindowSweep::type_into(zone, QStringLiteral("13"));
+                    QTest::keyClick(zone, Qt::Key_Tab);
+                    WindowSweep::tab_through(w);
+                    WindowSweep::two_ticks(w);
+                    WindowSweep::tab_through(w);
+                    EXPECT_EQ(f.new_writes(), QStringList{});
+                }},
+        // TV1 and TP share 1108; with no data there, TP has no byte to write
+        // beside a typed TV1.
+        Refusal{"ValveByteBesideNoData",
+                [](WindowSweep& f) {
+                    f.log_in(f.sim.start_file(seed_without_valve_times(f.ptys.path())));
+                    QWidget* w = f.open(QStringLiteral("Valvole_miscelatrici"));
+                    ASSERT_NE(w, nullptr);
+                    WindowSweep::two_ticks(w);
+                    f.new_writes();
+                    auto* tv1 = w->findChild<QLineEdit*>(QStringLiteral("Valvola_misc_7"));
+                    auto* tp = w->findChild<QLineEdit*>(QStringLiteral("Valvola_misc_8"));
+                    ASSERT_TRUE(tv1 && tp);
+                    EXPECT_EQ(tp->text(), kNotData);
+                    EXPECT_EQ(tv1->text(), kNotData);
+                    WindowSweep::type_into(tv1, QStringLiteral("5"));
+                    QTest::keyClick(tv1, Qt::Key_Tab);
+                    EXPECT_EQ(f.new_writes(), QStringList{});
+                }},
+        // "Temp.Fissa" chosen in the climate module's mode list: the holding
+        // read the drop-down asked for comes while the list is not left yet,
+        // and leaves the choice alone.
+        Refusal{"ModeListReReadWhileChoosing",
+                [](WindowSweep& f) {
+                    QWidget* w = f.open(QStringLiteral("MB_Zenta"));
+                    ASSERT_NE(w, nullptr);
+                    auto* list = w->findChild<OptionList*>(QStringLiteral("sel_VM0_modo"));
+                    ASSERT_NE(list, nullptr);
+                    ASSERT_TRUE(wait_until([list] { return list->isEnabled() && list->currentIndex() >= 0; },
+                                           kWaitMs));
+                    WindowSweep::two_ticks(w);
+                    f.new_writes();
+                    const int row = list->findText(QStringLiteral("Temp.Fissa"));
+                    ASSERT_GE(row, 0);
+                    QTest::mouseClick(list, Qt::LeftButton);
+                    ASSERT_TRUE(wait_until([list] { return list->view()->isVisible(); }, kWaitMs));
+                    QTest::keyClick(list->view(), Qt::Key_Home);
+                    for (int i = 0; i < row; ++i)
+                        QTest::keyClick(list->view(), Qt::Key_Down);
+                    QTest::keyClick(list->view(), Qt::Key_Return);
+                    ASSERT_TRUE(wait_until([list] { return !list->view()->isVisible(); }, kWaitMs));
+                    f.main->activateWindow();
+                    ASSERT_TRUE(wait_until([list] { return list->hasFocus(); }, kWaitMs));
+                    // The holding registers are read again meanwhile.
+                    WindowSweep::two_ticks(w);
+                    WindowSweep::two_ticks(w);
+                    EXPECT_EQ(list->currentText(), QStringLiteral("Temp.Fissa"));
+                    EXPECT_EQ(f.new_writes(), QStringList{}) << "not left yet";
+                    QTest::keyClick(list, Qt::Key_Tab);
+                    const QStringList written = f.new_writes();
+                    ASSERT_EQ(written.size(), 1) << written.join(QLatin1Char('\n')).toStdString();
+                    EXPECT_TRUE(written.front().startsWith(QStringLiteral("REQ id=2 fc=6 addr=1 ")))
+                        << written.front().toStdString();
+                }}),
+    [](const ::testing::TestParamInfo<Refusal>& p) { return std::string(p.param.name); });
+
+} // namespace
