@@ -28,6 +28,7 @@
 #include "mainwin/desktopservice.h"
 #include "mainwin/logointro.h"
 #include "customers/manutenzione.h"
+#include "mainwin/programend.h"
 #include "mainwin/programstate.h"
 #include "monitor/sondalog.h"
 
@@ -140,6 +141,7 @@ private:
 
 Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea), registry_(mdi_)
 {
+    program_end_reset();
     setObjectName(QStringLiteral("Quarvel_mdi"));
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -484,6 +486,8 @@ void Quarvel_mdi::chiusura()
     if (chiusura_done_)
         return;
     chiusura_done_ = true;
+    // Its own waits (the socket closing) wait; nothing shows a box any more.
+    shutdown_begins();
     timer1_.stop();
     timer2_.stop();
     timer3_.stop();
@@ -613,12 +617,18 @@ void Quarvel_mdi::set_testo(QTextEdit* box, const QString& text)
 void Quarvel_mdi::closeEvent(QCloseEvent* event)
 {
     if (avvio_in_corso_) {
-        // The start-up may be inside a wait of one of its steps: the fetch
-        // under way ends at once, and the start-up shuts down after the step.
+        // The start-up may be inside a wait or a box of one of its steps: the
+        // fetch under way ends at once, and the start-up shuts down after the step.
         chiusura_richiesta_ = true;
         inet1_.interrompi();
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
+        unwind_for_end();
+        event->ignore();
+        return;
+    }
+    if (main_loop_running()) {
+        // A box or a wait may be open under this close: they end first, and
+        // the shut-down runs when the main loop has returned.
+        unwind_for_end();
         event->ignore();
         return;
     }
