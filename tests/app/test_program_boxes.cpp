@@ -50,7 +50,7 @@ protected:
     {
         ProgramFixture::SetUp();
         ASSERT_TRUE(x.start(1280, 800)) << "Xvfb with XTEST";
-        port = sim.start(seed(), {QStringLiteral("--log-reads")});
+        port = sim.start(seed());
         ASSERT_NE(port, 0);
         init_localdb();
         ASSERT_TRUE(localdb_available());
@@ -178,9 +178,7 @@ TEST_F(ProgramBoxes, RecorderBoxWaitsWhileRowsGoOnAndSigtermEndsTheProgram)
     // Space comes back while the box waits: the rows go on.
     ASSERT_TRUE(QFile(file).resize(before));
     const qsizetype rows_before = rows().size();
-    const qsizetype reads_at_box = sim.lines().size();
-    EXPECT_TRUE(wait_files([&] { return rows().size() >= rows_before + 2; }))
-        << "the recording stopped at the box " << rows().size() << " " << rows_before << " " << QFileInfo(file).size() << " sim " << reads_at_box << " -> " << sim.lines().size() << " " << sim.lines().mid(sim.lines().size() - 5).join('|').toStdString();
+    EXPECT_TRUE(wait_files([&] { return rows().size() >= rows_before + 2; })) << "the recording stopped at the box";
     ASSERT_NE(x.window(kBoxTitle), 0u) << "the box still waits";
 
     // A second failure while the box is open is logged and opens no second box.
@@ -207,15 +205,20 @@ bool line_colour(QRgb pixel)
     return colours.contains((pixel & RGB_MASK) | 0xff000000u);
 }
 
-// A point of the chart's lines on screen, or nothing.
+// A point of the chart's lines on screen, or nothing: the middle of a run of
+// one line colour longer than the legend's markers.
 std::optional<QPoint> point_on_a_line(XServer& x, std::uint32_t charts)
 {
+    constexpr int kLongerThanAMarker = 40;
     const QRect at = x.geometry(charts);
     const QImage screen = x.grab(at);
     for (int py = 0; py < screen.height(); ++py) {
+        int run = 0;
         for (int px = 0; px < screen.width(); ++px) {
-            if (line_colour(screen.pixel(px, py)))
-                return at.topLeft() + QPoint(px, py);
+            const bool same = line_colour(screen.pixel(px, py)) && (run == 0 || screen.pixel(px, py) == screen.pixel(px - 1, py));
+            run = same ? run + 1 : (line_colour(screen.pixel(px, py)) ? 1 : 0);
+            if (run == kLongerThanAMarker)
+                return at.topLeft() + QPoint(px - run / 2, py);
         }
     }
     return std::nullopt;
