@@ -183,7 +183,7 @@ TEST_F(ProgramBoxes, RecorderBoxWaitsWhileRowsGoOnAndSigtermEndsTheProgram)
 
     // A second failure while the box is open is logged and opens no second box.
     const qint64 again = fill_recorder_file();
-    ASSERT_TRUE(wait_files([&] { return log_count("salva_CSV() ") >= 2; }));
+    EXPECT_TRUE(wait_files([&] { return log_count("salva_CSV() ") >= 2; }));
     ASSERT_TRUE(QFile(file).resize(again));
     EXPECT_TRUE(wait_files([&] { return rows().size() >= rows_before + 3; }));
     EXPECT_EQ(x.windows(kBoxTitle), 1);
