@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -126,10 +127,13 @@ public:
         if (open == 1 && while_open)
             while_open();
         --open;
+        if (closed)
+            closed();
     }
     bool ask_yes_no(const QString&, const QString&) override { return false; }
 
     std::function<void()> while_open;
+    std::function<void()> closed;
     QStringList texts;
     int open = 0;
     int most_open = 0;
@@ -165,9 +169,13 @@ TEST_F(SondalogWindow, RecordingGoesOnWhileTheFileErrorBoxWaits)
         EXPECT_EQ(window->recorder().num_campioni(), rows()) << "the count is the rows in the file";
     };
     set_notifier(&box);
-    const bool boxed = wait_until([&] { return !box.texts.isEmpty() && box.open == 0; }, 20000);
+    // The program's main loop (no wait), until the box has been closed.
+    QEventLoop main_loop;
+    box.closed = [&] { main_loop.quit(); };
+    QTimer::singleShot(20000, &main_loop, &QEventLoop::quit);
+    main_loop.exec();
     set_notifier(&notes);
-    ASSERT_TRUE(boxed);
+    ASSERT_FALSE(box.texts.isEmpty()) << "no box";
     EXPECT_EQ(box.texts, QStringList{QString::fromLocal8Bit(std::strerror(ENOSPC))});
     EXPECT_EQ(box.most_open, 1) << "a second box over the first";
     EXPECT_TRUE(recording());
