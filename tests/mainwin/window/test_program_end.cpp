@@ -69,6 +69,14 @@ TEST_F(ProgramEnd, SigtermWhileAnythingWaitsEndsItThenShutsDownOnce)
          "cancel"},
         {"file dialog", [] { return QFileDialog::getOpenFileName(nullptr, QString(), QDir::tempPath()); }, ""},
         {"dialog", [] { QDialog d; return QString::number(d.exec()); }, QString::number(QDialog::Rejected)},
+        {"modal window",
+         [this] {
+             window->finestre().register_window("Finestra_modale", [] { return new QWidget; },
+                                                WindowRegistry::Kind::Outside);
+             window->finestre().show_modal("Finestra_modale");
+             return QString("back");
+         },
+         "back"},
         {"wait", [] { return QString(wait_until([] { return false; }, 60000) ? "met" : "ended"); }, "ended"},
         {"box within a wait",
          [] {
