@@ -184,6 +184,11 @@ void shutdown_begins()
     end_state = EndState::ShuttingDown;
 }
 
+bool unwinding_for_end()
+{
+    return end_state == EndState::Unwinding;
+}
+
 bool program_ending()
 {
     return end_state != EndState::Running;

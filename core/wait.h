@@ -36,10 +36,12 @@ void after_waits(QObject* context, std::function<void()> f);
 // the shut-down can run: end_waits() ends every wait in progress at once, as
 // its deadline would, and makes later waits return false without waiting, so
 // nothing under them stays suspended. The shut-down's own waits wait again
-// after shutdown_begins(). program_ending() holds from either call on, for
-// code that would otherwise start something new (a box, a report) on its way
-// out. A new main window starts a new run: program_end_reset().
+// after shutdown_begins(). unwinding_for_end() holds between the two: code
+// then shows no new box. program_ending() holds from either call on, for code
+// that would otherwise start something long (a report) on its way out. A new
+// main window starts a new run: program_end_reset().
 void end_waits();
 void shutdown_begins();
+bool unwinding_for_end();
 bool program_ending();
 void program_end_reset();

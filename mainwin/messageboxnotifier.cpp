@@ -16,12 +16,12 @@ QString caption(const QString& title)
 }
 
 // Shows a box and returns the button chosen. A box dismissed otherwise (the
-// program ending, its owner window gone while it waited) counts as the
-// button given for that; once the program is ending no box is shown at all.
+// end of the program, its owner window gone while it waited) counts as the
+// button given for that; while the program unwinds for its end no box shows.
 QMessageBox::StandardButton run_box(QMessageBox::Icon icon, const QString& text, const QString& title,
                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton dismissed)
 {
-    if (program_ending())
+    if (unwinding_for_end())
         return dismissed;
     // Held by a guard, not by this frame: the window it belongs to can go
     // while it waits, and takes the box with it.
@@ -31,7 +31,7 @@ QMessageBox::StandardButton run_box(QMessageBox::Icon icon, const QString& text,
         return dismissed;
     const QMessageBox::StandardButton chosen = box->standardButton(box->clickedButton());
     delete box;
-    return chosen == QMessageBox::NoButton || program_ending() ? dismissed : chosen;
+    return chosen == QMessageBox::NoButton || unwinding_for_end() ? dismissed : chosen;
 }
 
 } // namespace

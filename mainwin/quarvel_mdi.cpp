@@ -486,7 +486,7 @@ void Quarvel_mdi::chiusura()
     if (chiusura_done_)
         return;
     chiusura_done_ = true;
-    // Its own waits (the socket closing) wait; nothing shows a box any more.
+    // Its own waits (the socket closing) wait again.
     shutdown_begins();
     timer1_.stop();
     timer2_.stop();
@@ -623,6 +623,12 @@ void Quarvel_mdi::closeEvent(QCloseEvent* event)
         inet1_.interrompi();
         unwind_for_end();
         event->ignore();
+        return;
+    }
+    if (chiusura_done_) {
+        // Again during the shut-down: a box it shows is dismissed.
+        unwind_for_end();
+        event->accept();
         return;
     }
     if (main_loop_running()) {

@@ -38,7 +38,7 @@ QString seed()
 // The box the program shows for its messages carries the program's title.
 const QString kBoxTitle = QStringLiteral("Quarvel");
 const QString kMainTitle = QStringLiteral("Stelmar - Quarvel 2.0");
-// The exit the issue asks for after SIGTERM, the shut-down included.
+// The program is gone this soon after SIGTERM, the shut-down included.
 constexpr int kEndMs = 2000;
 constexpr int kWaitMs = 20000;
 // Files may grow to this; the recorder's file is padded up to it, a full disk.

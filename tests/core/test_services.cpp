@@ -159,8 +159,11 @@ TEST(Wait, EndOfTheProgramEndsTheWaitsUntilTheShutDown)
     EXPECT_FALSE(wait_until([] { return false; }, 60000));
     EXPECT_LT(took.elapsed(), 30000);
     EXPECT_TRUE(program_ending());
+    EXPECT_TRUE(unwinding_for_end());
     EXPECT_EQ(order, (std::vector<std::string>{"inner ended", "new wait did not wait"}));
     shutdown_begins();
+    EXPECT_FALSE(unwinding_for_end());
+    EXPECT_TRUE(program_ending());
     bool closed = false;
     QTimer::singleShot(5, [&] { closed = true; });
     EXPECT_TRUE(wait_until([&] { return closed; }, 5000)) << "the shut-down's own wait";
