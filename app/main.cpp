@@ -4,47 +4,14 @@
 #include "mainwin/deferredicons.h"
 #include "mainwin/commandline.h"
 #include "mainwin/messageboxnotifier.h"
+#include "mainwin/programend.h"
 #include "mainwin/programstate.h"
 #include "mainwin/quarvel_mdi.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-// SIGTERM and SIGINT close the main window as its close box does, so the
-// shut-down runs in full, at any moment of the run, the start-up included;
-// the handler only wakes the event loop, and answers until the program ends.
-int signal_pipe[2] = {-1, -1};
-
-void on_signal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(signal_pipe[0], &byte, 1);
-}
-
-void close_on_signals(Quarvel_mdi& window)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(signal_pipe[1], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-        char byte = 0;
-        [[maybe_unused]] const auto n = ::read(signal_pipe[1], &byte, 1);
-        window.close();
-    });
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-}
 
 // The program runs on Qt's own event dispatcher rather than GLib's: nothing
 // here needs GLib's main context, and its loop costs several microseconds per
@@ -96,7 +63,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     window.show();
-    const int rc = QApplication::exec();
+    const int rc = run_main_loop(window);
     set_notifier(nullptr);
     return rc;
 }

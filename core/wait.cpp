@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,6 +20,13 @@ class Waits final : public QObject {
 public:
     explicit Waits(QObject* parent) : QObject(parent) {}
     bool wait(const std::function<bool()>& done, int timeout_ms);
+    // Ends every wait in progress, innermost first.
+    void end_all();
+    // A wait, or a turn of pending events under some handler, is in progress.
+    bool waiting() const { return depth_ > 0 || pumping_ > 0; }
+    void pump();
+    // Held until the last wait in progress ends.
+    void hold(QPointer<QObject> context, std::function<void()> f) { held_.push_back({std::move(context), std::move(f)}); }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -36,8 +45,12 @@ private:
     void watch_dispatcher();
     Level& level_at(std::size_t depth);
 
+    void release_held();
+
     std::vector<std::unique_ptr<Level>> levels_;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> held_;
     std::size_t depth_ = 0;
+    int pumping_ = 0;
     QPointer<QAbstractEventDispatcher> watched_;
 };
 
@@ -53,7 +66,19 @@ bool Waits::wait(const std::function<bool()>& done, int timeout_ms)
     --depth_;
     level.deadline.stop();
     level.done = nullptr;
-    return level.met || done();
+    const bool met = level.met || done();
+    if (!waiting())
+        release_held();
+    return met;
+}
+
+void Waits::pump()
+{
+    ++pumping_;
+    QCoreApplication::processEvents();
+    --pumping_;
+    if (!waiting())
+        release_held();
 }
 
 void Waits::timerEvent(QTimerEvent* event)
@@ -91,6 +116,23 @@ void Waits::watch_dispatcher()
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Waits::check, Qt::DirectConnection);
 }
 
+void Waits::end_all()
+{
+    for (std::size_t i = depth_; i > 0; --i) {
+        Level& level = *levels_[i - 1];
+        level.deadline.stop();
+        level.loop.quit();
+    }
+}
+
+void Waits::release_held()
+{
+    for (auto& [context, f] : std::exchange(held_, {})) {
+        if (context)
+            after_waits(context, std::move(f));
+    }
+}
+
 Waits::Level& Waits::level_at(std::size_t depth)
 {
     while (levels_.size() <= depth)
@@ -108,18 +150,62 @@ Waits& waits()
     return *instance;
 }
 
+enum class EndState { Running, Unwinding, ShuttingDown };
+EndState end_state = EndState::Running;
+
 } // namespace
 
 bool wait_until(const std::function<bool()>& done, int timeout_ms)
 {
     if (done())
         return true;
-    if (timeout_ms <= 0 || !QCoreApplication::instance())
+    if (timeout_ms <= 0 || !QCoreApplication::instance() || end_state == EndState::Unwinding)
         return false;
     return waits().wait(done, timeout_ms);
 }
 
 void process_pending_events()
 {
-    QCoreApplication::processEvents();
+    if (QCoreApplication::instance())
+        waits().pump();
+}
+
+void end_waits()
+{
+    if (end_state != EndState::Running)
+        return;
+    end_state = EndState::Unwinding;
+    if (QCoreApplication::instance())
+        waits().end_all();
+}
+
+void shutdown_begins()
+{
+    end_state = EndState::ShuttingDown;
+}
+
+bool unwinding_for_end()
+{
+    return end_state == EndState::Unwinding;
+}
+
+bool program_ending()
+{
+    return end_state != EndState::Running;
+}
+
+void program_end_reset()
+{
+    end_state = EndState::Running;
+}
+
+void after_waits(QObject* context, std::function<void()> f)
+{
+    QTimer::singleShot(0, context, [context = QPointer<QObject>(context), f = std::move(f)]() mutable {
+        // A wait may have begun before the event loop came here.
+        if (waits().waiting())
+            waits().hold(context, std::move(f));
+        else
+            f();
+    });
 }

@@ -16,9 +16,32 @@
 
 #include <functional>
 
+class QObject;
+
 // Returns true when done() held before timeout_ms ran out. done() is checked
 // first, then each time the loop has run the pending events.
 bool wait_until(const std::function<bool()>& done, int timeout_ms);
 
 // Lets pending events run once, without waiting.
 void process_pending_events();
+
+// Runs f from the event loop, at a moment when no wait (nor a turn of
+// process_pending_events) is in progress: a message box shown from a timer or
+// a click then sits on no tick of the link, which goes on while the box is
+// open. Nothing runs once context is gone.
+void after_waits(QObject* context, std::function<void()> f);
+
+// The end of the program. When it is asked for while code waits (a box, a
+// dialog, a wait under a timer or a click), that code has to unwind before
+// the shut-down can run: end_waits() ends every wait in progress at once, as
+// its deadline would, and makes later waits return false without waiting, so
+// nothing under them stays suspended. The shut-down's own waits wait again
+// after shutdown_begins(). unwinding_for_end() holds between the two: code
+// then shows no new box. program_ending() holds from either call on, for code
+// that would otherwise start something long (a report) on its way out. A new
+// main window starts a new run: program_end_reset().
+void end_waits();
+void shutdown_begins();
+bool unwinding_for_end();
+bool program_ending();
+void program_end_reset();

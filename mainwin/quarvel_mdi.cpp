@@ -29,6 +29,7 @@
 #include "mainwin/logointro.h"
 #include "customers/clienti.h"
 #include "customers/manutenzione.h"
+#include "mainwin/programend.h"
 #include "mainwin/programstate.h"
 #include "monitor/sondalog.h"
 
@@ -141,6 +142,7 @@ private:
 
 Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea), registry_(mdi_)
 {
+    program_end_reset();
     setObjectName(QStringLiteral("Quarvel_mdi"));
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -485,6 +487,8 @@ void Quarvel_mdi::chiusura()
     if (chiusura_done_)
         return;
     chiusura_done_ = true;
+    // Its own waits (the socket closing) wait again.
+    shutdown_begins();
     timer1_.stop();
     timer2_.stop();
     timer3_.stop();
@@ -521,8 +525,9 @@ void Quarvel_mdi::salva_alla_chiusura()
                           QStringLiteral(" left as it is: it could not be read at start-up"));
         return;
     }
-    // A failed write is logged; it is shown while the window is still up.
-    salva_dati_programma(posizione(), !isHidden());
+    // A failed write is logged; it is shown while the window is still up,
+    // unless a signal ends the program.
+    salva_dati_programma(posizione(), !isHidden() && !ended_by_signal());
 }
 
 void Quarvel_mdi::redraw_form()
@@ -619,12 +624,24 @@ void Quarvel_mdi::set_testo(QTextEdit* box, const QString& text)
 void Quarvel_mdi::closeEvent(QCloseEvent* event)
 {
     if (avvio_in_corso_) {
-        // The start-up may be inside a wait of one of its steps: the fetch
-        // under way ends at once, and the start-up shuts down after the step.
+        // The start-up may be inside a wait or a box of one of its steps: the
+        // fetch under way ends at once, and the start-up shuts down after the step.
         chiusura_richiesta_ = true;
         inet1_.interrompi();
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
+        unwind_for_end();
+        event->ignore();
+        return;
+    }
+    if (chiusura_done_) {
+        // Again during the shut-down: a box it shows is dismissed.
+        unwind_for_end();
+        event->accept();
+        return;
+    }
+    if (main_loop_running()) {
+        // A box or a wait may be open under this close: they end first, and
+        // the shut-down runs when the main loop has returned.
+        unwind_for_end();
         event->ignore();
         return;
     }

@@ -4,6 +4,7 @@
 #include "coreui/languageui.h"
 #include "core/programlog.h"
 #include "core/services.h"
+#include "core/wait.h"
 #include "datawindow/twips.h"
 #include "datawindow/windowtexts.h"
 #include "link/identity.h"
@@ -206,8 +207,12 @@ void ChartsWindow::SQL_log_dati()
             high = (s == 0 && r == 0) ? v : std::max(high, v);
         }
         values_.append(column_values);
-        connect(series, &QLineSeries::clicked, this,
-                [this, s](const QPointF& p) { point_message(s, static_cast<int>(std::lround(p.x()))); });
+        connect(series, &QLineSeries::clicked, this, [this, s](const QPointF& p) {
+            // The box comes after the chart has handled its click, from the
+            // event loop: neither the chart's code nor a wait of the link is
+            // under it while it waits.
+            after_waits(this, [this, s, row = std::lround(p.x())] { point_message(s, static_cast<int>(row)); });
+        });
         c->addSeries(series);
         series->attachAxis(x_axis_);
         series->attachAxis(y_axis_);

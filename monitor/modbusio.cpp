@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace {
 
@@ -119,11 +121,16 @@ QLabel* add_label(QWidget* parent, const QString& text, const TwipsRect& place)
 } // namespace
 
 ModBus_IO::ModBus_IO(QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), scroll_(new QScrollArea(this)), sheet_(new QWidget)
 {
     setObjectName(kModbusIoWindow);
     setWindowTitle(QStringLiteral("ModBus I/O expansion board"));
-    resize(twips_to_px(4 * kFrameWidth), twips_to_px(kFrameHeight));
+    scroll_->setObjectName(QStringLiteral("MB_IO_scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(sheet_);
+    // Four columns beside the vertical bar that three rows need.
+    resize(twips_to_px(4 * kFrameWidth) + style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+           twips_to_px(kFrameHeight));
     for (int k = 0; k < kBusFrames; ++k)
         build_frame(k);
     timer_mbio_.setObjectName(QStringLiteral("Timer_MBIO"));
@@ -152,7 +159,7 @@ ModBus_IO::~ModBus_IO()
 void ModBus_IO::build_frame(int k)
 {
     Frame& f = frames_[static_cast<std::size_t>(k)];
-    f.box = new QGroupBox(this);
+    f.box = new QGroupBox(sheet_);
     f.box->setObjectName(control_array_name(QStringLiteral("MB_IO"), k));
     set_twips_geometry(f.box, {0, 0, kFrameDesignedWidth, kFrameHeight});
     f.box->installEventFilter(this);
@@ -249,8 +256,17 @@ void ModBus_IO::redraw_form()
 {
     if (isMinimized() || (parentWidget() != nullptr && parentWidget()->isMinimized()))
         return;
-    // The width the frames stand in (inside the MDI frame's border), so that no column is cut.
-    columns_ = bus_grid_columns(px_to_twips(width()), twips_geometry(frames_[0].box).width);
+    scroll_->setGeometry(rect());
+    // The width the frames stand in (inside the MDI frame's border), so that
+    // no column is cut; when the rows of the frames shown are higher than the
+    // window, the vertical bar takes its width from that.
+    const int frame_width = twips_geometry(frames_[0].box).width;
+    columns_ = bus_grid_columns(px_to_twips(width()), frame_width);
+    const int rows = (shown_ + columns_ - 1) / columns_;
+    if (twips_to_px(rows * kFrameHeight) > height()) {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        columns_ = bus_grid_columns(px_to_twips(width() - bar), frame_width);
+    }
     for (int i = 0; i < kBusFrames; ++i) {
         Frame& f = frames_[static_cast<std::size_t>(i)];
         for (QGroupBox* sub : f.subs)
@@ -258,6 +274,17 @@ void ModBus_IO::redraw_form()
         set_twips_geometry(f.box, {(i % columns_) * kFrameWidth, (i / columns_) * kFrameHeight, kFrameWidth,
                                    kFrameHeight});
     }
+    // The sheet holds the frames shown, and the scroll bars reach the last.
+    const QRect used = sheet_->childrenRect();
+    sheet_->resize(used.right() + 1, used.bottom() + 1);
+}
+
+void ModBus_IO::set_shown(int count)
+{
+    if (count == shown_)
+        return;
+    shown_ = count;
+    redraw_form();
 }
 
 void ModBus_IO::cancella_campi()
@@ -270,6 +297,7 @@ void ModBus_IO::cancella_campi()
         for (QGroupBox* sub : f.subs)
             sub->hide();
     }
+    set_shown(0);
 }
 
 void ModBus_IO::set_box(Frame& f, const QString& name, const QString& text)
@@ -369,6 +397,7 @@ void ModBus_IO::display_tick()
         f.subs[slot(SubFrame::Io)]->hide();
         f.subs[slot(SubFrame::Delta)]->hide();
     }
+    set_shown(static_cast<int>(shown.size()));
 }
 
 void ModBus_IO::valve_tick()

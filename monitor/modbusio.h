@@ -16,6 +16,7 @@
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class Lamp;
 
 inline const QString kModbusIoWindow = QStringLiteral("ModBus_IO");
@@ -45,6 +46,8 @@ public:
     Lamp* lamp(int k, const QString& name) const;
     QColor frame_colour(int k) const;
     int columns() const { return columns_; }
+    // The frames stand on a sheet that scrolls when they do not fit the window.
+    QScrollArea* scroll_area() const { return scroll_; }
     QTimer& display_timer() { return timer_mbio_; }
 
 protected:
@@ -64,8 +67,12 @@ private:
     void set_box(Frame& f, const QString& name, const QString& text);
     void show_type_view(Frame& f, int type);
     void show_frame_colour(Frame& f, bool not_found);
+    void set_shown(int count);
 
+    QScrollArea* scroll_;
+    QWidget* sheet_;
     std::array<Frame, 15> frames_;
+    int shown_ = -1; // frames shown by the last display tick; -1 before the first
     bool debug_ = false;
     int columns_ = 4;
     QTimer timer_mbio_;

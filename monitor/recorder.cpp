@@ -182,5 +182,8 @@ void SondalogRecorder::report(const QString& step, const QString& error)
         return;
     told_.insert(error);
     write_log_program(step + QStringLiteral(" ") + nome_file_ + QStringLiteral(": ") + error);
-    notifier().message(error);
+    if (message_sink_)
+        message_sink_(error);
+    else
+        notifier().message(error);
 }

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 
 constexpr int kSondalogRow = 16;
 // Column 0 the cyclic refresh, 15 the expansion-bus device table, 20 the solar status.
@@ -49,6 +50,8 @@ public:
     Tick tick(const QString& interval_text);
     // The note the next row carries; a second one replaces the first.
     void add_note(const QString& note) { nota_pendente_ = note; }
+    // Where a file error goes for the user; by default a message box at once.
+    void set_message_sink(std::function<void(const QString&)> sink) { message_sink_ = std::move(sink); }
 
     bool recording() const { return recording_; }
     bool sdf() const { return sdf_; }
@@ -73,4 +76,5 @@ private:
     QString nota_pendente_;
     QFile file_;
     QSet<QString> told_;
+    std::function<void(const QString&)> message_sink_;
 };

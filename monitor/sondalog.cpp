@@ -3,6 +3,8 @@
 #include "monitor/statuslayout.h"
 
 #include "core/programsettings.h"
+#include "core/services.h"
+#include "core/wait.h"
 #include "coreui/languageui.h"
 #include "datawindow/twips.h"
 #include "datawindow/windowtexts.h"
@@ -16,7 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+
+#include <utility>
 
 namespace {
 
@@ -117,6 +122,7 @@ Sondalog::Sondalog(SondalogSettings settings, QWidget* parent)
     connect(on_off_, &QCheckBox::toggled, this, [this] { Slg_ON_OFF_Click(); });
     connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(&timer_, &QTimer::timeout, this, [this] { Timer_sondalog_Timer(); });
+    recorder_.set_message_sink([this](const QString& text) { file_error_ = text; });
     if (link_open()) {
         // Ticked as a user ticks it: the recording starts.
         if (settings_.Enable_sondalog)
@@ -191,8 +197,6 @@ void Sondalog::Command1_Click()
 
 void Sondalog::Timer_sondalog_Timer()
 {
-    // A file error's message box runs events: the tick must not run again inside it.
-    timer_.stop();
     const SondalogRecorder::Tick t = recorder_.tick(scansione_->text());
     if (t.link_lost) {
         on_off_->setChecked(false);
@@ -206,8 +210,27 @@ void Sondalog::Timer_sondalog_Timer()
             nomefile_->setCursorPosition(0);
         }
     }
-    if (recorder_.recording())
-        timer_.start();
+    show_file_error();
+}
+
+// A file error's box does not hold the recording: it is shown from the event
+// loop, not from within the tick (a timer does not tick again while its own
+// tick waits) nor over a wait of the link, so the timer and the link go on
+// while the box waits and rows go on as soon as the file takes them. An
+// error while the box is open is in the program log; it opens no second box.
+void Sondalog::show_file_error()
+{
+    if (file_error_.isEmpty() || file_error_shown_) {
+        file_error_.clear();
+        return;
+    }
+    file_error_shown_ = true;
+    after_waits(this, [this, text = std::exchange(file_error_, QString())] {
+        const QPointer<Sondalog> alive(this);
+        notifier().message(text);
+        if (alive)
+            file_error_shown_ = false;
+    });
 }
 
 void Sondalog::unload_by_program()

@@ -66,6 +66,7 @@ protected:
 private:
     void unload_steps();
     void enable_file_boxes(bool enabled);
+    void show_file_error();
 
     SondalogSettings settings_;
     SondalogRecorder recorder_;
@@ -81,4 +82,6 @@ private:
     QTimer timer_;
     bool closing_by_program_ = false;
     bool unloaded_ = false;
+    QString file_error_;            // the recorder's file error, shown after the tick
+    bool file_error_shown_ = false; // its box is open
 };

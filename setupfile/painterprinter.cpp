@@ -1,6 +1,13 @@
 #include "setupfile/painterprinter.h"
 
+#include "core/messages.h"
+#include "core/programlog.h"
+#include "core/services.h"
+#include "core/wholefile.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMarginsF>
@@ -27,6 +34,18 @@ bool printers_available() {
 
 PainterLinePrinter::PainterLinePrinter(QPagedPaintDevice& device, int fit_columns, int fit_points)
     : device_(device), fit_columns_(fit_columns), fit_points_(fit_points) {
+    // A PDF is drawn into a file beside its target and replaces the target
+    // whole once the document has ended, so a printout that stops part way
+    // never leaves a cut file or costs an earlier one.
+    auto* printer = dynamic_cast<QPrinter*>(&device_);
+    if (printer != nullptr && printer->outputFormat() == QPrinter::PdfFormat &&
+        !printer->outputFileName().isEmpty()) {
+        pdf_target_ = printer->outputFileName();
+        const QFileInfo target(pdf_target_);
+        pdf_drawing_ = target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() +
+                                                     QStringLiteral(".part-print"));
+        printer->setOutputFileName(pdf_drawing_);
+    }
     painter_.begin(&device_);
     font_ = QFont(font_.family());
     // No shaping for the print face: a face's ligatures ("fi", "ff") would
@@ -39,7 +58,7 @@ PainterLinePrinter::PainterLinePrinter(QPagedPaintDevice& device, int fit_column
 
 PainterLinePrinter::~PainterLinePrinter() {
     if (painter_.isActive())
-        painter_.end();
+        end_document();
 }
 
 namespace {
@@ -165,15 +184,37 @@ QStringList PainterLinePrinter::font_families() const {
 void PainterLinePrinter::end_document() {
     if (painter_.isActive())
         painter_.end();
+    if (pdf_target_.isEmpty())
+        return;
+    QFile drawn(pdf_drawing_);
+    WholeFileResult written;
+    if (!drawn.open(QIODevice::ReadOnly)) {
+        written.reason = drawn.errorString();
+    } else {
+        const QByteArray pdf = drawn.readAll();
+        drawn.close();
+        if (pdf.trimmed().endsWith("%%EOF")) {
+            written = write_whole_file(pdf_target_, pdf);
+        } else {
+            // The PDF writer does not report a failed write: a document
+            // without its trailer was cut, and the file that cannot take
+            // one more byte gives the system's reason.
+            const WholeFileResult probe = append_to_file(pdf_drawing_, QByteArrayLiteral("\n"));
+            written.reason = probe.ok ? QStringLiteral("the document was not written whole") : probe.reason;
+        }
+    }
+    QFile::remove(pdf_drawing_);
+    if (!written.ok) {
+        const QString text = whole_file_failure(pdf_target_, written.reason);
+        write_log_program(QStringLiteral("Stampa_ricette() ERROR: ") + text);
+        notifier().message(text);
+    }
 }
 
 void PainterLinePrinter::abort_document() {
     auto* printer = dynamic_cast<QPrinter*>(&device_);
-    if (printer != nullptr && printer->abort())
-        return;
-    if (painter_.isActive())
+    if ((printer == nullptr || !printer->abort()) && painter_.isActive())
         painter_.end();
-    if (printer != nullptr && printer->outputFormat() == QPrinter::PdfFormat &&
-        !printer->outputFileName().isEmpty())
-        QFile::remove(printer->outputFileName());
+    if (!pdf_drawing_.isEmpty())
+        QFile::remove(pdf_drawing_);
 }

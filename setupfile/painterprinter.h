@@ -91,4 +91,6 @@ private:
     qreal line_height_ = 0; // tallest font on the open line so far
     int sheet_ = 0;
     std::vector<Placement> placements_;
+    QString pdf_target_;  // the PDF file the document replaces once ended
+    QString pdf_drawing_; // where it is drawn until then
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <string>
@@ -115,6 +116,59 @@ TEST(Wait, NestedWaitsEachEndOnTheirOwn)
     EXPECT_TRUE(wait_until([&] { return outer; }, 5000));
     order.push_back("outer");
     EXPECT_EQ(order, (std::vector<std::string>{"inner", "inner deadline", "outer"}));
+}
+
+// What runs after the waits (a box shown from a timer) comes when none is in
+// progress, also when it was asked for inside one or inside a turn of pending
+// events, so it never sits on a wait's tick.
+TEST(Wait, AfterWaitsRunsWhenNoWaitIsInProgress)
+{
+    QObject context;
+    std::vector<std::string> order;
+    // The program's main loop, which is no wait.
+    QEventLoop main_loop;
+    QTimer::singleShot(0, [&] {
+        after_waits(&context, [&] {
+            order.push_back("after");
+            main_loop.quit();
+        });
+        process_pending_events();
+        order.push_back("pending events run");
+        EXPECT_FALSE(wait_until([] { return false; }, 20));
+        order.push_back("wait over");
+    });
+    QTimer::singleShot(5000, &main_loop, &QEventLoop::quit);
+    main_loop.exec();
+    EXPECT_EQ(order, (std::vector<std::string>{"pending events run", "wait over", "after"}));
+}
+
+// The end of the program: the waits in progress end at once, later ones do
+// not wait until the shut-down begins, whose own waits wait again.
+TEST(Wait, EndOfTheProgramEndsTheWaitsUntilTheShutDown)
+{
+    QElapsedTimer took;
+    took.start();
+    std::vector<std::string> order;
+    QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(wait_until([] { return false; }, 60000));
+        order.push_back("inner ended");
+        EXPECT_FALSE(wait_until([] { return false; }, 60000));
+        order.push_back("new wait did not wait");
+    });
+    QTimer::singleShot(10, [] { end_waits(); });
+    EXPECT_FALSE(wait_until([] { return false; }, 60000));
+    EXPECT_LT(took.elapsed(), 30000);
+    EXPECT_TRUE(program_ending());
+    EXPECT_TRUE(unwinding_for_end());
+    EXPECT_EQ(order, (std::vector<std::string>{"inner ended", "new wait did not wait"}));
+    shutdown_begins();
+    EXPECT_FALSE(unwinding_for_end());
+    EXPECT_TRUE(program_ending());
+    bool closed = false;
+    QTimer::singleShot(5, [&] { closed = true; });
+    EXPECT_TRUE(wait_until([&] { return closed; }, 5000)) << "the shut-down's own wait";
+    program_end_reset();
+    EXPECT_FALSE(program_ending());
 }
 
 } // namespace

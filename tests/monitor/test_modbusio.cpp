@@ -14,7 +14,12 @@
 #include "link/tcplink.h"
 
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QWheelEvent>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QRegularExpression>
@@ -175,6 +180,52 @@ TEST_F(ModbusIoWindow, MaximisedFramesAreNeverCutAtTheWidth)
         }
     }
     window.release(); // the area's frame owns it now
+}
+
+TEST_F(ModbusIoWindow, MaximisedAt1280x800TheWheelReachesTheLastDevice)
+{
+    num_dispositivi_RS485 = 13;
+    for (int i = 0; i < 13; ++i)
+        RS485_MB_IO[static_cast<std::size_t>(i)].Tipo = static_cast<quint8>(DEV_IO_M1);
+    open();
+    // The program's frame on a 1280x800 screen: menu bar, window area, status bar.
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("Diagnostica"));
+    main.statusBar()->showMessage(QStringLiteral("Modbus connection"));
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(1280, 800);
+    QMdiSubWindow* frame = area->addSubWindow(window.release());
+    main.show();
+    frame->showMaximized();
+    QApplication::processEvents();
+    auto* diagnostics = static_cast<ModBus_IO*>(frame->widget());
+    cell(kModbusIoTableColumn) = 2;
+    cell(kModbusIoValveColumn) = 2;
+    diagnostics->display_tick();
+    QApplication::processEvents();
+    QGroupBox* last = diagnostics->frame(12);
+    ASSERT_FALSE(last->isHidden());
+    ASSERT_EQ(last->title(), "ID: 13");
+
+    auto* sheet = diagnostics->findChild<QScrollArea*>();
+    ASSERT_NE(sheet, nullptr) << "the frames do not scroll";
+    QWidget* view = sheet->viewport();
+    const auto in_view = [&] {
+        const QRect shown(last->mapTo(view, QPoint(0, 0)), last->size());
+        return view->rect().contains(shown);
+    };
+    EXPECT_FALSE(in_view()) << "the third row does not fit 800 pixels";
+    // The user turns the wheel over the window until the bar stops.
+    QScrollBar* bar = sheet->verticalScrollBar();
+    for (int turn = 0; turn < 50 && bar->value() < bar->maximum(); ++turn) {
+        const QPointF at(view->width() / 2.0, view->height() / 2.0);
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+    }
+    EXPECT_TRUE(in_view()) << "ID: 13 is out of reach";
+    EXPECT_LE(last->mapTo(diagnostics, QPoint(last->width(), 0)).x(), diagnostics->width()) << "cut at the width";
 }
 
 TEST_F(ModbusIoWindow, MultiLineBoxKeepsWhereTheUserScrolled)

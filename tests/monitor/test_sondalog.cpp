@@ -7,6 +7,7 @@
 #include "monitor/sondalog.h"
 
 #include "core/programsettings.h"
+#include "core/wait.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,7 +16,12 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -107,6 +113,73 @@ TEST_F(SondalogWindow, SamplesShowTheCountAndTheFileAndTheLinkLossStops)
     EXPECT_FALSE(recording());
     EXPECT_FALSE(window->recorder().file_open());
     EXPECT_TRUE(window->Slg_ncampioni()->text().isEmpty());
+}
+
+// A message box as the user meets it: it waits (events run meanwhile) until
+// the test has done what it does while the box is open.
+class WaitingBox final : public Notifier {
+public:
+    void message(const QString& text, const QString&) override
+    {
+        texts.append(text);
+        ++open;
+        most_open = std::max(most_open, open);
+        if (open == 1 && while_open)
+            while_open();
+        --open;
+        if (closed)
+            closed();
+    }
+    bool ask_yes_no(const QString&, const QString&) override { return false; }
+
+    std::function<void()> while_open;
+    std::function<void()> closed;
+    QStringList texts;
+    int open = 0;
+    int most_open = 0;
+};
+
+TEST_F(SondalogWindow, RecordingGoesOnWhileTheFileErrorBoxWaits)
+{
+    connesso_TCP = true;
+    load(0, true); // a request at every tick
+    // The link answers every request at once; the sampling tick is quick.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        for (const int c : {0, 15, 20})
+            cell(c) = cell(c) == 1 ? 2 : cell(c);
+    });
+    poll.start(1);
+    window->Timer_sondalog()->setInterval(5);
+    const QString file = window->recorder().nome_file();
+    // The first sample finds no space on the disk.
+    ASSERT_TRUE(QFile::link("/dev/full", file));
+    const auto rows = [&] { return read_all(file).count('\n') - 1; };
+
+    WaitingBox box;
+    box.while_open = [&] {
+        // Another failure while the box waits: a folder where the file should be.
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkpath(file));
+        ASSERT_TRUE(wait_until([&] { return log_texts().filter("create_file()").size() == 2; }, 10000))
+            << "no tick while the box waits: " << log_texts().join(" / ").toStdString();
+        // Space comes back: the rows go on while the box still waits.
+        ASSERT_TRUE(QDir().rmdir(file));
+        ASSERT_TRUE(wait_until([&] { return rows() >= 3; }, 10000));
+        EXPECT_EQ(window->recorder().num_campioni(), rows()) << "the count is the rows in the file";
+    };
+    set_notifier(&box);
+    // The program's main loop (no wait), until the box has been closed.
+    QEventLoop main_loop;
+    box.closed = [&] { main_loop.quit(); };
+    QTimer::singleShot(20000, &main_loop, &QEventLoop::quit);
+    main_loop.exec();
+    set_notifier(&notes);
+    ASSERT_FALSE(box.texts.isEmpty()) << "no box";
+    EXPECT_EQ(box.texts, QStringList{QString::fromLocal8Bit(std::strerror(ENOSPC))});
+    EXPECT_EQ(box.most_open, 1) << "a second box over the first";
+    EXPECT_TRUE(recording());
+    EXPECT_EQ(window->Slg_ncampioni()->text().toInt(), window->recorder().num_campioni());
 }
 
 TEST_F(SondalogWindow, CountAndFileNameTakeNoTyping)

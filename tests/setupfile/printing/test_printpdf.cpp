@@ -8,12 +8,17 @@
 
 #include "setupfile/painterprinter.h"
 #include "setupfile/printframe.h"
+#include "tests/support/filesizecap.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -135,6 +140,39 @@ TEST_F(PrintedPdf, TextIsSearchableWithoutLigatures) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
     for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
         EXPECT_FALSE(text.contains(QChar(ligature))) << "U+" << std::hex << int(ligature);
+}
+
+} // namespace
+
+namespace {
+
+// A printout to a PDF replaces an earlier file of that name whole, or, on a
+// disk that fills before the document ends, leaves it as it was, with no
+// stray file beside it and the failure told with the system's reason.
+TEST_F(PrintedPdf, AFullDiskLeavesTheEarlierPdfAndTellsWhy) {
+    const QString pdf = data_path(QStringLiteral("stampa.pdf"));
+    const QString folder = QFileInfo(pdf).absolutePath();
+    write_setup_pdf(pdf);
+    const qint64 whole = QFileInfo(pdf).size();
+    ASSERT_GT(whole, 1000);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    const QByteArray earlier = QByteArrayLiteral("%PDF earlier printout");
+    write_file(pdf, earlier);
+    notes.messages.clear();
+    {
+        FileSizeCap cap(static_cast<rlim_t>(whole / 2));
+        ASSERT_TRUE(cap.ok());
+        write_setup_pdf(pdf);
+    }
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), files);
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages.first().contains(QStringLiteral("stampa.pdf")));
+    EXPECT_TRUE(notes.messages.first().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << notes.messages.first().toStdString();
 }
 
 } // namespace
