@@ -4,10 +4,15 @@
 #include "boilerfixture.h"
 
 #include "core/makers.h"
+#include "coreui/textfit.h"
+#include "coreui/windowfonts.h"
+#include "synoptic/drawings.h"
 #include "synoptic/boilertexts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -235,6 +240,42 @@ TEST_F(BoilerTexts, DisplayBoxesDropTyping)
     EXPECT_EQ(box->cursorPosition(), box->text().size()) << "navigation keys act";
     for (const char* name : read_only_boxes())
         EXPECT_FALSE(b.controls(QLatin1String(name)).empty()) << name;
+}
+
+// The captions of the probes (the value boxes) on every boiler picture and on
+// the layout picture, at the designed size in the shipped fonts: each whole
+// inside its box, none covered by another control or run into the caption
+// beside it. With the shipped Italian file and with a language without files.
+TEST_F(BoilerTexts, ProbeCaptionsFitAtTheDesignedSize)
+{
+    const QFont before = QApplication::font();
+    ASSERT_TRUE(use_window_fonts()) << "the designed face is missing: install fonts-wine (scripts/deps.sh)";
+    for (const bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped ? "shipped Italian file" : "no language file");
+        QFile::remove(path("caldaia.ITA"));
+        if (shipped)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QUARVEL_LANGUAGE_DIR "/caldaia.ITA"), path("caldaia.ITA")));
+        Boiler& b = open();
+        connect_kelvaro();
+        b.Timer_boiler_Timer();
+        QStringList cuts;
+        std::vector<Drawing> pictures = boiler_drawings();
+        pictures.push_back(layout_drawing());
+        for (const Drawing& d : pictures) {
+            QWidget* picture = b.control(d.array, d.index);
+            ASSERT_NE(picture, nullptr) << d.array.toStdString();
+            for (const TestoTagliato& cut : testi_tagliati(picture))
+                cuts.append(QStringLiteral("%1(%2): %3 \"%4\" needs %5 px, has %6")
+                                .arg(d.array)
+                                .arg(d.index)
+                                .arg(cut.control, cut.text)
+                                .arg(cut.needed)
+                                .arg(cut.available));
+        }
+        EXPECT_EQ(cuts, QStringList{}) << cuts.join(QLatin1Char('\n')).toStdString();
+        w.reset();
+    }
+    QApplication::setFont(before);
 }
 
 } // namespace
