@@ -14,6 +14,7 @@
 #include <array>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class Lamp;
@@ -66,6 +67,8 @@ private:
     void show_frame_colour(Frame& f, bool not_found);
 
     std::array<Frame, 15> frames_;
+    // Says why no device frame shows: no link, no data yet, or no device.
+    QLabel* Label_nessuno_ = nullptr;
     bool debug_ = false;
     int columns_ = 4;
     QTimer timer_mbio_;

@@ -103,15 +103,16 @@ const UserText kUserTexts[kUserLabels] = {
     {"Label_Temp_Ritorno4", "Temp Ritorno 4"},
 };
 
-QString read(const char* section, const char* key, const QString& fallback)
+// The text of a key of the window file; without a file, the built-in text.
+QString key_text(bool file_loaded, const char* section, const char* key, const QString& fallback)
 {
-    return get_field(QLatin1String(section), QLatin1String(key), righe_file, fallback, true);
+    return file_loaded ? get_field(QLatin1String(section), QLatin1String(key), righe_file, fallback, true) : fallback;
 }
 
-void apply_window_file(QWidget* window)
+void apply_window_file(QWidget* window, bool file_loaded)
 {
     for (const BoilerText& t : boiler_texts()) {
-        const QString text = read(t.section, t.key, QString::fromUtf8(t.default_text));
+        const QString text = key_text(file_loaded, t.section, t.key, QString::fromUtf8(t.default_text));
         if (t.array)
             put_window_text(window, t.single ? on_control(t.array) : on_every_element(t.array), t.path, text);
         else if (!t.usr)
@@ -121,7 +122,8 @@ void apply_window_file(QWidget* window)
     }
     for (int i = 0; i < kUserLabels; ++i) {
         const UserText& u = kUserTexts[i];
-        put_window_text(window, on_element("Label_user", i), P::CodePage, read("BOILERS", u.key, QString::fromUtf8(u.default_text)));
+        put_window_text(window, on_element("Label_user", i), P::CodePage,
+                        key_text(file_loaded, "BOILERS", u.key, QString::fromUtf8(u.default_text)));
     }
 }
 
@@ -232,8 +234,9 @@ QStringList user_label_names()
 
 void set_boiler_language(QWidget* window)
 {
-    if (load_text_file(text_file(QStringLiteral("caldaia"))) > 0)
-        apply_window_file(window);
+    // A language without files shows the built-in texts, as a file without
+    // keys would: the user labels name their values, not "Label user".
+    apply_window_file(window, load_text_file(text_file(QStringLiteral("caldaia"))) > 0);
     fill_property_lists(window);
     // The user label file replaces the window file's lines, no longer needed.
     if (load_text_file(text_file(QStringLiteral("caldaia"), user_label_names())) > 0)

@@ -67,15 +67,19 @@ private:
     QList<TextTable> saved_models_;
 };
 
-TEST_F(BoilerTexts, NoFileKeepsTheBuiltCaptions)
+// A language without files looks as one whose file lacks every key: the
+// built-in texts, the user labels naming their values; captions no key covers
+// stay as built.
+TEST_F(BoilerTexts, NoFileShowsTheBuiltInTexts)
 {
     open();
     EXPECT_TRUE(logged_unable(QStringLiteral("caldaia.ITA")));
     EXPECT_EQ(w->windowTitle(), "Caldaia");
-    EXPECT_EQ(caption("Frame_emergenze"), "Emergenze");
-    EXPECT_EQ(caption("RESTART_EMERGENZE"), "Restart Emergency");
-    EXPECT_EQ(caption("Label_cronotermo_0"), "Cronotermo");
-    EXPECT_EQ(user_label(0), "Label user");
+    EXPECT_EQ(caption("Frame_emergenze"), "Emergenze attive");
+    EXPECT_EQ(caption("RESTART_EMERGENZE"), "Ripristino emergenza");
+    EXPECT_EQ(caption("Label_cronotermo_0"), "Cronotermostato");
+    EXPECT_EQ(user_label(0), "Temp Mandata 1");
+    EXPECT_EQ(user_label(5), "Pressione idraulica");
     EXPECT_EQ(caption("Wait_msg_0"), "Wait...");
     const std::pair<const char*, QStringList> lists[] = {
         {"PR_apparence", {"0 - Flat", "1 - 3D"}},
@@ -215,7 +219,7 @@ TEST_F(BoilerTexts, NameLeavingTheFolderCountsAsMissing)
         QDir().mkpath(path(QStringLiteral("caldaia_Kelvaro_Pelto 15-35_")));
         write_language(QStringLiteral("x.ITA"), "[User_label]\r\nLabel_user0=Outside\r\n");
         open();
-        EXPECT_EQ(user_label(0), "Label user");
+        EXPECT_EQ(user_label(0), "Temp Mandata 1") << "the window's own text, not the outside file's";
         EXPECT_TRUE(logged_unable(name));
     }
 }
@@ -253,8 +257,9 @@ TEST_F(BoilerTexts, ProbeCaptionsFitAtTheDesignedSize)
     for (const bool shipped : {true, false}) {
         SCOPED_TRACE(shipped ? "shipped Italian file" : "no language file");
         QFile::remove(path("caldaia.ITA"));
-        if (shipped)
+        if (shipped) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(QUARVEL_LANGUAGE_DIR "/caldaia.ITA"), path("caldaia.ITA")));
+        }
         Boiler& b = open();
         connect_kelvaro();
         b.Timer_boiler_Timer();

@@ -150,6 +150,7 @@ TEST_F(SetupMenuDialog, OpensWithTheSettingsAndTheLanguageFile)
 // language that has no file.
 TEST_F(SetupMenuDialog, AutoConnectLabelAndSaveAtExitBoxShowTheirOwnCaptions)
 {
+    ASSERT_TRUE(QDir().mkpath(data_path("lang")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUARVEL_LANGUAGE_DIR "/mnu_setup.ITA"), data_path("lang/mnu_setup.ITA")));
     const struct {
         const char* language;
