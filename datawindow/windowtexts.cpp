@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
@@ -129,8 +130,8 @@ bool set_window_language(QWidget* window, const WindowTextSet& texts)
     if (!loaded)
         loaded = load_text_file(text_file(prefix)) > 0;
     if (!loaded) {
-        // A language without files looks as one whose file holds no key:
-        // the built-in texts, never the names the designer gave the controls.
+        // A language without files keeps the texts the window is built with,
+        // but never shows a name the designer gave a control.
         apply_built_in_texts(window, texts.entries);
         return false;
     }
@@ -165,10 +166,18 @@ void apply_window_texts(QWidget* window, std::span<const WindowText> entries, co
     }
 }
 
+bool is_design_name(const QString& caption)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^(Form|Frame|Command|Label|Check|Option|Text|Combo|List|Picture)( ?\\d+| user)?$"));
+    return name.match(caption).hasMatch();
+}
+
 void apply_built_in_texts(QWidget* window, std::span<const WindowText> entries)
 {
     for (const WindowText& entry : entries)
-        put_window_text(window, entry.target, entry.path, QString::fromUtf8(entry.default_text));
+        if (is_design_name(target_caption(window, entry.target)))
+            put_window_text(window, entry.target, entry.path, QString::fromUtf8(entry.default_text));
 }
 
 void put_window_text(QWidget* window, const TextTarget& target, TextPath path, const QString& text)

@@ -2,7 +2,8 @@
 // Window texts. Each window describes its texts as one table of entries
 // {section, key, default text, target, path}; set_window_language loads the
 // window's language file and puts every entry's text on its target, found by
-// objectName under the window. When no file loads, every entry shows its
+// objectName under the window. When no file loads, every caption stays as the
+// window was built, but for a designer's name, which takes the entry's
 // built-in text. Controls no entry names are never touched.
 
 #include "core/textfile.h"
@@ -110,10 +111,9 @@ struct WindowTextSet {
 // Loads the window's file (the maker-and-model file first where the window
 // has one, then the general file; only the first that loads counts) and
 // applies the entries; the steam keys are chosen by the connected
-// controller's flag at this moment. False when no file loads: every entry
-// then shows its built-in text (a language without files looks like one
-// whose file lacks every key, never like the designer's placeholders), and
-// controls no entry names keep their captions.
+// controller's flag at this moment. False when no file loads: the captions
+// the window is built with stay, except a designer's name ("Frame3",
+// "Form1", "Label user"), which gives way to the entry's built-in text.
 bool set_window_language(QWidget* window, const WindowTextSet& texts);
 
 // The key an entry is read under.
@@ -126,7 +126,12 @@ const char* text_key(const WindowText& entry, bool steam);
 void apply_window_texts(QWidget* window, std::span<const WindowText> entries, const LineArray& lines,
                         bool steam);
 
-// Puts every entry's built-in text on its target, reading no file.
+// Whether a caption is a name the designer gave a control rather than a text
+// for the user: "Form1", "Frame3", "Label3", "Command1", "Label user".
+bool is_design_name(const QString& caption);
+
+// Puts the entry's built-in text on every target that shows a designer's
+// name, reading no file.
 void apply_built_in_texts(QWidget* window, std::span<const WindowText> entries);
 
 // Puts one text on a target by the path; a missing target is passed over.

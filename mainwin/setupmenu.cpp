@@ -192,9 +192,9 @@ void Setup_menu::Form_Load()
 
 void Setup_menu::set_language()
 {
-    // A language without a file shows the built-in texts, not the designer's.
-    const bool loaded = IMPORT_language_file(language_file_path(kSetupMenuLanguageFile)) >= 1;
-    for (const auto& [control, text] : leggi_testi_setup_menu(righe_file, loaded)) {
+    if (IMPORT_language_file(language_file_path(kSetupMenuLanguageFile)) < 1)
+        return;
+    for (const auto& [control, text] : leggi_testi_setup_menu(righe_file)) {
         if (control == QLatin1String("caption")) {
             setWindowTitle(text);
         } else if (auto* l = findChild<QLabel*>(control)) {

@@ -127,7 +127,7 @@ bool tasto_auto_reconnect_accettato(QChar key)
 
 const QList<TestoSetupMenu>& testi_setup_menu() { return kTesti; }
 
-QList<std::pair<QString, QString>> leggi_testi_setup_menu(const LineArray& lines, bool file_loaded)
+QList<std::pair<QString, QString>> leggi_testi_setup_menu(const LineArray& lines)
 {
     QList<std::pair<QString, QString>> texts;
     QSet<QString> keys_read;
@@ -136,9 +136,8 @@ QList<std::pair<QString, QString>> leggi_testi_setup_menu(const LineArray& lines
         const QString key = QLatin1String(t.section) + QLatin1Char('/') + QLatin1String(t.key);
         const bool own_key = !keys_read.contains(key.toUpper());
         keys_read.insert(key.toUpper());
-        const QString text = file_loaded && own_key
-                                 ? get_field(QLatin1String(t.section), QLatin1String(t.key), lines, built_in, true)
-                                 : built_in;
+        const QString text =
+            own_key ? get_field(QLatin1String(t.section), QLatin1String(t.key), lines, built_in, true) : built_in;
         texts.append({QLatin1String(t.control), text});
     }
     return texts;

@@ -51,8 +51,6 @@ bool tasto_auto_reconnect_accettato(QChar key);
 // The texts of the language file lines: control name -> text, missing keys
 // logged with their built-in default. A control whose key an earlier control
 // already read takes its own built-in text, so each shows its own meaning.
-// Without a file (lines empty, nothing logged) every control takes its
-// built-in text.
 struct TestoSetupMenu {
     const char* control; // "caption" for the dialog's own title
     const char* section;
@@ -60,7 +58,7 @@ struct TestoSetupMenu {
     const char* default_text;
 };
 const QList<TestoSetupMenu>& testi_setup_menu();
-QList<std::pair<QString, QString>> leggi_testi_setup_menu(const LineArray& lines, bool file_loaded = true);
+QList<std::pair<QString, QString>> leggi_testi_setup_menu(const LineArray& lines);
 // Base name of the dialog's language file.
 inline const QString kSetupMenuLanguageFile = QStringLiteral("mnu_setup");
 

@@ -67,17 +67,16 @@ private:
     QList<TextTable> saved_models_;
 };
 
-// A language without files looks as one whose file lacks every key: the
-// built-in texts, the user labels naming their values; captions no key covers
-// stay as built.
-TEST_F(BoilerTexts, NoFileShowsTheBuiltInTexts)
+// Without a file the built captions stay, but the user labels name their
+// values instead of showing the designer's "Label user".
+TEST_F(BoilerTexts, NoFileKeepsTheBuiltCaptionsAndNamesTheUserLabels)
 {
     open();
     EXPECT_TRUE(logged_unable(QStringLiteral("caldaia.ITA")));
     EXPECT_EQ(w->windowTitle(), "Caldaia");
-    EXPECT_EQ(caption("Frame_emergenze"), "Emergenze attive");
-    EXPECT_EQ(caption("RESTART_EMERGENZE"), "Ripristino emergenza");
-    EXPECT_EQ(caption("Label_cronotermo_0"), "Cronotermostato");
+    EXPECT_EQ(caption("Frame_emergenze"), "Emergenze");
+    EXPECT_EQ(caption("RESTART_EMERGENZE"), "Restart Emergency");
+    EXPECT_EQ(caption("Label_cronotermo_0"), "Cronotermo");
     EXPECT_EQ(user_label(0), "Temp Mandata 1");
     EXPECT_EQ(user_label(5), "Pressione idraulica");
     EXPECT_EQ(caption("Wait_msg_0"), "Wait...");
@@ -269,6 +268,11 @@ TEST_F(BoilerTexts, ProbeCaptionsFitAtTheDesignedSize)
         for (const Drawing& d : pictures) {
             QWidget* picture = b.control(d.array, d.index);
             ASSERT_NE(picture, nullptr) << d.array.toStdString();
+            // A picture of each for a person to look at, only where asked.
+            if (const QString folder = qEnvironmentVariable("QUARVEL_SCREENSHOTS"); !folder.isEmpty() && shipped) {
+                const QString file = QDir(folder).filePath(QStringLiteral("%1_%2.png").arg(d.array).arg(d.index));
+                EXPECT_TRUE(picture->grab().save(file));
+            }
             for (const TestoTagliato& cut : testi_tagliati(picture))
                 cuts.append(QStringLiteral("%1(%2): %3 \"%4\" needs %5 px, has %6")
                                 .arg(d.array)

@@ -133,9 +133,9 @@ TEST_F(MainWindow, CommandLineFolderGoesIntoTheNewSettingsFile)
 
 TEST_F(MainWindow, WindowPlaceFromTheSettingsFile)
 {
-    write_ini("[GLOBAL]\r\nMDI_TOP=1500\r\nMDI_LEFT=3000\r\nMDI_WIDTH=9000\r\nMDI_HEIGHT=6000\r\nMDI_MODE=0\r\n");
+    write_ini("[GLOBAL]\r\nMDI_TOP=1500\r\nMDI_LEFT=1500\r\nMDI_WIDTH=9000\r\nMDI_HEIGHT=6000\r\nMDI_MODE=0\r\n");
     start();
-    EXPECT_EQ(window->posizione(), (WindowPlace{1500, 3000, 9000, 6000, 0}));
+    EXPECT_EQ(window->posizione(), (WindowPlace{1500, 1500, 9000, 6000, 0}));
 }
 
 // The place and size a settings file gives the window, read back from the

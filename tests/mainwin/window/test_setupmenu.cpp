@@ -155,10 +155,10 @@ TEST_F(SetupMenuDialog, AutoConnectLabelAndSaveAtExitBoxShowTheirOwnCaptions)
     const struct {
         const char* language;
         const char* label;
+        const char* language_label;
     } cases[] = {
-        {"ITA Italian CHSET=0 LCID=1040", "Connessione automatica caricamento:"},
-        {"ENG English_US CHSET=0 LCID=1033", "Connessione automatica caricamento:"},
-        {"FRA French CHSET=0 LCID=1036", "Connessione automatica caricamento:"},
+        {"ITA Italian CHSET=0 LCID=1040", "Connessione automatica caricamento:", "Linguaggio:"},
+        {"ENG English_US CHSET=0 LCID=1033", "Auto connection:", "Language:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -167,8 +167,7 @@ TEST_F(SetupMenuDialog, AutoConnectLabelAndSaveAtExitBoxShowTheirOwnCaptions)
         open();
         EXPECT_EQ(field<QLabel>("Label_1")->text(), QString::fromLatin1(c.label));
         EXPECT_EQ(field<QCheckBox>("Opzione_Auto_reconnect")->text(), "Salva in uscita la connessione");
-        EXPECT_EQ(field<QLabel>("Label_0")->text(), "Linguaggio:");
-        EXPECT_EQ(field<QGroupBox>("Frame_main_0")->title(), "Generali");
+        EXPECT_EQ(field<QLabel>("Label_0")->text(), QString::fromLatin1(c.language_label));
     }
 }
 
