@@ -66,34 +66,37 @@ TEST_F(EveryWindow, AWindowThatUnloadsItselfTakesItsFrameAlong)
 TEST_F(EveryWindow, EveryWindowOpensInsideTheWindowArea)
 {
     start();
-    window->resize(640, 480);
-    process_pending_events();
-    QMdiArea* area = window->mdi_area();
-    const QRect room(QPoint(0, 0), area->viewport()->size());
-    const QRect screen = window->screen()->availableGeometry();
-    const QPoint area_top_left = area->mapToGlobal(QPoint(0, 0));
     QStringList outside;
-    WindowRegistry& registry = window->finestre();
-    for (const QString& name : registry.names()) {
-        QWidget* w = registry.show(name);
-        ASSERT_NE(w, nullptr) << name.toStdString();
+    // The designed size, and one smaller than most designs.
+    for (const QSize main_size : {window->size(), QSize(640, 480)}) {
+        window->resize(main_size);
         process_pending_events();
-        const auto where = [](const QRect& r) {
-            return QStringLiteral(" at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-        };
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            const QRect r = frame->geometry();
-            const bool fits = r.width() <= room.width() && r.height() <= room.height();
-            const bool inside = fits ? room.contains(r) : room.contains(r.topLeft());
-            if (!inside)
-                outside.append(name + where(r) + " in an area of " + where(room));
-        } else {
-            const QRect r = w->frameGeometry();
-            if (!screen.contains(r) || r.top() < area_top_left.y())
-                outside.append(name + where(r) + ", the area starting at y " + QString::number(area_top_left.y()));
+        QMdiArea* area = window->mdi_area();
+        const QRect room(QPoint(0, 0), area->viewport()->size());
+        const QRect screen = window->screen()->availableGeometry();
+        const QPoint area_top_left = area->mapToGlobal(QPoint(0, 0));
+        WindowRegistry& registry = window->finestre();
+        for (const QString& name : registry.names()) {
+            QWidget* w = registry.show(name);
+            ASSERT_NE(w, nullptr) << name.toStdString();
+            process_pending_events();
+            const auto where = [](const QRect& r) {
+                return QStringLiteral(" at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            };
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+                const QRect r = frame->geometry();
+                const bool fits = r.width() <= room.width() && r.height() <= room.height();
+                const bool inside = fits ? room.contains(r) : room.contains(r.topLeft());
+                if (!inside)
+                    outside.append(name + where(r) + " in an area of" + where(room));
+            } else {
+                const QRect r = w->frameGeometry();
+                if (!screen.contains(r) || r.top() < area_top_left.y())
+                    outside.append(name + where(r) + ", the area starting at y " + QString::number(area_top_left.y()));
+            }
+            registry.unload(name);
+            process_pending_events();
         }
-        registry.unload(name);
-        process_pending_events();
     }
     EXPECT_EQ(outside, QStringList{}) << outside.join(QLatin1Char('\n')).toStdString();
 }
