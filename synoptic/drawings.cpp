@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWidth = 8400;
@@ -201,6 +203,10 @@ Drawing make_layout_drawing()
 {
     Shapes s = big_boiler(true);
     house(s, 6500, 3800);
+    // The boxes and their captions cover this ground: a word drawn on it
+    // ("Silo") would read as one more caption behind them.
+    s.erase(std::remove_if(s.begin(), s.end(), [](const Shape& shape) { return shape.kind == ShapeKind::Text; }),
+            s.end());
     // The layout boxes stand where a user would look for them first; the
     // layout file moves them.
     Places p;

@@ -12,11 +12,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -272,6 +275,25 @@ TEST_F(BoilerTexts, ProbeCaptionsFitAtTheDesignedSize)
             if (const QString folder = qEnvironmentVariable("QUARVEL_SCREENSHOTS"); !folder.isEmpty() && shipped) {
                 const QString file = QDir(folder).filePath(QStringLiteral("%1_%2.png").arg(d.array).arg(d.index));
                 EXPECT_TRUE(picture->grab().save(file));
+            }
+            // The words drawn on the picture ("Silo") lie clear of its controls.
+            for (const Shape& shape : d.shapes) {
+                if (shape.kind != ShapeKind::Text)
+                    continue;
+                const QFontMetrics fm(picture->font());
+                const QRect drawn(shape.x / 15, shape.y / 15 + (shape.h / 15 - fm.height()) / 2,
+                                  fm.horizontalAdvance(shape.text), fm.height());
+                for (const QWidget* control : picture->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    const auto* label = qobject_cast<const QLabel*>(control);
+                    const QRect taken = label ? QRect(label->pos(), QSize(std::min(label->sizeHint().width(), label->width()),
+                                                                          label->height()))
+                                              : control->geometry();
+                    if (!control->isHidden() && drawn.intersects(taken))
+                        cuts.append(QStringLiteral("%1(%2): drawn \"%3\" under %4")
+                                        .arg(d.array)
+                                        .arg(d.index)
+                                        .arg(shape.text, control->objectName()));
+                }
             }
             for (const TestoTagliato& cut : testi_tagliati(picture))
                 cuts.append(QStringLiteral("%1(%2): %3 \"%4\" needs %5 px, has %6")
