@@ -34,10 +34,10 @@ protected:
             ASSERT_TRUE(QFile::copy(f.filePath(), folder + "/" + f.fileName()));
     }
 
-    // The texts a window shows that are names its designer gave ("Form1", "Frame3").
-    static QStringList design_captions(const QString& name, const QWidget* w)
+    // Every caption a window holds, hidden ones too: titles, frames, labels,
+    // buttons, tabs and menu entries.
+    static QStringList shown_texts(const QWidget* w)
     {
-        static const QRegularExpression design(QStringLiteral("^(Form|Frame|Command|Label|Check|Option)\\d+$"));
         QStringList texts{w->windowTitle()};
         for (const auto* box : w->findChildren<QGroupBox*>())
             texts.append(box->title());
@@ -45,11 +45,27 @@ protected:
             texts.append(label->text());
         for (const auto* button : w->findChildren<QAbstractButton*>())
             texts.append(button->text());
+        for (const auto* tabs : w->findChildren<QTabBar*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                texts.append(tabs->tabText(i));
+        for (const auto* action : w->findChildren<QAction*>())
+            texts.append(action->text());
+        for (const auto* frame : w->findChildren<QWidget*>())
+            if (frame->isWindow())
+                texts.append(frame->windowTitle());
+        return texts;
+    }
+
+    // The texts a window shows that are names its designer gave ("Form1",
+    // "Frame3", "Label user").
+    static QStringList design_captions(const QString& name, const QWidget* w)
+    {
+        static const QRegularExpression design(
+            QStringLiteral("^(Form|Frame|Command|Label|Check|Option|Text|Combo|List|Picture)( ?\\d+| user)?$"));
         QStringList found;
-        for (const QString& t : texts) {
+        for (const QString& t : shown_texts(w))
             if (design.match(t).hasMatch())
                 found.append(name + ": " + t);
-        }
         return found;
     }
 
@@ -119,35 +135,6 @@ TEST_F(ShippedLanguageFiles, FilesAreAnsiTextWithCrLf)
 // only with a link shows these texts then.
 class LanguageWithoutFiles : public ShippedLanguageFiles {
 protected:
-    static QStringList shown_texts(const QWidget* w)
-    {
-        QStringList texts{w->windowTitle()};
-        for (const auto* box : w->findChildren<QGroupBox*>())
-            texts.append(box->title());
-        for (const auto* label : w->findChildren<QLabel*>())
-            texts.append(label->text());
-        for (const auto* button : w->findChildren<QAbstractButton*>())
-            texts.append(button->text());
-        for (const auto* tabs : w->findChildren<QTabBar*>())
-            for (int i = 0; i < tabs->count(); ++i)
-                texts.append(tabs->tabText(i));
-        for (const auto* action : w->findChildren<QAction*>())
-            texts.append(action->text());
-        for (const auto* frame : w->findChildren<QWidget*>())
-            if (frame->isWindow())
-                texts.append(frame->windowTitle());
-        return texts;
-    }
-    static QStringList design_names(const QString& name, const QWidget* w)
-    {
-        static const QRegularExpression design(
-            QStringLiteral("^(Form|Frame|Command|Label|Check|Option|Text|Combo|List|Picture)( ?\\d+| user)?$"));
-        QStringList found;
-        for (const QString& t : shown_texts(w))
-            if (design.match(t).hasMatch())
-                found.append(name + ": " + t);
-        return found;
-    }
     static QStringList placeholders(const QString& name, const QWidget* w)
     {
         QStringList texts;
@@ -178,13 +165,13 @@ TEST_F(LanguageWithoutFiles, EveryWindowShowsBuiltInTextsAndNoPlaceholder)
     write_ini("[GLOBAL]\r\nMDI_MODE=0\r\nUnicode_Language=ENG English_US CHSET=0 LCID=1033\r\n");
     start();
     ASSERT_EQ(language_state.language_code, "ENG");
-    QStringList found = design_names("Quarvel_mdi", window.get()) + placeholders("Quarvel_mdi", window.get());
+    QStringList found = design_captions("Quarvel_mdi", window.get()) + placeholders("Quarvel_mdi", window.get());
     WindowRegistry& registry = window->finestre();
     for (const QString& name : registry.names()) {
         QWidget* w = registry.show(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
         process_pending_events();
-        found += design_names(name, w) + placeholders(name, w);
+        found += design_captions(name, w) + placeholders(name, w);
         registry.unload(name);
         process_pending_events();
     }
