@@ -91,6 +91,71 @@ void check_combo(const QComboBox* combo, QList<TestoTagliato>& cuts)
     }
 }
 
+// Where a label's text stands, in its parent's coordinates: as wide as the
+// text (within the label), placed by the label's alignment.
+QRect text_place(const QLabel* label)
+{
+    const QRect box = label->geometry();
+    const int width = std::min(label->sizeHint().width(), box.width());
+    const int height = std::min(label->fontMetrics().height(), box.height());
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    int left = box.left();
+    if (align & Qt::AlignRight)
+        left = box.right() + 1 - width;
+    else if (align & Qt::AlignHCenter)
+        left = box.left() + (box.width() - width) / 2;
+    int top = box.top() + (box.height() - height) / 2;
+    if (align & Qt::AlignTop)
+        top = box.top();
+    else if (align & Qt::AlignBottom)
+        top = box.bottom() + 1 - height;
+    return {left, top, width, height};
+}
+
+// Where a control covers or crowds a label's text: a labelled text, its own
+// place for any other control.
+QRect occupied(const QWidget* control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text().isEmpty() ? QRect() : text_place(label);
+    return control->geometry();
+}
+
+// A label's text must stand clear of the controls beside it: no other control
+// of its parent may lie over it, and a text on the same line keeps at least a
+// blank's width away, so that two captions never read as one.
+void check_overlap(const QLabel* label, const QWidget* window, QList<TestoTagliato>& cuts)
+{
+    if (label->text().isEmpty() || label->wordWrap() || label->parentWidget() == nullptr)
+        return;
+    const QRect text = text_place(label);
+    const int blank = label->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    for (const QObject* object : label->parentWidget()->children()) {
+        const auto* other = qobject_cast<const QWidget*>(object);
+        // The parent's own parts (a status bar's grip) are no control of the design.
+        if (other == nullptr || other == label || other->isWindow() || !measured(other, window) ||
+            other->objectName().isEmpty() || other->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QRect taken = occupied(other);
+        // A caption lying wholly on another control is placed there: a
+        // message over an empty grid or picture, or one waiting under a panel
+        // that hides to show it.
+        if (taken.isEmpty() || (!qobject_cast<const QLabel*>(other) && other->geometry().contains(label->geometry())))
+            continue;
+        const bool crowded = qobject_cast<const QLabel*>(other) != nullptr
+                                 ? text.adjusted(-blank, 0, blank, 0).intersects(taken)
+                                 : text.intersects(taken);
+        // Two captions run together are told once, by the first on the line.
+        const bool second_caption = qobject_cast<const QLabel*>(other) != nullptr &&
+                                    (taken.left() < text.left() ||
+                                     (taken.left() == text.left() && other->objectName() < label->objectName()));
+        if (!crowded || second_caption)
+            continue;
+        cuts.append({label->objectName() + QStringLiteral(" beside ") + other->objectName(), label->text(),
+                     text.width(), std::max(0, taken.left() - text.left())});
+    }
+}
+
 } // namespace
 
 QList<TestoTagliato> testi_tagliati(const QWidget* window)
@@ -101,12 +166,14 @@ QList<TestoTagliato> testi_tagliati(const QWidget* window)
     for (const QWidget* control : window->findChildren<QWidget*>()) {
         if (!measured(control, window) || control->window() != window->window())
             continue;
-        if (const auto* label = qobject_cast<const QLabel*>(control))
+        if (const auto* label = qobject_cast<const QLabel*>(control)) {
             check_label(label, cuts);
-        else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            check_overlap(label, window, cuts);
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
             check_button(button, cuts);
-        else if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(control)) {
             check_combo(combo, cuts);
+        }
     }
     return cuts;
 }

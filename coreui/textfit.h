@@ -32,5 +32,8 @@ struct TestoTagliato {
 };
 
 // The labels (status-bar panels included), check boxes, radio buttons, push
-// buttons and combo-box rows of window whose text is wider than their box.
+// buttons and combo-box rows of window whose text is wider than their box,
+// and the labels whose text another control of the same parent covers or
+// crowds (a caption on the same line closer than a blank): those are named
+// "label beside other".
 QList<TestoTagliato> testi_tagliati(const QWidget* window);

@@ -2,6 +2,17 @@
 // A child window lives in a frame of the main window's MDI area; minimising
 // or closing it acts on that frame. A window outside the area is its own frame.
 
+#include <QRect>
+
 class QWidget;
 
 QWidget* window_frame(QWidget* window);
+
+// The place wanted, moved (and where it is larger, shrunk) so that it lies
+// whole inside the room available: a place stored on a larger or a second
+// monitor, or a window designed beyond the room, comes back into sight.
+QRect pulled_inside(const QRect& wanted, const QRect& room);
+
+// Places a window of its own at the client place wanted, its frame (title bar
+// and borders as far as they are known) pulled inside the room.
+void place_inside(QWidget* window, const QRect& wanted, const QRect& room);

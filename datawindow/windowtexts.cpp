@@ -9,10 +9,12 @@
 #include "link/identity.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
@@ -127,8 +129,12 @@ bool set_window_language(QWidget* window, const WindowTextSet& texts)
     bool loaded = texts.maker_model_file && load_text_file(text_file(prefix, connected_maker_model())) > 0;
     if (!loaded)
         loaded = load_text_file(text_file(prefix)) > 0;
-    if (!loaded)
+    if (!loaded) {
+        // A language without files keeps the texts the window is built with,
+        // but never shows a name the designer gave a control.
+        apply_built_in_texts(window, texts.entries);
         return false;
+    }
     apply_window_texts(window, texts.entries, righe_file, scheda_connessa.STEAM_SUPPORTED);
     return true;
 }
@@ -141,11 +147,37 @@ const char* text_key(const WindowText& entry, bool steam)
 void apply_window_texts(QWidget* window, std::span<const WindowText> entries, const LineArray& lines,
                         bool steam)
 {
+    // Entries that read one key for one meaning (an array and its copy on
+    // another panel) share its text; an entry whose key an earlier entry of
+    // another meaning read shows its own built-in text.
+    QHash<QString, QString> meaning_of_key;
     for (const WindowText& entry : entries) {
-        const QString text = get_field(QLatin1String(entry.section), QLatin1String(text_key(entry, steam)),
-                                       lines, QString::fromUtf8(entry.default_text), true);
+        const QString built_in = QString::fromUtf8(entry.default_text);
+        const QString key = (QLatin1String(entry.section) + QLatin1Char('/') + QLatin1String(text_key(entry, steam))).toUpper();
+        const auto earlier = meaning_of_key.constFind(key);
+        if (earlier != meaning_of_key.constEnd() && *earlier != built_in) {
+            put_window_text(window, entry.target, entry.path, built_in);
+            continue;
+        }
+        meaning_of_key.insert(key, built_in);
+        const QString text = get_field(QLatin1String(entry.section), QLatin1String(text_key(entry, steam)), lines,
+                                       built_in, true);
         put_window_text(window, entry.target, entry.path, text);
     }
+}
+
+bool is_design_name(const QString& caption)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^(Form|Frame|Command|Label|Check|Option|Text|Combo|List|Picture)( ?\\d+| user)?$"));
+    return name.match(caption).hasMatch();
+}
+
+void apply_built_in_texts(QWidget* window, std::span<const WindowText> entries)
+{
+    for (const WindowText& entry : entries)
+        if (is_design_name(target_caption(window, entry.target)))
+            put_window_text(window, entry.target, entry.path, QString::fromUtf8(entry.default_text));
 }
 
 void put_window_text(QWidget* window, const TextTarget& target, TextPath path, const QString& text)

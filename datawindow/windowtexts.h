@@ -3,7 +3,8 @@
 // {section, key, default text, target, path}; set_window_language loads the
 // window's language file and puts every entry's text on its target, found by
 // objectName under the window. When no file loads, every caption stays as the
-// window was built. Controls no entry names are never touched.
+// window was built, but for a designer's name, which takes the entry's
+// built-in text. Controls no entry names are never touched.
 
 #include "core/textfile.h"
 
@@ -110,17 +111,28 @@ struct WindowTextSet {
 // Loads the window's file (the maker-and-model file first where the window
 // has one, then the general file; only the first that loads counts) and
 // applies the entries; the steam keys are chosen by the connected
-// controller's flag at this moment. False, with every caption unchanged,
-// when no file loads.
+// controller's flag at this moment. False when no file loads: the captions
+// the window is built with stay, except a designer's name ("Frame3",
+// "Form1", "Label user"), which gives way to the entry's built-in text.
 bool set_window_language(QWidget* window, const WindowTextSet& texts);
 
 // The key an entry is read under.
 const char* text_key(const WindowText& entry, bool steam);
 
 // Reads every entry from lines in order (get_field with its default and the
-// missing-key log line) and puts the text on its target.
+// missing-key log line) and puts the text on its target. Where two entries of
+// different built-in texts share a key, the later one shows its own built-in
+// text: one key cannot carry two meanings.
 void apply_window_texts(QWidget* window, std::span<const WindowText> entries, const LineArray& lines,
                         bool steam);
+
+// Whether a caption is a name the designer gave a control rather than a text
+// for the user: "Form1", "Frame3", "Label3", "Command1", "Label user".
+bool is_design_name(const QString& caption);
+
+// Puts the entry's built-in text on every target that shows a designer's
+// name, reading no file.
+void apply_built_in_texts(QWidget* window, std::span<const WindowText> entries);
 
 // Puts one text on a target by the path; a missing target is passed over.
 void put_window_text(QWidget* window, const TextTarget& target, TextPath path, const QString& text);

@@ -87,9 +87,11 @@ void ConnectWindow::build()
     Frame1_->setObjectName(QStringLiteral("Frame1"));
     Frame1_->setGeometry(twips(120, 0, 10095, 5535));
 
+    // Each right-aligned label ends a little before its box, so its colon
+    // stays in sight.
     const std::array<QRect, 6> label_places{twips(240, 240, 1695, 255), twips(2160, 600, 1335, 255),
-                                            twips(4560, 240, 1695, 255), twips(7320, 240, 1935, 255),
-                                            twips(4560, 600, 1695, 255), twips(7320, 600, 1935, 255)};
+                                            twips(4560, 240, 1695, 255), twips(7320, 240, 1815, 255),
+                                            twips(4560, 600, 1695, 255), twips(7320, 600, 1815, 255)};
     for (std::size_t i = 0; i < Label1_.size(); ++i) {
         Label1_[i] = new QLabel(QString::fromLatin1(kLabels[i].text), Frame1_);
         Label1_[i]->setObjectName(control_array_name(QStringLiteral("Label1"), static_cast<int>(i)));

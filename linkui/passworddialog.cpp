@@ -51,8 +51,11 @@ void PasswordDialog::Form_Load()
 
 void PasswordDialog::set_language()
 {
-    if (IMPORT_language_file(language_file_path(QStringLiteral("Password"))) <= 0)
+    if (IMPORT_language_file(language_file_path(QStringLiteral("Password"))) <= 0) {
+        // A language without the file: the built-in caption, not the designer's.
+        set_unicode_caption(this, QStringLiteral("Password"));
         return;
+    }
     set_unicode_caption(this, get_field(QStringLiteral("FORM"), QStringLiteral("form_caption"), righe_file,
                                         QStringLiteral("Password"), true));
     Label_password->setText(converti_testo_lingua(get_field(QStringLiteral("FORM"), QStringLiteral("Label_password"),

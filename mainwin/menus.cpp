@@ -199,3 +199,10 @@ QString log_errori_path()
 {
     return program_log_path(clock_service().local_now().date());
 }
+
+QString testo_log_non_aperto(const QString& path, bool exists)
+{
+    const QString why = exists ? QStringLiteral("no program to open text files is available on this system.")
+                               : QStringLiteral("the program has written no log today yet.");
+    return QStringLiteral("The program log cannot be shown:\r\n") + path + QStringLiteral("\r\n") + why;
+}

@@ -88,3 +88,6 @@ QString finestra_ricette(int tipo_scheda);
 
 // Today's program log file, as the program log names it.
 QString log_errori_path();
+// What "Log errors" says when no program could open today's log: the file and
+// why (no program to open it, or no log written today yet).
+QString testo_log_non_aperto(const QString& path, bool exists);

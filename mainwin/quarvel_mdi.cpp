@@ -9,6 +9,7 @@
 #include "core/timezonestate.h"
 #include "core/vocabulary.h"
 #include "coreui/languageui.h"
+#include "coreui/windowframe.h"
 #include "link/identity.h"
 #include "link/richieste.h"
 #include "linkui/connectwindow.h"
@@ -37,10 +38,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -325,7 +329,11 @@ void Quarvel_mdi::apri_about()
 void Quarvel_mdi::apri_log_errori()
 {
     const QString path = log_errori_path();
-    run_step(true, [&] { desktop_service().open_file(path); });
+    bool opened = false;
+    run_step(true, [&] { opened = desktop_service().open_file(path); });
+    // A command that cannot run says why, rather than doing nothing.
+    if (!opened)
+        notifier().error_message(testo_log_non_aperto(path, QFileInfo::exists(path)), kAppTitle);
 }
 
 bool Quarvel_mdi::MDIForm_Load(const StartupEnvironment& env)
@@ -611,8 +619,14 @@ WindowPlace Quarvel_mdi::posizione() const
 
 void Quarvel_mdi::applica_posizione(const WindowPlace& place)
 {
-    move(twips_to_pixels(place.left), twips_to_pixels(place.top));
-    resize(twips_to_pixels(place.width), twips_to_pixels(place.height));
+    // A place stored on a larger monitor, or on one no longer attached,
+    // comes back inside the screen it is nearest to.
+    const QRect wanted(twips_to_pixels(place.left), twips_to_pixels(place.top), twips_to_pixels(place.width),
+                       twips_to_pixels(place.height));
+    const QScreen* on = QGuiApplication::screenAt(wanted.center());
+    if (on == nullptr)
+        on = screen();
+    place_inside(this, wanted, on ? on->availableGeometry() : QRect());
     setWindowState(place.mode == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 

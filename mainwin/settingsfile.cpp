@@ -53,9 +53,17 @@ template <typename T> T round_within(double value)
     return static_cast<T>(r);
 }
 
+// The markers the text lookups give for what they did not find: no setting's
+// value. One an older program wrote counts as missing.
+bool is_placeholder(const QString& text)
+{
+    return text == kStringNotFound || text == kEndOfList || text == kIdNotFound;
+}
+
 QString campo(const QString& section, const QString& key, const QString& default_value)
 {
-    return get_field(section, key, righe_ini, default_value, true);
+    const QString value = get_field(section, key, righe_ini, default_value, true);
+    return is_placeholder(value) ? default_value : value;
 }
 
 qint16 campo_int16(const QString& section, const QString& key, int default_value)
@@ -312,7 +320,8 @@ std::optional<WindowPlace> carica_dati_programma(const WindowPlace& current)
     s.font_text_combo = campo(global, QStringLiteral("font_text_combo"), kDefaultFont);
     s.font_text_label = campo(global, QStringLiteral("font_text_label"), kDefaultFont);
     s.font_button_tabs = campo(global, QStringLiteral("font_button_tabs"), kDefaultFont);
-    s.ODBC_MYSQL_CONNECTOR = campo(QStringLiteral("ODBC"), QStringLiteral("ODBC_MYSQL_CONNECTOR"), kStringNotFound);
+    // No driver named: the box and the file stay empty until the user picks one.
+    s.ODBC_MYSQL_CONNECTOR = campo(QStringLiteral("ODBC"), QStringLiteral("ODBC_MYSQL_CONNECTOR"), QString());
     d.AUTO_SAVE_CONNECT = campo_int16(QStringLiteral("ON_LOAD"), QStringLiteral("AUTO_SAVE_CONNECT"), 1);
     d.QUARVEL_CHK_NEWVER = campo_int16(QStringLiteral("ON_LOAD"), QStringLiteral("QUARVEL_CHK_NEWVER"), 0);
     if (d.AUTO_CONNECT_clienti.isEmpty())

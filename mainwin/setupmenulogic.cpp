@@ -14,6 +14,8 @@
 #include "mainwin/commandline.h"
 #include "mainwin/programstate.h"
 
+#include <QSet>
+
 namespace {
 
 // The option flags in the dialog's order.
@@ -128,9 +130,14 @@ const QList<TestoSetupMenu>& testi_setup_menu() { return kTesti; }
 QList<std::pair<QString, QString>> leggi_testi_setup_menu(const LineArray& lines)
 {
     QList<std::pair<QString, QString>> texts;
+    QSet<QString> keys_read;
     for (const TestoSetupMenu& t : kTesti) {
-        const QString text = get_field(QLatin1String(t.section), QLatin1String(t.key), lines,
-                                       QString::fromLatin1(t.default_text), true);
+        const QString built_in = QString::fromLatin1(t.default_text);
+        const QString key = QLatin1String(t.section) + QLatin1Char('/') + QLatin1String(t.key);
+        const bool own_key = !keys_read.contains(key.toUpper());
+        keys_read.insert(key.toUpper());
+        const QString text =
+            own_key ? get_field(QLatin1String(t.section), QLatin1String(t.key), lines, built_in, true) : built_in;
         texts.append({QLatin1String(t.control), text});
     }
     return texts;

@@ -49,7 +49,8 @@ QString argomenti_mostrati(const QString& command_line);
 bool tasto_auto_reconnect_accettato(QChar key);
 
 // The texts of the language file lines: control name -> text, missing keys
-// logged with their built-in default.
+// logged with their built-in default. A control whose key an earlier control
+// already read takes its own built-in text, so each shows its own meaning.
 struct TestoSetupMenu {
     const char* control; // "caption" for the dialog's own title
     const char* section;

@@ -1,11 +1,16 @@
 #include "mainwin/windowregistry.h"
 
+#include "coreui/windowframe.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QEvent>
 #include <QEventLoop>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,8 +65,28 @@ void fit_frame(QMdiSubWindow* frame, const QRect& designed)
     QStyleOptionTitleBar title;
     title.initFrom(frame);
     const int title_height = style->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame);
-    frame->setGeometry(designed.x(), designed.y(), designed.width() + 2 * border,
-                       designed.height() + title_height + border);
+    const QRect wanted(designed.x(), designed.y(), designed.width() + 2 * border, designed.height() + title_height + border);
+    // A designed place beyond the window area comes back into it; a window
+    // larger than the area keeps its size and starts at the area's edge (the
+    // area scrolls to the rest).
+    QMdiArea* area = frame->mdiArea();
+    const QRect room = area ? QRect(QPoint(0, 0), area->viewport()->size()) : QRect();
+    frame->setGeometry(QRect(pulled_inside(wanted, room).topLeft(), wanted.size()));
+}
+
+// A window of its own opens over the middle of the window area, inside the
+// screen, not wherever the system (or no window manager) would put it.
+void place_over_area(QWidget* w, const QMdiArea* area)
+{
+    const QSize size = w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint();
+    if (!area->isVisible() || size.isEmpty())
+        return;
+    QRect wanted(QPoint(0, 0), size);
+    wanted.moveCenter(area->mapToGlobal(area->rect().center()));
+    // Never above or left of the area: the menu bar stays in sight.
+    const QPoint corner = area->mapToGlobal(QPoint(0, 0));
+    wanted.moveTopLeft({std::max(wanted.left(), corner.x()), std::max(wanted.top(), corner.y())});
+    place_inside(w, wanted, area->screen() ? area->screen()->availableGeometry() : QRect());
 }
 
 } // namespace
@@ -90,6 +115,7 @@ WindowRegistry::Entry* WindowRegistry::load(const QString& name)
             fit_frame(e.frame, designed);
     } else {
         w->setParent(area_->window(), Qt::Window);
+        place_over_area(w, area_);
     }
     // One rule for every window: once it is gone, however it closed (its own
     // close button, the title bar, the program), its frame goes too and its

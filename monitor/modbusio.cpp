@@ -133,6 +133,8 @@ ModBus_IO::ModBus_IO(QWidget* parent)
            twips_to_px(kFrameHeight));
     for (int k = 0; k < kBusFrames; ++k)
         build_frame(k);
+    Label_nessuno_ = add_label(this, QString(), {240, 240, 4 * kFrameWidth - 480, 400});
+    Label_nessuno_->setObjectName(QStringLiteral("Label_nessuno"));
     timer_mbio_.setObjectName(QStringLiteral("Timer_MBIO"));
     timer_mbio_.setInterval(kDisplayTickMs);
     connect(&timer_mbio_, &QTimer::timeout, this, [this] { display_tick(); });
@@ -289,6 +291,9 @@ void ModBus_IO::set_shown(int count)
 
 void ModBus_IO::cancella_campi()
 {
+    Label_nessuno_->setText(connesso_TCP ? QStringLiteral("Waiting for the expansion devices of the controller...")
+                                         : QStringLiteral("Connection closed: no expansion device to show."));
+    Label_nessuno_->show();
     for (Frame& f : frames_) {
         for (const QString& name : f.boxes.keys())
             set_box(f, name, QString());
@@ -390,6 +395,8 @@ void ModBus_IO::display_tick()
         }
         show_type_view(f, c.type);
     }
+    Label_nessuno_->setText(QStringLiteral("No expansion device is available on the controller's bus."));
+    Label_nessuno_->setHidden(!shown.empty());
     for (; k < frames_.size(); ++k) {
         Frame& f = frames_[k];
         f.box->hide();

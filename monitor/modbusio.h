@@ -14,6 +14,7 @@
 #include <array>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
@@ -73,6 +74,8 @@ private:
     QWidget* sheet_;
     std::array<Frame, 15> frames_;
     int shown_ = -1; // frames shown by the last display tick; -1 before the first
+    // Says why no device frame shows: no link, no data yet, or no device.
+    QLabel* Label_nessuno_ = nullptr;
     bool debug_ = false;
     int columns_ = 4;
     QTimer timer_mbio_;

@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShortcut>
 
 namespace {
@@ -95,11 +93,9 @@ Email_setup::Email_setup(EmailSettingsAccess settings, QWidget* parent)
     });
     connect(poSendMail_, &MailSender::Status, this, &Email_setup::status_line);
 
+    // A child of the window area: it opens at the area's corner, where the
+    // area places it, not at a place of the screen.
     setFixedSize(twips_to_px(kEmailInnerWidth), twips_to_px(kEmailInnerHeight));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(qMax(0, (s.width() - width()) / 2), qMax(0, (s.height() - height()) / 2));
-    }
     options_.frame_height = kOptionsFrameShort;
     lblProgress_->clear();
     cboPriority_->addItems({QStringLiteral("Normal"), QStringLiteral("High"), QStringLiteral("Low")});

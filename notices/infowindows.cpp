@@ -55,13 +55,13 @@ TwipsRect summary_place(const SummaryLabel& s)
 {
     constexpr int kRight = 3600;
     constexpr int kRowOneRight = 2520;
+    // Every option stands in one column (the "-T" row too), every meaning
+    // in the other.
     int left = 240;
     if (s.row == 0)
         left = 600;
     else if (s.right)
         left = s.row == 1 ? kRowOneRight : kRight;
-    else if (s.row == 6)
-        left = 120;
     const int top = s.row == 0 ? kHeadingTop : kRowsTop + (s.row - 1) * kRowStep;
     return {left, top, kFrame1.width - 120 - left, kLabelHeight};
 }

@@ -14,6 +14,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace boiler_parts {
 
 QLineEdit* value_box(QWidget* parent)
@@ -249,12 +252,16 @@ void Boiler::build_io_compact()
                                      {"Coclea 1", "Label_coclea1"},         {"Pompa ricircolo", "Label_pompa_ricircolo"},
                                      {"TEST attivo", "Label_test_IO_attivo"}, {"Manten.Brace", "Label_mant_brace"},
                                      {"On/Off Biomassa", "Label_ON_OFF_bio"}, {"Flussostato", "Label_flussostato"}};
+    // The second column's captions ("Mantenimento brace", "Flussostato
+    // sanitaria") are the longer ones: they run to the panel's edge.
+    constexpr int kColumn = 1530;
     for (int i = 0; i < 10; ++i) {
-        const int x = 120 + (i / 5) * 1740;
+        const int x = 120 + (i / 5) * kColumn;
         const int y = 300 + (i % 5) * 300;
         auto* lamp = new Lamp(p, kLampOff);
         set_twips_geometry(add(QStringLiteral("Inp"), lamp), {x, y, kLampSide, kLampSide});
-        name_caption(label(p, QString::fromUtf8(inputs[i][0]), {x + 300, y, 1400, 240}), inputs[i][1]);
+        const int width = i < 5 ? kColumn - 330 : kPanelRight - x - 300;
+        name_caption(label(p, QString::fromUtf8(inputs[i][0]), {x + 300, y, width, 240}), inputs[i][1]);
     }
 }
 
@@ -317,9 +324,20 @@ void Boiler::build_pictures()
 // The captions of the layout picture's boxes and the user labels, each above its box.
 void Boiler::build_layout_captions(QWidget* layout)
 {
-    const auto above = [layout](const QWidget* box, const QString& caption) {
+    // A caption runs from its box's left edge to the next box on its row (or
+    // the picture's edge), a little short of it. Places are the designed
+    // twips, the box's its pixel place again in twips: within a pixel.
+    const auto room = [](const TwipsRect& r) {
+        constexpr int kPixel = 15;
+        int right = layout_drawing().width;
+        for (const Place& place : layout_drawing().places)
+            if (place.x > r.left + kPixel && std::abs(place.y - r.top) <= kPixel)
+                right = std::min(right, place.x);
+        return right - r.left - 30;
+    };
+    const auto above = [layout, room](const QWidget* box, const QString& caption) {
         const TwipsRect r = twips_geometry(box);
-        return label(layout, caption, {r.left, r.top - kLayoutCaption, kLayoutColumn - 30, kLayoutCaption});
+        return label(layout, caption, {r.left, r.top - kLayoutCaption, room(r), kLayoutCaption});
     };
     for (const LayoutCaption& c : layout_captions())
         if (const QWidget* box = control(QLatin1String(c.box)))

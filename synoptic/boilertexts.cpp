@@ -103,7 +103,7 @@ const UserText kUserTexts[kUserLabels] = {
     {"Label_Temp_Ritorno4", "Temp Ritorno 4"},
 };
 
-QString read(const char* section, const char* key, const QString& fallback)
+QString key_text(const char* section, const char* key, const QString& fallback)
 {
     return get_field(QLatin1String(section), QLatin1String(key), righe_file, fallback, true);
 }
@@ -111,7 +111,7 @@ QString read(const char* section, const char* key, const QString& fallback)
 void apply_window_file(QWidget* window)
 {
     for (const BoilerText& t : boiler_texts()) {
-        const QString text = read(t.section, t.key, QString::fromUtf8(t.default_text));
+        const QString text = key_text(t.section, t.key, QString::fromUtf8(t.default_text));
         if (t.array)
             put_window_text(window, t.single ? on_control(t.array) : on_every_element(t.array), t.path, text);
         else if (!t.usr)
@@ -121,8 +121,16 @@ void apply_window_file(QWidget* window)
     }
     for (int i = 0; i < kUserLabels; ++i) {
         const UserText& u = kUserTexts[i];
-        put_window_text(window, on_element("Label_user", i), P::CodePage, read("BOILERS", u.key, QString::fromUtf8(u.default_text)));
+        put_window_text(window, on_element("Label_user", i), P::CodePage,
+                        key_text("BOILERS", u.key, QString::fromUtf8(u.default_text)));
     }
+}
+
+void apply_user_label_defaults(QWidget* window)
+{
+    for (int i = 0; i < kUserLabels; ++i)
+        if (is_design_name(target_caption(window, on_element("Label_user", i))))
+            put_window_text(window, on_element("Label_user", i), P::CodePage, QString::fromUtf8(kUserTexts[i].default_text));
 }
 
 void apply_user_label_file(QWidget* window)
@@ -232,8 +240,12 @@ QStringList user_label_names()
 
 void set_boiler_language(QWidget* window)
 {
+    // Without a file the built captions stay, but the user labels name their
+    // values rather than showing the designer's "Label user".
     if (load_text_file(text_file(QStringLiteral("caldaia"))) > 0)
         apply_window_file(window);
+    else
+        apply_user_label_defaults(window);
     fill_property_lists(window);
     // The user label file replaces the window file's lines, no longer needed.
     if (load_text_file(text_file(QStringLiteral("caldaia"), user_label_names())) > 0)

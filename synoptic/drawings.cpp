@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWidth = 8400;
@@ -119,7 +121,7 @@ std::vector<Drawing> make_drawings()
                             {box("TAccumulo", 6300, 4500), box("TBoiler", 6300, 3000), box("TIntern", 300, 1200),
                              box("TExter", 300, 1700), box("STAT_agitatore", 200, 4650), box("STAT_coclea1", 1500, 4650),
                              box("Temp_H2O_OUT", 4900, 1800), box("Temp_H2O_IN", 4900, 4700),
-                             solar_state(3300, 200), box("TSolare", 4900, 500), box("Temp_Fumi", 3900, 700),
+                             solar_state(3300, 20), box("TSolare", 4900, 500), box("Temp_Fumi", 3900, 700),
                              box("Stat_ventola", 2600, 5150), box("Spia_cronotermo", 1700, 1200),
                              lamp("Spia_pompa3", 7650, 2500), lamp("Spia_pompa1", 5350, 2500),
                              lamp("Spia_pompa1", 5850, 4000), lamp("Spia_pompa2", 7650, 1600),
@@ -144,7 +146,7 @@ std::vector<Drawing> make_drawings()
         house(s, 6500, 3800);
         d.push_back(drawing("Schema_Borna_Ridazivav", 2, std::move(s),
                             {box("Temp_H2O_IN", 5500, 4600), box("Temp_H2O_OUT", 5500, 1700), box("Temp_Fumi", 4300, 300),
-                             box("TIntern", 6700, 5100), box("TExter", 6700, 5450), lamp("Spia_pompa1", 6390, 2400),
+                             box("TIntern", 6700, 4950), box("TExter", 6700, 5500), lamp("Spia_pompa1", 6390, 2400),
                              lamp("Spia_pompa_ricircolo", 7290, 2400), lamp("Spia_griglia_mobile", 3300, 5200),
                              lamp("Spia_Rsic", 5000, 3000), lamp("Spia_coclea1", 2200, 4400),
                              lamp("Spia_stellare", 2700, 4400), lamp("Spia_agitatore_silos", 900, 2400)}));
@@ -158,7 +160,7 @@ std::vector<Drawing> make_drawings()
         d.push_back(drawing("Schema_Borna_Standard", 0, std::move(s),
                             {box("TAccumulo", 6300, 4500), box("TIntern", 300, 1200), box("TExter", 300, 1700),
                              box("Spia_cronotermo", 1700, 1200), box("Stat_ventola", 2600, 5150), box("Temp_Fumi", 3900, 700),
-                             box("TBoiler", 6300, 3000), box("TSolare", 4900, 500), solar_state(3300, 200),
+                             box("TBoiler", 6300, 3000), box("TSolare", 4900, 500), solar_state(3300, 20),
                              box("Temp_H2O_IN", 4900, 4700), box("Temp_H2O_OUT", 4900, 1800), box("STAT_coclea1", 1500, 4650),
                              lamp("Spia_pompa3", 7650, 2500), lamp("Spia_pompa_solare", 6900, 1000),
                              lamp("Spia_pompa2", 7650, 1600), lamp("Spia_pompa1", 5350, 2500),
@@ -201,24 +203,33 @@ Drawing make_layout_drawing()
 {
     Shapes s = big_boiler(true);
     house(s, 6500, 3800);
+    // The boxes and their captions cover this ground: a word drawn on it
+    // ("Silo") would read as one more caption behind them.
+    s.erase(std::remove_if(s.begin(), s.end(), [](const Shape& shape) { return shape.kind == ShapeKind::Text; }),
+            s.end());
     // The layout boxes stand where a user would look for them first; the
     // layout file moves them.
     Places p;
+    // Four columns of seven boxes, the twelve user values in rows of four
+    // below them. Each caption runs to the next column; the longest ("Set
+    // Temperatura caldaia") stands in the last column, where it has room.
     const char* const boxes[] = {"USR_Temp_Fumi",     "USR_tmp_fiamma",     "USR_Temp_H2O_OUT", "USR_Temp_H2O_IN",
                                  "USR_TExter",        "USR_TIntern",        "USR_Pres_Vapore",  "USR_Portata_LTora",
-                                 "USR_Potenza_Ist_Kwh", "USR_M_Pompa1",     "USR_tmp_caldaia",  "USR_TBoiler",
-                                 "USR_TSolare",       "USR_TAccumulo",      "USR_Spia_cronotermo", "USR_STAT_Pompa_ricircolo",
+                                 "USR_Potenza_Ist_Kwh", "USR_M_Pompa1",     "USR_TBoiler",      "USR_TSolare",
+                                 "USR_TAccumulo",     "USR_Spia_cronotermo", "USR_STAT_Pompa_ricircolo",
                                  "USR_STAT_Pompa1",   "USR_STAT_Pompa2",    "USR_STAT_Pompa3",  "USR_STAT_Rsic",
                                  "USR_STAT_stellare", "USR_STAT_coclea1",   "USR_STAT_coclea2", "USR_STAT_agitatore",
-                                 "USR_STAT_griglia",  "USR_STAT_ceneri"};
+                                 "USR_STAT_griglia",  "USR_STAT_ceneri",    "USR_tmp_caldaia"};
+    constexpr int kRows = 7;
     int i = 0;
     for (const char* b : boxes) {
-        p.push_back(box(b, 100 + (i / 9) * kLayoutColumn, kLayoutCaption + (i % 9) * kLayoutPitch));
+        p.push_back(box(b, 100 + (i / kRows) * kLayoutColumn, kLayoutCaption + (i % kRows) * kLayoutPitch));
         ++i;
     }
+    constexpr int kUserTop = kLayoutCaption + kRows * kLayoutPitch + kLayoutCaption;
     for (int k = 0; k < 12; ++k)
-        p.push_back(box("TEXT_user", 4650 + (k / 4) * kLayoutColumn, 3700 + (k % 4) * kLayoutPitch));
-    p.push_back(picture("USR_M_Gas", 3900, 600));
+        p.push_back(box("TEXT_user", 100 + (k % 4) * kLayoutColumn, kUserTop + (k / 4) * kLayoutPitch));
+    p.push_back(picture("USR_M_Gas", 100 + 4 * kLayoutColumn, 600));
     return {QStringLiteral("Schema_caldaia_std"), 0, kWidth, kHeight, std::move(s), std::move(p)};
 }
 

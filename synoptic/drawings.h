@@ -63,7 +63,7 @@ constexpr int kPictureSide = 450;
 // The layout picture's boxes stand in columns, each with room for its caption above it.
 constexpr int kLayoutCaption = 180;
 constexpr int kLayoutPitch = kValueBoxHeight + kLayoutCaption + 15;
-constexpr int kLayoutColumn = 1250;
+constexpr int kLayoutColumn = 1600;
 
 // State pictures: PIC_status 0 to 7 and PIC_status_ML 0 to 5, side pixels square.
 QPixmap state_picture(bool compact, int index, int side);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -10,11 +11,12 @@
 
 namespace {
 
+// Each control on a line of its own.
 template <typename T> T* placed(QWidget* parent, const char* name, const QString& text, int width)
 {
     auto* control = new T(text, parent);
     control->setObjectName(QLatin1String(name));
-    control->setGeometry(0, 0, width, 20);
+    control->setGeometry(0, static_cast<int>(parent->children().size()) * 24, width, 20);
     return control;
 }
 
@@ -42,9 +44,9 @@ TEST(TextFit, ReportsEveryKindOfControlThatCutsItsText)
     auto* combo = new QComboBox(&window);
     combo->setObjectName(QStringLiteral("combo"));
     combo->addItems({QStringLiteral("9600,N,8,1"), QStringLiteral("a row far too long for a box this narrow")});
-    combo->setGeometry(0, 0, 120, 22);
+    combo->setGeometry(0, 200, 120, 22);
     auto* bar = new QStatusBar(&window);
-    bar->setGeometry(0, 0, 400, 22);
+    bar->setGeometry(0, 240, 400, 22);
     auto* panel = placed<QLabel>(bar, "panel", QStringLiteral("Modbus connection"), 40);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     window.resize(500, 300);
@@ -58,6 +60,43 @@ TEST(TextFit, ReportsEveryKindOfControlThatCutsItsText)
     ASSERT_FALSE(cuts.isEmpty());
     EXPECT_EQ(cuts.first().available, 30);
     EXPECT_GT(cuts.first().needed, 30);
+}
+
+// A caption covered by another control, or run into the caption beside it
+// with less than a blank between, is reported as "label beside other"; a
+// caption with room to its neighbour is not.
+TEST(TextFit, ReportsCaptionsCoveredOrRunTogether)
+{
+    QWidget window;
+    const struct {
+        const char* name;
+        const char* neighbour;
+        int gap; // pixels from the caption's text to the neighbour
+        bool label_neighbour;
+        bool reported;
+    } cases[] = {
+        {"covered_by_box", "box_over", -6, false, true},
+        {"touching_box", "box_touching", 0, false, false},
+        {"run_into_caption", "caption_after", 1, true, true},
+        {"apart_from_caption", "caption_apart", 20, true, false},
+    };
+    QStringList expected;
+    int top = 0;
+    for (const auto& c : cases) {
+        auto* caption = new QLabel(QStringLiteral("Temp Mandata 1"), &window);
+        caption->setObjectName(QLatin1String(c.name));
+        caption->setGeometry(0, top, caption->sizeHint().width(), 20);
+        QWidget* other = c.label_neighbour ? static_cast<QWidget*>(new QLabel(QStringLiteral("Umidita"), &window))
+                                           : static_cast<QWidget*>(new QLineEdit(&window));
+        other->setObjectName(QLatin1String(c.neighbour));
+        other->setGeometry(caption->sizeHint().width() + c.gap, top, 80, 20);
+        if (c.reported)
+            expected.append(QLatin1String(c.name) + " beside " + c.neighbour + ":Temp Mandata 1");
+        top += 30;
+    }
+    window.resize(400, top);
+    window.show();
+    EXPECT_EQ(cut_names(window), expected);
 }
 
 } // namespace

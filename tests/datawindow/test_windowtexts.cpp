@@ -1,4 +1,5 @@
 #include "datawindow/windowtexts.h"
+#include "coreui/languageui.h"
 
 #include "core/makers.h"
 #include "core/programlog.h"
@@ -207,6 +208,42 @@ TEST_F(WindowTexts, NoFileKeepsEveryBuiltCaption)
     EXPECT_FALSE(run(false));
     EXPECT_EQ(window.texts(), built_texts());
     EXPECT_EQ(log_texts(), QStringList{unable(QStringLiteral("fixture.ITA"))});
+}
+
+// Without a file a caption that is only the designer's name for the control
+// gives way to the entry's built-in text; real built captions stay.
+TEST_F(WindowTexts, NoFileReplacesOnlyTheDesignersNames)
+{
+    const struct {
+        const char* built;
+        bool replaced;
+    } cases[] = {{"Frame7", true}, {"Frame 2", true}, {"Label user", true}, {"Form1", true},
+                 {"Frame built", false}, {"Frames", false}, {"Label utente", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.built);
+        set_unicode_caption(window.findChild<QObject*>(QStringLiteral("Frame1")), QLatin1String(c.built));
+        EXPECT_FALSE(run(false));
+        EXPECT_EQ(target_caption(&window, on_control("Frame1")), c.replaced ? "Cornice" : c.built);
+        EXPECT_EQ(target_caption(&window, on_control("BT_save")), "Save built");
+    }
+}
+
+// One key read by two entries of different meanings (their built-in texts
+// differ): the first shows the file's text, the second its own built-in text.
+// Entries of one meaning share the file's text.
+TEST_F(WindowTexts, KeySharedByTwoMeaningsServesTheFirst)
+{
+    static constexpr WindowText shared[] = {
+        {"FORM", "Auto", "Connessione automatica:", on_control("Frame1"), TextPath::Plain},
+        {"FORM", "Auto", "Salva in uscita", on_control("BT_save"), TextPath::Plain},
+        {"FORM", "auto", "Connessione automatica:", on_control("Check1"), TextPath::Plain},
+    };
+    write_language(QStringLiteral("fixture.ITA"), "[FORM]\r\nAuto=Connect at start:\r\n");
+    ASSERT_GT(load_text_file(text_file(QStringLiteral("fixture"))), 0);
+    apply_window_texts(&window, shared, righe_file, false);
+    EXPECT_EQ(target_caption(&window, on_control("Frame1")), "Connect at start:");
+    EXPECT_EQ(target_caption(&window, on_control("BT_save")), "Salva in uscita");
+    EXPECT_EQ(target_caption(&window, on_control("Check1")), "Connect at start:");
 }
 
 TEST_F(WindowTexts, MissingSectionAndKeysGiveDefaultsWithTheReaderLogLines)

@@ -398,7 +398,7 @@ TEST_F(ConfigIoWindow, TabsShowTheirPanelWithoutAnyPlantTest)
     }
     EXPECT_EQ(window->TabStrip1()->tabText(1), QStringLiteral("Offset Termocoppie"));
     EXPECT_EQ(window->TabStrip1()->tabText(2), QStringLiteral("Offset NTC10K-PT1000"));
-    EXPECT_EQ(window->Frame()->title(), QStringLiteral("Frame3"));
+    EXPECT_EQ(window->Frame()->title(), QStringLiteral("Configurazione ingressi e uscite")) << "never the designer's \"Frame3\"";
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Configurazione ingressi e uscite"));
 }
 

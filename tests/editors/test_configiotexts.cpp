@@ -52,7 +52,7 @@ TEST_F(ConfigIoTextsWindow, WithoutAFileTheBuiltCaptionsStay)
 {
     window = std::make_unique<Config_IO>();
     EXPECT_EQ(missing_text_targets(window.get(), config_io_texts()), QStringList{});
-    EXPECT_EQ(caption("Frame"), QStringLiteral("Frame3"));
+    EXPECT_EQ(caption("Frame"), QStringLiteral("Configurazione ingressi e uscite")) << "never the designer's \"Frame3\"";
     EXPECT_EQ(caption("TabStrip1 tab 1"), QStringLiteral("Config IO"));
     EXPECT_EQ(caption("TabStrip1 tab 3"), QStringLiteral("Offset NTC10K-PT1000"));
     EXPECT_EQ(caption("Salva_modifiche_RT(1)"), QStringLiteral("Salva le modifiche"));

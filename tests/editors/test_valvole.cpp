@@ -346,7 +346,7 @@ TEST_F(ValvoleTest, TextsFromTheFileAndTheDesignedOnesWithout)
 {
     open();
     EXPECT_TRUE(missing_text_targets(window.get(), mixvalve_texts()).isEmpty());
-    EXPECT_EQ(window->Frame_valvole()->title(), "Frame1");
+    EXPECT_EQ(window->Frame_valvole()->title(), "Valvole miscelatrici") << "never the designer's \"Frame1\"";
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label_valvole_7"))->text(), "TV0 tempo lavoro (500msec):");
     EXPECT_EQ(window->windowTitle(), "Valvole miscelatrici");
     window.reset();

@@ -46,7 +46,7 @@ TEST_F(PasswordWindow, DesignTextsAndMaskedEntry)
 {
     open();
     EXPECT_EQ(window->objectName(), "Password");
-    EXPECT_EQ(window->windowTitle(), "Form1");
+    EXPECT_EQ(window->windowTitle(), "Password") << "never the designer's \"Form1\"";
     EXPECT_EQ(label()->text(), "Password:");
     EXPECT_EQ(entry()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(entry()->text(), "");

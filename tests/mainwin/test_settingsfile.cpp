@@ -92,7 +92,7 @@ TEST_F(SettingsFile, EmptyFileGivesEveryDefaultAndLogsTheMissingSections)
     EXPECT_EQ(program_settings.font_text_combo, "MS Sans Serif");
     EXPECT_EQ(program_settings.font_text_label, "MS Sans Serif");
     EXPECT_EQ(program_settings.font_button_tabs, "MS Sans Serif");
-    EXPECT_EQ(program_settings.ODBC_MYSQL_CONNECTOR, "*****STRING_NOT_FOUND*******");
+    EXPECT_EQ(program_settings.ODBC_MYSQL_CONNECTOR, "") << "a missing driver is no driver, not a placeholder";
     const DatiProgramma& d = dati_programma;
     EXPECT_EQ(d.Feature_Program, "");
     EXPECT_EQ(d.AUTO_SAVE_CONNECT, 1);
@@ -115,6 +115,42 @@ TEST_F(SettingsFile, EmptyFileGivesEveryDefaultAndLogsTheMissingSections)
         EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& l) { return l.startsWith(line); }))
             << section;
     }
+}
+
+// A settings file without a driver (no [ODBC], an empty key, or the
+// placeholder an older program wrote for it) gives no driver, and the next
+// file written holds no placeholder.
+TEST_F(SettingsFile, RoundTripWithoutAnOdbcDriver)
+{
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"no [ODBC] section", "[GLOBAL]\r\nMDI_MODE=0\r\n[PATH]\r\nDATABASE=clienti.mdb\r\n"},
+        {"[ODBC] without its key", "[ODBC]\r\n"},
+        {"an empty driver", "[ODBC]\r\nODBC_MYSQL_CONNECTOR=\r\n"},
+        {"the placeholder of an older program", "[ODBC]\r\nODBC_MYSQL_CONNECTOR=*****STRING_NOT_FOUND*******\r\n"},
+        {"a placeholder of its kin", "[ODBC]\r\nODBC_MYSQL_CONNECTOR=ID_NOT_FOUND\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_main_state();
+        program_settings.ODBC_MYSQL_CONNECTOR = "stale";
+        read(c.file);
+        EXPECT_EQ(program_settings.ODBC_MYSQL_CONNECTOR, "");
+        ASSERT_TRUE(salva_dati_programma({}));
+        const QByteArray written = read_ini();
+        EXPECT_TRUE(written.contains("\r\n[ODBC]\r\nODBC_MYSQL_CONNECTOR=\r\n")) << written.constData();
+        EXPECT_FALSE(written.contains("NOT_FOUND")) << written.constData();
+
+        reset_main_state();
+        read(written);
+        EXPECT_EQ(program_settings.ODBC_MYSQL_CONNECTOR, "") << "read back";
+    }
+    program_settings.ODBC_MYSQL_CONNECTOR = "QMARIADB";
+    ASSERT_TRUE(salva_dati_programma({}));
+    read(read_ini());
+    EXPECT_EQ(program_settings.ODBC_MYSQL_CONNECTOR, "QMARIADB") << "a driver the user chose stays";
 }
 
 TEST_F(SettingsFile, MissingKeyOfAPresentSectionIsLogged)

@@ -14,6 +14,7 @@
 #include "link/tcplink.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -156,6 +157,34 @@ TEST_F(ModbusIoWindow, FramesShowTheTable)
 
     window->resize(twips_to_px(4 * kFrameWidth + 200), twips_to_px(2 * kFrameHeight));
     keep_screenshot(window.get(), QStringLiteral("monitor4-modbusio.png"));
+}
+
+// With no device frame to show, the window says why instead of staying blank:
+// no link, no data yet, or a bus without devices; a device hides the words.
+TEST_F(ModbusIoWindow, NothingToShowIsSaid)
+{
+    const auto said = [this] {
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (!label->isHidden() && label->isVisibleTo(window.get()) && !label->text().isEmpty() &&
+                label->parentWidget() == window.get())
+                return label->text();
+        return QString();
+    };
+    connesso_TCP = false;
+    open();
+    EXPECT_TRUE(said().contains("Connection closed")) << said().toStdString();
+    window.reset();
+
+    connesso_TCP = true;
+    open();
+    EXPECT_TRUE(said().contains("Waiting")) << said().toStdString();
+    num_dispositivi_RS485 = 0;
+    read_and_tick();
+    EXPECT_TRUE(said().contains("No expansion device")) << said().toStdString();
+
+    six_devices();
+    read_and_tick();
+    EXPECT_EQ(said(), QString()) << "the frames show";
 }
 
 TEST_F(ModbusIoWindow, MaximisedFramesAreNeverCutAtTheWidth)

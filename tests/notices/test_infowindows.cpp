@@ -4,6 +4,8 @@
 #include "notices/infowindows.h"
 #include "notices/smswindow.h"
 
+#include "coreui/textfit.h"
+#include "coreui/windowfonts.h"
 #include "link/serialline.h"
 #include "link/tcplink.h"
 #include "mainwin/desktopservice.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTextEdit>
@@ -69,6 +72,30 @@ TEST(AboutWindow, KeepsItsFrameSizeAndRefusesTyping)
     EXPECT_EQ(about.size(), designed);
     EXPECT_TRUE(about.About_REV()->isReadOnly());
     EXPECT_EQ(about.About_REV()->toPlainText(), "x");
+}
+
+// The command-line summary: every option in one column (the "-T" row in line
+// with the others), and every text whole, at the designed size in the
+// program's fonts.
+TEST(AboutWindow, CommandLineSummaryStandsInLineAndWhole)
+{
+    const QFont before = QApplication::font();
+    ASSERT_TRUE(use_window_fonts()) << "the designed face is missing: install fonts-wine (scripts/deps.sh)";
+    {
+        About_form about(QStringLiteral("x"));
+        about.show();
+        QStringList cuts;
+        for (const TestoTagliato& cut : testi_tagliati(&about))
+            cuts.append(cut.control + ": " + cut.text);
+        EXPECT_EQ(cuts, QStringList{}) << cuts.join('\n').toStdString();
+        const auto left_of = [&about](int index) {
+            const QLabel* label = about.findChild<QLabel*>(QStringLiteral("Label2_%1").arg(index));
+            return label ? label->x() : -1;
+        };
+        for (const int option : {2, 6, 7, 10, 11})
+            EXPECT_EQ(left_of(option), left_of(1)) << "option label " << option;
+    }
+    QApplication::setFont(before);
 }
 
 TEST(WebSiteDialog, EveryPressOpensTheHomePageAndTheDialogStays)

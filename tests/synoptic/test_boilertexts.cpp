@@ -4,14 +4,22 @@
 #include "boilerfixture.h"
 
 #include "core/makers.h"
+#include "coreui/textfit.h"
+#include "coreui/windowfonts.h"
+#include "synoptic/drawings.h"
 #include "synoptic/boilertexts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,7 +70,9 @@ private:
     QList<TextTable> saved_models_;
 };
 
-TEST_F(BoilerTexts, NoFileKeepsTheBuiltCaptions)
+// Without a file the built captions stay, but the user labels name their
+// values instead of showing the designer's "Label user".
+TEST_F(BoilerTexts, NoFileKeepsTheBuiltCaptionsAndNamesTheUserLabels)
 {
     open();
     EXPECT_TRUE(logged_unable(QStringLiteral("caldaia.ITA")));
@@ -70,7 +80,8 @@ TEST_F(BoilerTexts, NoFileKeepsTheBuiltCaptions)
     EXPECT_EQ(caption("Frame_emergenze"), "Emergenze");
     EXPECT_EQ(caption("RESTART_EMERGENZE"), "Restart Emergency");
     EXPECT_EQ(caption("Label_cronotermo_0"), "Cronotermo");
-    EXPECT_EQ(user_label(0), "Label user");
+    EXPECT_EQ(user_label(0), "Temp Mandata 1");
+    EXPECT_EQ(user_label(5), "Pressione idraulica");
     EXPECT_EQ(caption("Wait_msg_0"), "Wait...");
     const std::pair<const char*, QStringList> lists[] = {
         {"PR_apparence", {"0 - Flat", "1 - 3D"}},
@@ -210,7 +221,7 @@ TEST_F(BoilerTexts, NameLeavingTheFolderCountsAsMissing)
         QDir().mkpath(path(QStringLiteral("caldaia_Kelvaro_Pelto 15-35_")));
         write_language(QStringLiteral("x.ITA"), "[User_label]\r\nLabel_user0=Outside\r\n");
         open();
-        EXPECT_EQ(user_label(0), "Label user");
+        EXPECT_EQ(user_label(0), "Temp Mandata 1") << "the window's own text, not the outside file's";
         EXPECT_TRUE(logged_unable(name));
     }
 }
@@ -235,6 +246,67 @@ TEST_F(BoilerTexts, DisplayBoxesDropTyping)
     EXPECT_EQ(box->cursorPosition(), box->text().size()) << "navigation keys act";
     for (const char* name : read_only_boxes())
         EXPECT_FALSE(b.controls(QLatin1String(name)).empty()) << name;
+}
+
+// The captions of the probes (the value boxes) on every boiler picture and on
+// the layout picture, at the designed size in the shipped fonts: each whole
+// inside its box, none covered by another control or run into the caption
+// beside it. With the shipped Italian file and with a language without files.
+TEST_F(BoilerTexts, ProbeCaptionsFitAtTheDesignedSize)
+{
+    const QFont before = QApplication::font();
+    ASSERT_TRUE(use_window_fonts()) << "the designed face is missing: install fonts-wine (scripts/deps.sh)";
+    for (const bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped ? "shipped Italian file" : "no language file");
+        QFile::remove(path("caldaia.ITA"));
+        if (shipped) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QUARVEL_LANGUAGE_DIR "/caldaia.ITA"), path("caldaia.ITA")));
+        }
+        Boiler& b = open();
+        connect_kelvaro();
+        b.Timer_boiler_Timer();
+        QStringList cuts;
+        std::vector<Drawing> pictures = boiler_drawings();
+        pictures.push_back(layout_drawing());
+        for (const Drawing& d : pictures) {
+            QWidget* picture = b.control(d.array, d.index);
+            ASSERT_NE(picture, nullptr) << d.array.toStdString();
+            // A picture of each for a person to look at, only where asked.
+            if (const QString folder = qEnvironmentVariable("QUARVEL_SCREENSHOTS"); !folder.isEmpty() && shipped) {
+                const QString file = QDir(folder).filePath(QStringLiteral("%1_%2.png").arg(d.array).arg(d.index));
+                EXPECT_TRUE(picture->grab().save(file));
+            }
+            // The words drawn on the picture ("Silo") lie clear of its controls.
+            for (const Shape& shape : d.shapes) {
+                if (shape.kind != ShapeKind::Text)
+                    continue;
+                const QFontMetrics fm(picture->font());
+                const QRect drawn(shape.x / 15, shape.y / 15 + (shape.h / 15 - fm.height()) / 2,
+                                  fm.horizontalAdvance(shape.text), fm.height());
+                for (const QWidget* control : picture->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    const auto* label = qobject_cast<const QLabel*>(control);
+                    const QRect taken = label ? QRect(label->pos(), QSize(std::min(label->sizeHint().width(), label->width()),
+                                                                          label->height()))
+                                              : control->geometry();
+                    if (!control->isHidden() && drawn.intersects(taken))
+                        cuts.append(QStringLiteral("%1(%2): drawn \"%3\" under %4")
+                                        .arg(d.array)
+                                        .arg(d.index)
+                                        .arg(shape.text, control->objectName()));
+                }
+            }
+            for (const TestoTagliato& cut : testi_tagliati(picture))
+                cuts.append(QStringLiteral("%1(%2): %3 \"%4\" needs %5 px, has %6")
+                                .arg(d.array)
+                                .arg(d.index)
+                                .arg(cut.control, cut.text)
+                                .arg(cut.needed)
+                                .arg(cut.available));
+        }
+        EXPECT_EQ(cuts, QStringList{}) << cuts.join(QLatin1Char('\n')).toStdString();
+        w.reset();
+    }
+    QApplication::setFont(before);
 }
 
 } // namespace

@@ -13,6 +13,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QDir>
+#include <QPixmap>
+#include <QWindow>
+#include <QScreen>
 
 #include <map>
 
@@ -53,6 +57,83 @@ TEST_F(EveryWindow, AWindowThatUnloadsItselfTakesItsFrameAlong)
             EXPECT_EQ(registry.loaded(name), nullptr) << how;
         }
     }
+}
+
+// Every window opens where the user sees it: a child window inside the window
+// area (whole where it fits, else from the area's corner, the area scrolling
+// to the rest), a window of its own over the area and inside the screen, not
+// over the menu bar. A main window smaller than the designs shows the rule.
+TEST_F(EveryWindow, EveryWindowOpensInsideTheWindowArea)
+{
+    start();
+    QStringList outside;
+    // The designed size, and one smaller than most designs.
+    for (const QSize main_size : {window->size(), QSize(640, 480)}) {
+        window->resize(main_size);
+        process_pending_events();
+        QMdiArea* area = window->mdi_area();
+        const QRect room(QPoint(0, 0), area->viewport()->size());
+        const QRect screen = window->screen()->availableGeometry();
+        const QPoint area_top_left = area->mapToGlobal(QPoint(0, 0));
+        WindowRegistry& registry = window->finestre();
+        for (const QString& name : registry.names()) {
+            QWidget* w = registry.show(name);
+            ASSERT_NE(w, nullptr) << name.toStdString();
+            process_pending_events();
+            const auto where = [](const QRect& r) {
+                return QStringLiteral(" at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            };
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+                const QRect r = frame->geometry();
+                const bool fits = r.width() <= room.width() && r.height() <= room.height();
+                const bool inside = fits ? room.contains(r) : room.contains(r.topLeft());
+                if (!inside)
+                    outside.append(name + where(r) + " in an area of" + where(room));
+            } else {
+                const QRect r = w->frameGeometry();
+                if (!screen.contains(r) || r.top() < area_top_left.y())
+                    outside.append(name + where(r) + ", the area starting at y " + QString::number(area_top_left.y()));
+            }
+            registry.unload(name);
+            process_pending_events();
+        }
+    }
+    EXPECT_EQ(outside, QStringList{}) << outside.join(QLatin1Char('\n')).toStdString();
+}
+
+// Pictures of the screen with each window a user opens first, for a person to
+// look at: set QUARVEL_SCREENSHOTS to a folder and run on an X server
+// (QT_QPA_PLATFORM=xcb); no picture is written otherwise.
+TEST_F(EveryWindow, ScreenPictures)
+{
+    const QString folder = qEnvironmentVariable("QUARVEL_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QUARVEL_SCREENSHOTS not set";
+    const QFont before = QApplication::font();
+    use_window_fonts();
+    window = std::make_unique<Quarvel_mdi>();
+    write_ini("[GLOBAL]\r\nMDI_TOP=90000\r\nMDI_LEFT=90000\r\nMDI_WIDTH=14340\r\nMDI_HEIGHT=10695\r\nMDI_MODE=0\r\n"
+              "Unicode_Language=ENG English_US CHSET=0 LCID=1033\r\n");
+    start();
+    const auto picture = [&](const QString& name) {
+        process_pending_events();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(wait_until([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000));
+        process_pending_events();
+        EXPECT_TRUE(window->screen()->grabWindow(0).save(QDir(folder).filePath(name + ".png")));
+    };
+    picture(QStringLiteral("main"));
+    for (const char* name : {"Setup_menu", "Email_setup", "Graphics", "ModBus_IO", "Connect", "About_form", "Boiler"}) {
+        WindowRegistry& registry = window->finestre();
+        if (!registry.is_registered(QLatin1String(name)))
+            continue;
+        registry.show(QLatin1String(name));
+        picture(QLatin1String(name));
+        registry.unload(QLatin1String(name));
+        process_pending_events();
+    }
+    EXPECT_TRUE(window->close());
+    QApplication::setFont(before);
 }
 
 // Controls whose box is too small for their text in the designed face too,

@@ -31,7 +31,7 @@ public:
         opened.append(path);
         if (fail)
             throw std::runtime_error("no editor");
-        return true;
+        return !no_opener;
     }
     bool open_address(const QString& address) override
     {
@@ -40,6 +40,7 @@ public:
     }
     QStringList opened;
     bool fail = false;
+    bool no_opener = false; // nothing on the system opens the file
 };
 
 // A connection window with the named boxes and an Open button Command1 that
@@ -342,16 +343,32 @@ TEST_F(MenuWindow, AboutShowsThePanelUntilTheAboutWindowIsUnloaded)
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(MenuWindow, LogErrorsOpensTodaysLogAndIgnoresFailures)
+// Today's log opens in the system's program for it; where none can open it
+// (none installed, or the start failed) the command says so and why.
+TEST_F(MenuWindow, LogErrorsOpensTodaysLogOrSaysWhyItCannot)
 {
     start();
+    const QString today = current_folder + "/Log_program/2025_3_7.txt";
     window->esegui_menu("MNU_Log_errors");
-    EXPECT_EQ(desktop.opened, QStringList{current_folder + "/Log_program/2025_3_7.txt"});
-    desktop.fail = true;
-    const qsizetype lines = log_texts().size();
-    EXPECT_NO_THROW(window->esegui_menu("MNU_Log_errors"));
-    EXPECT_EQ(log_texts().size(), lines);
+    EXPECT_EQ(desktop.opened, QStringList{today});
     EXPECT_EQ(notes.messages, QStringList{});
+    const struct {
+        const char* name;
+        bool fail;
+        bool no_opener;
+    } cases[] = {{"no program opens it", false, true}, {"the start fails", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.fail = c.fail;
+        desktop.no_opener = c.no_opener;
+        notes.messages.clear();
+        const qsizetype lines = log_texts().size();
+        EXPECT_NO_THROW(window->esegui_menu("MNU_Log_errors"));
+        EXPECT_EQ(log_texts().size(), lines);
+        ASSERT_EQ(notes.messages.size(), 1);
+        EXPECT_TRUE(notes.messages.at(0).contains(today)) << notes.messages.at(0).toStdString();
+        EXPECT_TRUE(notes.messages.at(0).startsWith("The program log cannot be shown:")) << notes.messages.at(0).toStdString();
+    }
 }
 
 TEST_F(MenuWindow, ExitEndsTheProgram)

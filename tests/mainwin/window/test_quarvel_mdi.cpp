@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -134,9 +135,58 @@ TEST_F(MainWindow, CommandLineFolderGoesIntoTheNewSettingsFile)
 
 TEST_F(MainWindow, WindowPlaceFromTheSettingsFile)
 {
-    write_ini("[GLOBAL]\r\nMDI_TOP=1500\r\nMDI_LEFT=3000\r\nMDI_WIDTH=9000\r\nMDI_HEIGHT=6000\r\nMDI_MODE=0\r\n");
+    write_ini("[GLOBAL]\r\nMDI_TOP=1500\r\nMDI_LEFT=1500\r\nMDI_WIDTH=9000\r\nMDI_HEIGHT=6000\r\nMDI_MODE=0\r\n");
     start();
-    EXPECT_EQ(window->posizione(), (WindowPlace{1500, 3000, 9000, 6000, 0}));
+    EXPECT_EQ(window->posizione(), (WindowPlace{1500, 1500, 9000, 6000, 0}));
+}
+
+// The place and size a settings file gives the window, read back from the
+// file the shut-down writes: "MDI_TOP=..." and its kin, twips to pixels.
+QRect stored_place(const QByteArray& ini)
+{
+    const auto value = [&ini](const char* key) {
+        const QByteArray prefix = QByteArray("\r\n") + key + "=";
+        const qsizetype at = ini.indexOf(prefix);
+        if (at < 0)
+            return -1;
+        const qsizetype start = at + prefix.size();
+        return ini.mid(start, ini.indexOf("\r\n", start) - start).toInt();
+    };
+    return {twips_to_pixels(value("MDI_LEFT")), twips_to_pixels(value("MDI_TOP")), twips_to_pixels(value("MDI_WIDTH")),
+            twips_to_pixels(value("MDI_HEIGHT"))};
+}
+
+// A place stored on a larger monitor (or a second one that is gone) is pulled
+// back inside the screen the window opens on, and written back so at exit.
+TEST_F(MainWindow, StoredPlaceOutsideTheScreenIsPulledIn)
+{
+    const struct {
+        const char* name;
+        const char* place; // MDI_TOP, MDI_LEFT, MDI_WIDTH, MDI_HEIGHT
+    } cases[] = {
+        {"far below and right", "MDI_TOP=90000\r\nMDI_LEFT=90000\r\nMDI_WIDTH=6000\r\nMDI_HEIGHT=4500"},
+        {"above and left", "MDI_TOP=-30000\r\nMDI_LEFT=-45000\r\nMDI_WIDTH=6000\r\nMDI_HEIGHT=4500"},
+        {"larger than the screen", "MDI_TOP=0\r\nMDI_LEFT=0\r\nMDI_WIDTH=90000\r\nMDI_HEIGHT=60000"},
+        {"partly out on the right", "MDI_TOP=1500\r\nMDI_LEFT=9000\r\nMDI_WIDTH=6000\r\nMDI_HEIGHT=4500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_main_state();
+        window = std::make_unique<Quarvel_mdi>();
+        write_ini(QByteArray("[GLOBAL]\r\n") + c.place + "\r\nMDI_MODE=0\r\n");
+        start();
+        process_pending_events();
+        const QRect screen = window->screen()->availableGeometry();
+        ASSERT_FALSE(screen.isEmpty());
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << "window at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " on a screen of "
+            << screen.width() << "x" << screen.height();
+        EXPECT_TRUE(window->close());
+        const QRect written = stored_place(read_ini());
+        EXPECT_TRUE(screen.contains(written)) << "written back at " << written.x() << "," << written.y() << " "
+                                              << written.width() << "x" << written.height();
+    }
 }
 
 TEST_F(MainWindow, MinimisedWindowPlaceIsNotApplied)

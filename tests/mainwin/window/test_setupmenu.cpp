@@ -1,4 +1,5 @@
 #include "core/boileroptions.h"
+#include "core/language.h"
 #include "core/localdb.h"
 #include "core/makers.h"
 #include "core/messages.h"
@@ -115,8 +116,9 @@ TEST_F(SetupMenuDialog, OpensWithTheSettingsAndTheLanguageFile)
     open();
     EXPECT_EQ(dialog->windowTitle(), "Opzioni");
     EXPECT_EQ(field<QLabel>("Label_0")->text(), "Lingua:");
-    EXPECT_EQ(field<QLabel>("Label_1")->text(), "Salva connessione") << "label and box share their key";
-    EXPECT_EQ(field<QCheckBox>("Opzione_Auto_reconnect")->text(), "Salva connessione");
+    EXPECT_EQ(field<QLabel>("Label_1")->text(), "Salva connessione");
+    EXPECT_EQ(field<QCheckBox>("Opzione_Auto_reconnect")->text(), "Salva in uscita la connessione")
+        << "the box shares the label's key: it keeps its own text";
     EXPECT_EQ(option(0)->text(), "Coclea due");
     EXPECT_EQ(option(1)->text(), "Valvola stellare/Iniettore") << "missing key: built-in default";
     EXPECT_EQ(field<QPushButton>("Save_file")->text(), "Save");
@@ -141,6 +143,47 @@ TEST_F(SetupMenuDialog, OpensWithTheSettingsAndTheLanguageFile)
     dialog->Timer1_Timer();
     EXPECT_TRUE(field<QGroupBox>("Frame_main_1")->isHidden()) << "no TCP link yet";
     EXPECT_TRUE(dialog->Timer1().isActive());
+}
+
+// The start-up customer's label and the save-at-exit box read one key of the
+// language file; each shows its own meaning, with the shipped file and with a
+// language that has no file.
+TEST_F(SetupMenuDialog, AutoConnectLabelAndSaveAtExitBoxShowTheirOwnCaptions)
+{
+    ASSERT_TRUE(QDir().mkpath(data_path("lang")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUARVEL_LANGUAGE_DIR "/mnu_setup.ITA"), data_path("lang/mnu_setup.ITA")));
+    const struct {
+        const char* language;
+        const char* label;
+        const char* language_label;
+    } cases[] = {
+        {"ITA Italian CHSET=0 LCID=1040", "Connessione automatica caricamento:", "Linguaggio:"},
+        {"ENG English_US CHSET=0 LCID=1033", "Auto connection:", "Language:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        program_settings.Unicode_Language = QString::fromLatin1(c.language);
+        set_unicode_language(program_settings.Unicode_Language);
+        open();
+        EXPECT_EQ(field<QLabel>("Label_1")->text(), QString::fromLatin1(c.label));
+        EXPECT_EQ(field<QCheckBox>("Opzione_Auto_reconnect")->text(), "Salva in uscita la connessione");
+        EXPECT_EQ(field<QLabel>("Label_0")->text(), QString::fromLatin1(c.language_label));
+    }
+}
+
+// A settings file without a driver: the driver box shows no placeholder, and
+// Save writes none into the settings file.
+TEST_F(SetupMenuDialog, NoDriverShowsAnEmptyBoxAndSavesNoPlaceholder)
+{
+    write_ini("[GLOBAL]\r\nMDI_MODE=0\r\n[PATH]\r\nDATABASE=vormex.mdb\r\n");
+    ASSERT_EQ(load(), 300);
+    carica_dati_programma({});
+    open();
+    EXPECT_EQ(field<QComboBox>("DSN_Providers")->currentText(), "");
+    dialog->Save_file_Click();
+    const QByteArray ini = read_ini();
+    EXPECT_TRUE(ini.contains("\r\nODBC_MYSQL_CONNECTOR=\r\n")) << ini.constData();
+    EXPECT_FALSE(ini.contains("NOT_FOUND")) << ini.constData();
 }
 
 TEST_F(SetupMenuDialog, ConnectedControllerFillsTheOptionsOnceAndSaveWritesEverything)
