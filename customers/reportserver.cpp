@@ -11,6 +11,7 @@
 #include "core/timezonestate.h"
 #include "core/valuedisplay.h"
 #include "core/vocabulary.h"
+#include "core/wait.h"
 #include "core/wholefile.h"
 #include "customers/archivioclienti.h"
 #include "link/presets.h"
@@ -207,7 +208,9 @@ QString Report::esegui()
         fallimento(kPassoFile, {file_.numero_errore(), file_.errore(), {}}, false);
         return QString();
     }
-    vista_.apri_file(path);
+    // No viewer is started for a program on its way out.
+    if (!program_ending())
+        vista_.apri_file(path);
     return path;
 }
 
@@ -284,7 +287,9 @@ bool Report::merge(QSqlQuery& stato, QSqlQuery& eventi)
     bool s = stato.next();
     bool e = eventi.next();
     int conteggio = 0;
-    while (vista_.stato() == StatoReport::Running && (s || e)) {
+    // The program's end (a signal, Exit) stops the report as its stop button
+    // does: the end waits for no more rows.
+    while (vista_.stato() == StatoReport::Running && !program_ending() && (s || e)) {
         // Equal times put the event first.
         const bool prima_stato =
             s && (!e || data_server(stato.value(1)) > data_server(eventi.value(1)));

@@ -169,10 +169,10 @@ TEST_F(PrintedPdf, AFullDiskLeavesTheEarlierPdfAndTellsWhy) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), earlier);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), files);
-    ASSERT_EQ(notes.messages.size(), 1);
-    EXPECT_TRUE(notes.messages.first().contains(QStringLiteral("stampa.pdf")));
-    EXPECT_TRUE(notes.messages.first().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
-        << notes.messages.first().toStdString();
+    // The program log, on the same full disk, may tell its own failure too.
+    const QStringList told = notes.messages.filter(QStringLiteral("stampa.pdf"));
+    ASSERT_EQ(told.size(), 1) << notes.messages.join('|').toStdString();
+    EXPECT_TRUE(told.first().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << told.first().toStdString();
 }
 
 } // namespace
