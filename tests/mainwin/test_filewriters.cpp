@@ -19,6 +19,7 @@
 #include "monitor/eventlog.h"
 #include "notices/aggiornamentofw.h"
 #include "setupfile/setupexport.h"
+#include "tests/setupfile/servedexport.h"
 #include "tests/support/filesizecap.h"
 #include "tests/support/testsupport.h"
 
@@ -194,13 +195,7 @@ void run_setup_export(FileWriters& f)
     NoView view;
     SetupExport exporter(view);
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        exporter.tick();
-        for (int c = 1; c < kRichiesteColumns; ++c) // the link serves what was asked
-            if (richieste_query[3][c] == 1)
-                richieste_query[3][c] = 2;
-    });
-    ticker.start(1);
+    serve_export_reads(ticker, exporter);
     SceltaExport scelta;
     scelta.cartella = f.folder_path("Setups");
     scelta.ricette = QStringLiteral("1 2");

@@ -1,6 +1,7 @@
 // The export's plain parts: file name, request row and completion check, the
 // order of the sections, a failing writer, and the wait driven by ticks.
 
+#include "tests/setupfile/servedexport.h"
 #include "tests/setupfile/setupfixture.h"
 
 #include "core/makers.h"
@@ -267,13 +268,7 @@ TEST_F(SetupExportRun, DataArrivingWritesTheFileAndWriteOk)
     fill_data_map();
     connect_m3_153_pid();
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        exporter.tick();
-        for (int c = 1; c < kRichiesteColumns; ++c) // the link serves what was asked
-            if (richieste_query[3][c] == 1)
-                richieste_query[3][c] = 2;
-    });
-    ticker.start(1);
+    serve_export_reads(ticker, exporter);
     scelta.ricette = QStringLiteral("1");
     exporter.esegui(scelta);
     ASSERT_EQ(files().size(), 1);
