@@ -42,6 +42,7 @@ void dismiss_boxes()
 
 void close_on_signals(Quarvel_mdi& window)
 {
+    by_signal = false; // a new run
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signal_pipe[1], QSocketNotifier::Read, &window);

@@ -18,7 +18,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -124,6 +126,24 @@ TEST_F(ProgramEnd, CloseWithNothingOpenShutsDownFromTheMainLoop)
     // A new main window is a new run: its boxes show again.
     window = std::make_unique<Quarvel_mdi>();
     EXPECT_FALSE(program_ending());
+}
+
+// A shut-down asked by a signal (a system shutting down) holds on no box: a
+// settings file that cannot be written is logged, not shown.
+TEST_F(ProgramEnd, SigtermShowsNoBoxForASettingsFileThatCannotBeWritten)
+{
+    set_notifier(&notes);
+    start();
+    close_on_signals(*window);
+    // A folder in the file's place: the new file cannot go there.
+    QFile::remove(ini_path());
+    ASSERT_TRUE(QDir().mkdir(ini_path()));
+    QTimer::singleShot(0, window.get(), [] { ::kill(::getpid(), SIGTERM); });
+    EXPECT_EQ(run_main_loop(*window), 0);
+    const QString text = ini_path() + ": " + QString::fromLocal8Bit(std::strerror(EISDIR));
+    EXPECT_EQ(count("salva_dati_programma() ERROR: " + text), 1) << log_texts().join('\n').toStdString();
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+    QDir(ini_path()).removeRecursively();
 }
 
 } // namespace
