@@ -42,7 +42,6 @@ void dismiss_boxes()
 
 void close_on_signals(Quarvel_mdi& window)
 {
-    by_signal = false; // a new run
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signal_pipe[1], QSocketNotifier::Read, &window);
@@ -77,6 +76,12 @@ bool main_loop_running()
 bool ended_by_signal()
 {
     return by_signal;
+}
+
+void program_run_begins()
+{
+    program_end_reset();
+    by_signal = false;
 }
 
 void unwind_for_end()

@@ -22,6 +22,8 @@ bool main_loop_running();
 // True once SIGTERM or SIGINT asked for the end: the shut-down then opens no
 // box that would hold the exit (a system shutting down waits for no one).
 bool ended_by_signal();
+// A new main window starts a new run: nothing of an earlier end holds.
+void program_run_begins();
 
 // Ends what is open (boxes, dialogs, waits) and, when the main loop runs,
 // has it return once they have.

@@ -146,7 +146,7 @@ private:
 
 Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea), registry_(mdi_)
 {
-    program_end_reset();
+    program_run_begins();
     setObjectName(QStringLiteral("Quarvel_mdi"));
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
