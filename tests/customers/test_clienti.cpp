@@ -184,6 +184,26 @@ TEST_F(ClientiWindow, NextCodeSkipsGaps)
     EXPECT_EQ(rows(), 3);
 }
 
+// Another instance on the same data folder saved the code the form shows:
+// the new customer takes the next free one and the user is told which.
+TEST_F(ClientiWindow, CodeTakenMeanwhileSavesWithTheNextFree)
+{
+    add_row(1), add_row(2);
+    open();
+    click("Add_cliente");
+    EXPECT_EQ(box("Customer_codice")->text(), "3");
+    add_row(3, "Altra istanza");
+    type("Customer_nome", "Anna");
+    click("BT_Conferma");
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages[0].contains(" 3 ") && notes.messages[0].contains(" 4"))
+        << notes.messages[0].toStdString();
+    EXPECT_TRUE(shown(0));
+    EXPECT_EQ(LocalDb::count("SELECT * FROM customer WHERE codice = 3"), 1);
+    EXPECT_EQ(row(3).value("Nome").toString(), "Altra istanza");
+    EXPECT_EQ(row(4).value("Nome").toString(), "Anna");
+}
+
 TEST_F(ClientiWindow, FailedInsertKeepsTheEditorWithItsValues)
 {
     open();
