@@ -39,7 +39,7 @@ QVariant null() { return QVariant(); }
 const RigaProva kRighe[] = {
     {"nulls",
      {{"Passwd_URW", null()}, {"FW_VER", null()}, {"MB_VER", null()}, {"Boiler_modello", null()},
-      {"Boiler_CAT", null()}, {"Telf", null()}, {"DATA_Collaudo", null()}, {"DATA_LastConn", null()}}},
+      {"Boiler_CAT", null()}, {"Passwd_RO", null()}, {"DATA_Collaudo", null()}, {"DATA_LastConn", null()}}},
     {"empty texts", {{"Telf", ""}, {"Boiler_CAT", ""}, {"Nota", ""}}},
     // 2026-10-25: at 01:00 UTC the clocks go from 03:00 back to 02:00, so
     // 00:30 and 01:30 UTC both read 02:30.
@@ -95,7 +95,8 @@ protected:
         clienti_hooks = ClientiHooks{};
         clienti_hooks.modo_R = [] { return true; };
         clock.set(QDateTime(QDate(2026, 12, 12), QTime(18, 45)));
-        db = QString("aggiorna_%1").arg(QCoreApplication::applicationPid());
+        // The replica account may create the databases named replica_...
+        db = QString("replica_aggiorna_%1").arg(QCoreApplication::applicationPid());
         program_settings.ODBC_MYSQL_CONNECTOR = "QMARIADB";
         const ParametriServer a = peer.account("replica");
         write_file(data_path("replica_mysql.cfg"),
