@@ -1,7 +1,8 @@
 // A program instance adding one customer, as the user does it in the customer
-// window: "Crea nuovo cliente", the name and the controller address typed,
-// then, on a line from standard input, the save. It prints what the form
-// showed, every message the user is shown and the code the row was saved with.
+// window: "Crea nuovo cliente", the name, the controller address and the
+// read-only password 1234 typed, then, on a line from standard input, the
+// save. It prints what the form showed, every message the user is shown and
+// the code the row was saved with.
 //
 // usage: istanza_clienti <data folder> <name> <controller address>
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
         finestra.findChild<QPushButton*>(QStringLiteral("Add_cliente"))->click();
         digita(finestra, "Customer_nome", nome);
         digita(finestra, "customer_qvIP", QString::fromLocal8Bit(argv[3]));
+        digita(finestra, "customer_Passwd_RO", QStringLiteral("1234"));
         riga(QStringLiteral("SHOWN ") + finestra.editor()->Customer_codice()->text());
         std::string via;
         std::getline(std::cin, via);

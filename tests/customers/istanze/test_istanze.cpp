@@ -69,16 +69,18 @@ protected:
         i.processo->start(ISTANZA_CLIENTI, {dir.path(), i.nome, indirizzo});
     }
 
-    // The program started with "-C code": its controller logs it in.
+    // The program started with "-C code": that customer's controller logs it in
+// (with the customer's password), the other one sees nothing.
     void connetti_per_codice(const QString& codice, ControllerSimProcess& suo, ControllerSimProcess& altro)
     {
+        const qsizetype altri_prima = altro.lines_starting("LOGIN").size();
         QProcess program;
         start_program(program, {"-C", codice, "-W", "http://127.0.0.1:9"});
         ASSERT_TRUE(program.waitForStarted(5000));
-        EXPECT_TRUE(suo.wait_line("LOGIN 1 passwords=", 15000)) << suo.lines().join('\n').toStdString();
+        EXPECT_TRUE(suo.wait_line("LOGIN 1 passwords=ok", 15000)) << suo.lines().join('\n').toStdString();
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(15000));
-        EXPECT_TRUE(altro.lines_starting("LOGIN").isEmpty()) << altro.lines().join('\n').toStdString();
+        EXPECT_EQ(altro.lines_starting("LOGIN").size(), altri_prima) << altro.lines().join('\n').toStdString();
     }
 };
 
@@ -91,8 +93,10 @@ TEST_F(DueIstanze, SimultaneousNewCustomersGetTwoCodesAndEachCodeReachesItsContr
     ASSERT_NE(porta_a, 0);
     ASSERT_NE(porta_b, 0);
 
-    Istanza a{"IstanzaA"};
-    Istanza b{"IstanzaB"};
+    Istanza a;
+    a.nome = "IstanzaA";
+    Istanza b;
+    b.nome = "IstanzaB";
     avvia(a, QString("127.0.0.1:%1").arg(porta_a));
     avvia(b, QString("127.0.0.1:%1").arg(porta_b));
     // Both forms are prepared before either saves.
