@@ -555,8 +555,9 @@ void Clienti::connetti()
         return;
     }
     const QString codice = codice_corrente();
+    // The row picked is the customer: an older file may give two one code.
     if (!codice.isEmpty() && clienti_hooks.autoconnect_on_load)
-        clienti_hooks.autoconnect_on_load(codice);
+        clienti_hooks.autoconnect_on_load(codice, riga_corrente());
 }
 
 void Clienti::apri_report()

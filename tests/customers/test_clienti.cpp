@@ -39,7 +39,10 @@ protected:
         ClientiFixture::SetUp();
         saved_hooks_ = clienti_hooks;
         clienti_hooks.modo_R = [this] { return modo_R; };
-        clienti_hooks.autoconnect_on_load = [this](const QString& code) { connected.append(code); };
+        clienti_hooks.autoconnect_on_load = [this](const QString& code, std::optional<qint64> riga) {
+            connected.append(code);
+            connected_rows.append(riga.value_or(0));
+        };
         clienti_hooks.COL_Width_CLI = widths;
         connesso_TCP = false;
     }
@@ -92,6 +95,7 @@ protected:
 
     bool modo_R = false;
     QStringList connected;
+    QList<qint64> connected_rows;
     std::array<qint32, 31> widths{};
     std::unique_ptr<Clienti> window;
 
@@ -256,6 +260,7 @@ TEST_F(ClientiWindow, ConnectGoesThroughTheAutomaticConnection)
     connesso_TCP = false;
     click("Connessione_db");
     EXPECT_EQ(connected, QStringList({"3"}));
+    EXPECT_EQ(connected_rows, QList<qint64>{rowid_of(3)});
     EXPECT_EQ(window->DataGrid_clienti()->currentIndex().column(), 0);
 }
 
