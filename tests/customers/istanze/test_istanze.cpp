@@ -69,18 +69,31 @@ protected:
         i.processo->start(ISTANZA_CLIENTI, {dir.path(), i.nome, indirizzo});
     }
 
-    // The program started with "-C code": that customer's controller logs it in
-// (with the customer's password), the other one sees nothing.
-    void connetti_per_codice(const QString& codice, ControllerSimProcess& suo, ControllerSimProcess& altro)
+    // The program started with "-C code": that customer's controller logs it
+    // in with the customer's password, the program's log names its port, and
+    // the serial it reads reaches that customer's row.
+    void connetti_per_codice(const QString& codice, ControllerSimProcess& suo, quint16 porta, const QString& serial)
     {
-        const qsizetype altri_prima = altro.lines_starting("LOGIN").size();
+        const qsizetype righe_prima = program_log().size();
         QProcess program;
         start_program(program, {"-C", codice, "-W", "http://127.0.0.1:9"});
         ASSERT_TRUE(program.waitForStarted(5000));
         EXPECT_TRUE(suo.wait_line("LOGIN 1 passwords=ok", 15000)) << suo.lines().join('\n').toStdString();
+        // Polling: the connection is made and recorded.
+        EXPECT_TRUE(suo.wait_line("READ fc=3 addr=0 ", 15000)) << suo.lines().join('\n').toStdString();
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(15000));
-        EXPECT_EQ(altro.lines_starting("LOGIN").size(), altri_prima) << altro.lines().join('\n').toStdString();
+        const QStringList log = program_log().mid(righe_prima);
+        EXPECT_EQ(log.filter("autoconnect_on_load(): By TCP/IP ").join('\n'),
+                  QString("autoconnect_on_load(): By TCP/IP 127.0.0.1:%1").arg(porta));
+        init_localdb();
+        EXPECT_EQ(LocalDb::query("SELECT Qvserial FROM customer WHERE codice = ?", {codice.toInt()})
+                      .rows.value(0)
+                      .value(0)
+                      .toString()
+                      .trimmed(),
+                  serial);
+        chiudi_db();
     }
 };
 
@@ -88,8 +101,8 @@ TEST_F(DueIstanze, SimultaneousNewCustomersGetTwoCodesAndEachCodeReachesItsContr
 {
     ControllerSimProcess sim_a;
     ControllerSimProcess sim_b;
-    const quint16 porta_a = sim_a.start(seme("0011223344AA"));
-    const quint16 porta_b = sim_b.start(seme("0011223344BB"));
+    const quint16 porta_a = sim_a.start(seme("0011223344AA"), {"--log-reads"});
+    const quint16 porta_b = sim_b.start(seme("0011223344BB"), {"--log-reads"});
     ASSERT_NE(porta_a, 0);
     ASSERT_NE(porta_b, 0);
 
@@ -133,8 +146,8 @@ TEST_F(DueIstanze, SimultaneousNewCustomersGetTwoCodesAndEachCodeReachesItsContr
     EXPECT_EQ(LocalDb::count("SELECT * FROM customer"), 14);
     chiudi_db();
 
-    connetti_per_codice(codice_a, sim_a, sim_b);
-    connetti_per_codice(codice_b, sim_b, sim_a);
+    connetti_per_codice(codice_a, sim_a, porta_a, "0011223344AA");
+    connetti_per_codice(codice_b, sim_b, porta_b, "0011223344BB");
 }
 
 } // namespace
