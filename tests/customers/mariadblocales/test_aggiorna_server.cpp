@@ -168,7 +168,8 @@ protected:
     {
         QStringList out;
         QSqlQuery q;
-        EXPECT_FALSE(admin.esegui(q, "SELECT CAST(" + colonna + " AS CHAR) FROM " + db + ".customer ORDER BY Qvserial"));
+        EXPECT_FALSE(
+            admin.esegui(q, "SELECT CAST(" + colonna + " AS CHAR) FROM " + db + ".customer ORDER BY Qvserial"));
         while (q.next())
             out.append(q.value(0).toString());
         return out;
