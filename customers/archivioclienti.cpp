@@ -101,7 +101,15 @@ QString testo_data_locale(const QVariant& valore)
     const QDateTime utc = campo_data(valore, false, QDateTime());
     if (!utc.isValid())
         return nz_testo(valore);
-    return data_generale(UTCToLocalTime(utc));
+    // At the ends of the range local time may lie outside it (the last
+    // second of year 9999 is in year 10000 east of UTC): the stored value is
+    // shown as it is.
+    const QDateTime locale = UTCToLocalTime(utc);
+    constexpr int kPrimoAnno = 1;
+    constexpr int kUltimoAnno = 9999;
+    if (locale.date().year() < kPrimoAnno || locale.date().year() > kUltimoAnno)
+        return data_generale(QDateTime(utc.date(), utc.time()));
+    return data_generale(locale);
 }
 
 } // namespace
@@ -223,7 +231,26 @@ QString prossimo_codice()
     return QString::number(r.rows.first().value(0).toLongLong() + 1);
 }
 
-EsitoArchivio inserisci_cliente(const SchedaCliente& scheda)
+namespace {
+
+// The form's code when no customer has it yet, else the highest code plus 1.
+std::optional<qint64> codice_libero(qint64 proposto, QString& errore_out)
+{
+    const LocalDb::Result preso =
+        LocalDb::query(QStringLiteral("SELECT COUNT(*) FROM customer WHERE codice = ?"), {proposto});
+    if (preso && !preso.rows.isEmpty() && preso.rows.first().value(0).toLongLong() == 0)
+        return proposto;
+    const LocalDb::Result massimo = LocalDb::query(QStringLiteral("SELECT COALESCE(MAX(codice), 0) + 1 FROM customer"));
+    if (!preso || !massimo || massimo.rows.isEmpty()) {
+        errore_out = esito_db(preso ? massimo : preso).errore;
+        return std::nullopt;
+    }
+    return massimo.rows.first().value(0).toLongLong();
+}
+
+} // namespace
+
+EsitoArchivio inserisci_cliente(const SchedaCliente& scheda, qint64* codice_salvato)
 {
     const QStringList& colonne = customer_columns();
     QVariantList valori;
@@ -239,9 +266,29 @@ EsitoArchivio inserisci_cliente(const SchedaCliente& scheda)
             return errore(err);
         valori.append(*v);
     }
-    return esito_db(LocalDb::exec(QStringLiteral("INSERT INTO customer (%1) VALUES (%2)")
-                                      .arg(colonne.join(QLatin1Char(',')), segnaposti(colonne.size())),
-                                  valori));
+    const qsizetype posto_codice = colonne.indexOf(QStringLiteral("codice"));
+    // The write lock is taken before the code is looked at: another instance
+    // saving at the same moment waits for this insert, then sees its code.
+    if (const LocalDb::Result inizio = LocalDb::exec(QStringLiteral("BEGIN IMMEDIATE")); !inizio)
+        return esito_db(inizio);
+    const auto annulla = [](const EsitoArchivio& e) {
+        LocalDb::exec(QStringLiteral("ROLLBACK"));
+        return e;
+    };
+    const std::optional<qint64> codice = codice_libero(valori.at(posto_codice).toLongLong(), err);
+    if (!codice)
+        return annulla(errore(err));
+    valori[posto_codice] = *codice;
+    const LocalDb::Result inserito = LocalDb::exec(QStringLiteral("INSERT INTO customer (%1) VALUES (%2)")
+                                                       .arg(colonne.join(QLatin1Char(',')), segnaposti(colonne.size())),
+                                                   valori);
+    if (!inserito)
+        return annulla(esito_db(inserito));
+    if (const LocalDb::Result fine = LocalDb::exec(QStringLiteral("COMMIT")); !fine)
+        return annulla(esito_db(fine));
+    if (codice_salvato)
+        *codice_salvato = *codice;
+    return {};
 }
 
 EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga,

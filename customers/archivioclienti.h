@@ -55,11 +55,17 @@ using RigaCliente = qint64;
 
 // The customer of this row; Null columns give empty fields.
 LetturaCliente leggi_cliente(RigaCliente riga);
-// The highest code plus 1; "1" for an empty table.
+// The highest code plus 1; "1" for an empty table. What a form proposes: the
+// code is taken only when the row is inserted.
 QString prossimo_codice();
 // A new row from the fields; the connection and replica dates mean never.
 // A text longer than its column is refused, as the server refuses it.
-EsitoArchivio inserisci_cliente(const SchedaCliente& scheda);
+// The code is the form's unless another customer has it by the time of the
+// insert (another instance on the same data folder saved first): the row
+// then takes the highest code plus 1. The check and the insert are one
+// transaction, so no two customers get one code. The code the row got goes
+// to codice_salvato.
+EsitoArchivio inserisci_cliente(const SchedaCliente& scheda, qint64* codice_salvato = nullptr);
 // This row from the fields; the code, the versions and the connection and
 // replica dates stay as they are. Given the customer as it was read, only the
 // fields that differ from it are written: the others keep their stored values

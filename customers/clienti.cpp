@@ -134,7 +134,12 @@ Clienti::Clienti(QWidget* parent) : QWidget(parent)
     connect(editor_->BT_annulla(), &QPushButton::clicked, this, [this] { torna_alla_lista(); });
     connect(editor_->Screen_dati(), &QPushButton::clicked, this, [this] { editor_->scambia_dati(); });
     connect(editor_->BT_update_Mysql(), &QPushButton::clicked, this,
-            [this] { Aggiorna_dati_clienti(*replica_, editor_->scheda()); });
+            [this] {
+                // An existing customer sends what the user changed since it was opened.
+                Aggiorna_dati_clienti(*replica_, editor_->scheda(),
+                                      modo_cliente_ == 1 ? std::optional<SchedaCliente>(scheda_letta_)
+                                                         : std::nullopt);
+            });
 
     // Opening the window.
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
@@ -460,10 +465,21 @@ bool Clienti::prepara_cliente(int modo)
 
 bool Clienti::inserisci_nuovo_cliente()
 {
-    const EsitoArchivio e = inserisci_cliente(editor_->scheda());
-    if (!e)
+    const SchedaCliente scheda = editor_->scheda();
+    qint64 codice = 0;
+    const EsitoArchivio e = inserisci_cliente(scheda, &codice);
+    if (!e) {
         notifier().message(e.errore);
-    return e.ok;
+        return false;
+    }
+    const QString salvato = QString::number(codice);
+    if (salvato != scheda.codice.trimmed()) {
+        imposta_testo(editor_->Customer_codice(), salvato);
+        notifier().message(QStringLiteral("Il codice %1 è già di un altro cliente: il nuovo cliente è salvato con il "
+                                          "codice %2")
+                               .arg(scheda.codice.trimmed(), salvato));
+    }
+    return true;
 }
 
 bool Clienti::modifica_cliente()
@@ -539,8 +555,9 @@ void Clienti::connetti()
         return;
     }
     const QString codice = codice_corrente();
+    // The row picked is the customer: an older file may give two one code.
     if (!codice.isEmpty() && clienti_hooks.autoconnect_on_load)
-        clienti_hooks.autoconnect_on_load(codice);
+        clienti_hooks.autoconnect_on_load(codice, riga_corrente());
 }
 
 void Clienti::apri_report()

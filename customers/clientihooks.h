@@ -10,11 +10,13 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 struct ClientiHooks {
-    // Loads the customer with this code and connects to its controller.
-    std::function<void(const QString& codice)> autoconnect_on_load;
+    // Loads the customer with this code and connects to its controller; the
+    // row identity, when given, names the customer whatever its code.
+    std::function<void(const QString& codice, std::optional<qint64> riga)> autoconnect_on_load;
     // True when the program was started with "-R".
     std::function<bool()> modo_R;
     // COL_Width_CLI: list-column widths in twips, entry i for column i.

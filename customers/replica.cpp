@@ -2,6 +2,7 @@
 
 #include "core/dateconversion.h"
 #include "core/localdb.h"
+#include "core/programlog.h"
 #include "core/programsettings.h"
 #include "core/services.h"
 #include "core/textfile.h"
@@ -90,6 +91,17 @@ bool senza_null(const QSqlRecord& r, const char* ultima)
     return true;
 }
 
+// The columns up to last (by position) that hold Null.
+QStringList colonne_null(const QSqlRecord& r, const char* ultima)
+{
+    QStringList nulle;
+    const int fine = r.indexOf(QLatin1String(ultima));
+    for (int i = 0; i <= fine; ++i)
+        if (r.isNull(i))
+            nulle.append(r.fieldName(i));
+    return nulle;
+}
+
 class Replica {
 public:
     explicit Replica(VistaReplica& vista) : vista_(vista) {}
@@ -97,6 +109,7 @@ public:
 
 private:
     void riga(const QString& testo) { vista_.accoda(testo + kCrLf); }
+    void non_replicato(const QSqlRecord& l, const QStringList& nulle);
     bool fallisce(const ErroreServer& e);
     bool leggi_server(QList<QSqlRecord>& righe);
     bool scrivi_server();
@@ -119,6 +132,19 @@ QString nome_cliente(const QSqlRecord& r)
            (nz_testo(r.value(QStringLiteral("Nome"))) + QLatin1Char(' ') + nz_testo(r.value(QStringLiteral("Cognome"))))
                .trimmed() +
            QLatin1Char(')');
+}
+
+// A local customer the write pass cannot send: named with its code, in the
+// report and the log; the pass goes on with the next one.
+void Replica::non_replicato(const QSqlRecord& l, const QStringList& nulle)
+{
+    const QVariant codice = l.value(QStringLiteral("codice"));
+    const QString linea = QStringLiteral("NON REPLICATO: ") +
+                          (codice.isNull() ? QStringLiteral("Null") : nz_testo(codice)) + QLatin1Char(' ') +
+                          nome_cliente(l) + QStringLiteral(": ") + kNull.testo + QStringLiteral(": ") +
+                          nulle.join(QStringLiteral(", "));
+    riga(linea);
+    write_log_program(linea);
 }
 
 bool Replica::fallisce(const ErroreServer& errore)
@@ -184,8 +210,11 @@ bool Replica::scrivi_server()
             return false;
         passo_ = 11;
         for (const QSqlRecord& l : locali.rows) {
-            if (!senza_null(l, "Nota"))
-                return fallisce(kNull);
+            const QStringList nulle = colonne_null(l, "Nota");
+            if (l.isNull(QStringLiteral("Qvserial"))) {
+                non_replicato(l, nulle);
+                continue;
+            }
             const QString serial = l.value(QStringLiteral("Qvserial")).toString();
             const bool presente = std::any_of(server.cbegin(), server.cend(), [&](const QSqlRecord& s) {
                 return nz_testo(s.value(QStringLiteral("Qvserial"))) == serial;
@@ -198,6 +227,10 @@ bool Replica::scrivi_server()
             passo_ = 13;
             if (!seriale_presente(serial)) {
                 riga(kSaltato);
+                continue;
+            }
+            if (!nulle.isEmpty()) {
+                non_replicato(l, nulle);
                 continue;
             }
             QVariantList valori;
@@ -318,15 +351,17 @@ bool Replica::aggiorna_locale(const QSqlRecord& s, const QString& serial_locale)
 // the renumbering must leave every customer a code of its own.
 bool Replica::inserisci_locale(const QSqlRecord& s)
 {
-    const LocalDb::Result massimo = LocalDb::query(QStringLiteral("SELECT COALESCE(MAX(codice), 0) + 1 FROM customer"));
-    if (!massimo || massimo.rows.isEmpty())
-        return fallisce(errore_locale(massimo));
-    const qint64 codice = massimo.rows.first().value(0).toLongLong();
+    // The code is computed by the insert itself, so another instance adding a
+    // customer at the same moment cannot take the same one.
     QVariantList valori;
+    QStringList espressioni;
     for (const QString& colonna : customer_columns()) {
+        espressioni.append(colonna == QLatin1String("codice")
+                               ? QStringLiteral("(SELECT COALESCE(MAX(codice), 0) + 1 FROM customer)")
+                               : QStringLiteral("?"));
         if (colonna == QLatin1String("codice"))
-            valori.append(codice);
-        else if (colonna == QLatin1String("DATA_Replica_RD"))
+            continue;
+        if (colonna == QLatin1String("DATA_Replica_RD"))
             valori.append(ora_utc());
         else if (colonna == QLatin1String("DATA_Creazione") || colonna == QLatin1String("DATA_Collaudo"))
             valori.append(data_locale(s.value(colonna)));
@@ -337,7 +372,7 @@ bool Replica::inserisci_locale(const QSqlRecord& s)
     }
     const LocalDb::Result r =
         LocalDb::exec(QStringLiteral("INSERT INTO customer (") + customer_columns().join(QStringLiteral(", ")) +
-                          QStringLiteral(") VALUES (") + segnaposti(valori.size()) + QStringLiteral(")"),
+                          QStringLiteral(") VALUES (") + espressioni.join(QStringLiteral(", ")) + QStringLiteral(")"),
                       valori);
     return r ? true : fallisce(errore_locale(r));
 }
@@ -396,7 +431,7 @@ void replica_local_server(VistaReplica& vista, bool write, bool read)
     Replica(vista).esegui(write, read);
 }
 
-void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda)
+void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, const std::optional<SchedaCliente>& letta)
 {
     if (!leggi_replica_cfg()) {
         notifier().message(kNessunFile);
@@ -421,27 +456,29 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda)
         return;
     }
     constexpr int kPasso = 5;
-    const std::optional<QDateTime> creazione = leggi_data_campo(scheda.DATA_Creazione);
-    const std::optional<QDateTime> collaudo = leggi_data_campo(scheda.DATA_Collaudo);
-    if (!creazione || !collaudo) {
-        errore(kPasso, kNonNumero);
-        return;
-    }
     QStringList assegnazioni;
     QVariantList valori;
     for (const CampoCliente& c : campi_cliente()) {
         const QString colonna = QLatin1String(c.colonna);
-        if (colonna == QLatin1String("codice") || colonna == QLatin1String("Qvserial"))
-            continue;
-        assegnazioni.append(colonna + QStringLiteral(" = ?"));
+        const bool inviato = colonna != QLatin1String("codice") && colonna != QLatin1String("Qvserial") &&
+                             !(letta && (*letta).*c.valore == scheda.*c.valore);
+        if (inviato && c.tipo == TipoCampo::Data) {
+            // Only a date the user typed is read back from its text.
+            const std::optional<QDateTime> data = leggi_data_campo(scheda.*c.valore);
+            if (!data) {
+                errore(kPasso, kNonNumero);
+                return;
+            }
+            assegnazioni.append(colonna + QStringLiteral(" = ?"));
+            valori.append(db_date_text(LocalTimeToUTC(*data)));
+        } else if (inviato) {
+            assegnazioni.append(colonna + QStringLiteral(" = ?"));
+            valori.append(testo(scheda.*c.valore));
+        }
+        // The time of the update goes with every update.
         if (colonna == QLatin1String("DATA_Creazione")) {
-            valori.append(db_date_text(LocalTimeToUTC(*creazione)));
             assegnazioni.append(QStringLiteral("DATA_Replica_WR = ?"));
             valori.append(ora_utc());
-        } else if (colonna == QLatin1String("DATA_Collaudo")) {
-            valori.append(db_date_text(LocalTimeToUTC(*collaudo)));
-        } else {
-            valori.append(testo(scheda.*c.valore));
         }
     }
     valori.append(testo(scheda.Qvserial));

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <optional>
+
 extern QString cfg_Mysql_IP_server;
 extern QString cfg_Mysql_User;
 extern QString cfg_Mysql_Passwd;
@@ -37,5 +39,9 @@ public:
 
 void replica_local_server(VistaReplica& vista, bool write, bool read);
 
-// Sends the editor's customer to every server row with its serial.
-void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda);
+// Sends the editor's customer to every server row with its serial. Given the
+// customer as the editor showed it when opened, only the fields that differ
+// from it are sent (with the time of the update): a column the user did not
+// change keeps on the server whatever it holds, Null and dates included.
+void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda,
+                           const std::optional<SchedaCliente>& letta = std::nullopt);

@@ -163,7 +163,7 @@ IndirizzoControllore leggi_indirizzo(const QString& qvip)
     return r;
 }
 
-void autoconnect_on_load(const QString& codice)
+void autoconnect_on_load(const QString& codice, std::optional<qint64> riga)
 {
     if (connesso_TCP) {
         notifier().message(QStringLiteral("Connessione aperta"));
@@ -176,7 +176,14 @@ void autoconnect_on_load(const QString& codice)
     bool numero = false;
     const qint16 code = codice.trimmed().toShort(&numero);
     LocalDb::Result r;
-    if (numero) {
+    if (riga) {
+        r = LocalDb::query(QStringLiteral("select * from customer where rowid = ?"), {*riga});
+        if (!r) {
+            write_log_program(kLogPrefix + QStringLiteral("customer ") + codice + QStringLiteral(" not read: ") +
+                              r.error_text);
+            return;
+        }
+    } else if (numero) {
         r = LocalDb::query(QStringLiteral("select * from customer where codice = ?"), {code});
         if (!r) {
             write_log_program(kLogPrefix + QStringLiteral("customer ") + codice + QStringLiteral(" not read: ") +

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 extern QString cliente_Nome;     // 41
 extern QString cliente_Cognome;  // 41
 extern QString cliente_Indir;    // 41
@@ -93,4 +95,6 @@ constexpr int kSlaveIdMax = 100;
 IndirizzoControllore leggi_indirizzo(const QString& qvip);
 
 // Loads the customer with the given code and connects to its controller.
-void autoconnect_on_load(const QString& codice);
+// Given the row identity as well (the customer window's pick), that row is
+// the customer: codes from an older file or a half-done replica may repeat.
+void autoconnect_on_load(const QString& codice, std::optional<qint64> riga = std::nullopt);

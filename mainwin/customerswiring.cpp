@@ -15,7 +15,9 @@
 
 bool Quarvel_mdi::registra_clienti()
 {
-    clienti_hooks.autoconnect_on_load = [](const QString& codice) { autoconnect_on_load(codice); };
+    clienti_hooks.autoconnect_on_load = [](const QString& codice, std::optional<qint64> riga) {
+        autoconnect_on_load(codice, riga);
+    };
     clienti_hooks.modo_R = [] { return program_state.modo_R; };
     clienti_hooks.COL_Width_CLI = dati_programma.COL_Width_CLI;
     clienti_hooks.cliente_Qvserial = &cliente_Qvserial;

@@ -15,7 +15,9 @@ protected:
         ServicesFixture::SetUp();
         saved_locale_ = QLocale();
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-        ASSERT_EQ(QDateTime(QDate(2026, 7, 1), QTime(12, 0)).offsetFromUtc(), 3600) << "TZ must be Etc/GMT-1";
+        if (fuso_fisso_) {
+            ASSERT_EQ(QDateTime(QDate(2026, 7, 1), QTime(12, 0)).offsetFromUtc(), 3600) << "TZ must be Etc/GMT-1";
+        }
         init_localdb();
         ASSERT_TRUE(localdb_available());
     }
@@ -89,6 +91,9 @@ protected:
         ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (" + colonne.join(',') + ") VALUES (" + q.join(',') + ")",
                                   valori));
     }
+
+    // False for a test that runs in a zone of its own (one with daylight saving).
+    bool fuso_fisso_ = true;
 
 private:
     QLocale saved_locale_;

@@ -39,7 +39,10 @@ protected:
         ClientiFixture::SetUp();
         saved_hooks_ = clienti_hooks;
         clienti_hooks.modo_R = [this] { return modo_R; };
-        clienti_hooks.autoconnect_on_load = [this](const QString& code) { connected.append(code); };
+        clienti_hooks.autoconnect_on_load = [this](const QString& code, std::optional<qint64> riga) {
+            connected.append(code);
+            connected_rows.append(riga.value_or(0));
+        };
         clienti_hooks.COL_Width_CLI = widths;
         connesso_TCP = false;
     }
@@ -92,6 +95,7 @@ protected:
 
     bool modo_R = false;
     QStringList connected;
+    QList<qint64> connected_rows;
     std::array<qint32, 31> widths{};
     std::unique_ptr<Clienti> window;
 
@@ -184,6 +188,26 @@ TEST_F(ClientiWindow, NextCodeSkipsGaps)
     EXPECT_EQ(rows(), 3);
 }
 
+// Another instance on the same data folder saved the code the form shows:
+// the new customer takes the next free one and the user is told which.
+TEST_F(ClientiWindow, CodeTakenMeanwhileSavesWithTheNextFree)
+{
+    add_row(1), add_row(2);
+    open();
+    click("Add_cliente");
+    EXPECT_EQ(box("Customer_codice")->text(), "3");
+    add_row(3, "Altra istanza");
+    type("Customer_nome", "Anna");
+    click("BT_Conferma");
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages[0].contains(" 3 ") && notes.messages[0].contains(" 4"))
+        << notes.messages[0].toStdString();
+    EXPECT_TRUE(shown(0));
+    EXPECT_EQ(LocalDb::count("SELECT * FROM customer WHERE codice = 3"), 1);
+    EXPECT_EQ(row(3).value("Nome").toString(), "Altra istanza");
+    EXPECT_EQ(row(4).value("Nome").toString(), "Anna");
+}
+
 TEST_F(ClientiWindow, FailedInsertKeepsTheEditorWithItsValues)
 {
     open();
@@ -236,6 +260,7 @@ TEST_F(ClientiWindow, ConnectGoesThroughTheAutomaticConnection)
     connesso_TCP = false;
     click("Connessione_db");
     EXPECT_EQ(connected, QStringList({"3"}));
+    EXPECT_EQ(connected_rows, QList<qint64>{rowid_of(3)});
     EXPECT_EQ(window->DataGrid_clienti()->currentIndex().column(), 0);
 }
 

@@ -137,6 +137,22 @@ TEST_F(Autoconnect, CustomerNotFound)
 
 // The code is bound as a number: text that is not one finds no customer and
 // reaches no statement.
+// The customer window names the row it picked: that row is the customer,
+// whichever other customer has its code; a row deleted meanwhile is not found.
+TEST_F(Autoconnect, RowPickedInTheCustomerWindowIsTheCustomer)
+{
+    add_customer(13, "caldaia-a:501");
+    add_customer(13, "caldaia-b:502");
+    const qint64 seconda = LocalDb::query("SELECT MAX(rowid) FROM customer").rows.value(0).value(0).toLongLong();
+    autoconnect_on_load("13", seconda);
+    EXPECT_EQ(tcp.fields.host, "caldaia-b");
+    EXPECT_EQ(tcp.fields.port, "502");
+    EXPECT_TRUE(notes.messages.isEmpty());
+    autoconnect_on_load("13", seconda + 1);
+    EXPECT_EQ(notes.messages, QStringList{"Codice cliente:13  Non trovato, argomento -C 13  Errato"});
+    EXPECT_EQ(tcp.fields.host, "caldaia-b");
+}
+
 TEST_F(Autoconnect, CodeThatIsNotANumberIsNotFound)
 {
     add_customer(12, "caldaia1");

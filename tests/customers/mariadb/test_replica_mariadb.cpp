@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -277,6 +278,50 @@ TEST_F(ReplicaServer, RefusedRowNamesTheCustomerAndGivesTheServersText)
         EXPECT_TRUE(errore.contains(parte)) << parte << ": " << errore.toStdString();
     EXPECT_TRUE(log_texts().value(0).contains("Data too long for column 'CAP'")) << log_texts().value(0).toStdString();
     EXPECT_EQ(server_list(), QStringList{"1|001A2B3C4D01|Anna"});
+}
+
+// Local customers the write pass cannot send, a Null serial and a Null
+// password among them: each is named with its code and the reason, in the
+// report and the log, and every customer after it is sent.
+TEST_F(ReplicaServer, WritePassSkipsACustomerItCannotSendAndGoesOn)
+{
+    struct Caso {
+        const char* nome;
+        const char* colonna; // set to Null; nullptr: a customer that can be sent
+    };
+    const Caso casi[] = {{"Anna", nullptr},        {"Bruno", "Qvserial"}, {"Carla", nullptr},
+                         {"Dario", "Passwd_URW"}, {"Elena", "Passwd_RO"}, {"Franco", nullptr}};
+    QStringList attesi;
+    int codice = 0;
+    for (const Caso& c : casi) {
+        ++codice;
+        const QString serial = QString("001A2B3C4D%1").arg(codice, 2, 10, QChar('0'));
+        local_row(codice, serial, c.nome);
+        if (c.colonna) {
+            ASSERT_TRUE(
+                LocalDb::exec(QString("UPDATE customer SET %1 = NULL WHERE codice = ?").arg(c.colonna), {codice}));
+        } else {
+            attesi.append(QString("%1|%2|%3").arg(codice).arg(serial, c.nome));
+        }
+    }
+    run(true, false);
+    EXPECT_EQ(server_list(), attesi) << vista.testo.toStdString();
+    EXPECT_TRUE(righe().contains("Update server from local DONE!")) << vista.testo.toStdString();
+    EXPECT_FALSE(vista.testo.contains("ERRORE")) << vista.testo.toStdString();
+    codice = 0;
+    for (const Caso& c : casi) {
+        ++codice;
+        if (!c.colonna)
+            continue;
+        const QString inizio = QString("NON REPLICATO: %1 ").arg(codice);
+        const QStringList trovate = righe().filter(QRegularExpression("^" + QRegularExpression::escape(inizio)));
+        ASSERT_EQ(trovate.size(), 1) << inizio.toStdString() << "\n" << vista.testo.toStdString();
+        EXPECT_TRUE(trovate[0].contains(c.nome)) << trovate[0].toStdString();
+        EXPECT_TRUE(trovate[0].contains(QString(": ")) && trovate[0].endsWith(c.colonna)) << trovate[0].toStdString();
+        EXPECT_TRUE(log_texts().contains(trovate[0])) << log_texts().join('\n').toStdString();
+    }
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+    EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
 }
 
 TEST_F(ReplicaServer, ServerCodeThatIsNoNumberEndsTheRun)

@@ -1,0 +1,245 @@
+// "Update MySQL" on a customer opened without an edit, under the locale the
+// process was started with and in a zone with daylight saving: every column
+// of the server row stays byte for byte what it was (Nulls, the autumn's
+// repeated hour, the spring's gap, the edges of the date range, values longer
+// than the editor's columns), and so does the local row. Only the time of the
+// update is written.
+
+#include "customers/clienti.h"
+#include "customers/clientihooks.h"
+#include "customers/editorcliente.h"
+#include "customers/replica.h"
+
+#include "../clientifixture.h"
+#include "../finestraclienti.h"
+#include "../mariadb/mariadbpeer.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+#include <map>
+
+namespace {
+
+const QString kSerial = QStringLiteral("001A2B3C4D01");
+
+// One customer row as both tables hold it; the columns not named keep the
+// base row's values. A Null QVariant is a Null column.
+struct RigaProva {
+    const char* nome;
+    std::map<QString, QVariant> valori;
+};
+
+QVariant null() { return QVariant(); }
+
+const RigaProva kRighe[] = {
+    {"nulls",
+     {{"Passwd_URW", null()}, {"FW_VER", null()}, {"MB_VER", null()}, {"Boiler_modello", null()},
+      {"Boiler_CAT", null()}, {"Passwd_RO", null()}, {"DATA_Collaudo", null()}, {"DATA_LastConn", null()}}},
+    {"empty texts", {{"Telf", ""}, {"Boiler_CAT", ""}, {"Nota", ""}}},
+    // 2026-10-25: at 01:00 UTC the clocks go from 03:00 back to 02:00, so
+    // 00:30 and 01:30 UTC both read 02:30.
+    {"autumn hour", {{"DATA_Creazione", "2026-10-25 01:30:00"}, {"DATA_Collaudo", "2026-10-25 00:30:00"}}},
+    {"autumn hour edges", {{"DATA_Creazione", "2026-10-25 00:59:59"}, {"DATA_Collaudo", "2026-10-25 01:00:00"}}},
+    // 2026-03-29: at 01:00 UTC the clocks go from 02:00 to 03:00.
+    {"spring gap", {{"DATA_Creazione", "2026-03-29 01:00:00"}, {"DATA_Collaudo", "2026-03-29 00:59:59"}}},
+    {"range edges", {{"DATA_Creazione", "9999-12-31 23:59:59"}, {"DATA_Collaudo", "1000-01-01 00:00:00"}}},
+    {"midnight and never", {{"DATA_Creazione", "2025-12-31 23:00:00"}, {"DATA_Collaudo", "1970-01-01 00:00:00"}}},
+    {"over-long texts",
+     {{"CAP", "1234567890"}, {"Nota", QString(250, QChar('n'))}, {"Nome", QString(45, QChar('a'))}}},
+};
+
+// The base row: every column set.
+std::map<QString, QVariant> riga_base()
+{
+    std::map<QString, QVariant> r;
+    for (const QString& c : customer_columns()) {
+        if (c == "codice")
+            r[c] = 1;
+        else if (c == "Qvserial")
+            r[c] = kSerial;
+        else if (c.startsWith("DATA_"))
+            r[c] = QString("2026-07-09 16:04:05");
+        else if (c == "CAP")
+            r[c] = QString("20100");
+        else if (c.startsWith("Passwd_"))
+            r[c] = QString("A1B2");
+        else
+            r[c] = QString(c + "_v");
+    }
+    return r;
+}
+
+class VistaProva final : public VistaReplica {
+public:
+    void mostra(const QString& t) override { testo = t; }
+    void accoda(const QString& t) override { testo += t; }
+    void imposta_stato(StatoReport) override {}
+    QString testo;
+};
+
+class AggiornaServer : public WithMariadb<ClientiFixture> {
+protected:
+    AggiornaServer() { fuso_fisso_ = false; }
+    void SetUp() override
+    {
+        WithMariadb<ClientiFixture>::SetUp();
+        ASSERT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("Europe/Rome")) << "TZ must be Europe/Rome";
+        // The regional settings of the process, as the program takes them.
+        QLocale::setDefault(QLocale::system());
+        saved_hooks_ = clienti_hooks;
+        clienti_hooks = ClientiHooks{};
+        clienti_hooks.modo_R = [] { return true; };
+        clock.set(QDateTime(QDate(2026, 12, 12), QTime(18, 45)));
+        // The replica account may create the databases named replica_...
+        db = QString("replica_aggiorna_%1").arg(QCoreApplication::applicationPid());
+        program_settings.ODBC_MYSQL_CONNECTOR = "QMARIADB";
+        const ParametriServer a = peer.account("replica");
+        write_file(data_path("replica_mysql.cfg"),
+                   QString("[My_SQL_Server]\r\nMysql_IP_server=%1\r\nMysql_User=%2\r\nMysql_Passwd=%3\r\n"
+                           "Mysql_Databasename=%4\r\n")
+                       .arg(a.server, a.user, a.password, db)
+                       .toUtf8());
+        ASSERT_FALSE(admin.apri(a));
+        server_exec("DROP DATABASE IF EXISTS " + db);
+        server_exec("CREATE DATABASE " + db);
+        // Wider than the editor's columns, as an older table may be.
+        server_exec("CREATE TABLE " + db + ".customer (codice INT, Nome VARCHAR(60), Cognome VARCHAR(40), "
+                    "Indir VARCHAR(40), CAP VARCHAR(20), Citta VARCHAR(40), Telf VARCHAR(40), Telc VARCHAR(40), "
+                    "Email VARCHAR(40), QVIP VARCHAR(40), QVSMS VARCHAR(40), QVEmail VARCHAR(40), "
+                    "Qvserial VARCHAR(20), Passwd_RO VARCHAR(20), Passwd_RW VARCHAR(20), Passwd_URO VARCHAR(20), "
+                    "Passwd_URW VARCHAR(20), Nota VARCHAR(400), FW_VER VARCHAR(30), MB_VER VARCHAR(30), "
+                    "DATA_Creazione DATETIME, DATA_LastConn DATETIME, DATA_Replica_WR DATETIME, "
+                    "DATA_Replica_RD DATETIME, DATA_Collaudo DATETIME, Boiler_collaud VARCHAR(60), "
+                    "Boiler_Sernum VARCHAR(60), Boiler_modello VARCHAR(60), Boiler_potenza VARCHAR(60), "
+                    "Boiler_versione VARCHAR(60), Boiler_allestimento VARCHAR(60), Boiler_schemaELE VARCHAR(60), "
+                    "Boiler_CAT VARCHAR(60))");
+    }
+    void TearDown() override
+    {
+        server_exec("DROP DATABASE IF EXISTS " + db);
+        admin.chiudi();
+        clienti_hooks = saved_hooks_;
+        WithMariadb<ClientiFixture>::TearDown();
+    }
+    void server_exec(const QString& sql, const QVariantList& v = {})
+    {
+        QSqlQuery q;
+        const std::optional<ErroreServer> e = admin.esegui(q, sql, v);
+        ASSERT_FALSE(e) << sql.toStdString() << ": " << (e ? e->testo.toStdString() : "");
+    }
+    // The same row in both tables, and another server row of another serial.
+    void metti_riga(const RigaProva& riga)
+    {
+        std::map<QString, QVariant> valori = riga_base();
+        for (const auto& [c, v] : riga.valori)
+            valori[c] = v;
+        QVariantList lista;
+        for (const QString& c : customer_columns())
+            lista.append(valori.at(c));
+        QStringList q;
+        q.fill("?", lista.size());
+        const QString colonne = customer_columns().join(',');
+        ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (" + colonne + ") VALUES (" + q.join(',') + ")", lista));
+        server_exec("INSERT INTO " + db + ".customer (" + colonne + ") VALUES (" + q.join(',') + ")", lista);
+        lista[0] = 2;
+        lista[customer_columns().indexOf("Qvserial")] = "001A2B3C4D02";
+        server_exec("INSERT INTO " + db + ".customer (" + colonne + ") VALUES (" + q.join(',') + ")", lista);
+    }
+    // Each server row as its columns' bytes, Null told apart; in serial order.
+    QStringList server_hex(const QStringList& colonne)
+    {
+        QStringList parti;
+        for (const QString& c : colonne)
+            parti.append(QString("IF(%1 IS NULL, 'null', CONCAT('v:', HEX(%1)))").arg(c));
+        QStringList out;
+        QSqlQuery q;
+        EXPECT_FALSE(admin.esegui(q, "SELECT CONCAT_WS('|', " + parti.join(", ") + ") FROM " + db +
+                                         ".customer ORDER BY Qvserial"));
+        while (q.next())
+            out.append(q.value(0).toString());
+        return out;
+    }
+    QStringList server_testo(const QString& colonna)
+    {
+        QStringList out;
+        QSqlQuery q;
+        EXPECT_FALSE(
+            admin.esegui(q, "SELECT CAST(" + colonna + " AS CHAR) FROM " + db + ".customer ORDER BY Qvserial"));
+        while (q.next())
+            out.append(q.value(0).toString());
+        return out;
+    }
+
+    QString db;
+    ConnessioneServer admin;
+
+private:
+    ClientiHooks saved_hooks_;
+};
+
+TEST_F(AggiornaServer, UpdateWithoutEditLeavesEveryServerColumnAsItWas)
+{
+    QStringList colonne = customer_columns();
+    colonne.removeAll("DATA_Replica_WR");
+    for (const RigaProva& riga : kRighe) {
+        SCOPED_TRACE(QLocale().name().toStdString() + " " + riga.nome);
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        server_exec("DELETE FROM " + db + ".customer");
+        metti_riga(riga);
+        const QStringList prima = server_hex(colonne);
+        const QStringList wr_prima = server_testo("DATA_Replica_WR");
+        const QString locale_prima = stored(1);
+        notes.messages.clear();
+
+        Clienti window;
+        window.show();
+        double_click_row(window, 0);
+        ASSERT_FALSE(window.Frame_cli(1)->isHidden());
+        for (const char* box : {"customer_Data_creazione", "customer_Data_collaudo"}) {
+            const QString shown = window.findChild<QLineEdit*>(box)->text();
+            EXPECT_FALSE(shown.contains("10000")) << box << ": " << shown.toStdString();
+        }
+        window.editor()->BT_update_Mysql()->click();
+        EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
+        EXPECT_EQ(server_hex(colonne), prima);
+        // The time of the update reaches the customer's row alone.
+        EXPECT_EQ(server_testo("DATA_Replica_WR"), (QStringList{"2026-12-12 17:45:00", wr_prima.value(1)}));
+        EXPECT_EQ(stored(1), locale_prima);
+    }
+}
+
+// An edit of one field sends that field; the other columns stay as they were.
+TEST_F(AggiornaServer, UpdateAfterAnEditSendsThatFieldAlone)
+{
+    QStringList colonne = customer_columns();
+    colonne.removeAll("DATA_Replica_WR");
+    colonne.removeAll("Cognome");
+    for (const RigaProva& riga : kRighe) {
+        SCOPED_TRACE(QLocale().name().toStdString() + " " + riga.nome);
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        server_exec("DELETE FROM " + db + ".customer");
+        metti_riga(riga);
+        const QStringList prima = server_hex(colonne);
+        notes.messages.clear();
+
+        Clienti window;
+        window.show();
+        double_click_row(window, 0);
+        QLineEdit* cognome = window.findChild<QLineEdit*>("Customer_cognome");
+        ASSERT_TRUE(cognome);
+        cognome->setFocus();
+        cognome->selectAll();
+        QTest::keyClicks(cognome, "D'Amico");
+        window.editor()->BT_update_Mysql()->click();
+        EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
+        EXPECT_EQ(server_hex(colonne), prima);
+        EXPECT_EQ(server_testo("Cognome"), (QStringList{"D'Amico", "Cognome_v"}));
+    }
+}
+
+} // namespace
