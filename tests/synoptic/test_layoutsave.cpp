@@ -90,19 +90,22 @@ TEST_F(LayoutSave, Utf16FileKeepsItsEncodingAndItsPictureName)
             const QString text = utf16_text(own);
             EXPECT_TRUE(text.contains("\r\npicture=" + kCyrillicPicture + "\r\n")) << text.toStdString();
             EXPECT_TRUE(text.contains("\r\nTemp_Fumi=1590;2430;")) << text.toStdString();
-            if (c.edited)
+            if (c.edited) {
                 EXPECT_TRUE(text.contains(QStringLiteral("\r\nTIntern=%1;%2;").arg(placed.x() * 15).arg(placed.y() * 15)))
                     << text.toStdString();
+            }
         }
-        if (c.generic)
+        if (c.generic) {
             EXPECT_EQ(read_bytes(generic_file()), original);
+        }
         // The next link reads what was written and loads the picture again.
         connect_boiler();
         w->Timer_boiler_Timer();
         EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
         EXPECT_EQ(w->panel_picture(0), kCyrillicPicture);
-        if (c.edited)
+        if (c.edited) {
             EXPECT_EQ(el("USR_TIntern")->pos(), placed);
+        }
         w.reset();
     }
 }
@@ -159,7 +162,6 @@ TEST_F(LayoutSave, MovedElementTheLoadDidNotReachKeepsTheRestOfItsLine)
 TEST_F(LayoutSave, PositionsStayInsideTheDrawingArea)
 {
     write_picture("a.bmp", 400, 300);
-    write_lines(own_file(), layout_lines("a.bmp"));
     struct Case {
         const char* name;
         int dx, dy;          // the drag, pixels
@@ -172,6 +174,7 @@ TEST_F(LayoutSave, PositionsStayInsideTheDrawingArea)
                           {"typed far right and down", 0, 0, "99999999", "99999999"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        write_lines(own_file(), layout_lines("a.bmp"));
         open_linked();
         ::key(panel(), Qt::Key_F9);
         QWidget* e = el("USR_TIntern");
@@ -244,7 +247,9 @@ TEST_F(LayoutSave, EveryBoxOfTheLayoutHasACaptionClearOfTheDrawnParts)
                 std::abs(g.left() - b.left()) <= 1)
                 caption = l;
         }
-        ASSERT_NE(caption, nullptr) << "no caption above the box";
+        EXPECT_NE(caption, nullptr) << "no caption above the box";
+        if (!caption)
+            continue;
         const QFontMetrics fm(caption->font());
         const QRect text = fm.boundingRect(caption->contentsRect(), static_cast<int>(caption->alignment()), caption->text())
                                .translated(caption->geometry().topLeft())
