@@ -64,7 +64,7 @@ QByteArray layout(int fumi_left)
 {
     return QStringLiteral("[GLOBAL]\r\n\r\n[panel0]\r\npicture=\r\n\r\n"
                           "Temp_Fumi=%1;2430;1100;285;&h80000008;&h80000005;1;2;1\r\n"
-                          "TIntern=2000;1200;1100;285;&h80000008;&h80000005;1;2;1\r\n\r\n")
+                          "TIntern=1995;1200;1100;285;&h80000008;&h80000005;1;2;1\r\n\r\n")
         .arg(fumi_left)
         .toLatin1();
 }
@@ -179,6 +179,8 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
         ASSERT_TRUE(connesso_TCP) << sim_b.lines().join('\n').toStdString();
         mdi->esegui_menu(QStringLiteral("MNU_stato"));
         ASSERT_TRUE(wait_until([this] { return loaded_for("#00AABBCCDDEE"); }, 15000));
+        // The splash has ended: the main window takes input.
+        ASSERT_TRUE(wait_until([this] { return mdi->isEnabled(); }, 15000));
         Boiler* b = boiler();
         ASSERT_EQ(b->control(QStringLiteral("USR_Temp_Fumi"))->pos(), QPoint(106, 162)); // 1590, 2430
 
@@ -186,11 +188,15 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
         QWidget* panel = b->control(QStringLiteral("Schema_caldaia_std"));
         key(panel, Qt::Key_F9);
         QWidget* moved = b->control(QStringLiteral("USR_TIntern"));
+        const QPoint was = moved->pos();
         drag(moved, 40, 50);
         const QPoint placed = moved->pos();
+        ASSERT_TRUE(b->modo_edit());
+        ASSERT_NE(placed, was) << "the drag moved nothing";
         qobject_cast<QPushButton*>(b->control(QStringLiteral("BT_Apply")))->click();
         const Files before = schematic_files();
         QPointer<Boiler> window(b);
+        const auto ends_before = log_texts().count("Program terminated correct");
 
         switch (c.path) {
         case Path::LinkDrop:
@@ -200,13 +206,13 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
             break;
         case Path::Exit:
             mdi->esegui_menu(QStringLiteral("MNU_Uscita"));
-            EXPECT_EQ(log_texts().count("Program terminated correct"), 1);
+            EXPECT_EQ(log_texts().count("Program terminated correct"), ends_before + 1);
             break;
         case Path::Sigterm:
             close_on_signals(*mdi);
             QTimer::singleShot(0, mdi.get(), [] { ::kill(::getpid(), SIGTERM); });
             EXPECT_EQ(run_main_loop(*mdi), 0);
-            EXPECT_EQ(log_texts().count("Program terminated correct"), 1);
+            EXPECT_EQ(log_texts().count("Program terminated correct"), ends_before + 1);
             break;
         case Path::WindowClose: {
             auto* frame = qobject_cast<QMdiSubWindow*>(b->parentWidget());
@@ -250,9 +256,11 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
             << after.value(name_b).toStdString();
         EXPECT_TRUE(after.value(name_b).contains("\r\nTemp_Fumi=1590;2430;")) << after.value(name_b).toStdString();
         EXPECT_EQ(after.keys(), before.keys());
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (it.key() != name_b)
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() != name_b) {
                 EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString() << " changed";
+            }
+        }
         end_run();
     }
 }
