@@ -37,7 +37,7 @@ QStringList layout_lines(const QString& picture)
     return {"[GLOBAL]", "", "[panel0]", "picture=" + picture, "",
             "Label_pompa1=300;600;900;240;&h0;&hFFFFFF;1;0;1",
             "Temp_Fumi=1590;2430;1100;285;&h80000008;&h80000005;1;2;1",
-            "TIntern=2000;1200;1100;285;&h80000008;&h80000005;1;2;1", "", ""};
+            "TIntern=1995;1200;1100;285;&h80000008;&h80000005;1;2;1", "", ""};
 }
 
 class LayoutSave : public LayoutWindow {
