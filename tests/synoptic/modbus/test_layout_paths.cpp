@@ -243,9 +243,14 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
             press_connect(connect, port_a); // opens the link to A
             ASSERT_TRUE(connesso_TCP) << sim_a.lines().join('\n').toStdString();
             b->Timer_boiler().start();
-            ASSERT_TRUE(wait_until([this] { return loaded_for("#0011223344AA"); }, 15000));
-            // A's own layout is on show.
-            EXPECT_EQ(b->control(QStringLiteral("USR_Temp_Fumi"))->pos(), QPoint(200, 162)); // 3000, 2430
+            // A's own layout comes on show (Temp_Fumi at 3000, 2430 twips).
+            EXPECT_TRUE(wait_until(
+                [this, b] {
+                    return loaded_for("#0011223344AA") &&
+                           b->control(QStringLiteral("USR_Temp_Fumi"))->pos() == QPoint(200, 162);
+                },
+                15000))
+                << "Temp_Fumi at " << b->control(QStringLiteral("USR_Temp_Fumi"))->x();
             break;
         }
 
