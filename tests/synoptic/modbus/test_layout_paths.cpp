@@ -17,6 +17,7 @@
 #include "link/richieste.h"
 #include "link/tcplink.h"
 #include "linkui/connectwindow.h"
+#include "setupfile/printerdialog.h"
 #include "synoptic/boilerwindow.h"
 #include "synoptic/layoutfile.h"
 #include "tests/mainwin/mainwinfixture.h"
@@ -80,7 +81,18 @@ Files schematic_files()
     return out;
 }
 
-enum class Path { LinkDrop, Exit, Sigterm, WindowClose, ExportUnload, Reconnect };
+enum class Path { LinkDrop, Exit, Sigterm, WindowClose, ExportUnload, PrintUnload, Reconnect };
+
+// The user cancels the printer dialog.
+class CancelledPrinterDialog final : public PrinterDialogService {
+public:
+    DocumentoStampa apri_documento(QWidget*) override
+    {
+        DocumentoStampa d;
+        d.annullato = true;
+        return d;
+    }
+};
 
 struct PathCase {
     const char* name;
@@ -159,7 +171,8 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
     const PathCase cases[] = {
         {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
         {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
-        {"setup export", Path::ExportUnload},    {"reconnect to another controller within a tick", Path::Reconnect},
+        {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
+        {"reconnect to another controller within a tick", Path::Reconnect},
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +245,20 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
             auto* button = exporter->findChild<QPushButton*>(QStringLiteral("Export_file"));
             ASSERT_NE(button, nullptr);
             button->click();
+            ASSERT_TRUE(wait_until([&window] { return window.isNull(); }, 15000));
+            break;
+        }
+        case Path::PrintUnload: {
+            // Printed from the controller (the window's first source); the
+            // boiler window goes before the printer dialog opens.
+            CancelledPrinterDialog cancelled;
+            set_printer_dialog(&cancelled);
+            QWidget* printout = mdi->finestre().show(QStringLiteral("Stampa_ricette"));
+            ASSERT_NE(printout, nullptr);
+            auto* button = printout->findChild<QPushButton*>(QStringLiteral("Export_file"));
+            ASSERT_NE(button, nullptr);
+            button->click();
+            set_printer_dialog(nullptr);
             ASSERT_TRUE(wait_until([&window] { return window.isNull(); }, 15000));
             break;
         }
