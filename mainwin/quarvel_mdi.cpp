@@ -33,6 +33,7 @@
 #include "mainwin/programend.h"
 #include "mainwin/programstate.h"
 #include "monitor/sondalog.h"
+#include "synoptic/boilerwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -508,6 +509,10 @@ void Quarvel_mdi::chiusura()
     // The recorder leaves its interval and on/off state for the settings file.
     if (auto* recorder = dynamic_cast<Sondalog*>(registry_.loaded(kSondalogWindow)))
         recorder->unload_by_program();
+    // The boiler layout leaves the screen: an edit applied and not yet saved
+    // goes to the file of the controller it was made on.
+    if (auto* boiler = dynamic_cast<Boiler*>(registry_.loaded(QStringLiteral("Boiler"))))
+        boiler->unload_by_program(!isHidden() && !ended_by_signal());
     salva_alla_chiusura();
     write_log_program(QStringLiteral("chiusura() Program ending...."));
     if (auto* connect_window = dynamic_cast<ConnectWindow*>(registry_.loaded(kConnectWindow)))

@@ -342,6 +342,8 @@ void Boiler::build_layout_captions(QWidget* layout)
     for (const LayoutCaption& c : layout_captions())
         if (const QWidget* box = control(QLatin1String(c.box)))
             add(QLatin1String(c.name), above(box, QString::fromUtf8(c.caption)));
+    follower_box_ = control(QStringLiteral("USR_Spia_cronotermo"));
+    follower_caption_ = control(QStringLiteral("USR_Label_cronotermo"));
     for (int i = 0; i < kUserLabels; ++i)
         if (const QWidget* box = control(QStringLiteral("TEXT_user"), i))
             add(QStringLiteral("Label_user"), above(box, QStringLiteral("Label user")));

@@ -72,7 +72,7 @@ const std::vector<BoilerText>& boiler_texts()
         {"BOILERS", "Label_set_pompa1", "Temp.set pompa 1", nullptr, "USR_Label_set_pompa1"},
         {"BOILERS", "Label_temp_caldaia", "Temp.caldaia", "Label_temp_caldaia", "USR_Label_temp_caldaia"},
         {"BOILERS", "Label_accenditore", "Accenditore", "Label_accenditore"},
-        {"BOILERS", "Label_cronotermo", "Cronotermostato", "Label_cronotermo"},
+        {"BOILERS", "Label_cronotermo", "Cronotermostato", "Label_cronotermo", "USR_Label_cronotermo"},
         {"BOILERS", "Label_cold_start", "Start a freddo", "Label_cold_start"},
         {"BOILERS", "Label_test_IO_attivo", "Test IO attivo", "Label_test_IO_attivo"},
         {"BOILERS", "Label_mant_brace", "Mantenimento brace", "Label_mant_brace"},
@@ -211,6 +211,8 @@ const std::vector<LayoutCaption>& layout_captions()
         {"USR_Label_agitatore", "USR_STAT_agitatore", "Agitatore Silo"},
         {"USR_Label_griglia", "USR_STAT_griglia", "Griglia mobile"},
         {"USR_Label_ceneri", "USR_STAT_ceneri", "Estrazione cenere"},
+        // Not a layout element: it follows the thermostat's box.
+        {"USR_Label_cronotermo", "USR_Spia_cronotermo", "Cronotermostato"},
     };
     return captions;
 }

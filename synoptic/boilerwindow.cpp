@@ -383,17 +383,18 @@ void Boiler::icona_stato(qint16 code)
 
 void Boiler::Timer_boiler_Timer()
 {
+    // A box of the load or of the save lets events run: the tick does not
+    // run again inside itself.
+    if (in_tick_)
+        return;
+    in_tick_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{in_tick_};
+
     if (!connesso_TCP && !connesso_RS485) {
-        if (layout_loaded_) {
-            layout_loaded_ = false;
-            // An edit under way ends as F10 ends it, and every element goes
-            // back to its string, so the file gets the element strings: not a
-            // drag that was never applied, nor a colour of the live view.
-            if (modo_edit_)
-                end_edit_mode();
-            restore_elements();
-            save_Schema_caldaia_std();
-        }
+        layout_off_screen(true);
         cancella_campi();
         reset_schema_caldaia();
         Frame_main_->hide();
@@ -402,6 +403,11 @@ void Boiler::Timer_boiler_Timer()
     // The layout and the board's panels wait for the controller's identity.
     if (!is_controller_serial(scheda_connessa.serial))
         return;
+    // Another controller answered since the layout was loaded (a reconnect
+    // within one tick): the shown layout goes, into its own controller's
+    // file, and the new controller's is loaded.
+    if (layout_loaded_ && !layout_identity_connected())
+        layout_off_screen(true);
     if (!layout_loaded_) {
         layout_loaded_ = true;
         // The identity is taken first: a load's message box lets the link
@@ -426,6 +432,33 @@ void Boiler::Timer_boiler_Timer()
     else if (scheda_connessa.tipo_scheda == 4)
         aggiorna_runtime_ML(cyclic_, CompactData::from_data_map(), t, comando_armato_);
     // Other types leave the window as it is.
+}
+
+bool Boiler::layout_identity_connected() const
+{
+    return scheda_connessa.costruttore == layout_maker_ && scheda_connessa.modello == layout_model_ &&
+           scheda_connessa.serial == layout_serial_;
+}
+
+void Boiler::layout_off_screen(bool tell)
+{
+    if (!layout_loaded_)
+        return;
+    layout_loaded_ = false;
+    // An edit under way ends as F10 ends it, and every element goes back to
+    // its string, so the file gets the element strings: not a drag that was
+    // never applied, nor a colour of the live view.
+    if (modo_edit_)
+        end_edit_mode();
+    restore_elements();
+    if (layout_dirty_)
+        save_layout(tell);
+}
+
+void Boiler::unload_by_program(bool tell)
+{
+    timer_boiler_.stop();
+    layout_off_screen(tell);
 }
 
 void Boiler::command_click(const QString& button, int index)
@@ -482,6 +515,15 @@ bool Boiler::eventFilter(QObject* watched, QEvent* event)
         Frame_emergenze_DblClick();
         return true;
     }
+    if (watched == follower_box_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent: place_follower_caption(); break;
+        default: break;
+        }
+    }
     if (auto* w = qobject_cast<QWidget*>(watched); w && element_kind(w) != ElementKind::Other)
         return element_event(w, event);
     if (watched == layout_picture()) {
@@ -501,6 +543,16 @@ bool Boiler::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// The thermostat's caption has no line in the layout file: it stands above
+// its box wherever the layout puts the box, and is shown with it.
+void Boiler::place_follower_caption()
+{
+    if (!follower_box_ || !follower_caption_)
+        return;
+    follower_caption_->move(follower_box_->x(), follower_box_->y() - follower_caption_->height());
+    follower_caption_->setHidden(follower_box_->isHidden());
+}
+
 void Boiler::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -515,7 +567,8 @@ void Boiler::showEvent(QShowEvent* event)
 
 void Boiler::closeEvent(QCloseEvent* event)
 {
-    // The edit mode ends; the layout is not saved here.
+    // The layout leaves the screen with the window: an applied edit is saved.
+    layout_off_screen(true);
     modo_edit_ = false;
     drag_attivo_ = false;
     control(QStringLiteral("Label_USER_editscreen"))->hide();

@@ -56,6 +56,10 @@ public:
     // the element's Tag, 8 (with 1) show the element whatever str says.
     void load_Schema_caldaia_std();
     void save_Schema_caldaia_std();
+    // The program's end: the display tick stops and the layout leaves the
+    // screen, its applied edits saved into the file of the controller it was
+    // loaded for. tell: a save that fails may show its box.
+    void unload_by_program(bool tell);
     void default_Schema_caldaia_std() {}
     bool scan_property(QWidget* obj, const QString& str);
     void setobj_prop(QWidget* obj, const QString& str, int modo, int pannello);
@@ -152,8 +156,21 @@ private:
     void restore_elements();
     // The user has given the element a new string (Apply).
     void layout_edited(QWidget* element);
-    // What the save writes, nothing when it leaves the file as it is.
-    std::optional<QByteArray> layout_bytes() const;
+    // The layout leaves the screen (the link drops, another controller
+    // answers, the window closes, the program ends): the edit mode ends, every
+    // element goes back to its string, and the edits applied since the last
+    // save go to the file of the controller the layout was loaded for.
+    void layout_off_screen(bool tell);
+    // The controller connected now is the one the shown layout was loaded for.
+    bool layout_identity_connected() const;
+    // The save; false when nothing was written. tell: a failure shows its box too.
+    bool save_layout(bool tell);
+    // What the save writes; nothing and the reason when it must not write.
+    std::optional<QByteArray> layout_bytes(QString* problem) const;
+    // An element's Left and Top kept inside the layout picture.
+    void keep_inside(QWidget* element);
+    // The caption that follows the thermostat lamp wherever the layout puts it.
+    void place_follower_caption();
     // The "Edit mode" label in the top right corner of the layout picture.
     void place_edit_label();
     void end_edit_mode();
@@ -183,6 +200,17 @@ private:
     QByteArray layout_read_;
     std::vector<QWidget*> layout_edits_;
     bool picture_edited_ = false;
+    // Edits applied since the last save, or a layout that came from another
+    // file than the controller's own (or from no file): the save is due when
+    // the layout leaves the screen.
+    bool layout_dirty_ = false;
+    LayoutEncoding layout_encoding_ = LayoutEncoding::Ansi;
+    // After a load that stopped early: each element's string as the load left
+    // it, so a save writes into the file's line only the fields changed since.
+    QHash<QWidget*, QString> layout_at_load_;
+    bool in_tick_ = false;
+    QWidget* follower_box_ = nullptr;
+    QWidget* follower_caption_ = nullptr;
     bool comando_armato_ = false;
     bool modo_edit_ = false;
     bool drag_attivo_ = false;

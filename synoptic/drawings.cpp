@@ -213,6 +213,10 @@ Drawing make_layout_drawing()
     // Four columns of seven boxes, the twelve user values in rows of four
     // below them. Each caption runs to the next column; the longest ("Set
     // Temperatura caldaia") stands in the last column, where it has room.
+    // No caption runs across a pipe, a line or a pump of the ground: the last
+    // column leaves out the row of the flow pipe and its pumps, and the user
+    // rows stand where their captions fall between the auger's pipe, the
+    // return pipe and the grate.
     const char* const boxes[] = {"USR_Temp_Fumi",     "USR_tmp_fiamma",     "USR_Temp_H2O_OUT", "USR_Temp_H2O_IN",
                                  "USR_TExter",        "USR_TIntern",        "USR_Pres_Vapore",  "USR_Portata_LTora",
                                  "USR_Potenza_Ist_Kwh", "USR_M_Pompa1",     "USR_TBoiler",      "USR_TSolare",
@@ -221,12 +225,18 @@ Drawing make_layout_drawing()
                                  "USR_STAT_stellare", "USR_STAT_coclea1",   "USR_STAT_coclea2", "USR_STAT_agitatore",
                                  "USR_STAT_griglia",  "USR_STAT_ceneri",    "USR_tmp_caldaia"};
     constexpr int kRows = 7;
+    constexpr int kLastColumn = 3;
+    constexpr int kFlowPipeRow = 4;
     int i = 0;
     for (const char* b : boxes) {
-        p.push_back(box(b, 100 + (i / kRows) * kLayoutColumn, kLayoutCaption + (i % kRows) * kLayoutPitch));
+        const int column = i / kRows;
+        int row = i % kRows;
+        if (column == kLastColumn && row >= kFlowPipeRow)
+            ++row;
+        p.push_back(box(b, 100 + column * kLayoutColumn, kLayoutCaption + row * kLayoutPitch));
         ++i;
     }
-    constexpr int kUserTop = kLayoutCaption + kRows * kLayoutPitch + kLayoutCaption;
+    constexpr int kUserTop = 3960;
     for (int k = 0; k < 12; ++k)
         p.push_back(box("TEXT_user", 100 + (k % 4) * kLayoutColumn, kUserTop + (k / 4) * kLayoutPitch));
     p.push_back(picture("USR_M_Gas", 100 + 4 * kLayoutColumn, 600));

@@ -162,12 +162,29 @@ void Boiler::element_mouse_move(QWidget* element, const QMouseEvent* e)
     const ElementProps p = element_props(elemento_sel_);
     set_element_prop(elemento_sel_, ElementProp::Top, p.top + e->position().y() * kTwipsPerPixel - drag_y_);
     set_element_prop(elemento_sel_, ElementProp::Left, p.left + e->position().x() * kTwipsPerPixel - drag_x_);
+    keep_inside(elemento_sel_);
     const ElementProps now = element_props(elemento_sel_);
     QString name = element_name(elemento_sel_);
     if (is_user_element(elemento_sel_))
         name += QStringLiteral("(%1)").arg(element_index(elemento_sel_));
     set_status_panel(8, name + QStringLiteral(": x=") + plain_number(now.left) + QStringLiteral("  y=") +
                             plain_number(now.top));
+}
+
+// An element outside the picture could never be pressed again: a drag or a
+// typed place stops at the picture's edges.
+void Boiler::keep_inside(QWidget* element)
+{
+    const QWidget* area = layout_picture();
+    const ElementProps p = element_props(element);
+    const double right = std::max(0, area->width() - element->width()) * kTwipsPerPixel;
+    const double bottom = std::max(0, area->height() - element->height()) * kTwipsPerPixel;
+    const double left = std::clamp(p.left, 0.0, right);
+    const double top = std::clamp(p.top, 0.0, bottom);
+    if (left != p.left)
+        set_element_prop(element, ElementProp::Left, left);
+    if (top != p.top)
+        set_element_prop(element, ElementProp::Top, top);
 }
 
 void Boiler::element_mouse_up()
@@ -209,6 +226,7 @@ void Boiler::BT_Apply_Click()
     set_element_prop(s, ElementProp::Left, leading_value(text("PR_left")));
     set_element_prop(s, ElementProp::Width, leading_value(text("PR_width")));
     set_element_prop(s, ElementProp::Height, leading_value(text("PR_height")));
+    keep_inside(s);
     if (const std::optional<qint32> fore = colour_value(text("PR_forecolor")))
         set_element_prop(s, ElementProp::ForeColor, *fore);
     if (const std::optional<qint32> back = colour_value(text("PR_backcolor")))
@@ -248,5 +266,6 @@ void Boiler::Schema_caldaia_std_DblClick(int panel)
     }
     panel_picture_[static_cast<size_t>(panel)] = name;
     picture_edited_ = true;
+    layout_dirty_ = true;
     redraw_form();
 }

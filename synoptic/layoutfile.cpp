@@ -239,7 +239,7 @@ QByteArray merge_layout_lines(const QByteArray& file, const QString& section, co
     return joined(f);
 }
 
-QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels)
+QString layout_file_text(const std::vector<LayoutPanel>& panels)
 {
     QStringList lines{QStringLiteral("[GLOBAL]"), QString()};
     const auto element_lines = [&lines](const std::vector<LayoutKey>& keys, const QStringList& strings) {
@@ -263,8 +263,55 @@ QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels)
         lines << QString() << QString();
     }
     lines << QString();
-    QByteArray bytes;
+    QString text;
     for (const QString& line : lines)
-        bytes += encode_ansi(line, kDefaultCodePage) + "\r\n";
-    return bytes;
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels)
+{
+    return encode_ansi(layout_file_text(panels), kDefaultCodePage);
+}
+
+std::optional<QByteArray> encode_layout_text(const QString& text, LayoutEncoding encoding)
+{
+    if (encoding == LayoutEncoding::Utf16) {
+        QByteArray out("\xFF\xFE", 2);
+        out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return out;
+    }
+    if (!fits_layout_file(text))
+        return std::nullopt;
+    return encode_ansi(text, kDefaultCodePage);
+}
+
+LayoutEncoding layout_encoding_of(const QByteArray& file)
+{
+    return file.startsWith("\xFF\xFE") ? LayoutEncoding::Utf16 : LayoutEncoding::Ansi;
+}
+
+QString layout_merge_problem(const QByteArray& file, const std::vector<LayoutLine>& lines)
+{
+    const FileLines f = split_lines(file);
+    if (joined(f) != file)
+        return QStringLiteral("the file holds bytes that are not whole UTF-16 characters");
+    if (!f.utf16)
+        for (const LayoutLine& l : lines)
+            if (!fits_layout_file(l.key + QLatin1Char('=') + l.value))
+                return QStringLiteral("%1 cannot be written in Windows-1252: %2").arg(l.key, l.value);
+    return {};
+}
+
+std::optional<QString> layout_value(const QByteArray& file, const QString& section, const QString& key)
+{
+    const FileLines f = split_lines(file);
+    const qsizetype start = section_start(f.lines, section);
+    const qsizetype at = start < 0 ? -1 : key_line(f.lines, start, key);
+    if (at < 0)
+        return std::nullopt;
+    QString line = f.lines[at];
+    if (!f.utf16)
+        line = decode_ansi(line.toLatin1(), kDefaultCodePage);
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 // A key of the file and the control array whose element it describes.
@@ -65,6 +66,17 @@ struct LayoutLine {
 // file's end.
 QByteArray merge_layout_lines(const QByteArray& file, const QString& section, const std::vector<LayoutLine>& lines);
 
+// A file that the merge above could not give back as it was: what the
+// reader would lose (a UTF-16 file with an odd last byte), or a new value
+// its encoding cannot hold (an ANSI file and a character outside
+// Windows-1252). Empty when the merge is faithful.
+QString layout_merge_problem(const QByteArray& file, const std::vector<LayoutLine>& lines);
+
+// The value of a key in a section of the file as the field reader finds it
+// (names compared without regard to case, the first match, the value
+// trimmed); nothing when the section or the key is missing.
+std::optional<QString> layout_value(const QByteArray& file, const QString& section, const QString& key);
+
 // What one panel's section holds, element strings in file order.
 struct LayoutPanel {
     QString picture;
@@ -73,5 +85,12 @@ struct LayoutPanel {
     QStringList user_labels; // 12
     QStringList user_boxes;  // 12
 };
-// The whole file as written: Windows-1252 text, CR LF line ends.
+// The whole file as written, CR LF line ends: Windows-1252 text, or UTF-16LE
+// with its byte-order mark for a layout read from such a file.
+enum class LayoutEncoding { Ansi, Utf16 };
+QString layout_file_text(const std::vector<LayoutPanel>& panels);
 QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels);
+// The text in the encoding; nothing when the encoding cannot hold it.
+std::optional<QByteArray> encode_layout_text(const QString& text, LayoutEncoding encoding);
+// The encoding of a file's bytes: UTF-16LE when they begin with its byte-order mark.
+LayoutEncoding layout_encoding_of(const QByteArray& file);

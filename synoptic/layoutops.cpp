@@ -203,21 +203,39 @@ void Boiler::load_Schema_caldaia_std()
     layout_whole_ = false;
     layout_read_.clear();
     layout_edits_.clear();
+    layout_at_load_.clear();
     picture_edited_ = false;
+    layout_encoding_ = LayoutEncoding::Ansi;
     const QString folder = schematic_path();
+    const QStringList candidates =
+        layout_candidates(scheda_connessa.costruttore, scheda_connessa.modello, scheda_connessa.serial);
     QString path;
-    for (const QString& name : layout_candidates(scheda_connessa.costruttore, scheda_connessa.modello,
-                                                 scheda_connessa.serial))
+    for (const QString& name : candidates)
         if (IMPORT_language_file(folder + name) > 0) {
             path = folder + name;
             break;
         }
+    // A layout from the maker-and-model file, the generic file or no file
+    // at all becomes the controller's own file when it leaves the screen.
+    layout_dirty_ = path != folder + candidates.first();
     if (path.isEmpty()) {
         layout_whole_ = true;
         return;
     }
     if (QFile file(path); file.open(QIODevice::ReadOnly))
         layout_read_ = file.readAll();
+    layout_encoding_ = layout_encoding_of(layout_read_);
+    // What the load leaves, wherever it stops.
+    struct AtEnd {
+        Boiler& w;
+        ~AtEnd()
+        {
+            if (w.layout_whole_)
+                return;
+            for (QWidget* element : w.layout_elements())
+                w.layout_at_load_.insert(element, w.get_export_prop(element, -1));
+        }
+    } at_end{*this};
     BoilerPicture* panel = layout_picture();
     const TwipsRect at = twips_geometry(panel);
     const int panels = 1;
@@ -262,14 +280,36 @@ void Boiler::restore_elements()
 
 void Boiler::layout_edited(QWidget* element)
 {
+    layout_dirty_ = true;
     if (element && std::find(layout_edits_.begin(), layout_edits_.end(), element) == layout_edits_.end())
         layout_edits_.push_back(element);
 }
 
+namespace {
+
+// The file's element string with the fields the user changed (those where
+// now differs from what the load left) taken from now. A file line that is
+// not an element string is replaced whole.
+QString changed_fields(const std::optional<QString>& in_file, const QString& at_load, const QString& now)
+{
+    constexpr qsizetype kFields = 9;
+    QStringList file = in_file ? in_file->split(QLatin1Char(';')) : QStringList();
+    if (file.size() < kFields || file.size() > 11)
+        return now;
+    const QStringList before = at_load.split(QLatin1Char(';'));
+    const QStringList after = now.split(QLatin1Char(';'));
+    for (qsizetype i = 0; i < kFields && i < after.size(); ++i)
+        if (before.value(i) != after[i])
+            file[i] = after[i];
+    return file.join(QLatin1Char(';'));
+}
+
+} // namespace
+
 // The bytes to write: the whole layout from the screen when it was loaded
-// whole; after a load that stopped early, the file it read with the lines
-// the user changed since; nothing when the user changed nothing.
-std::optional<QByteArray> Boiler::layout_bytes() const
+// whole, in the encoding of the file it was read from; after a load that
+// stopped early, the file it read with only what the user changed since.
+std::optional<QByteArray> Boiler::layout_bytes(QString* problem) const
 {
     if (layout_whole_) {
         LayoutPanel p;
@@ -282,42 +322,77 @@ std::optional<QByteArray> Boiler::layout_bytes() const
             p.user_labels << get_export_prop(control(QStringLiteral("Label_user"), j), -1);
             p.user_boxes << get_export_prop(control(QStringLiteral("TEXT_user"), j), -1);
         }
-        return layout_file_bytes({p});
+        const std::optional<QByteArray> bytes = encode_layout_text(layout_file_text({p}), layout_encoding_);
+        if (!bytes)
+            *problem = QStringLiteral("the layout holds characters that Windows-1252 cannot write");
+        return bytes;
     }
-    if (layout_edits_.empty() && !picture_edited_)
+    if (layout_edits_.empty() && !picture_edited_) {
+        *problem = QStringLiteral("its layout was not loaded whole");
         return std::nullopt;
+    }
+    const QString section = QStringLiteral("panel0");
     std::vector<LayoutLine> lines;
     if (picture_edited_)
         lines.push_back({QStringLiteral("picture"), panel_picture_[0]});
     for (const auto& [element, key] : keyed_elements(0))
         if (std::find(layout_edits_.begin(), layout_edits_.end(), element) != layout_edits_.end())
-            lines.push_back({key, get_export_prop(element, -1)});
-    return merge_layout_lines(layout_read_, QStringLiteral("panel0"), lines);
+            lines.push_back({key, changed_fields(layout_value(layout_read_, section, key),
+                                                 layout_at_load_.value(element), get_export_prop(element, -1))});
+    *problem = layout_merge_problem(layout_read_, lines);
+    if (!problem->isEmpty())
+        return std::nullopt;
+    return merge_layout_lines(layout_read_, section, lines);
+}
+
+void Boiler::save_Schema_caldaia_std()
+{
+    save_layout(true);
 }
 
 // Written through a temporary file renamed over the old one, so a write that
 // fails leaves the old file whole; the user is told which file and why.
-void Boiler::save_Schema_caldaia_std()
+bool Boiler::save_layout(bool tell)
 {
     if (!is_controller_serial(layout_serial_)) {
         write_log_program(QStringLiteral("save_Schema_caldaia_std(): no layout of a controller loaded: nothing written"));
-        return;
+        return false;
     }
     const QString path = schematic_path() + own_layout_name(layout_maker_, layout_model_, layout_serial_);
-    const std::optional<QByteArray> bytes = layout_bytes();
+    QString problem;
+    const std::optional<QByteArray> bytes = layout_bytes(&problem);
     if (!bytes) {
-        write_log_program(QStringLiteral("save_Schema_caldaia_std(): %1 left as it is: its layout was not loaded whole")
-                              .arg(path));
-        return;
+        if (!layout_whole_ && layout_edits_.empty() && !picture_edited_) {
+            write_log_program(QStringLiteral("save_Schema_caldaia_std(): %1 left as it is: %2").arg(path, problem));
+            return false;
+        }
+        // The file cannot be written back as it was: it is left as it is.
+        const QString text = QStringLiteral("save_Schema_caldaia_std() ERROR:%1 %2 not written, it could not be "
+                                            "written back as it is: %3")
+                                 .arg(kNotWritten)
+                                 .arg(path, problem);
+        write_log_program(text);
+        if (tell)
+            notifier().message(text);
+        return false;
     }
     const WholeFileResult written = write_whole_file(path, *bytes);
     if (!written) {
         const QString text =
             QStringLiteral("save_Schema_caldaia_std() ERROR:%1 %2: %3").arg(kNotWritten).arg(path, written.reason);
         write_log_program(text);
-        notifier().message(text);
-        return;
+        if (tell)
+            notifier().message(text);
+        return false;
     }
-    if (!layout_whole_)
+    layout_dirty_ = false;
+    if (!layout_whole_) {
         layout_read_ = *bytes;
+        // What the file now holds is the base of the next change.
+        for (QWidget* element : layout_edits_)
+            layout_at_load_.insert(element, get_export_prop(element, -1));
+        layout_edits_.clear();
+        picture_edited_ = false;
+    }
+    return true;
 }

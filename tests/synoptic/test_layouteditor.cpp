@@ -63,9 +63,9 @@ TEST_F(LayoutEditor, DragMovesTopThenLeftAndTellsPanel8)
     EXPECT_EQ(b.elemento_sel(), label);
     EXPECT_EQ(field("PR_top"), "900"); // the release refills the panel
     EXPECT_EQ(field("PR_name"), "USR_Label_pompa1");
-    // The user arrays add their index; an element may leave the picture.
+    // The user arrays add their index; an element stops at the picture's edge.
     drag(el("TEXT_user", 2), -110, -3);
-    EXPECT_EQ(status.panels[8], "TEXT_user(2): x=-150  y=1455");
+    EXPECT_EQ(status.panels[8], "TEXT_user(2): x=0  y=1455");
     // The element string changes only through Apply.
     EXPECT_EQ(label->property("Tag").toString(), "300;600;900;240;&h0;&hFFFFFF;1;0;1");
 }
@@ -352,13 +352,19 @@ TEST_F(LayoutEditor, LinkDropInTheEditModeSavesTheElementStrings)
     EXPECT_EQ(line_of(file, "Label_pompa2"), "Label_pompa2=300;900;900;240;&h0;&hFFFFFF;0;0;0");
 }
 
-TEST_F(LayoutEditor, ClosingInTheEditModeWritesNothing)
+// Closing the window takes the layout off screen as the link drop does: the
+// edit mode ends, a drag never applied is dropped, and the layout (read from
+// the generic file) becomes the controller's own file.
+TEST_F(LayoutEditor, ClosingInTheEditModeSavesAsTheLinkDropDoes)
 {
     open_with_layout();
     key(panel(), Qt::Key_F9);
+    drag(el("USR_Label_pompa1"), 10, 20);
     w->close();
     EXPECT_FALSE(w->modo_edit());
-    EXPECT_FALSE(QFile::exists(own_file()));
+    const QByteArray file = read_bytes(own_file());
+    EXPECT_EQ(line_of(file, "Label_pompa1"), "Label_pompa1=300;600;900;240;&h0;&hFFFFFF;1;0;1");
+    EXPECT_EQ(line_of(file, "Label_pompa2"), "Label_pompa2=300;900;900;240;&h0;&hFFFFFF;0;0;0");
 }
 
 // Pictures for the notes: set SYNOPTIC_SCREENSHOTS to a folder.

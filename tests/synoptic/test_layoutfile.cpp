@@ -62,6 +62,13 @@ QByteArray bytes_of(const QStringList& lines)
 
 class LayoutFile : public LayoutWindow {
 protected:
+    // F9, an element dragged, Apply: an edit for the next save.
+    void apply_a_move()
+    {
+        ::key(panel(), Qt::Key_F9);
+        drag(el("USR_TIntern"), 20, 30);
+        qobject_cast<QPushButton*>(el("BT_Apply"))->click();
+    }
     // Every file of the schematic folder but the pictures.
     static QStringList layout_files()
     {
@@ -311,10 +318,13 @@ TEST_F(LayoutFile, FileWithoutAPictureKeyStandsOverTheDrawing)
     EXPECT_FALSE(el("USR_Temp_Fumi")->isHidden());
     EXPECT_FALSE(panel()->isHidden());
     EXPECT_GT(drawing_shown(panel()), 0.9);
-    drop_link();
+    key(panel(), Qt::Key_F10);
     const QByteArray saved = read_bytes(own_file());
     EXPECT_TRUE(saved.contains("\r\npicture=\r\n")) << saved.toStdString();
     EXPECT_EQ(line_of(saved, "Temp_Fumi"), "Temp_Fumi=1590;2430;1100;285;&h80000008;&h80000005;1;2;1");
+    // Nothing applied since: the link drop leaves the file as it is.
+    drop_link();
+    EXPECT_EQ(read_bytes(own_file()), saved);
 }
 
 TEST_F(LayoutFile, PictureThatDoesNotLoadTakesTheErrorPath)
@@ -401,6 +411,8 @@ TEST_F(LayoutFile, SaveThatFailsKeepsTheOldFileAndSaysWhy)
         SCOPED_TRACE(by_f10 ? "F10" : "link drop");
         write_file(own_file(), original);
         open_linked();
+        if (!by_f10)
+            apply_a_move(); // the link drop saves what was applied
         notes.messages.clear();
         const int log_before = static_cast<int>(log_texts().size());
         {
@@ -422,6 +434,7 @@ TEST_F(LayoutFile, SaveThatFailsKeepsTheOldFileAndSaysWhy)
         w.reset();
     }
     open_linked();
+    apply_a_move();
     notes.messages.clear();
     const int log_before = static_cast<int>(log_texts().size());
     QDir(schematic_path()).removeRecursively();
