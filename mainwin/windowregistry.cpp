@@ -66,12 +66,12 @@ void fit_frame(QMdiSubWindow* frame, const QRect& designed)
     title.initFrom(frame);
     const int title_height = style->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame);
     const QRect wanted(designed.x(), designed.y(), designed.width() + 2 * border, designed.height() + title_height + border);
-    // A designed place beyond the window area comes back into it; a window
-    // larger than the area keeps its size and starts at the area's edge (the
-    // area scrolls to the rest).
+    // A designed place beyond the window area comes back into it, and a
+    // window larger than the area is sized down to it, so its title bar and
+    // close button are in sight.
     QMdiArea* area = frame->mdiArea();
     const QRect room = area ? QRect(QPoint(0, 0), area->viewport()->size()) : QRect();
-    frame->setGeometry(QRect(pulled_inside(wanted, room).topLeft(), wanted.size()));
+    frame->setGeometry(pulled_inside(wanted, room));
 }
 
 // A window of its own opens over the middle of the window area, inside the

@@ -5,6 +5,7 @@
 #include "coreui/windowfonts.h"
 #include "core/wait.h"
 
+#include "mainwin/logointro.h"
 #include "tests/mainwin/window/startedmainwindow.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,8 @@
 #include <QPixmap>
 #include <QWindow>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <map>
 
@@ -99,6 +102,52 @@ TEST_F(EveryWindow, EveryWindowOpensInsideTheWindowArea)
         }
     }
     EXPECT_EQ(outside, QStringList{}) << outside.join(QLatin1Char('\n')).toStdString();
+}
+
+// In the main window at its designed size (956 x 713) every child window opens
+// with its title bar and close button inside the window area, sized down to
+// the area where its design is larger; none needs the area scrolled first.
+TEST_F(EveryWindow, EveryChildWindowOpensWithItsCloseButtonInSight)
+{
+    start();
+    window->resize(twips_to_pixels(14340), twips_to_pixels(10695));
+    ASSERT_EQ(window->size(), QSize(956, 713));
+    process_pending_events();
+    QMdiArea* area = window->mdi_area();
+    QStringList out_of_sight;
+    WindowRegistry& registry = window->finestre();
+    for (const QString& name : registry.names()) {
+        QWidget* w = registry.show(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        process_pending_events();
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            const QRect room(QPoint(0, 0), area->viewport()->size());
+            QStyleOptionTitleBar title;
+            title.initFrom(frame);
+            title.rect = QRect(0, 0, frame->width(),
+                               frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame));
+            title.subControls = QStyle::SC_All;
+            title.titleBarFlags = frame->windowFlags();
+            const QRect close_button =
+                frame->style()
+                    ->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, frame)
+                    .translated(frame->geometry().topLeft());
+            if (!room.contains(frame->geometry()) || close_button.isEmpty() || !room.contains(close_button))
+                out_of_sight.append(QStringLiteral("%1: frame %2,%3 %4x%5, close button at %6,%7, area %8x%9")
+                                        .arg(name)
+                                        .arg(frame->x())
+                                        .arg(frame->y())
+                                        .arg(frame->width())
+                                        .arg(frame->height())
+                                        .arg(close_button.x())
+                                        .arg(close_button.y())
+                                        .arg(room.width())
+                                        .arg(room.height()));
+        }
+        registry.unload(name);
+        process_pending_events();
+    }
+    EXPECT_EQ(out_of_sight, QStringList{}) << out_of_sight.join(QLatin1Char('\n')).toStdString();
 }
 
 // Pictures of the screen with each window a user opens first, for a person to
