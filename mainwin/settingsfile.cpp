@@ -470,14 +470,16 @@ bool salva_dati_programma(const WindowPlace& window, bool show_failure)
     const FileOra ora = file_ora(path);
     const SettingsFileStatus letto = dati_programma.stato_lettura;
     const bool letto_all_avvio = letto == SettingsFileStatus::Read || letto == SettingsFileStatus::Missing;
-    if (ora.exists && (!ora.readable || !letto_all_avvio)) {
-        if (!QFileInfo(path).isFile()) {
-            // Something else by that name (a folder): neither moved nor written over.
-            write_log_program(QStringLiteral("salva_dati_programma(): ") + path +
-                              (letto_all_avvio ? QStringLiteral(" left as it is: it is not a file")
-                                               : QStringLiteral(" left as it is: it could not be read at start-up")));
-            return false;
-        }
+    // Something else by that name (a folder) is never moved: the write
+    // fails on it and says so, or, where the start-up found it already, it is
+    // left alone.
+    const bool file = QFileInfo(path).isFile();
+    if (ora.exists && !file && !letto_all_avvio) {
+        write_log_program(QStringLiteral("salva_dati_programma(): ") + path +
+                          QStringLiteral(" left as it is: it could not be read at start-up"));
+        return false;
+    }
+    if (ora.exists && file && (!ora.readable || !letto_all_avvio)) {
         const QString why = !ora.readable ? ora.why : QStringLiteral("at start-up");
         if (!metti_da_parte(path, why, show_failure))
             return false;

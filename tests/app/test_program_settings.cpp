@@ -21,14 +21,15 @@ protected:
     // Starts the program and waits until its start-up has read the settings.
     bool start(QProcess& program)
     {
-        start_program(program, {QStringLiteral("-W"), QStringLiteral("http://127.0.0.1:9")});
-        const auto started = [&] {
+        const auto starts = [&] {
+            int n = 0;
             for (const QString& line : program_log())
-                if (line.contains(QLatin1String("* Start program*")))
-                    return true;
-            return false;
+                n += line.contains(QLatin1String("* Start program*")) ? 1 : 0;
+            return n;
         };
-        return program.waitForStarted(5000) && wait_until(started, 30000);
+        const int before = starts();
+        start_program(program, {QStringLiteral("-W"), QStringLiteral("http://127.0.0.1:9")});
+        return program.waitForStarted(5000) && wait_until([&] { return starts() > before; }, 30000);
     }
     static bool sigterm(QProcess& program)
     {

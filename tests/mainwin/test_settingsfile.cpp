@@ -684,7 +684,7 @@ TEST_F(SettingsFile, NotepadUnicodeFileIsReadWholeAndWrittenBack)
         EXPECT_FALSE(line.contains(QLatin1String("not found"))) << line.toStdString();
 
     ASSERT_TRUE(salva_dati_programma(*place));
-    const QMap<QString, QString> before = keys_of(ini_items(text.toUtf8()));
+    const QMap<QString, QString> before = keys_of(ini_items("\xEF\xBB\xBF" + text.toUtf8()));
     const QMap<QString, QString> after = keys_of(ini_items(read_ini()));
     // Filled from the boiler option file at each connection, or kept in
     // memory only: written, never read back.
@@ -734,7 +734,8 @@ TEST_F(SettingsFile, AFileTheProgramCannotReadIsKeptAsideAndTheUserTold)
             EXPECT_EQ(read_file(prog.filePath(aside.at(0))), c.bytes) << what << ": the user's file, byte for byte";
             EXPECT_TRUE(read_ini().startsWith("\xEF\xBB\xBF[GLOBAL]\r\n")) << what;
             const auto told = [&](const QString& line) { return line.contains(aside.at(0)); };
-            EXPECT_TRUE(std::any_of(log_texts().cbegin(), log_texts().cend(), told)) << what;
+            const QStringList log = log_texts();
+            EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), told)) << what;
             EXPECT_EQ(notes.messages.size(), show ? 1 : 0) << what;
             if (show && !notes.messages.isEmpty()) {
                 EXPECT_TRUE(told(notes.messages.at(0))) << what << ": " << notes.messages.at(0).toStdString();

@@ -162,11 +162,12 @@ protected:
                 if (w->drop_from(field)) {
                     invia_coda_comandi();
                     // A drop that wrote ends what an earlier refusal told.
-                    if (refusal_shown_)
+                    if (refusal_shown_) {
                         EXPECT_TRUE(wait_until(
                             [&] { return panel()->text().isEmpty() && panel()->toolTip().isEmpty(); }, 5000))
                             << w->objectName().toStdString() << ", " << field->objectName().toStdString()
                             << " wrote; the panel still shows \"" << panel()->text().toStdString() << "\"";
+                    }
                     refusal_shown_ = false;
                     ++wrote_;
                 } else if (!w->drop_refused().isEmpty() && window->pannello(kDropStatusPanel) == w->drop_refused()) {

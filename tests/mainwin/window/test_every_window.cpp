@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 
@@ -26,6 +27,16 @@
 namespace {
 
 class EveryWindow : public StartedMainWindow {};
+
+// The MDI frame a child window lives in (a window larger than the window area
+// sits in a scroll area inside it); none for a window of its own.
+QMdiSubWindow* frame_of(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p != nullptr && !p->isWindow(); p = p->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
+            return frame;
+    return nullptr;
+}
 
 // A window unloads itself through its own close button (the windows name it
 // Close_win) or, without one, as that button does: it closes itself.
@@ -47,7 +58,7 @@ TEST_F(EveryWindow, AWindowThatUnloadsItselfTakesItsFrameAlong)
             const std::string how = name.toStdString() + (title_bar ? " by the title bar" : " by its own close");
             QPointer<QWidget> w = registry.show(name);
             ASSERT_FALSE(w.isNull()) << how;
-            QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            QPointer<QMdiSubWindow> frame = frame_of(w);
             if (title_bar && frame)
                 frame->close();
             else
@@ -86,7 +97,7 @@ TEST_F(EveryWindow, EveryWindowOpensInsideTheWindowArea)
             const auto where = [](const QRect& r) {
                 return QStringLiteral(" at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
             };
-            if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            if (auto* frame = frame_of(w)) {
                 const QRect r = frame->geometry();
                 const bool fits = r.width() <= room.width() && r.height() <= room.height();
                 const bool inside = fits ? room.contains(r) : room.contains(r.topLeft());
@@ -106,7 +117,8 @@ TEST_F(EveryWindow, EveryWindowOpensInsideTheWindowArea)
 
 // In the main window at its designed size (956 x 713) every child window opens
 // with its title bar and close button inside the window area, sized down to
-// the area where its design is larger; none needs the area scrolled first.
+// the area where its design is larger, with scroll bars of its own for the
+// rest; none needs the area scrolled first.
 TEST_F(EveryWindow, EveryChildWindowOpensWithItsCloseButtonInSight)
 {
     start();
@@ -120,7 +132,7 @@ TEST_F(EveryWindow, EveryChildWindowOpensWithItsCloseButtonInSight)
         QWidget* w = registry.show(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
         process_pending_events();
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        if (auto* frame = frame_of(w)) {
             const QRect room(QPoint(0, 0), area->viewport()->size());
             QStyleOptionTitleBar title;
             title.initFrom(frame);
@@ -132,7 +144,12 @@ TEST_F(EveryWindow, EveryChildWindowOpensWithItsCloseButtonInSight)
                 frame->style()
                     ->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, frame)
                     .translated(frame->geometry().topLeft());
-            if (!room.contains(frame->geometry()) || close_button.isEmpty() || !room.contains(close_button))
+            // What the frame cannot show is reached by the window's own scroll bars.
+            const bool cut = w->width() > frame->widget()->width() || w->height() > frame->widget()->height();
+            if (cut && !qobject_cast<QScrollArea*>(frame->widget()))
+                out_of_sight.append(name + QStringLiteral(": cut off by its frame, with no scroll bars"));
+            const QRect title_bar(frame->geometry().topLeft(), QSize(frame->width(), title.rect.height()));
+            if (!room.contains(title_bar) || close_button.isEmpty() || !room.contains(close_button))
                 out_of_sight.append(QStringLiteral("%1: frame %2,%3 %4x%5, close button at %6,%7, area %8x%9")
                                         .arg(name)
                                         .arg(frame->x())
