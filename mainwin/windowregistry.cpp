@@ -109,6 +109,31 @@ protected:
     }
 };
 
+// A frame that shows its window whole never grows wider than the window
+// area, also when the window later sizes itself (the boiler to its picture):
+// the close button at the right end of its title bar stays in sight.
+void hold_to_area(QMdiSubWindow* frame, const QRect& room)
+{
+    if (qobject_cast<QScrollArea*>(frame->widget()) != nullptr)
+        return; // the window grows behind its scroll bars
+    frame->setMaximumWidth(room.isEmpty() ? QWIDGETSIZE_MAX : room.width());
+}
+
+// Runs an action whenever the watched widget is shown or changes size.
+class SizeWatcher final : public QObject {
+public:
+    SizeWatcher(std::function<void()> action, QObject* parent) : QObject(parent), action_(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            action_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
 void fit_frame(QMdiSubWindow* frame, const QRect& designed, const QSize& wanted_size)
 {
     // A designed place beyond the window area comes back into it, and a
@@ -134,7 +159,22 @@ void place_over_area(QWidget* w, const QMdiArea* area)
 
 } // namespace
 
-WindowRegistry::WindowRegistry(QMdiArea* area) : area_(area) {}
+WindowRegistry::WindowRegistry(QMdiArea* area) : area_(area)
+{
+    if (!area_)
+        return;
+    // The frames follow the window area as it changes size. The watcher goes
+    // with the registry, and the viewport forgets it then.
+    auto* watcher = new SizeWatcher(
+        [this] {
+            const QRect room = area_room(area_);
+            for (const Entry& e : std::as_const(entries_))
+                if (e.frame)
+                    hold_to_area(e.frame, room);
+        },
+        &context_);
+    area_->viewport()->installEventFilter(watcher);
+}
 
 WindowRegistry::Entry* WindowRegistry::load(const QString& name)
 {
@@ -162,6 +202,7 @@ WindowRegistry::Entry* WindowRegistry::load(const QString& name)
         e.frame->setAttribute(Qt::WA_DeleteOnClose);
         if (!designed.isEmpty())
             fit_frame(e.frame, designed, wanted);
+        hold_to_area(e.frame, room);
     } else {
         w->setParent(area_->window(), Qt::Window);
         place_over_area(w, area_);

@@ -672,6 +672,7 @@ TEST_F(SettingsFile, NotepadUnicodeFileIsReadWholeAndWrittenBack)
 {
     const QString text = QString::fromUtf8(kEveryKey);
     write_ini(utf16le_with_mark(text));
+    program_settings.Unicode_Language.clear(); // as at start-up, where no "-L" sets it
     SettingsFileStatus status{};
     ASSERT_EQ(load(&status), 300);
     EXPECT_EQ(status, SettingsFileStatus::Read);

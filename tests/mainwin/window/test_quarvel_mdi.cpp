@@ -265,6 +265,38 @@ TEST_F(MainWindowWithChildren, ChildKeepsItsDesignedSizeWhenRestored)
     EXPECT_GE(f->widget()->height(), 300);
 }
 
+// A window that sizes its own frame after it opened (the boiler to its
+// picture, a status window to its contents) is held to the window area's
+// width, so its close button stays in sight; it may still grow downwards.
+TEST_F(MainWindowWithChildren, AWindowThatWidensItsFrameKeepsItsCloseButtonInSight)
+{
+    window->finestre().register_window("Grows", [] {
+        auto* w = new QWidget;
+        w->setGeometry(0, 0, 300, 200);
+        return w;
+    });
+    start();
+    window->Timer_intro_Timer();
+    QWidget* w = window->finestre().show("Grows");
+    process_pending_events();
+    QMdiSubWindow* f = frame("Grows");
+    ASSERT_NE(f, nullptr);
+    const int room = window->mdi_area()->viewport()->width();
+    const int height = f->height();
+    f->resize(room + 600, height + 900);
+    process_pending_events();
+    EXPECT_LE(f->width(), room) << "frame " << f->width() << " wide in an area of " << room;
+    EXPECT_EQ(f->height(), height + 900) << "the height is free: the area scrolls down to it";
+    EXPECT_EQ(w->parentWidget(), f);
+
+    // A larger main window lets it be as wide as the larger area.
+    window->resize(window->width() + 200, window->height());
+    process_pending_events();
+    f->resize(window->mdi_area()->viewport()->width(), f->height());
+    process_pending_events();
+    EXPECT_EQ(f->width(), window->mdi_area()->viewport()->width());
+}
+
 TEST_F(MainWindowWithChildren, SplashEndWithoutALinkOpensNothing)
 {
     write_ini("[SMS_server]\r\nSMS_SERVER_COM=3\r\nSMS_SERVER_ACTIVE=True\r\n"
