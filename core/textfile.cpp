@@ -9,6 +9,7 @@
 #include "core/wholefile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 LineArray righe_file = make_line_array(kRigheFileSize);
 
@@ -56,13 +57,30 @@ QList<QByteArray> ansi_items(const QByteArray& data)
     return items;
 }
 
+IniEncoding ini_encoding(const QByteArray& bytes)
+{
+    if (bytes.startsWith(QByteArray("\xEF\xBB\xBF", 3)))
+        return IniEncoding::Utf8;
+    if (bytes.startsWith(QByteArray("\xFF\xFE", 2)))
+        return IniEncoding::Utf16Le;
+    return IniEncoding::Ansi;
+}
+
 QStringList ini_items(const QByteArray& bytes, int code_page)
 {
-    static const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-    const bool utf8 = bytes.startsWith(kUtf8Bom);
+    const IniEncoding encoding = ini_encoding(bytes);
+    QByteArray text = bytes;
+    if (encoding == IniEncoding::Utf8) {
+        text = bytes.mid(3);
+    } else if (encoding == IniEncoding::Utf16Le) {
+        // The same item rules over the text: it is cut where its UTF-8 form
+        // has a comma, a quote or a line end, all of them single bytes there.
+        QStringDecoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        text = QString(utf16(bytes.mid(2))).toUtf8();
+    }
     QStringList items;
-    for (const QByteArray& item : ansi_items(utf8 ? bytes.mid(kUtf8Bom.size()) : bytes))
-        items.append(utf8 ? QString::fromUtf8(item) : decode_ansi(item, code_page));
+    for (const QByteArray& item : ansi_items(text))
+        items.append(encoding == IniEncoding::Ansi ? decode_ansi(item, code_page) : QString::fromUtf8(item));
     return items;
 }
 

@@ -26,9 +26,15 @@ int IMPORT_language_file(const QString& path);
 // The items of an ANSI text file under the sequential reader's rules.
 QList<QByteArray> ansi_items(const QByteArray& bytes);
 
+// How an ini-style file's bytes are text: behind the UTF-8 or the UTF-16LE
+// byte-order mark, or ANSI.
+enum class IniEncoding { Ansi, Utf8, Utf16Le };
+IniEncoding ini_encoding(const QByteArray& bytes);
+
 // The items of an ini-style file under the same rules, as text: a file that
-// starts with the UTF-8 byte-order mark is UTF-8, any other file is ANSI text
-// of the given code page.
+// starts with the UTF-8 byte-order mark is UTF-8, one that starts with the
+// UTF-16LE byte-order mark is UTF-16LE, any other file is ANSI text of the
+// given code page.
 QStringList ini_items(const QByteArray& bytes, int code_page = 1252);
 
 // The value of key in section of lines (from index 1), or the default.

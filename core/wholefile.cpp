@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,59 @@ namespace {
 QString temporary_prefix(const QFileInfo& target)
 {
     return QStringLiteral(".") + target.fileName() + QStringLiteral(".part-");
+}
+
+// The names mkstemp gives: the prefix above and six letters or digits.
+bool temporary_name(const QString& name)
+{
+    static const QString kPart = QStringLiteral(".part-");
+    constexpr qsizetype kRandom = 6;
+    const qsizetype part = name.size() - kRandom - kPart.size();
+    if (!name.startsWith(QLatin1Char('.')) || part < 2 || QStringView(name).mid(part, kPart.size()) != kPart)
+        return false;
+    for (const QChar c : QStringView(name).last(kRandom)) {
+        const char16_t u = c.unicode();
+        const bool letter_or_digit = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+        if (!letter_or_digit)
+            return false;
+    }
+    return true;
+}
+
+// A write in progress holds a lock on its temporary until the rename, so a
+// temporary that can be locked belongs to no write: the writer was killed.
+// It is removed under the lock, so no writer can take it up meanwhile.
+bool remove_if_abandoned(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool removed = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        removed = ::unlink(QFile::encodeName(path).constData()) == 0;
+    ::close(fd); // releases the lock
+    return removed;
+}
+
+// Locks the new temporary for the length of the write. False when a clean-up
+// removed it between its creation and the lock: the writer makes another.
+bool lock_temporary(int fd, const QByteArray& name, int* lock_fd)
+{
+    *lock_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (*lock_fd < 0)
+        return false;
+    while (::flock(*lock_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat held {};
+    struct stat named {};
+    const bool still_named = ::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
+                             held.st_ino == named.st_ino && held.st_dev == named.st_dev && held.st_nlink > 0;
+    if (!still_named) {
+        ::close(*lock_fd);
+        *lock_fd = -1;
+    }
+    return still_named;
 }
 
 QString system_reason(int error)
@@ -80,27 +134,46 @@ bool read_present(const QString& path, QByteArray* out, int* error)
 
 QStringList leftover_temporaries(const QString& path)
 {
-    const QFileInfo target(path);
-    const QDir dir = target.absoluteDir();
+    const QDir dir = QFileInfo(path).absoluteDir();
     QStringList out;
-    const QStringList names =
-        dir.entryList({temporary_prefix(target) + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& n : names)
-        out << dir.filePath(n);
+    // Names are compared as they are: a "[", "?" or "*" in a file name is no pattern.
+    for (const QString& n : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (temporary_name(n))
+            out << dir.filePath(n);
     return out;
 }
 
 WholeFileResult write_whole_file(const QString& path, const QByteArray& bytes, bool owner_only)
 {
     const QFileInfo target(path);
+    // Names with a time stamp are never written twice, so what a killed write
+    // left goes at the next write into the same folder, whatever file it is.
     for (const QString& old : leftover_temporaries(path))
-        QFile::remove(old);
+        remove_if_abandoned(old);
 
-    QByteArray tmp_name =
-        QFile::encodeName(target.absoluteDir().filePath(temporary_prefix(target) + QStringLiteral("XXXXXX")));
-    const int fd = ::mkstemp(tmp_name.data());
-    if (fd < 0)
-        return failed(errno);
+    QByteArray tmp_name;
+    int fd = -1;
+    int lock_fd = -1;
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        tmp_name = QFile::encodeName(target.absoluteDir().filePath(temporary_prefix(target) + QStringLiteral("XXXXXX")));
+        fd = ::mkstemp(tmp_name.data());
+        if (fd < 0)
+            return failed(errno);
+        if (lock_temporary(fd, tmp_name, &lock_fd))
+            break;
+        const int error = errno;
+        ::close(fd);
+        if (attempt == kAttempts) {
+            ::unlink(tmp_name.constData());
+            return failed(error != 0 ? error : EAGAIN);
+        }
+    }
+    // The lock goes with the write, whichever way it ends.
+    struct LockHolder {
+        int fd;
+        ~LockHolder() { ::close(fd); }
+    } const lock{lock_fd};
 
     // mkstemp makes the file owner-only; a private file stays so (also where
     // an earlier file was readable by others), an existing target keeps its

@@ -29,8 +29,10 @@ WholeFileResult append_whole_file(const QString& path, const QByteArray& bytes);
 // reason. A write the system stops part way leaves what it wrote.
 WholeFileResult append_to_file(const QString& path, const QByteArray& bytes);
 
-// Temporaries of the target that a killed write left behind. write_whole_file
-// removes them itself before it writes.
+// The temporaries of this writer (".<name>.part-XXXXXX", names compared as
+// they are) in the target's folder, whatever file each was for. Before it
+// writes, write_whole_file removes those a killed write left behind; a write
+// still running holds a lock on its temporary until the rename, and keeps it.
 QStringList leftover_temporaries(const QString& path);
 
 // The text a failed write is told and logged with: the file, ": " and the

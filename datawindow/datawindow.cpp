@@ -57,6 +57,9 @@ bool edits_text(const QKeyEvent* key)
            key->matches(QKeySequence::DeleteEndOfLine);
 }
 
+// The refusal the drag-and-drop panel shows, until a drop writes.
+bool refusal_on_panel = false;
+
 } // namespace
 
 DropTarget::DropTarget(DataWindow* owner) : QLabel(owner), owner_(owner)
@@ -527,6 +530,7 @@ bool DataWindow::drop_from(QWidget* source)
     if (const std::optional<QString> refusal = drop_refusal(source, *b)) {
         drop_refused_ = *refusal;
         set_status_panel(kDropStatusPanel, *refusal);
+        refusal_on_panel = true;
         return false;
     }
     const int reg = register_of(source, *b, true);
@@ -537,6 +541,11 @@ bool DataWindow::drop_from(QWidget* source)
     wait_msg_->show();
     const bool queued = queue_write(setup_.target, 6, reg, *value);
     setup_.cells.ask();
+    // A drop that writes ends what an earlier refusal told, in any window.
+    if (queued && refusal_on_panel) {
+        set_status_panel(kDropStatusPanel, QString());
+        refusal_on_panel = false;
+    }
     return queued;
 }
 

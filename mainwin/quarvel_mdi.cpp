@@ -532,13 +532,8 @@ void Quarvel_mdi::salva_alla_chiusura()
 {
     if (!settings_status_)
         return; // the start-up never ran: nothing was read, nothing to write
-    if (*settings_status_ == SettingsFileStatus::Unreadable || *settings_status_ == SettingsFileStatus::TooLong) {
-        write_log_program(QStringLiteral("salva_dati_programma(): ") +
-                          QDir(program_settings.program_path).filePath(kSettingsFileName) +
-                          QStringLiteral(" left as it is: it could not be read at start-up"));
-        return;
-    }
-    // A failed write is logged; it is shown while the window is still up,
+    // A file the start-up could not read is kept aside before the write; that
+    // and a failed write are logged, and shown while the window is still up,
     // unless a signal ends the program.
     salva_dati_programma(posizione(), !isHidden() && !ended_by_signal());
 }
@@ -586,6 +581,9 @@ void Quarvel_mdi::set_pannello(int n, const QString& text)
     pannelli_link_in_attesa_ &= ~bit;
     panel_texts_.at(i) = text;
     static_cast<PanelHolder*>(panels_.at(i)->parentWidget())->set_text(shown(text));
+    // A text longer than its panel (a refused drop's reason) is read whole
+    // under the mouse pointer.
+    panels_.at(i)->setToolTip(shown(text));
 }
 
 void Quarvel_mdi::set_pannello_link(int n, const QString& text)
@@ -626,8 +624,12 @@ void Quarvel_mdi::applica_posizione(const WindowPlace& place)
 {
     // A place stored on a larger monitor, or on one no longer attached,
     // comes back inside the screen it is nearest to.
-    const QRect wanted(twips_to_pixels(place.left), twips_to_pixels(place.top), twips_to_pixels(place.width),
-                       twips_to_pixels(place.height));
+    // A width or height of 0, below 0 or no number at all is no size: the
+    // designed one stands.
+    const int width = place.width > 0 ? place.width : kDesignWidth;
+    const int height = place.height > 0 ? place.height : kDesignHeight;
+    const QRect wanted(twips_to_pixels(place.left), twips_to_pixels(place.top), twips_to_pixels(width),
+                       twips_to_pixels(height));
     const QScreen* on = QGuiApplication::screenAt(wanted.center());
     if (on == nullptr)
         on = screen();

@@ -58,8 +58,30 @@ void leggi_porta(const QString& line)
         write_log_program(QStringLiteral("leggi_porte_seriali(): line left out: ") + line);
         return;
     }
+    // Two lines for one port: the first one counts, as for any key.
+    if (section_read.taken.contains(mapped.port))
+        return;
     serial_port_map[mapped.port] = mapped.device;
     section_read.taken[mapped.port] = mapped.device;
+}
+
+// The lines of every section of that name, in file order, without the
+// headers and the empty lines.
+QStringList section_lines(const LineArray& lines)
+{
+    const QString header = QLatin1Char('[') + kSerialPortsSection + QLatin1Char(']');
+    QStringList out;
+    bool inside = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (section_header(line)) {
+            inside = line.trimmed().compare(header, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (inside && !line.trimmed().isEmpty())
+            out.append(line);
+    }
+    return out;
 }
 
 } // namespace
@@ -68,39 +90,43 @@ void leggi_porte_seriali(const LineArray& lines)
 {
     serial_port_map.clear();
     section_read = {};
-    const QString header = QLatin1Char('[') + kSerialPortsSection + QLatin1Char(']');
-    qsizetype i = 1;
-    while (i < lines.size() && lines.at(i).trimmed().compare(header, Qt::CaseInsensitive) != 0)
-        ++i;
-    for (++i; i < lines.size() && !section_header(lines.at(i)); ++i) {
-        if (!lines.at(i).trimmed().isEmpty())
-            leggi_porta(lines.at(i));
-    }
+    for (const QString& line : section_lines(lines))
+        leggi_porta(line);
 }
 
-void scrivi_porte_seriali(IniWriter& writer)
+void scrivi_porte_seriali(IniWriter& writer, const LineArray* present)
 {
     writer.section(kSerialPortsSection);
-    // A port whose device changed since the reading is written as it is now,
-    // where its line was.
-    std::set<int> written;
-    for (const QString& line : section_read.lines) {
-        const int port = port_line(line).port;
+    // The lines as the file holds them now (the user may have added one while
+    // the program ran), or as read at start-up when there is no file to read.
+    const QStringList lines = present ? section_lines(*present) : section_read.lines;
+    // A port the program mapped otherwise since the reading is written as it
+    // is now, in the place of its first line; every other line stays as it is.
+    const auto changed = [](int port) {
         const auto taken = section_read.taken.find(port);
         const auto now = serial_port_map.find(port);
-        if (taken == section_read.taken.end()) {
-            writer.line(line); // not taken (a comment, a wrong line): as written
+        const bool was = taken != section_read.taken.end();
+        const bool is = now != serial_port_map.end();
+        return was != is || (was && taken->second != now->second);
+    };
+    std::set<int> written;
+    for (const QString& line : lines) {
+        const int port = port_line(line).port;
+        if (port == 0 || !changed(port)) {
+            writer.line(line);
+            if (port != 0)
+                written.insert(port);
             continue;
         }
-        if (now == serial_port_map.end())
+        if (written.contains(port)) {
+            writer.line(line); // a second line for the port, which never counted
             continue;
-        if (now->second == taken->second)
-            writer.line(line);
-        else
-            writer.value(QString::number(port), now->second);
+        }
         written.insert(port);
+        if (const auto now = serial_port_map.find(port); now != serial_port_map.end())
+            writer.value(QString::number(port), now->second);
     }
     for (const auto& [port, device] : serial_port_map)
-        if (!written.contains(port))
+        if (!written.contains(port) && changed(port))
             writer.value(QString::number(port), device);
 }

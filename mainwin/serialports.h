@@ -10,11 +10,15 @@
 
 inline const QString kSerialPortsSection = QStringLiteral("Serial_ports");
 
-// Replaces the serial layer's port map with the section's lines; a line whose
-// key is no port number (1 to 32767) or whose device is empty is not taken,
-// with a log line, and kept for the writing.
+// Replaces the serial layer's port map with the lines of every section of
+// that name; a line whose key is no port number (1 to 32767) or whose device
+// is empty is not taken, with a log line, and kept for the writing. Of two
+// lines for one port the first counts.
 void leggi_porte_seriali(const LineArray& lines);
 
-// Writes the section: the lines read, as read, then any port the map holds
-// that no line read gives, in number order.
-void scrivi_porte_seriali(IniWriter& writer);
+// Writes the section: the lines of every such section of present (the file
+// as it is at the writing, read again so that lines added while the program
+// ran stay), or the lines read at start-up where present is none, each as it
+// stands; a port the program mapped otherwise since the reading takes the
+// place of its first line, and a port it added follows, in number order.
+void scrivi_porte_seriali(IniWriter& writer, const LineArray* present = nullptr);

@@ -12,8 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 DatiProgramma dati_programma;
@@ -141,7 +146,7 @@ void leggi_larghezze_colonne()
     }
 }
 
-IniWriter scrittore_dati_programma(const WindowPlace& window)
+IniWriter scrittore_dati_programma(const WindowPlace& window, const LineArray* present)
 {
     const DatiProgramma& d = dati_programma;
     const T_email& e = d.email_cfg;
@@ -209,8 +214,101 @@ IniWriter scrittore_dati_programma(const WindowPlace& window)
     for (const ChiaveServizio& c : kChiaviServizio)
         w.value(QLatin1String(c.key), d.chiavi.*c.field);
     w.line(QString());
-    scrivi_porte_seriali(w);
+    scrivi_porte_seriali(w, present);
     return w;
+}
+
+// Why the bytes are no text the reader can take, none when they are: a
+// byte-order mark it does not read, bytes that are no text of their
+// encoding, or NUL characters (UTF-16 without its mark, a binary file).
+std::optional<QString> non_leggibile(const QByteArray& bytes)
+{
+    if (bytes.startsWith(QByteArray("\xFE\xFF", 2)))
+        return QStringLiteral("UTF-16 big-endian text");
+    const IniEncoding encoding = ini_encoding(bytes);
+    if (encoding == IniEncoding::Utf8 || encoding == IniEncoding::Utf16Le) {
+        QStringDecoder decoder(encoding == IniEncoding::Utf8 ? QStringConverter::Utf8 : QStringConverter::Utf16LE,
+                               QStringConverter::Flag::Stateless);
+        const QString text = decoder(bytes.mid(encoding == IniEncoding::Utf8 ? 3 : 2));
+        if (decoder.hasError())
+            return encoding == IniEncoding::Utf8 ? QStringLiteral("bytes that are not UTF-8 after the UTF-8 mark")
+                                                 : QStringLiteral("bytes that are not UTF-16 after the UTF-16 mark");
+        if (text.contains(QChar(0)))
+            return QStringLiteral("NUL characters");
+        return std::nullopt;
+    }
+    if (bytes.contains('\0'))
+        return QStringLiteral("NUL bytes (text of another encoding, or no text)");
+    return std::nullopt;
+}
+
+struct FileOra {
+    bool exists = false;
+    bool readable = false;
+    QString why; // for a file that cannot be read
+    LineArray lines;
+};
+
+// The settings file as it is now, read as the start-up reads it.
+FileOra file_ora(const QString& path)
+{
+    FileOra f;
+    QFile file(path);
+    f.exists = file.exists();
+    if (!f.exists)
+        return f;
+    if (!file.open(QIODevice::ReadOnly)) {
+        f.why = file.errorString();
+        return f;
+    }
+    const QByteArray bytes = file.readAll();
+    if (const std::optional<QString> why = non_leggibile(bytes)) {
+        f.why = *why;
+        return f;
+    }
+    const QStringList items = ini_items(bytes);
+    if (items.size() > kRigheIniSize) {
+        f.why = QStringLiteral("more than %1 items").arg(kRigheIniSize);
+        return f;
+    }
+    f.readable = true;
+    f.lines = make_line_array(static_cast<int>(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        f.lines[i + 1] = items.at(i);
+    return f;
+}
+
+// A name beside the file that says what it is and that no file has yet.
+QString nome_da_parte(const QString& path)
+{
+    const QString base =
+        path + QStringLiteral(".unreadable-") + clock_service().local_now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
+// Moves a settings file the program could not read out of the way of the
+// settings it is about to write, and tells the user. False when it could not
+// be moved: then nothing may be written over it.
+bool metti_da_parte(const QString& path, const QString& why, bool show)
+{
+    const QString aside = nome_da_parte(path);
+    const bool moved = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
+    const int error = errno;
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString text =
+        moved ? QStringLiteral("The settings file %1 could not be read (%2): it is kept as %3, and the settings of "
+                               "this run are written to a new %4.")
+                    .arg(shown, why, QDir::toNativeSeparators(aside), kSettingsFileName)
+              : QStringLiteral("The settings file %1 could not be read (%2) and could not be kept aside (%3): it is "
+                               "left as it is and the settings of this run are not written.")
+                    .arg(shown, why, QString::fromLocal8Bit(std::strerror(error)));
+    write_log_program(QStringLiteral("salva_dati_programma(): ") + text);
+    if (show)
+        notifier().message(text, kAppTitle);
+    return moved;
 }
 
 } // namespace
@@ -270,6 +368,7 @@ QString bool_text(bool value)
 int IMPORT_dati_programma(const QString& folder, SettingsFileStatus* status)
 {
     const auto done = [status](SettingsFileStatus s, int result) {
+        dati_programma.stato_lettura = s;
         if (status)
             *status = s;
         return result;
@@ -284,7 +383,13 @@ int IMPORT_dati_programma(const QString& folder, SettingsFileStatus* status)
                           file.errorString());
         return done(SettingsFileStatus::Unreadable, 0);
     }
-    const QStringList items = ini_items(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (const std::optional<QString> why = non_leggibile(bytes)) {
+        write_log_program(QStringLiteral("IMPORT_dati_programma(): unable to read ") + path + QStringLiteral(": ") +
+                          *why);
+        return done(SettingsFileStatus::Unreadable, 0);
+    }
+    const QStringList items = ini_items(bytes);
     if (items.size() > kRigheIniSize) {
         write_log_program(QStringLiteral("IMPORT_dati_programma(): more than %1 items in ").arg(kRigheIniSize) + path);
         righe_ini = make_line_array(kRigheIniSize);
@@ -353,15 +458,37 @@ void dati_programma_mancanti()
 
 QByteArray testo_dati_programma(const WindowPlace& window)
 {
-    return scrittore_dati_programma(window).bytes();
+    return scrittore_dati_programma(window, nullptr).bytes();
 }
 
 bool salva_dati_programma(const WindowPlace& window, bool show_failure)
 {
     const QString path = QDir(program_settings.program_path).filePath(kSettingsFileName);
+    // The file is read again: the lines the user added while the program ran
+    // stay. One the program cannot read, or could not read at start-up (the
+    // settings in memory did not come from it), is kept aside first.
+    const FileOra ora = file_ora(path);
+    const SettingsFileStatus letto = dati_programma.stato_lettura;
+    const bool letto_all_avvio = letto == SettingsFileStatus::Read || letto == SettingsFileStatus::Missing;
+    // Something else by that name (a folder) is never moved: the write
+    // fails on it and says so, or, where the start-up found it already, it is
+    // left alone.
+    const bool file = QFileInfo(path).isFile();
+    if (ora.exists && !file && !letto_all_avvio) {
+        write_log_program(QStringLiteral("salva_dati_programma(): ") + path +
+                          QStringLiteral(" left as it is: it could not be read at start-up"));
+        return false;
+    }
+    if (ora.exists && file && (!ora.readable || !letto_all_avvio)) {
+        const QString why = !ora.readable ? ora.why : QStringLiteral("at start-up");
+        if (!metti_da_parte(path, why, show_failure))
+            return false;
+    }
     QString error;
-    if (scrittore_dati_programma(window).save(path, true, &error))
+    if (scrittore_dati_programma(window, ora.readable ? &ora.lines : nullptr).save(path, true, &error)) {
+        dati_programma.stato_lettura = SettingsFileStatus::Read; // the file is the program's own now
         return true;
+    }
     const QString text = whole_file_failure(path, error);
     write_log_program(QStringLiteral("salva_dati_programma() ERROR: ") + text);
     if (show_failure)

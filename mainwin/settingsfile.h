@@ -36,6 +36,8 @@ struct ChiaviServizio {
 // The values a settings file without them gives.
 ChiaviServizio chiavi_servizio_predefinite();
 
+enum class SettingsFileStatus { Read, Missing, Unreadable, TooLong };
+
 // Settings of the settings file that the shared services do not hold (those
 // are in program_settings). Other windows read and change them during the
 // run; the shut-down writes what they hold then.
@@ -55,6 +57,9 @@ struct DatiProgramma {
     // CUSTOM_SIGNAL_FILE and CUSTOM_ALARM_FILE are written from the files in
     // use (opzioni_caldaia); read back, they only name files the user chose.
     ChiaviServizio chiavi = chiavi_servizio_predefinite();
+    // How the file was read at start-up: settings that did not come from a
+    // file the program could not read are never written over it.
+    SettingsFileStatus stato_lettura = SettingsFileStatus::Missing;
 };
 
 extern DatiProgramma dati_programma;
@@ -71,8 +76,6 @@ struct WindowPlace {
     int mode = 0;
     bool operator==(const WindowPlace&) const = default;
 };
-
-enum class SettingsFileStatus { Read, Missing, Unreadable, TooLong };
 
 // Loads folder/quarvel.ini into righe_ini: 300 when read whole, 0 when the
 // file is missing, cannot be read or holds more than 300 items.

@@ -3,7 +3,9 @@
 #include "coreui/windowframe.h"
 
 #include <QMdiArea>
+#include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -58,20 +60,86 @@ QWidget* WindowRegistry::loaded(const QString& name) const
 
 namespace {
 
-void fit_frame(QMdiSubWindow* frame, const QRect& designed)
+// The room of the window area: its viewport, once it is on screen.
+QRect area_room(const QMdiArea* area)
 {
-    QStyle* style = frame->style();
-    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
+    return area && area->isVisible() ? QRect(QPoint(0, 0), area->viewport()->size()) : QRect();
+}
+
+// The frame's size around a window of the given size.
+QSize frame_size(const QSize& window, const QMdiArea* area)
+{
+    QMdiSubWindow probe;
+    probe.setStyle(area->style());
+    QStyle* style = probe.style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &probe);
     QStyleOptionTitleBar title;
-    title.initFrom(frame);
-    const int title_height = style->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame);
-    const QRect wanted(designed.x(), designed.y(), designed.width() + 2 * border, designed.height() + title_height + border);
-    // A designed place beyond the window area comes back into it; a window
-    // larger than the area keeps its size and starts at the area's edge (the
-    // area scrolls to the rest).
-    QMdiArea* area = frame->mdiArea();
-    const QRect room = area ? QRect(QPoint(0, 0), area->viewport()->size()) : QRect();
-    frame->setGeometry(QRect(pulled_inside(wanted, room).topLeft(), wanted.size()));
+    title.initFrom(&probe);
+    const int title_height = style->pixelMetric(QStyle::PM_TitleBarHeight, &title, &probe);
+    return {window.width() + 2 * border, window.height() + title_height + border};
+}
+
+// A window larger than the window area opens in a scroll area of its own
+// inside its frame: the frame is sized down to the area, so its title bar and
+// close button are in sight, and the window keeps its size (and may change
+// it, as the status windows do) behind the scroll bars. Closing the frame
+// closes the window first, and the frame stays when the window refuses.
+class ScrolledWindow final : public QScrollArea {
+public:
+    explicit ScrolledWindow(QWidget* window)
+    {
+        setObjectName(window->objectName() + QStringLiteral("_scroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(false);
+        setWindowTitle(window->windowTitle());
+        setWindowIcon(window->windowIcon());
+        setWidget(window);
+        connect(window, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+        connect(window, &QWidget::windowIconChanged, this, &QWidget::setWindowIcon);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (QWidget* w = widget(); w && !w->close()) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+    }
+};
+
+// A frame that shows its window whole never grows wider than the window
+// area, also when the window later sizes itself (the boiler to its picture):
+// the close button at the right end of its title bar stays in sight.
+void hold_to_area(QMdiSubWindow* frame, const QRect& room)
+{
+    if (qobject_cast<QScrollArea*>(frame->widget()) != nullptr)
+        return; // the window grows behind its scroll bars
+    frame->setMaximumWidth(room.isEmpty() ? QWIDGETSIZE_MAX : room.width());
+}
+
+// Runs an action whenever the watched widget is shown or changes size.
+class SizeWatcher final : public QObject {
+public:
+    SizeWatcher(std::function<void()> action, QObject* parent) : QObject(parent), action_(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            action_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+void fit_frame(QMdiSubWindow* frame, const QRect& designed, const QSize& wanted_size)
+{
+    // A designed place beyond the window area comes back into it, and a
+    // window larger than the area is sized down to it.
+    const QRect room = area_room(frame->mdiArea());
+    frame->setGeometry(pulled_inside(QRect(designed.topLeft(), wanted_size), room));
 }
 
 // A window of its own opens over the middle of the window area, inside the
@@ -91,6 +159,23 @@ void place_over_area(QWidget* w, const QMdiArea* area)
 
 } // namespace
 
+WindowRegistry::WindowRegistry(QMdiArea* area) : area_(area)
+{
+    if (!area_)
+        return;
+    // The frames follow the window area as it changes size. The watcher goes
+    // with the registry, and the viewport forgets it then.
+    auto* watcher = new SizeWatcher(
+        [this] {
+            const QRect room = area_room(area_);
+            for (const Entry& e : std::as_const(entries_))
+                if (e.frame)
+                    hold_to_area(e.frame, room);
+        },
+        &context_);
+    area_->viewport()->installEventFilter(watcher);
+}
+
 WindowRegistry::Entry* WindowRegistry::load(const QString& name)
 {
     const auto it = entries_.find(name);
@@ -109,10 +194,15 @@ WindowRegistry::Entry* WindowRegistry::load(const QString& name)
         // Windows are laid out at a designed place and size; the frame keeps
         // them, also for a window first shown minimised and restored later.
         const QRect designed = w->geometry();
-        e.frame = area_->addSubWindow(w);
+        const QSize wanted = frame_size(designed.size(), area_);
+        const QRect room = area_room(area_);
+        const bool larger = !designed.isEmpty() && !room.isEmpty() &&
+                            (wanted.width() > room.width() || wanted.height() > room.height());
+        e.frame = area_->addSubWindow(larger ? static_cast<QWidget*>(new ScrolledWindow(w)) : w);
         e.frame->setAttribute(Qt::WA_DeleteOnClose);
         if (!designed.isEmpty())
-            fit_frame(e.frame, designed);
+            fit_frame(e.frame, designed, wanted);
+        hold_to_area(e.frame, room);
     } else {
         w->setParent(area_->window(), Qt::Window);
         place_over_area(w, area_);

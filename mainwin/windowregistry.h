@@ -21,7 +21,7 @@ public:
     enum class Kind { Child, Outside };
     using Factory = std::function<QWidget*()>;
 
-    explicit WindowRegistry(QMdiArea* area) : area_(area) {}
+    explicit WindowRegistry(QMdiArea* area);
 
     void register_window(const QString& name, Factory factory, Kind kind = Kind::Child);
     bool is_registered(const QString& name) const { return entries_.contains(name); }

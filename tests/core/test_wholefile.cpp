@@ -12,7 +12,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,13 +93,74 @@ TEST_F(WholeFile, AFolderThatCannotBeWrittenGivesTheSystemsReason)
     EXPECT_EQ(r.reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
-TEST_F(WholeFile, LeftoversOfAKilledWriteGoAtTheNextWrite)
+// A temporary of a write still running, as the writer holds it: open, and
+// locked until its rename.
+class WriteInProgress {
+public:
+    explicit WriteInProgress(const QString& path)
+    {
+        write_file(path, "being written");
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~WriteInProgress()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WriteInProgress(const WriteInProgress&) = delete;
+    WriteInProgress& operator=(const WriteInProgress&) = delete;
+    bool locked() const { return locked_; }
+
+private:
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+// What a killed write left goes at the next write into its folder, whatever
+// the file written then (export names carry a time stamp, so the same name is
+// never written again); a write still running keeps its temporary, and files
+// that only look alike stay.
+TEST_F(WholeFile, LeftoversOfAKilledWriteGoAtTheNextWriteIntoTheFolder)
 {
     write_file(dir.filePath(QStringLiteral(".quarvel.ini.part-a1b2c3")), "cut");
-    write_file(dir.filePath(QStringLiteral(".other.ini.part-a1b2c3")), "not ours");
-    ASSERT_EQ(leftover_temporaries(target()).size(), 1);
-    ASSERT_TRUE(write_whole_file(target(), "whole").ok);
-    EXPECT_EQ(names_in(dir.path()), (QStringList{".other.ini.part-a1b2c3", "quarvel.ini"}));
+    write_file(dir.filePath(QStringLiteral(".Setup_20261214_101010.txt.part-Zx9Qw1")), "cut export");
+    write_file(dir.filePath(QStringLiteral(".notes.txt.part-1")), "not the writer's");
+    write_file(dir.filePath(QStringLiteral("notes.part-abcdef")), "not hidden: not the writer's");
+    WriteInProgress running(dir.filePath(QStringLiteral(".layout.cfg.part-R2d2C3")));
+    ASSERT_TRUE(running.locked());
+    ASSERT_TRUE(write_whole_file(dir.filePath(QStringLiteral("Setup_20261214_111111.txt")), "whole").ok);
+    EXPECT_EQ(names_in(dir.path()), (QStringList{".layout.cfg.part-R2d2C3", ".notes.txt.part-1",
+                                                 "Setup_20261214_111111.txt", "notes.part-abcdef"}));
+}
+
+// Target names are names, not patterns: a name with "[", "?" or "*" finds its
+// own leftover, and its write leaves the running writes of other files alone.
+TEST_F(WholeFile, TargetNamesAreTakenLiterally)
+{
+    struct Case {
+        const char* target;
+        const char* own_leftover;
+        const char* others_running;
+    };
+    const Case cases[] = {
+        {"a[1].txt", ".a[1].txt.part-Ab12Cd", ".a1.txt.part-Ef34Gh"},
+        {"a?.txt", ".a?.txt.part-Ab12Cd", ".ab.txt.part-Ef34Gh"},
+        {"x*.cfg", ".x*.cfg.part-Ab12Cd", ".xyz.cfg.part-Ef34Gh"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QString::fromUtf8(c.target));
+        write_file(folder.filePath(QString::fromUtf8(c.own_leftover)), "cut");
+        WriteInProgress running(folder.filePath(QString::fromUtf8(c.others_running)));
+        ASSERT_TRUE(running.locked()) << c.target;
+        EXPECT_TRUE(leftover_temporaries(target).contains(folder.filePath(QString::fromUtf8(c.own_leftover))))
+            << c.target;
+        ASSERT_TRUE(write_whole_file(target, "whole").ok) << c.target;
+        EXPECT_EQ(read_file(target), "whole") << c.target;
+        EXPECT_EQ(names_in(folder.path()), (QStringList{QString::fromUtf8(c.others_running), QString::fromUtf8(c.target)}))
+            << c.target;
+    }
 }
 
 TEST_F(WholeFile, PermissionsAreKeptOrOwnerOnlyWhenAsked)

@@ -96,4 +96,67 @@ TEST_F(SerialPortsSetting, APortAddedInMemoryFollowsTheLinesRead)
         testo_dati_programma({}).endsWith("[Serial_ports]\r\n; adapters\r\n5=/dev/ttyUSB0\r\n3=/dev/ttyACM1\r\n"));
 }
 
+// Every section of the name is read, and the rewrite keeps the lines the file
+// holds then (read again just before), added while the program ran or not,
+// with those the program added.
+TEST_F(SerialPortsSetting, EverySectionIsReadAndTheRewriteKeepsTheLinesOfTheFileThen)
+{
+    struct Case {
+        const char* what;
+        QByteArray at_start;
+        QByteArray at_end; // the file when the settings are written; empty: as at start
+        std::map<int, QString> mapped;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"a second section after an empty one",
+         "[GLOBAL]\r\nMDI_MODE=0\r\n[Serial_ports]\r\n\r\n[Email]\r\nTo_Name=x\r\n[Serial_ports]\r\n; added by hand\r\n"
+         "4=/dev/ttyUSB0\r\n",
+         "",
+         {{4, "/dev/ttyUSB0"}},
+         {"; added by hand", "4=/dev/ttyUSB0"}},
+        {"two sections, each with lines",
+         "[serial_PORTS]\r\n1=/dev/ttyACM0\r\n[GLOBAL]\r\nMDI_MODE=0\r\n[Serial_ports]\r\n2=/dev/ttyUSB1 ; second\r\n"
+         "1=/dev/ignored\r\n",
+         "",
+         {{1, "/dev/ttyACM0"}, {2, "/dev/ttyUSB1"}},
+         {"1=/dev/ttyACM0", "2=/dev/ttyUSB1 ; second", "1=/dev/ignored"}},
+        {"a line added while the program runs",
+         "[GLOBAL]\r\nMDI_MODE=0\r\n[Serial_ports]\r\n; adapters\r\n1=/dev/ttyUSB0\r\n",
+         "[GLOBAL]\r\nMDI_MODE=0\r\n[Serial_ports]\r\n; adapters\r\n1=/dev/ttyUSB0\r\n7=/dev/ttyUSB1 ; plugged in now\r\n"
+         "junk line\r\n",
+         {{1, "/dev/ttyUSB0"}},
+         {"; adapters", "1=/dev/ttyUSB0", "7=/dev/ttyUSB1 ; plugged in now", "junk line"}},
+        {"a section appended while the program runs",
+         "[GLOBAL]\r\nMDI_MODE=0\r\n[Serial_ports]\r\n",
+         "[GLOBAL]\r\nMDI_MODE=0\r\n[Serial_ports]\r\n\r\n[Serial_ports]\r\n9=/dev/ttyACM3\r\n",
+         {},
+         {"9=/dev/ttyACM3"}},
+    };
+    for (const Case& c : cases) {
+        serial_port_map.clear();
+        read(c.at_start);
+        EXPECT_EQ(serial_port_map, c.mapped) << c.what;
+        if (!c.at_end.isEmpty())
+            write_ini(c.at_end);
+        ASSERT_TRUE(salva_dati_programma({})) << c.what;
+        const QString written = QString::fromUtf8(read_ini());
+        const qsizetype section = written.indexOf(QLatin1String("[Serial_ports]\r\n"));
+        ASSERT_GE(section, 0) << c.what;
+        EXPECT_EQ(written.count(QLatin1String("[Serial_ports]")), 1) << c.what;
+        const QStringList lines = written.mid(section).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+        EXPECT_EQ(lines, c.kept) << c.what << "\n" << written.mid(section).toStdString();
+    }
+}
+
+TEST_F(SerialPortsSetting, APortAddedInMemoryJoinsTheLinesOfTheFileThen)
+{
+    read("[Serial_ports]\r\n; adapters\r\n5=/dev/ttyUSB0\r\n");
+    serial_port_map[3] = QStringLiteral("/dev/ttyACM1");
+    write_ini("[Serial_ports]\r\n; adapters\r\n5=/dev/ttyUSB0\r\n6=/dev/ttyUSB9\r\n");
+    ASSERT_TRUE(salva_dati_programma({}));
+    EXPECT_TRUE(read_ini().endsWith("[Serial_ports]\r\n; adapters\r\n5=/dev/ttyUSB0\r\n6=/dev/ttyUSB9\r\n3=/dev/ttyACM1\r\n"))
+        << read_ini().toStdString();
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <QMap>
+
 #include <algorithm>
 
 namespace {
@@ -552,6 +554,217 @@ TEST_F(SettingsFile, WriteFailureIsShownWithTheProgramTitle)
     ASSERT_EQ(notes.messages.size(), 1);
     EXPECT_FALSE(notes.messages.at(0).isEmpty());
     EXPECT_EQ(notes.titles.at(0), "Quarvel");
+}
+
+} // namespace
+
+namespace {
+
+// ------------------------------------------------- files of other encodings
+
+QByteArray utf16le_with_mark(const QString& text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        out += char(c.unicode() & 0xFF);
+        out += char(c.unicode() >> 8);
+    }
+    return out;
+}
+
+// A settings file as a user keeps it, every key the program writes present,
+// with characters Windows-1252 has and some it has not.
+const char* const kEveryKey = "[GLOBAL]\r\n"
+                              "MDI_TOP=900\r\n"
+                              "MDI_LEFT=1500\r\n"
+                              "MDI_WIDTH=15000\r\n"
+                              "MDI_HEIGHT=11000\r\n"
+                              "MDI_MODE=0\r\n"
+                              "Unicode_Language=ENG English_US CHSET=0 LCID=1033\r\n"
+                              "font_text_combo=Tahoma\r\n"
+                              "font_text_label=Verdana\r\n"
+                              "font_button_tabs=Arial\r\n"
+                              "\r\n"
+                              "[PATH]\r\n"
+                              "app_path=/home/łukasz/dati città/\r\n"
+                              "DATABASE=clienti.mdb\r\n"
+                              "\r\n"
+                              "[FEATURE]\r\n"
+                              "Feature_Program=ABC\r\n"
+                              "\r\n"
+                              "[ON_LOAD]\r\n"
+                              "AUTO_CONNECT=Rossi Mario\r\n"
+                              "AUTO_SAVE_CONNECT=1\r\n"
+                              "\r\n"
+                              "QUARVEL_CHK_NEWVER=1\r\n"
+                              "\r\n"
+                              "[ODBC]\r\n"
+                              "ODBC_MYSQL_CONNECTOR=QMARIADB\r\n"
+                              "\r\n"
+                              "[SMS_server]\r\n"
+                              "SMS_SERVER_COM=3\r\n"
+                              "SMS_SERVER_ACTIVE=True\r\n"
+                              "\r\n"
+                              "[Sondalog]\r\n"
+                              "Enable_sondalog=True\r\n"
+                              "sondalog_interval=30\r\n"
+                              "\r\n"
+                              "[Connect_RS485]\r\n"
+                              "Connect_RS485_port=2\r\n"
+                              "\r\n"
+                              "[Email]\r\n"
+                              "POP3Host=pop.città.it\r\n"
+                              "SMTPHost=smtp.città.it\r\n"
+                              "UserName_Auth=tecnico\r\n"
+                              "Password_auth=пароль\r\n"
+                              "UseAuthentication=True\r\n"
+                              "From_email=caldaie@città.it\r\n"
+                              "From_Name=Caldaie Città\r\n"
+                              "To_email=ufficio@città.it\r\n"
+                              "\"To_Name=Ufficio tecnico, sede Nord\"\r\n"
+                              "Cc_Email=cc@città.it\r\n"
+                              "Cc_Name=Zoë Ørsted\r\n"
+                              "BCc_Email=bcc@città.it\r\n"
+                              "EMAIL_server_open=True\r\n"
+                              "\r\n"
+                              "[COL_Width_CLI]\r\n"
+                              "STR_0=1200\r\nSTR_1=1300\r\nSTR_2=1400\r\nSTR_3=1500\r\nSTR_4=1600\r\nSTR_5=1700\r\n"
+                              "STR_6=1800\r\nSTR_7=1900\r\nSTR_8=2000\r\nSTR_9=2100\r\nSTR_10=2200\r\nSTR_11=2300\r\n"
+                              "STR_12=2400\r\nSTR_13=2500\r\nSTR_14=2600\r\nSTR_15=2700\r\nSTR_16=2800\r\n"
+                              "STR_17=2900\r\nSTR_18=3000\r\nSTR_19=3100\r\nSTR_20=3200\r\nSTR_21=3300\r\n"
+                              "STR_22=3400\r\nSTR_23=3500\r\nSTR_24=3600\r\nSTR_25=3700\r\nSTR_26=3800\r\n"
+                              "STR_27=3900\r\nSTR_28=4000\r\nSTR_29=4100\r\n"
+                              "\r\n"
+                              "[Server_defaults]\r\n"
+                              "Maintenance_Q=chiave-mia\r\n"
+                              "PWD_CHG=parola-conf\r\n"
+                              "Mysql_User=lettore\r\n"
+                              "Mysql_Passwd=segreta\r\n"
+                              "Admin_User=amministratore\r\n"
+                              "Admin_Passwd=più-segreta\r\n"
+                              "\r\n"
+                              "[Serial_ports]\r\n"
+                              "; the USB adapter\r\n"
+                              "3=/dev/ttyUSB0\r\n";
+
+// Every section and key line of a file's lines, "SECTION/KEY" to its value.
+QMap<QString, QString> keys_of(const QStringList& items)
+{
+    QMap<QString, QString> out;
+    QString section;
+    for (const QString& item : items) {
+        const QString t = item.trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            section = t.toUpper();
+            continue;
+        }
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(section + QLatin1Char('/') + t.left(eq).trimmed().toUpper(), t.mid(eq + 1).trimmed());
+    }
+    return out;
+}
+
+// A file Notepad saved as "Unicode" (UTF-16LE behind its mark) is read, every
+// key, and written back whole: the rewrite is the program's own UTF-8 behind
+// its mark, which the program reads (and Notepad too) with every character.
+TEST_F(SettingsFile, NotepadUnicodeFileIsReadWholeAndWrittenBack)
+{
+    const QString text = QString::fromUtf8(kEveryKey);
+    write_ini(utf16le_with_mark(text));
+    program_settings.Unicode_Language.clear(); // as at start-up, where no "-L" sets it
+    SettingsFileStatus status{};
+    ASSERT_EQ(load(&status), 300);
+    EXPECT_EQ(status, SettingsFileStatus::Read);
+    const std::optional<WindowPlace> place = carica_dati_programma({});
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(*place, (WindowPlace{900, 1500, 15000, 11000, 0}));
+    EXPECT_EQ(dati_programma.email_cfg.SMTPHost, QString::fromUtf8("smtp.città.it"));
+    EXPECT_EQ(dati_programma.email_cfg.Password_auth, QString::fromUtf8("пароль"));
+    for (const QString& line : log_texts())
+        EXPECT_FALSE(line.contains(QLatin1String("not found"))) << line.toStdString();
+
+    ASSERT_TRUE(salva_dati_programma(*place));
+    const QMap<QString, QString> before = keys_of(ini_items("\xEF\xBB\xBF" + text.toUtf8()));
+    const QMap<QString, QString> after = keys_of(ini_items(read_ini()));
+    // Filled from the boiler option file at each connection, or kept in
+    // memory only: written, never read back.
+    const QStringList not_read_back{"[PATH]/CUSTOM_SIGNAL_FILE", "[PATH]/CUSTOM_ALARM_FILE", "[EMAIL]/BRECEIPT",
+                                    "[EMAIL]/BPOPLOGIN"};
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(after.value(it.key(), QStringLiteral("(missing)")), it.value()) << it.key().toStdString();
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        EXPECT_TRUE(before.contains(it.key()) || not_read_back.contains(it.key())) << it.key().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(read_ini()).contains(QLatin1String("; the USB adapter\r\n3=/dev/ttyUSB0\r\n")));
+    EXPECT_TRUE(QDir(program_settings.program_path).entryList({"quarvel.ini.*"}, QDir::Files).isEmpty())
+        << "a file the program read is not kept aside";
+}
+
+// A settings file the program cannot read is never replaced by the settings
+// of a start without it: it is kept aside under a name that says so, the user
+// is told (in a box unless asked not to), and a new file is written.
+TEST_F(SettingsFile, AFileTheProgramCannotReadIsKeptAsideAndTheUserTold)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"more than 300 items", items(301)},
+        {"UTF-16 big-endian", QByteArray("\xFE\xFF\0[\0G\0L\0O\0B\0A\0L\0]\0\r\0\n", 22)},
+        {"UTF-16LE without its mark", utf16le_with_mark("[GLOBAL]\r\nMDI_LEFT=1500\r\n").mid(2)},
+        {"not UTF-8 behind the UTF-8 mark", QByteArray("\xEF\xBB\xBF[GLOBAL]\r\nMDI_LEFT=\xC3\x28\r\n")},
+    };
+    for (const bool show : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.name) + (show ? ", shown" : ", not shown");
+            QDir prog(program_settings.program_path);
+            for (const QString& n : prog.entryList(QDir::Files))
+                prog.remove(n);
+            notes.messages.clear();
+            notes.titles.clear();
+            write_ini(c.bytes);
+            SettingsFileStatus status{};
+            EXPECT_EQ(load(&status), 0) << what;
+            EXPECT_NE(status, SettingsFileStatus::Read) << what;
+            dati_programma_mancanti();
+
+            ASSERT_TRUE(salva_dati_programma(kPlace, show)) << what;
+            const QStringList aside = prog.entryList({"quarvel.ini.unreadable-*"}, QDir::Files);
+            ASSERT_EQ(aside.size(), 1) << what;
+            EXPECT_EQ(read_file(prog.filePath(aside.at(0))), c.bytes) << what << ": the user's file, byte for byte";
+            EXPECT_TRUE(read_ini().startsWith("\xEF\xBB\xBF[GLOBAL]\r\n")) << what;
+            const auto told = [&](const QString& line) { return line.contains(aside.at(0)); };
+            const QStringList log = log_texts();
+            EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), told)) << what;
+            EXPECT_EQ(notes.messages.size(), show ? 1 : 0) << what;
+            if (show && !notes.messages.isEmpty()) {
+                EXPECT_TRUE(told(notes.messages.at(0))) << what << ": " << notes.messages.at(0).toStdString();
+                EXPECT_EQ(notes.titles.at(0), "Quarvel") << what;
+            }
+
+            // The new file is the program's own: the next write replaces it.
+            ASSERT_TRUE(salva_dati_programma(kPlace, show)) << what;
+            EXPECT_EQ(prog.entryList({"quarvel.ini.unreadable-*"}, QDir::Files).size(), 1) << what;
+        }
+    }
+}
+
+// A file read at start-up that cannot be read when the settings are written
+// (saved over by another editor meanwhile) is kept aside as well.
+TEST_F(SettingsFile, AFileSpoiltWhileTheProgramRunsIsKeptAside)
+{
+    write_ini("[GLOBAL]\r\nMDI_MODE=0\r\n");
+    ASSERT_EQ(load(), 300);
+    carica_dati_programma({});
+    const QByteArray spoilt = utf16le_with_mark("[GLOBAL]\r\nMDI_LEFT=1500\r\n").mid(2);
+    write_ini(spoilt);
+    ASSERT_TRUE(salva_dati_programma(kPlace));
+    const QStringList aside =
+        QDir(program_settings.program_path).entryList({"quarvel.ini.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(read_file(program_settings.program_path + aside.at(0)), spoilt);
+    EXPECT_EQ(notes.messages.size(), 1);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -144,7 +145,7 @@ protected:
     // the number of drops tried. The poll tick is held meanwhile and each
     // accepted drop sent at once, so the queue never fills and drops no write
     // unseen.
-    static int drop_every_field(DataWindow* w)
+    int drop_every_field(DataWindow* w)
     {
         read_controller(w);
         link_ports.Timer1->set_enabled(false);
@@ -158,15 +159,39 @@ protected:
                 if (!field)
                     continue;
                 ++tried;
-                if (w->drop_from(field))
+                if (w->drop_from(field)) {
                     invia_coda_comandi();
+                    // A drop that wrote ends what an earlier refusal told.
+                    if (refusal_shown_) {
+                        EXPECT_TRUE(wait_until(
+                            [&] { return panel()->text().isEmpty() && panel()->toolTip().isEmpty(); }, 5000))
+                            << w->objectName().toStdString() << ", " << field->objectName().toStdString()
+                            << " wrote; the panel still shows \"" << panel()->text().toStdString() << "\"";
+                    }
+                    refusal_shown_ = false;
+                    ++wrote_;
+                } else if (!w->drop_refused().isEmpty() && window->pannello(kDropStatusPanel) == w->drop_refused()) {
+                    // The reason is read whole on the status bar, however
+                    // narrow the panel: under the mouse pointer.
+                    const QString refusal = w->drop_refused();
+                    EXPECT_TRUE(wait_until([&] { return panel()->toolTip() == refusal; }, 5000))
+                        << "\"" << refusal.toStdString() << "\" reads \"" << panel()->text().toStdString()
+                        << "\", tooltip \"" << panel()->toolTip().toStdString() << "\"";
+                    ++refused_;
+                    refusal_shown_ = true;
+                }
             }
         }
         link_ports.Timer1->set_enabled(true);
         return tried;
     }
 
+    QLabel* panel() const { return window->pannello_label(kDropStatusPanel); }
+
     std::unique_ptr<ControllerSimProcess> sim_;
+    int wrote_ = 0;
+    int refused_ = 0;
+    bool refusal_shown_ = false;
 };
 
 TEST_F(DropSweep, EveryDropWritesOnlyRegistersThePoorerControllerHasWithTheFilesValue)
@@ -195,15 +220,11 @@ TEST_F(DropSweep, EveryDropWritesOnlyRegistersThePoorerControllerHasWithTheFiles
             }
             windows_with_drops << name;
             const int before = sim_->writes().size();
+            const int refused_before = refused_;
             const int tried = drop_every_field(w);
             EXPECT_GT(tried, 0) << name.toStdString() << " offers no file record to drop (" << p.what << ")";
-            // The last refusal stands in the status bar's drag-and-drop panel.
-            if (!w->drop_refused().isEmpty()) {
-                const QString refusal = w->drop_refused();
-                EXPECT_TRUE(wait_until([&] { return window->pannello(kDropStatusPanel) == refusal; }, 5000))
-                    << name.toStdString() << ": \"" << refusal.toStdString() << "\" not on the status bar";
+            if (refused_ > refused_before)
                 ++refused_windows;
-            }
             EXPECT_TRUE(wait_until([] { return coda_pendenti == 0; }, 10000));
             registry.unload(name);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -222,6 +243,31 @@ TEST_F(DropSweep, EveryDropWritesOnlyRegistersThePoorerControllerHasWithTheFiles
         EXPECT_GT(written, 0) << "nothing at all was dropped onto the controller of " << p.what;
         EXPECT_GT(refused_windows, 0) << "no drop refused on the controller of " << p.what;
     }
+    EXPECT_GT(wrote_, 0);
+    EXPECT_GT(refused_, 0);
+}
+
+// An export killed mid-write leaves its hidden temporary; export names carry
+// a time stamp, so the next export (another name) into the folder takes it
+// away. Another file's write still running keeps its temporary.
+TEST_F(DropSweep, AKilledExportsLeftoverGoesAtTheNextExport)
+{
+    start();
+    connect_to(kRichSeed);
+    const QString out = data_path("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString leftover = QDir(out).filePath(QStringLiteral(".Setup_000000_20261214_101500.txt.part-Qk3ZrT"));
+    write_file(leftover, "[HEADER]\r\nVersion=");
+    QWidget* w = window->finestre().show(QStringLiteral("Export_ricette"));
+    ASSERT_NE(w, nullptr);
+    w->findChild<QLineEdit*>(QStringLiteral("Dir1"))->setText(out);
+    w->findChild<QLineEdit*>(QStringLiteral("Export_ricette"))->setText(QStringLiteral("1"));
+    w->findChild<QPushButton*>(QStringLiteral("Export_file"))->click();
+    const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(files.first().startsWith(QLatin1Char('.'))) << files.first().toStdString();
+    EXPECT_FALSE(QFile::exists(leftover));
+    window->finestre().unload(QStringLiteral("Export_ricette"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "coreui/windowfonts.h"
 #include "core/wait.h"
 
+#include "mainwin/logointro.h"
 #include "tests/mainwin/window/startedmainwindow.h"
 
 #include <QAbstractButton>
@@ -17,12 +18,25 @@
 #include <QPixmap>
 #include <QWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <map>
 
 namespace {
 
 class EveryWindow : public StartedMainWindow {};
+
+// The MDI frame a child window lives in (a window larger than the window area
+// sits in a scroll area inside it); none for a window of its own.
+QMdiSubWindow* frame_of(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p != nullptr && !p->isWindow(); p = p->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
+            return frame;
+    return nullptr;
+}
 
 // A window unloads itself through its own close button (the windows name it
 // Close_win) or, without one, as that button does: it closes itself.
@@ -44,7 +58,7 @@ TEST_F(EveryWindow, AWindowThatUnloadsItselfTakesItsFrameAlong)
             const std::string how = name.toStdString() + (title_bar ? " by the title bar" : " by its own close");
             QPointer<QWidget> w = registry.show(name);
             ASSERT_FALSE(w.isNull()) << how;
-            QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            QPointer<QMdiSubWindow> frame = frame_of(w);
             if (title_bar && frame)
                 frame->close();
             else
@@ -83,7 +97,7 @@ TEST_F(EveryWindow, EveryWindowOpensInsideTheWindowArea)
             const auto where = [](const QRect& r) {
                 return QStringLiteral(" at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
             };
-            if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            if (auto* frame = frame_of(w)) {
                 const QRect r = frame->geometry();
                 const bool fits = r.width() <= room.width() && r.height() <= room.height();
                 const bool inside = fits ? room.contains(r) : room.contains(r.topLeft());
@@ -99,6 +113,58 @@ TEST_F(EveryWindow, EveryWindowOpensInsideTheWindowArea)
         }
     }
     EXPECT_EQ(outside, QStringList{}) << outside.join(QLatin1Char('\n')).toStdString();
+}
+
+// In the main window at its designed size (956 x 713) every child window opens
+// with its title bar and close button inside the window area, sized down to
+// the area where its design is larger, with scroll bars of its own for the
+// rest; none needs the area scrolled first.
+TEST_F(EveryWindow, EveryChildWindowOpensWithItsCloseButtonInSight)
+{
+    start();
+    window->resize(twips_to_pixels(14340), twips_to_pixels(10695));
+    ASSERT_EQ(window->size(), QSize(956, 713));
+    process_pending_events();
+    QMdiArea* area = window->mdi_area();
+    QStringList out_of_sight;
+    WindowRegistry& registry = window->finestre();
+    for (const QString& name : registry.names()) {
+        QWidget* w = registry.show(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        process_pending_events();
+        if (auto* frame = frame_of(w)) {
+            const QRect room(QPoint(0, 0), area->viewport()->size());
+            QStyleOptionTitleBar title;
+            title.initFrom(frame);
+            title.rect = QRect(0, 0, frame->width(),
+                               frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame));
+            title.subControls = QStyle::SC_All;
+            title.titleBarFlags = frame->windowFlags();
+            const QRect close_button =
+                frame->style()
+                    ->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, frame)
+                    .translated(frame->geometry().topLeft());
+            // What the frame cannot show is reached by the window's own scroll bars.
+            const bool cut = w->width() > frame->widget()->width() || w->height() > frame->widget()->height();
+            if (cut && !qobject_cast<QScrollArea*>(frame->widget()))
+                out_of_sight.append(name + QStringLiteral(": cut off by its frame, with no scroll bars"));
+            const QRect title_bar(frame->geometry().topLeft(), QSize(frame->width(), title.rect.height()));
+            if (!room.contains(title_bar) || close_button.isEmpty() || !room.contains(close_button))
+                out_of_sight.append(QStringLiteral("%1: frame %2,%3 %4x%5, close button at %6,%7, area %8x%9")
+                                        .arg(name)
+                                        .arg(frame->x())
+                                        .arg(frame->y())
+                                        .arg(frame->width())
+                                        .arg(frame->height())
+                                        .arg(close_button.x())
+                                        .arg(close_button.y())
+                                        .arg(room.width())
+                                        .arg(room.height()));
+        }
+        registry.unload(name);
+        process_pending_events();
+    }
+    EXPECT_EQ(out_of_sight, QStringList{}) << out_of_sight.join(QLatin1Char('\n')).toStdString();
 }
 
 // Pictures of the screen with each window a user opens first, for a person to

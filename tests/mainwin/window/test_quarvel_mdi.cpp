@@ -265,6 +265,38 @@ TEST_F(MainWindowWithChildren, ChildKeepsItsDesignedSizeWhenRestored)
     EXPECT_GE(f->widget()->height(), 300);
 }
 
+// A window that sizes its own frame after it opened (the boiler to its
+// picture, a status window to its contents) is held to the window area's
+// width, so its close button stays in sight; it may still grow downwards.
+TEST_F(MainWindowWithChildren, AWindowThatWidensItsFrameKeepsItsCloseButtonInSight)
+{
+    window->finestre().register_window("Grows", [] {
+        auto* w = new QWidget;
+        w->setGeometry(0, 0, 300, 200);
+        return w;
+    });
+    start();
+    window->Timer_intro_Timer();
+    QWidget* w = window->finestre().show("Grows");
+    process_pending_events();
+    QMdiSubWindow* f = frame("Grows");
+    ASSERT_NE(f, nullptr);
+    const int room = window->mdi_area()->viewport()->width();
+    const int height = f->height();
+    f->resize(room + 600, height + 900);
+    process_pending_events();
+    EXPECT_LE(f->width(), room) << "frame " << f->width() << " wide in an area of " << room;
+    EXPECT_EQ(f->height(), height + 900) << "the height is free: the area scrolls down to it";
+    EXPECT_EQ(w->parentWidget(), f);
+
+    // A larger main window lets it be as wide as the larger area.
+    window->resize(window->width() + 200, window->height());
+    process_pending_events();
+    f->resize(window->mdi_area()->viewport()->width(), f->height());
+    process_pending_events();
+    EXPECT_EQ(f->width(), window->mdi_area()->viewport()->width());
+}
+
 TEST_F(MainWindowWithChildren, SplashEndWithoutALinkOpensNothing)
 {
     write_ini("[SMS_server]\r\nSMS_SERVER_COM=3\r\nSMS_SERVER_ACTIVE=True\r\n"
@@ -415,7 +447,10 @@ TEST_F(MainWindow, ShutDownWriteFailureIsLoggedAndShownWhileTheWindowIsUp)
     }
 }
 
-TEST_F(MainWindow, OverLongSettingsFileIsLeftUntouched)
+// A settings file the start-up could not read is not written over at the
+// end: it is kept aside, the user is told, and the settings of the run go
+// into a new file.
+TEST_F(MainWindow, OverLongSettingsFileIsKeptAsideAndTheUserTold)
 {
     QByteArray too_long = "[GLOBAL]\r\nfont_text_combo=Arial\r\n";
     for (int i = 0; i < 300; ++i)
@@ -428,9 +463,12 @@ TEST_F(MainWindow, OverLongSettingsFileIsLeftUntouched)
     EXPECT_EQ(program_settings.DATABASE, "vormex.mdb");
     EXPECT_EQ(program_settings.font_text_combo, "") << "treated as missing";
     window->close();
-    EXPECT_EQ(read_ini(), too_long);
-    EXPECT_EQ(count("salva_dati_programma(): " + ini_path() + " left as it is: it could not be read at start-up"),
-              1);
+    const QStringList aside = QDir(program_folder).entryList({"quarvel.ini.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(read_file(QDir(program_folder).filePath(aside.at(0))), too_long);
+    EXPECT_TRUE(read_ini().contains("DATABASE=vormex.mdb\r\n"));
+    ASSERT_EQ(notes.messages.size(), 1) << "the window was up: the user is told in a box";
+    EXPECT_TRUE(notes.messages.at(0).contains(aside.at(0))) << notes.messages.at(0).toStdString();
     EXPECT_EQ(count("Program terminated correct"), 1);
 }
 
@@ -442,6 +480,37 @@ TEST_F(MainWindow, UnreadableSettingsFileIsLeftUntouched)
     EXPECT_TRUE(QFileInfo(ini_path()).isDir());
     EXPECT_EQ(count("salva_dati_programma(): " + ini_path() + " left as it is: it could not be read at start-up"),
               1);
+}
+
+// A stored width or height of 0, below 0 or no number is no size: the window
+// opens at its designed size (956 x 713, within the screen as a stored size
+// of 14340 x 10695 twips does), not squeezed to its menu.
+TEST_F(MainWindow, NoSizeInTheSettingsFileGivesTheDesignedSize)
+{
+    ASSERT_EQ(QSize(twips_to_pixels(14340), twips_to_pixels(10695)), QSize(956, 713));
+    const auto started_with = [&](const QByteArray& width, const QByteArray& height) {
+        window = std::make_unique<Quarvel_mdi>();
+        write_ini("[GLOBAL]\r\nMDI_TOP=0\r\nMDI_LEFT=0\r\nMDI_WIDTH=" + width + "\r\nMDI_HEIGHT=" + height +
+                  "\r\nMDI_MODE=0\r\n");
+        start();
+        process_pending_events();
+        const QSize size = window->size();
+        window->close();
+        window.reset();
+        return size;
+    };
+    const QSize designed = started_with("14340", "10695");
+    const QSize given(twips_to_pixels(6000), twips_to_pixels(4500));
+    const struct {
+        const char* width;
+        const char* height;
+    } cases[] = {{"0", "0"}, {"-9000", "-6000"}, {"abc", "x1"}, {"", ""}, {"0", "4500"}, {"6000", "-1"}};
+    for (const auto& c : cases) {
+        const std::string what = std::string("MDI_WIDTH=") + c.width + " MDI_HEIGHT=" + c.height;
+        const QSize size = started_with(c.width, c.height);
+        EXPECT_EQ(size.width(), QByteArray(c.width).toInt() > 0 ? given.width() : designed.width()) << what;
+        EXPECT_EQ(size.height(), QByteArray(c.height).toInt() > 0 ? given.height() : designed.height()) << what;
+    }
 }
 
 // A new label with the panel's design text, font, frame and text format

@@ -1,0 +1,144 @@
+// The real program and its settings file "quarvel.ini", ended by SIGTERM as a
+// service manager or a logout ends it: every line the user wrote comes back,
+// whatever the file's encoding, whenever the user wrote it, and a file the
+// program cannot read is kept aside, never written over.
+
+#include "core/wait.h"
+#include "tests/app/programfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+
+namespace {
+
+class ProgramSettings : public ProgramFixture {
+protected:
+    QString settings() const { return QDir(program_folder()).filePath(QStringLiteral("quarvel.ini")); }
+
+    // Starts the program and waits until its start-up has read the settings.
+    bool start(QProcess& program)
+    {
+        const auto starts = [&] {
+            int n = 0;
+            for (const QString& line : program_log())
+                n += line.contains(QLatin1String("* Start program*")) ? 1 : 0;
+            return n;
+        };
+        const int before = starts();
+        start_program(program, {QStringLiteral("-W"), QStringLiteral("http://127.0.0.1:9")});
+        return program.waitForStarted(5000) && wait_until([&] { return starts() > before; }, 30000);
+    }
+    static bool sigterm(QProcess& program)
+    {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        return program.waitForFinished(15000) && program.exitStatus() == QProcess::NormalExit;
+    }
+    // The lines of the file the shut-down wrote (UTF-8 behind its mark).
+    QStringList written_lines() const
+    {
+        QByteArray bytes = read_file(settings());
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes = bytes.mid(3);
+        return QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    }
+};
+
+QByteArray utf16le_with_mark(const QString& text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        out += char(c.unicode() & 0xFF);
+        out += char(c.unicode() >> 8);
+    }
+    return out;
+}
+
+// The port lines a user writes: in the section the program wrote, in a second
+// section after it, with comments, and while the program runs. Not one is
+// lost at the shut-down.
+TEST_F(ProgramSettings, NoSerialPortLineTheUserWroteIsLost)
+{
+    struct Case {
+        const char* what;
+        QByteArray at_start;
+        QByteArray added_while_running; // appended to the file while the program runs
+        QStringList user_lines;
+    };
+    const QByteArray base = "[GLOBAL]\r\nMDI_MODE=0\r\n";
+    const Case cases[] = {
+        {"a second section after the empty one the program writes",
+         base + "[Serial_ports]\r\n\r\n[Serial_ports]\r\n; USB adapter of the boiler room\r\n4=/dev/ttyUSB0\r\n", "",
+         {"; USB adapter of the boiler room", "4=/dev/ttyUSB0"}},
+        {"a line added while the program runs", base + "[Serial_ports]\r\n; adapters\r\n1=/dev/ttyUSB0\r\n",
+         "7=/dev/ttyACM0 ; modem plugged in now\r\n",
+         {"; adapters", "1=/dev/ttyUSB0", "7=/dev/ttyACM0 ; modem plugged in now"}},
+        {"a section appended while the program runs", base + "[Serial_ports]\r\n",
+         "[Serial_ports]\r\n; added later\r\n9=/dev/ttyUSB3\r\nnot a port line\r\n",
+         {"; added later", "9=/dev/ttyUSB3", "not a port line"}},
+        {"comments and unknown lines between ports",
+         base + "[Serial_ports]\r\n;first\r\n2=/dev/ttyUSB1 ; left\r\nCOM5=/dev/ttyUSB2\r\n3=\r\n",
+         "",
+         {";first", "2=/dev/ttyUSB1 ; left", "COM5=/dev/ttyUSB2", "3="}},
+    };
+    for (const Case& c : cases) {
+        write_file(settings(), c.at_start);
+        QProcess program;
+        ASSERT_TRUE(start(program)) << c.what;
+        if (!c.added_while_running.isEmpty()) {
+            QFile f(settings());
+            ASSERT_TRUE(f.open(QIODevice::Append)) << c.what;
+            f.write(c.added_while_running);
+        }
+        ASSERT_TRUE(sigterm(program)) << c.what;
+        const QStringList written = written_lines();
+        const qsizetype section = written.indexOf(QStringLiteral("[Serial_ports]"));
+        ASSERT_GE(section, 0) << c.what;
+        const QStringList lines = written.mid(section + 1);
+        for (const QString& line : c.user_lines)
+            EXPECT_TRUE(lines.contains(line)) << c.what << ": \"" << line.toStdString() << "\" lost\n"
+                                              << written.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A file Notepad saved as "Unicode" is read and written back with every key.
+TEST_F(ProgramSettings, NotepadUnicodeFileKeepsEveryKey)
+{
+    write_file(settings(), utf16le_with_mark(QString::fromUtf8("[GLOBAL]\r\nMDI_TOP=1500\r\nMDI_LEFT=1500\r\n"
+                                                               "MDI_WIDTH=6000\r\nMDI_HEIGHT=4500\r\nMDI_MODE=0\r\n"
+                                                               "[Email]\r\nSMTPHost=smtp.città.it\r\n"
+                                                               "From_Name=Zoë Łukasiewicz\r\n")));
+    QProcess program;
+    ASSERT_TRUE(start(program));
+    ASSERT_TRUE(sigterm(program));
+    const QStringList written = written_lines();
+    for (const char* line : {"MDI_LEFT=1500", "MDI_TOP=1500", "MDI_WIDTH=6000", "MDI_HEIGHT=4500",
+                             "SMTPHost=smtp.città.it", "From_Name=Zoë Łukasiewicz"})
+        EXPECT_TRUE(written.contains(QString::fromUtf8(line))) << line << "\n"
+                                                               << written.join(QLatin1Char('\n')).toStdString();
+    for (const QString& line : program_log())
+        EXPECT_FALSE(line.contains(QLatin1String("Section: [GLOBAL] not found"))) << line.toStdString();
+}
+
+// A file the program cannot read is kept aside at the shut-down a signal
+// asks for, and the log tells where; no box waits at that end.
+TEST_F(ProgramSettings, AnUnreadableFileIsKeptAsideAtASignalsEnd)
+{
+    const QByteArray big_endian("\xFE\xFF\0[\0G\0L\0O\0B\0A\0L\0]\0\r\0\n\0M\0D\0I\0_\0M\0O\0D\0E\0=\0\x30\0\r\0\n", 46);
+    write_file(settings(), big_endian);
+    QProcess program;
+    ASSERT_TRUE(start(program));
+    ASSERT_TRUE(sigterm(program));
+    const QStringList aside = QDir(program_folder()).entryList({"quarvel.ini.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(read_file(QDir(program_folder()).filePath(aside.first())), big_endian);
+    EXPECT_TRUE(read_file(settings()).startsWith("\xEF\xBB\xBF[GLOBAL]\r\n"));
+    bool told = false;
+    for (const QString& line : program_log())
+        told = told || line.contains(aside.first());
+    EXPECT_TRUE(told) << program_log().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
