@@ -446,7 +446,7 @@ TEST_F(LayoutFile, SaveThatFailsKeepsTheOldFileAndSaysWhy)
 }
 
 // A save that was killed left its temporary file beside the layout file; the
-// next save of that file removes it.
+// next save into that folder removes it, and any other file's left there.
 TEST_F(LayoutFile, LeftoverOfAKilledSaveGoesAtTheNextSave)
 {
     const QString name = QFileInfo(own_file()).fileName();
@@ -458,7 +458,7 @@ TEST_F(LayoutFile, LeftoverOfAKilledSaveGoesAtTheNextSave)
     open_linked();
     key(panel(), Qt::Key_F10);
     EXPECT_FALSE(QFile::exists(leftover));
-    EXPECT_TRUE(QFile::exists(other)) << "another file's temporary stays";
+    EXPECT_FALSE(QFile::exists(other)) << "another file's leftover goes too";
     EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
 }
 
