@@ -1,8 +1,8 @@
 #pragma once
 // How the program ends. The main window's close (its close box, the exit
-// menu, SIGTERM, SIGINT, SIGHUP) can come while a message box, a dialog or a wait is
-// open, that is inside a local event loop that some window's code started
-// from a timer, a socket or a click and will return into. The close then
+// menu, SIGTERM, SIGINT, SIGHUP) can come while a message box, a dialog or a
+// wait is open, that is inside a local event loop that some window's code
+// started from a timer, a socket or a click and will return into. The close then
 // ends those first: the boxes and dialogs are dismissed as Cancel (or their
 // only button), the waits end as at their deadline, every local loop returns
 // and the main loop after them; the shut-down runs once after that, with no

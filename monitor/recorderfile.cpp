@@ -202,12 +202,12 @@ QStringList compact_fields(const CompactValues& v)
             value_v(v.pres_camera, 1)};
 }
 
-// The note as the one field it is in its row. Written as typed, but for what
-// would move the row's later values out of their columns: the file's own
-// separator ";" (written as ","), a line break, which would end the row, and
-// a tab, a separator to many spreadsheets (each written as a blank, a CR LF
-// pair as one), and the double quote, which opens a quoted field to them
-// (written as "'").
+// The note as the one field it is in its row: written as typed, but for the
+// characters that would move the row's later values out of their columns.
+// The file's own separator ";" is written as ","; a line break (which would
+// end the row) and a tab (a separator to many spreadsheets) as a blank, a
+// CR LF pair as one; a double quote (which opens a quoted field to a
+// spreadsheet) as "'".
 QString note_field(const QString& note)
 {
     QString field;

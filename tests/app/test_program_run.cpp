@@ -63,9 +63,11 @@ TEST_F(ProgramRun, AutomaticConnectionPollsAndClosesCleanlyOnEachEndingSignal)
                                 QStringLiteral("http://127.0.0.1:9")});
         ASSERT_TRUE(program.waitForStarted(5000));
 
-        EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 passwords=ok"), 15000)) << sim.lines().join('\n').toStdString();
+        EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 passwords=ok"), 15000))
+            << sim.lines().join('\n').toStdString();
         // The poll tick asks the runtime block (holding registers from 0) once the splash is over.
-        EXPECT_TRUE(sim.wait_line(QStringLiteral("READ fc=3 addr=0 "), 15000)) << sim.lines().join('\n').toStdString();
+        EXPECT_TRUE(sim.wait_line(QStringLiteral("READ fc=3 addr=0 "), 15000))
+            << sim.lines().join('\n').toStdString();
 
         ::kill(static_cast<pid_t>(program.processId()), c.signal);
         ASSERT_TRUE(program.waitForFinished(15000));
@@ -97,8 +99,8 @@ TEST_F(ProgramRun, AutomaticConnectionPollsAndClosesCleanlyOnEachEndingSignal)
         EXPECT_TRUE(settings.readAll().contains("[Sondalog]")) << "the settings were written whole";
 
         init_localdb();
-        const auto rows =
-            LocalDb::query(QStringLiteral("SELECT Qvserial, FW_VER, MB_VER FROM customer WHERE codice = ?"), {c.customer});
+        const auto rows = LocalDb::query(
+            QStringLiteral("SELECT Qvserial, FW_VER, MB_VER FROM customer WHERE codice = ?"), {c.customer});
         ASSERT_TRUE(rows.ok);
         ASSERT_EQ(rows.rows.size(), 1);
         EXPECT_EQ(rows.rows[0].value(0).toString().trimmed(), "0011223344AA");

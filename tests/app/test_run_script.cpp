@@ -82,8 +82,8 @@ TEST_F(RunScript, CtrlCOrAClosedTerminalEndsTheProgramAsTheExitMenuThenTheDispla
         EXPECT_EQ(log.count("Program terminated correct"), 1);
         EXPECT_TRUE(QFile::exists(root + "/build-app/app/quarvel.ini")) << "the settings were written";
         // Xvfb removes its lock file when it ends.
-        EXPECT_TRUE(wait_until([&] { return !QFile::exists("/tmp/.X" + display.captured(1) + "-lock"); }, 10000))
-            << "the virtual display ended";
+        const QString lock = "/tmp/.X" + display.captured(1) + "-lock";
+        EXPECT_TRUE(wait_until([&] { return !QFile::exists(lock); }, 10000)) << "the virtual display ended";
     }
 }
 

@@ -240,7 +240,8 @@ std::optional<QList<std::pair<int, QString>>> csv_notes(const QString& path)
     const QString script = QStringLiteral(
         "import csv, json, sys\n"
         "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
-        "    print(json.dumps([[len(r), r[2] if len(r) > 2 else ''] for r in csv.reader(f, delimiter=';')]))\n");
+        "    rows = csv.reader(f, delimiter=';')\n"
+        "    print(json.dumps([[len(r), r[2] if len(r) > 2 else ''] for r in rows]))\n");
     QProcess p;
     p.start(python, {QStringLiteral("-c"), script, path});
     if (!p.waitForFinished(60000))
@@ -290,8 +291,9 @@ TEST_F(Recorder, NoteStaysInItsFieldWhateverItHolds)
         GTEST_SKIP() << "python3 is not installed";
     ASSERT_EQ(read->size(), static_cast<qsizetype>(std::size(cases)) + 1) << "rows as a spreadsheet reads them";
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(read->at(static_cast<qsizetype>(i) + 1).first, columns) << cases[i].typed;
-        EXPECT_EQ(read->at(static_cast<qsizetype>(i) + 1).second, QString::fromUtf8(cases[i].field)) << cases[i].typed;
+        const auto& [fields, note] = read->at(static_cast<qsizetype>(i) + 1);
+        EXPECT_EQ(fields, columns) << cases[i].typed;
+        EXPECT_EQ(note, QString::fromUtf8(cases[i].field)) << cases[i].typed;
     }
 }
 

@@ -218,7 +218,8 @@ void XServer::click(QPoint on_screen)
 
 void XServer::move(std::uint32_t window, QPoint on_screen)
 {
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(on_screen.x()), static_cast<std::uint32_t>(on_screen.y())};
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(on_screen.x()),
+                                    static_cast<std::uint32_t>(on_screen.y())};
     xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(c_);
 }
