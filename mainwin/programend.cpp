@@ -57,6 +57,11 @@ void close_on_signals(Quarvel_mdi& window)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // The hang-up of the terminal or session that started the program, unless
+    // it was started to outlive it (nohup): then the hang-up stays ignored.
+    struct sigaction hangup {};
+    if (::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &action, nullptr);
 }
 
 int run_main_loop(Quarvel_mdi& window)

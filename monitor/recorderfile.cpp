@@ -202,6 +202,32 @@ QStringList compact_fields(const CompactValues& v)
             value_v(v.pres_camera, 1)};
 }
 
+// The note as the one field it is in its row: written as typed, but for the
+// characters that would move the row's later values out of their columns.
+// The file's own separator ";" is written as ","; a line break (which would
+// end the row) and a tab (a separator to many spreadsheets) as a blank, a
+// CR LF pair as one; a double quote (which opens a quoted field to a
+// spreadsheet) as "'".
+QString note_field(const QString& note)
+{
+    QString field;
+    field.reserve(note.size());
+    for (qsizetype i = 0; i < note.size(); ++i) {
+        const QChar c = note[i];
+        if (c == u';')
+            field += u',';
+        else if (c == u'"')
+            field += u'\'';
+        else if (c.unicode() < 0x20) {
+            field += u' ';
+            if (c == u'\r' && i + 1 < note.size() && note[i + 1] == u'\n')
+                ++i;
+        } else
+            field += c;
+    }
+    return field;
+}
+
 } // namespace
 
 QString value_v(qint16 x, float scale)
@@ -289,7 +315,7 @@ QString recorder_row(const RecorderData& data, const QString& note, const QDateT
     const QTime t = local.time();
     QStringList fields{QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year()),
                        QStringLiteral("%1:%2:%3").arg(t.hour()).arg(t.minute()).arg(t.second(), 2, 10, QLatin1Char('0')),
-                       note};
+                       note_field(note)};
     if (data.tipo_scheda >= kFirstFullSizeType)
         fields += full_size_fields(data);
     else if (data.tipo_scheda == kCompactType)

@@ -67,6 +67,8 @@ QString recorder_file_path(const QDateTime& local);
 // The header line: the fixed part and the columns of the devices.
 QString recorder_header(const RecorderDevices& devices);
 // One row: date, time, note, the controller's fields by its kind, the devices'.
+// The note stays one field: its ";" are written as ",", its line breaks and
+// tabs as blanks, its double quotes as "'".
 QString recorder_row(const RecorderData& data, const QString& note, const QDateTime& local);
 // A line as stored: Windows-1252, ended by CR LF.
 QByteArray recorder_line(const QString& text);

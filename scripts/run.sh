@@ -28,10 +28,11 @@ read -r display_no <&3
 export DISPLAY=":$display_no"
 "$app" "$@" &
 app_pid=$!
-# Ctrl+C or a TERM to this script close the program as its Exit menu does:
-# the signal is passed on to the program (a Ctrl+C in the terminal also
-# reaches it directly; it closes once).
-trap 'kill -TERM "$app_pid" 2>/dev/null || true' INT TERM
+# Ctrl+C, a TERM to this script or the hang-up of its terminal (closed, or
+# its session ended) close the program as its Exit menu does: the signal is
+# passed on to the program (a Ctrl+C or a hang-up in the terminal also reaches
+# it directly; it closes once), and the display stops after it.
+trap 'kill -TERM "$app_pid" 2>/dev/null || true' INT TERM HUP
 cat <<TEXT
 No display found: Quarvel runs on the virtual display $DISPLAY (Xvfb), so no
 window appears here.

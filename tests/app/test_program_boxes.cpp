@@ -224,6 +224,36 @@ std::optional<QPoint> point_on_a_line(XServer& x, std::uint32_t charts)
     return std::nullopt;
 }
 
+// Shares, in per cent, of a picture's pixels that are light (a box's face) or
+// dark (its letters).
+int share(const QImage& image, bool light)
+{
+    if (image.isNull() || image.width() * image.height() == 0)
+        return 0;
+    qint64 n = 0;
+    for (int py = 0; py < image.height(); ++py) {
+        for (int px = 0; px < image.width(); ++px) {
+            const int v = qGray(image.pixel(px, py));
+            n += light ? (v > 180 ? 1 : 0) : (v < 100 ? 1 : 0);
+        }
+    }
+    return static_cast<int>(n * 100 / (qint64(image.width()) * image.height()));
+}
+int light_share(const QImage& image)
+{
+    return share(image, true);
+}
+int dark_share(const QImage& image)
+{
+    return share(image, false);
+}
+// A message box as painted: mostly its light face, with some dark letters on it.
+bool shows_text(const QImage& box)
+{
+    const int dark = dark_share(box);
+    return light_share(box) >= 60 && dark >= 1 && dark <= 30;
+}
+
 TEST_F(ProgramBoxes, PointMessageFromAClickOnTheChartThenSigterm)
 {
     // The charts' menu entry with a mnemonic, so the keyboard reaches it.
@@ -251,7 +281,40 @@ TEST_F(ProgramBoxes, PointMessageFromAClickOnTheChartThenSigterm)
     ASSERT_TRUE(on_line.has_value()) << "no line drawn";
 
     x.click(*on_line);
-    ASSERT_NE(x.wait_window(kBoxTitle, kWaitMs), 0u) << "no point message";
+    const std::uint32_t box = x.wait_window(kBoxTitle, kWaitMs);
+    ASSERT_NE(box, 0u) << "no point message";
+    // The box shows its text, as the screen shows it (a light face with dark
+    // letters, not a black square), over the charts window, moved off it and
+    // moved back over it; it looks the same wherever it stands.
+    const QRect first = x.geometry(box);
+    const QRect area = x.geometry(charts);
+    ASSERT_TRUE(area.contains(first.center())) << "the box is not over the charts window";
+    const struct {
+        const char* where;
+        QPoint at;
+    } places[] = {
+        {"over the charts window", first.topLeft()},
+        {"off the charts window", QPoint(area.right() + 10, area.bottom() + 10)},
+        {"back over the charts window", area.topLeft() + QPoint(area.width() / 4, area.height() / 3)},
+    };
+    QImage face; // the box as painted at its first place
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.where);
+        x.move(box, p.at);
+        const auto painted = [&] {
+            const QRect at = x.geometry(box);
+            const QImage shown = x.grab(at);
+            return at.topLeft() == p.at && shows_text(shown) && (face.isNull() || shown == face);
+        };
+        const QDeadlineTimer deadline(kWaitMs);
+        while (!painted() && !deadline.hasExpired())
+            x.wait_event(100);
+        const QImage shown = x.grab(x.geometry(box));
+        EXPECT_TRUE(painted()) << "the point message is not painted: " << light_share(shown) << " % light, "
+                               << dark_share(shown) << " % dark";
+        if (face.isNull())
+            face = shown;
+    }
     terminate_and_check_the_end();
 }
 

@@ -1,6 +1,6 @@
 // The real program, started offscreen with "-C <code>" for a customer whose
 // controller address is the simulator: it logs in, polls, records the
-// connection in the customer's row and closes cleanly on SIGTERM.
+// connection in the customer's row and closes cleanly on SIGTERM and SIGHUP.
 
 #include "core/localdb.h"
 #include "core/programlog.h"
@@ -36,55 +36,78 @@ protected:
     }
 };
 
-TEST_F(ProgramRun, AutomaticConnectionPollsAndClosesCleanly)
+// SIGTERM (a kill, a system shutting down) and SIGHUP (the terminal that
+// started the program closed, the session ended) both end the program as its
+// Exit menu does: once, with status 0, the settings written and the closing
+// lines logged.
+TEST_F(ProgramRun, AutomaticConnectionPollsAndClosesCleanlyOnEachEndingSignal)
 {
-    ControllerSimProcess sim;
-    const quint16 port = sim.start(kSeed, {QStringLiteral("--log-reads")});
-    ASSERT_NE(port, 0);
-    add_customer(12, QStringLiteral("127.0.0.1:%1").arg(port));
+    const struct {
+        const char* name;
+        int signal;
+        int customer;
+    } cases[] = {{"TERM", SIGTERM, 12}, {"HUP", SIGHUP, 13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data_path("Log_program")).removeRecursively();
+        QFile::remove(program_folder() + "/quarvel.ini");
+        QFile::remove(program_folder() + "/quarvel");
+        ControllerSimProcess sim;
+        const quint16 port = sim.start(kSeed, {QStringLiteral("--log-reads")});
+        ASSERT_NE(port, 0);
+        add_customer(c.customer, QStringLiteral("127.0.0.1:%1").arg(port));
 
-    QProcess program;
-    // The maker's web server is a port on loopback where nothing listens.
-    start_program(program, {QStringLiteral("-C"), QStringLiteral("12"), QStringLiteral("-W"),
-                            QStringLiteral("http://127.0.0.1:9")});
-    ASSERT_TRUE(program.waitForStarted(5000));
+        QProcess program;
+        // The maker's web server is a port on loopback where nothing listens.
+        start_program(program, {QStringLiteral("-C"), QString::number(c.customer), QStringLiteral("-W"),
+                                QStringLiteral("http://127.0.0.1:9")});
+        ASSERT_TRUE(program.waitForStarted(5000));
 
-    EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 passwords=ok"), 15000)) << sim.lines().join('\n').toStdString();
-    // The poll tick asks the runtime block (holding registers from 0) once the splash is over.
-    EXPECT_TRUE(sim.wait_line(QStringLiteral("READ fc=3 addr=0 "), 15000)) << sim.lines().join('\n').toStdString();
+        EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 passwords=ok"), 15000))
+            << sim.lines().join('\n').toStdString();
+        // The poll tick asks the runtime block (holding registers from 0) once the splash is over.
+        EXPECT_TRUE(sim.wait_line(QStringLiteral("READ fc=3 addr=0 "), 15000))
+            << sim.lines().join('\n').toStdString();
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(15000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+        ::kill(static_cast<pid_t>(program.processId()), c.signal);
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
 
-    const QStringList log = program_log();
-    const QStringList expected_in_order = {
-        "********************* Start program************************************",
-        "autoconnect_on_load(): By TCP/IP 127.0.0.1:",
-        "Connected with Vormex Fw:2.74 Modbus rev:1.5.3",
-        "chiusura() Program ending....",
-        "closed_connection() Connection closed",
-        "Program terminated correct",
-    };
-    qsizetype at = -1;
-    for (const QString& line : expected_in_order) {
-        qsizetype found = -1;
-        for (qsizetype i = at + 1; i < log.size() && found < 0; ++i)
-            found = log.at(i).startsWith(line) ? i : -1;
-        EXPECT_GT(found, at) << "missing or out of order: " << line.toStdString() << "\n"
-                             << log.join('\n').toStdString();
-        at = std::max(at, found);
+        const QStringList log = program_log();
+        const QStringList expected_in_order = {
+            "********************* Start program************************************",
+            "autoconnect_on_load(): By TCP/IP 127.0.0.1:",
+            "Connected with Vormex Fw:2.74 Modbus rev:1.5.3",
+            "chiusura() Program ending....",
+            "closed_connection() Connection closed",
+            "Program terminated correct",
+        };
+        qsizetype at = -1;
+        for (const QString& line : expected_in_order) {
+            qsizetype found = -1;
+            for (qsizetype i = at + 1; i < log.size() && found < 0; ++i)
+                found = log.at(i).startsWith(line) ? i : -1;
+            EXPECT_GT(found, at) << "missing or out of order: " << line.toStdString() << "\n"
+                                 << log.join('\n').toStdString();
+            at = std::max(at, found);
+        }
+        EXPECT_EQ(log.count("chiusura() Program ending...."), 1);
+        EXPECT_EQ(log.count("Program terminated correct"), 1);
+        QFile settings(program_folder() + "/quarvel.ini");
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << "the settings were written";
+        EXPECT_TRUE(settings.readAll().contains("[Sondalog]")) << "the settings were written whole";
+
+        init_localdb();
+        const auto rows = LocalDb::query(
+            QStringLiteral("SELECT Qvserial, FW_VER, MB_VER FROM customer WHERE codice = ?"), {c.customer});
+        ASSERT_TRUE(rows.ok);
+        ASSERT_EQ(rows.rows.size(), 1);
+        EXPECT_EQ(rows.rows[0].value(0).toString().trimmed(), "0011223344AA");
+        EXPECT_EQ(rows.rows[0].value(1).toString().trimmed(), "2.74");
+        EXPECT_EQ(rows.rows[0].value(2).toString().trimmed(), "1.5.3");
+        chiudi_db();
     }
-
-    init_localdb();
-    const auto rows = LocalDb::query(QStringLiteral("SELECT Qvserial, FW_VER, MB_VER FROM customer WHERE codice = ?"), {12});
-    ASSERT_TRUE(rows.ok);
-    ASSERT_EQ(rows.rows.size(), 1);
-    EXPECT_EQ(rows.rows[0].value(0).toString().trimmed(), "0011223344AA");
-    EXPECT_EQ(rows.rows[0].value(1).toString().trimmed(), "2.74");
-    EXPECT_EQ(rows.rows[0].value(2).toString().trimmed(), "1.5.3");
-    chiudi_db();
 }
 
 } // namespace

@@ -94,6 +94,7 @@ TEST_F(ProgramStartup, SignalWhileAServerFileIsAwaitedEndsTheProgramOnce)
     const SignalCase cases[] = {
         {"TERM", {SIGTERM}},
         {"INT", {SIGINT}},
+        {"HUP", {SIGHUP}},
         {"TERM twice", {SIGTERM, SIGTERM}},
     };
     for (const SignalCase& c : cases) {

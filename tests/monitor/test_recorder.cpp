@@ -12,10 +12,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -222,6 +227,74 @@ TEST_F(Recorder, NoteGoesToTheNextRowOnlyTheLastOne)
     EXPECT_TRUE(lines[1].startsWith("5/3/2024;9:7:03;second;"));
     EXPECT_TRUE(lines[2].startsWith("5/3/2024;9:7:03;;"));
     EXPECT_TRUE(recorder.nota_pendente().isEmpty());
+}
+
+// What a spreadsheet's reader makes of the file: per line its field count and
+// its third field (the note), read by Python's csv reader with ";" between
+// fields and its usual quoting. Nothing when python3 is missing.
+std::optional<QList<std::pair<int, QString>>> csv_notes(const QString& path)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return std::nullopt;
+    const QString script = QStringLiteral(
+        "import csv, json, sys\n"
+        "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
+        "    rows = csv.reader(f, delimiter=';')\n"
+        "    print(json.dumps([[len(r), r[2] if len(r) > 2 else ''] for r in rows]))\n");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), script, path});
+    if (!p.waitForFinished(60000))
+        return QList<std::pair<int, QString>>{};
+    QList<std::pair<int, QString>> lines;
+    for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
+        lines.append({v.toArray().at(0).toInt(), v.toArray().at(1).toString()});
+    return lines;
+}
+
+// A note holds what a technician types or pastes: the file's own ";",
+// quotes, a tab, line breaks. Every row keeps the header's columns and the
+// note stays whole in its one field, for the file's lines and for a
+// spreadsheet's reader alike.
+TEST_F(Recorder, NoteStaysInItsFieldWhateverItHolds)
+{
+    const struct {
+        const char* typed;
+        const char* field; // as the row carries it
+    } cases[] = {
+        {"pulizia; cambio sonda", "pulizia, cambio sonda"},
+        {";;", ",,"},
+        {"sonda \"B\" sostituita", "sonda 'B' sostituita"},
+        {"\"nuova\" sonda; ok", "'nuova' sonda, ok"},
+        {"\"aperta", "'aperta"},
+        {"fumi\t180", "fumi 180"},
+        {"riga 1\r\nriga 2", "riga 1 riga 2"},
+        {"riga 1\nriga 2\rriga 3", "riga 1 riga 2 riga 3"},
+        {"caldaia \xc3\xa8 ferma, ok", "caldaia \xc3\xa8 ferma, ok"},
+    };
+    recorder.start(true);
+    for (const auto& c : cases) {
+        recorder.add_note(QString::fromUtf8(c.typed));
+        tick(true);
+    }
+    const QByteArrayList lines = file_lines();
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(cases)) + 1) << "a note split its row";
+    const qsizetype columns = lines[0].split(';').size();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QByteArrayList fields = lines[static_cast<qsizetype>(i) + 1].split(';');
+        EXPECT_EQ(fields.size(), columns) << cases[i].typed;
+        EXPECT_EQ(QString::fromLatin1(fields.value(2)), QString::fromUtf8(cases[i].field)) << cases[i].typed;
+    }
+
+    const auto read = csv_notes(recorder.nome_file());
+    if (!read)
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_EQ(read->size(), static_cast<qsizetype>(std::size(cases)) + 1) << "rows as a spreadsheet reads them";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& [fields, note] = read->at(static_cast<qsizetype>(i) + 1);
+        EXPECT_EQ(fields, columns) << cases[i].typed;
+        EXPECT_EQ(note, QString::fromUtf8(cases[i].field)) << cases[i].typed;
+    }
 }
 
 TEST_F(Recorder, UnwritableFolderToldOnceAndRetriedUntilItOpens)

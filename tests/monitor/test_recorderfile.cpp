@@ -212,8 +212,8 @@ TEST(RecorderFileCsv, FieldCountsOfTheGoldenFiles)
         const char* name;
         QList<int> counts; // header first
     } cases[] = {
-        {"recorder_full_C.txt", {19, 19, 20, 19}}, // the note's ";" adds a field
-        {"recorder_full_it.txt", {19, 19, 20, 19}},
+        {"recorder_full_C.txt", {19, 19, 19, 19}}, // a note's ";" stays in its field
+        {"recorder_full_it.txt", {19, 19, 19, 19}},
         {"recorder_compact_C.txt", {19, 17, 17}},
         {"recorder_devices_C.txt", {127, 127}},
         {"recorder_devices_it.txt", {127, 127}},

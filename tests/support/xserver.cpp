@@ -216,6 +216,14 @@ void XServer::click(QPoint on_screen)
     xcb_flush(c_);
 }
 
+void XServer::move(std::uint32_t window, QPoint on_screen)
+{
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(on_screen.x()),
+                                    static_cast<std::uint32_t>(on_screen.y())};
+    xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c_);
+}
+
 void XServer::focus(std::uint32_t window)
 {
     xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);

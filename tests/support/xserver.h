@@ -45,6 +45,8 @@ public:
 
     // Moves the pointer there and clicks the left button.
     void click(QPoint on_screen);
+    // Moves a top-level window there, as a user dragging it by its title does.
+    void move(std::uint32_t window, QPoint on_screen);
     // Gives a window the keyboard focus, as a window manager would.
     void focus(std::uint32_t window);
     // Presses the key of that key symbol, with Alt held when asked.

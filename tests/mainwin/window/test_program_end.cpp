@@ -47,7 +47,8 @@ protected:
     }
     void TearDown() override
     {
-        std::signal(SIGTERM, SIG_DFL);
+        for (const int s : {SIGTERM, SIGINT, SIGHUP})
+            std::signal(s, SIG_DFL);
         set_notifier(&notes);
         StartedMainWindow::TearDown();
     }
@@ -128,22 +129,34 @@ TEST_F(ProgramEnd, CloseWithNothingOpenShutsDownFromTheMainLoop)
     EXPECT_FALSE(program_ending());
 }
 
-// A shut-down asked by a signal (a system shutting down) holds on no box: a
-// settings file that cannot be written is logged, not shown.
-TEST_F(ProgramEnd, SigtermShowsNoBoxForASettingsFileThatCannotBeWritten)
+// A shut-down asked by a signal (a system shutting down, the terminal or
+// session that started the program gone) holds on no box: a settings file
+// that cannot be written is logged, not shown.
+TEST_F(ProgramEnd, SignalShowsNoBoxForASettingsFileThatCannotBeWritten)
 {
     set_notifier(&notes);
-    start();
-    close_on_signals(*window);
-    // A folder in the file's place: the new file cannot go there.
-    QFile::remove(ini_path());
-    ASSERT_TRUE(QDir().mkdir(ini_path()));
-    QTimer::singleShot(0, window.get(), [] { ::kill(::getpid(), SIGTERM); });
-    EXPECT_EQ(run_main_loop(*window), 0);
-    const QString text = ini_path() + ": " + QString::fromLocal8Bit(std::strerror(EISDIR));
-    EXPECT_EQ(count("salva_dati_programma() ERROR: " + text), 1) << log_texts().join('\n').toStdString();
-    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
-    QDir(ini_path()).removeRecursively();
+    const struct {
+        const char* name;
+        int signal;
+    } cases[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<Quarvel_mdi>();
+        QDir(program_settings.app_path + "Log_program").removeRecursively();
+        notes.messages.clear();
+        start();
+        close_on_signals(*window);
+        // A folder in the file's place: the new file cannot go there.
+        QFile::remove(ini_path());
+        ASSERT_TRUE(QDir().mkdir(ini_path()));
+        QTimer::singleShot(0, window.get(), [&c] { ::kill(::getpid(), c.signal); });
+        EXPECT_EQ(run_main_loop(*window), 0);
+        const QString text = ini_path() + ": " + QString::fromLocal8Bit(std::strerror(EISDIR));
+        EXPECT_EQ(count("salva_dati_programma() ERROR: " + text), 1) << log_texts().join('\n').toStdString();
+        EXPECT_EQ(count("Program terminated correct"), 1);
+        EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+        QDir(ini_path()).removeRecursively();
+    }
 }
 
 } // namespace
