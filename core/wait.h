@@ -11,7 +11,8 @@
 // a QFileSystemWatcher.
 //
 // Waits nest: a wait started while another runs (from a timer or a handler)
-// ends first. The event loops and deadline timers are kept per depth and
+// ends first. The waits of a detached run (run_detached below) do not: they
+// sit beside the others, on a stack of their own. The event loops and deadline timers are kept per depth and
 // reused, so a wait allocates nothing of its own.
 
 #include <functional>
