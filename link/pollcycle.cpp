@@ -1,8 +1,8 @@
 #include "link/pollcycle.h"
 
 #include "core/programlog.h"
-#include "core/wait.h"
 #include "core/programsettings.h"
+#include "core/wait.h"
 #include "link/blockreaders.h"
 #include "link/identity.h"
 #include "link/linkports.h"
