@@ -194,6 +194,8 @@ public:
     // value goes only to a register the connected controller has; a refused
     // drop writes nothing and says why on the status bar.
     bool drop_from(QWidget* source);
+    // Shows the device's latest value (the source last drawn) in the field.
+    void restore_field(QWidget* field);
     // Why the last drop was refused; empty after a drop that was written.
     const QString& drop_refused() const { return drop_refused_; }
     // Tab n (from 1) chosen.
@@ -241,6 +243,8 @@ protected:
     // list's index); nothing when it cannot be written. Windows with fields of
     // their own kind (addresses, times) override it for those.
     virtual std::optional<qint16> written_value(QWidget* field, const FieldBinding& b) const;
+    // Whether the value asked for is a drop's (else an edit's).
+    bool dropping() const { return dropping_; }
     // The register a write of the field goes to, from the one in its Tag.
     virtual int field_register(const FieldBinding&, int tag, bool /*drop*/) const { return tag; }
     // Windows of repeated records: why the file record in view has no
@@ -269,6 +273,8 @@ protected:
 
 private:
     void draw_fields(DataSource source);
+    void draw_field(size_t i, DataSource source);
+    static QString refused_entry_word(QWidget* field, int reg);
     void draw_view(DataSource source);
     bool key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* key);
     void start_drag(QWidget* field);
@@ -289,6 +295,7 @@ private:
     DataSource last_view_ = DataSource::None;
     bool released_ = false;
     bool in_redraw_ = false;
+    bool dropping_ = false;
 
     QComboBox* sel_ricetta_ = nullptr;
     QLabel* wait_msg_ = nullptr;
