@@ -213,6 +213,7 @@ void MB_Lambda::cancella_campi()
     findChild<QLineEdit*>(QStringLiteral("DC_minus_lambda"))->clear();
     output_filled_ = {};
     outputs_sent_ = false;
+    last_output_ = {};
     edits().disarm();
     for (const char* array : {"Coils", "Inp"})
         for (int i = 0; Lamp* l = lamp(array_name(QLatin1String(array), i)); ++i) {
@@ -290,8 +291,11 @@ void MB_Lambda::show_holding()
     // A box the user is in keeps what it shows until he leaves it.
     const auto put = [this](const QString& array, int i, int b) {
         QLineEdit* edit = box(array, i);
+        const QString text = lambda_holding_text(b, holding_[static_cast<size_t>(b)]);
+        if (const auto o = std::find(outputs_.begin(), outputs_.end(), edit); o != outputs_.end())
+            last_output_[static_cast<size_t>(o - outputs_.begin())] = text;
         if (!edits().held(edit))
-            edit->setText(lambda_holding_text(b, holding_[static_cast<size_t>(b)]));
+            edit->setText(text);
     };
     for (int i = 0; i < 10; ++i)
         put(QStringLiteral("Lambda_4x"), i, kLambda4xFirst + i);
@@ -348,20 +352,15 @@ void MB_Lambda::output_left(int output)
         restore_output(output);
         return;
     }
+    // Until the module answers again, the value it was sent is its last.
+    last_output_[static_cast<size_t>(output)] = edit->text();
     RS485_put_queue_query(static_cast<qint16>(slave()), 6, static_cast<qint16>(*reg), *value);
 }
 
 void MB_Lambda::restore_output(int output)
 {
-    static constexpr int kRegisters[] = {kTriac, kDac0, kDac1};
     QLineEdit* edit = outputs_[static_cast<size_t>(output)];
-    // Nothing was read yet (or the window serves another slave now): empty.
-    if (!outputs_sent_ || model() == LambdaModel::None) {
-        edit->clear();
-        return;
-    }
-    const int b = kRegisters[output];
-    edit->setText(lambda_holding_text(b, holding_[static_cast<size_t>(b)]));
+    edit->setText(last_output_[static_cast<size_t>(output)]);
     edit->setModified(false);
 }
 

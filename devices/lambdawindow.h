@@ -63,4 +63,7 @@ private:
     std::array<bool, 3> output_filled_{};
     // The module sent the outputs' values (not on M1).
     bool outputs_sent_ = false;
+    // What each output box shows when left without a write: the module's
+    // last value, or the one last written to it.
+    std::array<QString, 3> last_output_{};
 };

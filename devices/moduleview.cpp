@@ -118,6 +118,8 @@ void ModuleField::leave()
     const ModuleEntry entry = digits_ == ModuleDigits::Hex ? module_hex_entry(box_->text()) : module_entry(box_->text());
     switch (entry.outcome) {
     case ModuleEntry::Outcome::Write:
+        // Until the module answers again, the value it was sent is its last.
+        last_ = box_->text();
         left_(entry.value);
         break;
     case ModuleEntry::Outcome::Refused:
