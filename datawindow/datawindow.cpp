@@ -451,6 +451,9 @@ void DataWindow::set_tag()
             continue;
         const int reg = register_for(b, pid);
         w->setProperty("Tag", reg == kNoRegister ? QString() : QString::number(reg));
+        // A box that takes no key takes no cut or paste either.
+        if (auto* box = qobject_cast<QLineEdit*>(w))
+            box->setReadOnly(form_for(b, steam()).keys == KeyFamily::ReadOnly);
         if (b.list && b.names) {
             auto* list = qobject_cast<QComboBox*>(w);
             list->clear();

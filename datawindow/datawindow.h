@@ -28,7 +28,8 @@
 //    display scale and unit, an optional steam form, the option list's name
 //    table, the permission flag, and field_value(controller, file) for the
 //    value. Call bind_fields(table): the base installs the key filter, the
-//    write on leaving a field, the drop-down arming and the drag start.
+//    write on leaving a field, the arming by the user's edits and the drag
+//    start.
 // 4. Give the selector: set_selector(std::make_unique<PairSelector>()) or an
 //    IndexedSelector with the two counts.
 // 5. Optionally build_tab_pages(...) and set_pages(tab bar, pages, plant
@@ -60,8 +61,11 @@
 // refused), and a field that still has the focus when the window is closed
 // or hidden by any route, its title-bar button included (it was not left).
 // A list is left when the focus goes elsewhere after its popup closed, never
-// while the popup opens. A read never redraws the field being edited
-// (editdiscipline.h).
+// while the popup opens. An edit starts at the user's change of a box's text
+// or an entry chosen in a list other than the one it showed; a read never
+// redraws the field the user is in, and a field left without an edit, or
+// whose edit was refused or dropped, shows the source's value again
+// (editdiscipline.h). A refused entry or drop is said on the status bar.
 
 #include "datawindow/bindings.h"
 #include "datawindow/editdiscipline.h"
@@ -195,7 +199,7 @@ public:
     // drop writes nothing and says why on the status bar.
     bool drop_from(QWidget* source);
     // Shows the device's latest value (the source last drawn) in the field.
-    void restore_field(QWidget* field);
+    virtual void restore_field(QWidget* field);
     // Why the last drop was refused; empty after a drop that was written.
     const QString& drop_refused() const { return drop_refused_; }
     // Tab n (from 1) chosen.

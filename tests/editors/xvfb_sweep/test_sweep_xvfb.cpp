@@ -51,6 +51,7 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
+constexpr int kQuickTickMs = 250;
 const QString kSettings = QStringLiteral("19200,E,8,1");
 // A slave that is not on the line: its request only marks the log.
 constexpr int kMarkerSlave = 77;
@@ -92,6 +93,8 @@ public:
         prepare_edit_session(asked);
         // The program's main window: its registry, its wiring and its timers.
         main = std::make_unique<Quarvel_mdi>();
+        // The main window's wiring asks its own password box: answered here.
+        prepare_edit_session(asked);
         main->Timer_intro().stop();
         main->Timer_orologio().stop();
         // The splash's end, without what it opens.
@@ -492,6 +495,10 @@ TEST_F(WindowSweep, EachFieldWritesWhatTheUserTypedOverItsSelectionAndEachListOn
             continue;
         }
         take_line();
+        // Every box waits two ticks: they come faster here, so the sweep of
+        // every field stays short; each is still the window's own tick.
+        if (QTimer* timer = window_timer(w))
+            timer->setInterval(qMin(timer->interval(), kQuickTickMs));
         two_ticks(w);
         new_writes();
         std::set<QWidget*> swept;
