@@ -351,10 +351,13 @@ void DataWindow::display_tick()
     } else if (file) {
         view = DataSource::File;
     }
-    if (view != DataSource::None)
+    if (view != DataSource::None) {
         draw_view(view);
+        drawn_view_ = view;
+    }
     last_view_ = view;
     if (!file && !link_up()) {
+        drawn_view_ = DataSource::None;
         if (drag_vormex_)
             drag_vormex_->hide();
         set_dragmode(false);
@@ -416,16 +419,18 @@ void DataWindow::draw_field(size_t i, DataSource source)
 
 void DataWindow::restore_field(QWidget* field)
 {
-    // The source the last tick drew; nothing was drawn yet, nothing to show.
-    if (last_view_ == DataSource::None || !field)
+    // The source last drawn; nothing was drawn yet, nothing to show.
+    if (drawn_view_ == DataSource::None || !field)
         return;
     for (size_t i = 0; i < field_controls_.size(); ++i)
         if (field_controls_[i] == field)
-            draw_field(i, last_view_);
+            draw_field(i, drawn_view_);
 }
 
 void DataWindow::cancella_campi()
 {
+    // Emptied: nothing drawn for a field left now to show again.
+    drawn_view_ = DataSource::None;
     ric_boiler_->clear();
     ric_customer_->clear();
     for (QWidget* w : field_controls_) {

@@ -167,6 +167,8 @@ public:
     bool sorgente_file() const { return sorgente_file_; }
     // The view the last tick drew (None when it drew nothing).
     DataSource last_view() const { return last_view_; }
+    // The source the fields were last drawn from (None once emptied).
+    DataSource drawn_view() const { return drawn_view_; }
     // The selected item's source and record, as the selector was last built.
     SelectorItem selected_item() const;
 
@@ -297,6 +299,7 @@ private:
     int azione_drag_ = 0;
     bool sorgente_file_ = false;
     DataSource last_view_ = DataSource::None;
+    DataSource drawn_view_ = DataSource::None;
     bool released_ = false;
     bool in_redraw_ = false;
     bool dropping_ = false;

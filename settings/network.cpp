@@ -296,8 +296,8 @@ void Network_config::restore_field(QWidget* field)
 {
     auto* box = qobject_cast<QLineEdit*>(field);
     if (box && std::find(addresses_.begin(), addresses_.end(), box) != addresses_.end()) {
-        if (last_view() != DataSource::None)
-            show_address_of(box, last_view());
+        if (drawn_view() != DataSource::None)
+            show_address_of(box, drawn_view());
         return;
     }
     DataWindow::restore_field(field);

@@ -813,6 +813,34 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(window->drop_from(tv1));
                       EXPECT_EQ(f.new_writes(), QStringList{QStringLiteral("WRITE fc=6 addr=1108 value=84")});
                   }},
+        // A number too large for a register, typed into the lambda module's
+        // DAC and the general parameters' F16: nothing is written, the status
+        // bar says why, and the box shows the device's value again.
+        TableCase{"TooLargeForARegisterIsRefusedWithAWord",
+                  [](WindowSweep& f) {
+                      f.log_in_seed(QStringLiteral("general_pid.txt"));
+                      for (const auto& [window, name] : {std::pair{"MB_Lambda", "DAC_out_1"},
+                                                         std::pair{"Pargen", "Temp_SET_0"}}) {
+                          SCOPED_TRACE(window);
+                          QWidget* w = f.open(QLatin1String(window));
+                          ASSERT_NE(w, nullptr);
+                          auto* box = w->findChild<QLineEdit*>(QLatin1String(name));
+                          ASSERT_NE(box, nullptr);
+                          ASSERT_TRUE(wait_until([box] { return !box->text().isEmpty(); }, kWaitMs));
+                          WindowSweep::two_ticks(w);
+                          const QString shown = box->text();
+                          f.main->set_pannello(kDropStatusPanel, QString());
+                          f.new_writes();
+                          WindowSweep::type_into(box, QStringLiteral("70000"));
+                          QTest::keyClick(box, Qt::Key_Tab);
+                          EXPECT_EQ(f.new_writes(), QStringList{});
+                          EXPECT_TRUE(wait_until(
+                              [&f] { return f.main->pannello(kDropStatusPanel).contains(QStringLiteral("70000")); },
+                              kWaitMs))
+                              << f.main->pannello(kDropStatusPanel).toStdString();
+                          EXPECT_EQ(box->text(), shown);
+                      }
+                  }},
         // The environment sensor's bus setting is shown and typed in hex, as
         // the codes beside it (41 = 19200-8-E-1).
         TableCase{"EnvironmentBusSettingInHex",
