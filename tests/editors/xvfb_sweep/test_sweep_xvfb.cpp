@@ -38,10 +38,12 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QGroupBox>
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -499,6 +501,13 @@ TEST_F(WindowSweep, EachFieldWritesWhatTheUserTypedOverItsSelectionAndEachListOn
         // every field stays short; each is still the window's own tick.
         if (QTimer* timer = window_timer(w))
             timer->setInterval(qMin(timer->interval(), kQuickTickMs));
+        // A module window takes input once its module answered.
+        wait_until(
+            [&w] {
+                const QList<QGroupBox*> frames = w->findChildren<QGroupBox*>();
+                return std::all_of(frames.begin(), frames.end(), [](const QGroupBox* g) { return g->isEnabled(); });
+            },
+            kWaitMs);
         two_ticks(w);
         new_writes();
         std::set<QWidget*> swept;
