@@ -261,7 +261,8 @@ std::optional<qint16> Valvole_miscelatrici::one_byte(int reg, qint16 T_Valvola_m
 {
     const std::optional<quint8> other = controller_byte(reg, member, 1 - byte);
     const std::optional<qint16> word = byte == 0 ? shared_register(other, value) : shared_register(value, other);
-    if (word && selected_item().source == DataSource::Controller)
+    // Only what goes to the controller: a drop, or an edit of its valve.
+    if (word && (dropping() || selected_item().source == DataSource::Controller))
         written_since_read_[reg] = *word;
     return word;
 }
