@@ -102,7 +102,8 @@ DataWindow::DataWindow(DataWindowSetup setup, QWidget* parent) : QWidget(parent)
     timer_.setInterval(setup_.tick_ms);
     connect(&timer_, &QTimer::timeout, this, &DataWindow::display_tick);
 
-    edits_ = new EditDiscipline(this, [this](QWidget* field) { field_left(field); });
+    edits_ = new EditDiscipline(
+        this, [this](QWidget* field) { field_left(field); }, [this](QWidget* field) { restore_field(field); });
     sel_ricetta_ = new QComboBox(this);
     sel_ricetta_->setObjectName(QStringLiteral("sel_ricetta"));
     sel_ricetta_->installEventFilter(this);
@@ -181,10 +182,10 @@ void DataWindow::bind_fields(BindingTable table)
         if (!w)
             continue;
         w->installEventFilter(this);
-        if (auto* list = qobject_cast<OptionList*>(w)) {
-            connect(list, &OptionList::dropped_down, this, [this, list] { edits_->arm(list); });
-            connect(list, &OptionList::chosen_by_wheel, this, [this, list] { edits_->arm(list); });
-        }
+        if (auto* list = qobject_cast<OptionList*>(w))
+            edits_->watch(list);
+        else if (auto* box = qobject_cast<QLineEdit*>(w))
+            edits_->watch(box);
     }
 }
 
@@ -353,10 +354,13 @@ void DataWindow::display_tick()
     } else if (file) {
         view = DataSource::File;
     }
-    if (view != DataSource::None)
+    if (view != DataSource::None) {
         draw_view(view);
+        drawn_view_ = view;
+    }
     last_view_ = view;
     if (!file && !link_up()) {
+        drawn_view_ = DataSource::None;
         if (drag_vormex_)
             drag_vormex_->hide();
         set_dragmode(false);
@@ -391,27 +395,45 @@ void DataWindow::draw_view(DataSource source)
 
 void DataWindow::draw_fields(DataSource source)
 {
-    const bool with_steam = steam();
-    for (size_t i = 0; i < bindings_.size(); ++i) {
-        const FieldBinding& b = bindings_[i];
-        QWidget* w = field_controls_[i];
-        if (!w || !b.value || edits_->editing(w))
-            continue;
-        const qint16 v = b.value(source);
-        const qint16 c = b.value(DataSource::Controller);
-        const qint16 f = b.value(DataSource::File);
-        if (auto* list = qobject_cast<QComboBox*>(w)) {
-            mostra_scelta_confronto(list, v, c, f);
-        } else if (auto* box = qobject_cast<QLineEdit*>(w)) {
-            const FieldForm& form = form_for(b, with_steam);
-            const double shown = v == kNoData ? double(kNoData) : double(v) + form.shown_offset;
-            mostra_valore_confronto(box, shown, c, f, form.unit, form.scale);
-        }
+    // A field the user is in keeps what it shows, selection and cursor too.
+    for (size_t i = 0; i < bindings_.size(); ++i)
+        if (!edits_->held(field_controls_[i]))
+            draw_field(i, source);
+}
+
+void DataWindow::draw_field(size_t i, DataSource source)
+{
+    const FieldBinding& b = bindings_[i];
+    QWidget* w = field_controls_[i];
+    if (!w || !b.value)
+        return;
+    const qint16 v = b.value(source);
+    const qint16 c = b.value(DataSource::Controller);
+    const qint16 f = b.value(DataSource::File);
+    if (auto* list = qobject_cast<QComboBox*>(w)) {
+        mostra_scelta_confronto(list, v, c, f);
+    } else if (auto* box = qobject_cast<QLineEdit*>(w)) {
+        const FieldForm& form = form_for(b, steam());
+        const double shown = v == kNoData ? double(kNoData) : double(v) + form.shown_offset;
+        mostra_valore_confronto(box, shown, c, f, form.unit, form.scale);
+        box->setModified(false);
     }
+}
+
+void DataWindow::restore_field(QWidget* field)
+{
+    // The source last drawn; nothing was drawn yet, nothing to show.
+    if (drawn_view_ == DataSource::None || !field)
+        return;
+    for (size_t i = 0; i < field_controls_.size(); ++i)
+        if (field_controls_[i] == field)
+            draw_field(i, drawn_view_);
 }
 
 void DataWindow::cancella_campi()
 {
+    // Emptied: nothing drawn for a field left now to show again.
+    drawn_view_ = DataSource::None;
     ric_boiler_->clear();
     ric_customer_->clear();
     for (QWidget* w : field_controls_) {
@@ -437,6 +459,9 @@ void DataWindow::set_tag()
             continue;
         const int reg = register_for(b, pid);
         w->setProperty("Tag", reg == kNoRegister ? QString() : QString::number(reg));
+        // A box that takes no key takes no cut or paste either.
+        if (auto* box = qobject_cast<QLineEdit*>(w))
+            box->setReadOnly(form_for(b, steam()).keys == KeyFamily::ReadOnly);
         if (b.list && b.names) {
             auto* list = qobject_cast<QComboBox*>(w);
             list->clear();
@@ -493,13 +518,32 @@ void DataWindow::field_left(QWidget* field)
     if (auto* box = qobject_cast<QLineEdit*>(field))
         box->setModified(false);
     // Only the field the user edited is written; leaving it ends the edit.
-    if (!edits_->armed_for(field))
+    // Left without an edit, it shows the device's latest value again.
+    if (!edits_->armed_for(field)) {
+        restore_field(field);
         return;
+    }
     const int reg = register_of(field, *b, false);
     const std::optional<qint16> value = reg == kNoRegister ? std::nullopt : written_value(field, *b);
-    if (value && *value != kNoData)
+    if (value && *value != kNoData) {
         form_cmd_to_slave(6, reg, *value, b->guarded, true);
+        edits_->disarm();
+        return;
+    }
     edits_->disarm();
+    // A refused entry: said, and the device's value shown again.
+    if (reg != kNoRegister && !dati_da_file())
+        set_status_panel(kDropStatusPanel, refused_entry_word(field, reg));
+    restore_field(field);
+}
+
+QString DataWindow::refused_entry_word(QWidget* field, int reg)
+{
+    if (auto* box = qobject_cast<QLineEdit*>(field))
+        return QStringLiteral("Register %1 not written: \"%2\" is not a value the register can hold")
+            .arg(reg)
+            .arg(box->text().trimmed());
+    return QStringLiteral("Register %1 not written: no entry chosen").arg(reg);
 }
 
 void DataWindow::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs)
@@ -534,9 +578,16 @@ bool DataWindow::drop_from(QWidget* source)
         return false;
     }
     const int reg = register_of(source, *b, true);
+    dropping_ = true;
     const std::optional<qint16> value = written_value(source, *b);
-    if (!value || *value == kNoData)
+    dropping_ = false;
+    if (!value || *value == kNoData) {
+        drop_refused_ = QStringLiteral("Register %1 not written: the field's value does not fit it, or the "
+                                       "controller's other byte of it is not known")
+                            .arg(reg);
+        set_status_panel(kDropStatusPanel, drop_refused_);
         return false;
+    }
     drop_refused_.clear();
     wait_msg_->show();
     const bool queued = queue_write(setup_.target, 6, reg, *value);
@@ -587,8 +638,10 @@ bool DataWindow::key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* 
     if (navigation_key(key->key()))
         return false;
     const KeyFamily family = form_for(b, steam()).keys;
+    // Paste, cut, undo and the like change the text as a whole: the leaving
+    // reads what they left, and refuses what is no value.
     if (edits_text(key))
-        return true;
+        return family == KeyFamily::ReadOnly;
     const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
     const QString text = key->text();
     const bool typed = !text.isEmpty() && text.front().isPrint() &&
@@ -598,10 +651,10 @@ bool DataWindow::key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* 
     const bool accepted = family != KeyFamily::ReadOnly && (erase || family_accepts(family, text.front()));
     if (!accepted)
         return true;
+    // The box's own textEdited arms the edit.
     auto* box = qobject_cast<QLineEdit*>(field);
-    if (box && box->text() == kNotData)
+    if (box && box->text() == kNotData && !erase)
         box->clear();
-    edits_->arm(field);
     return false;
 }
 

@@ -28,7 +28,8 @@
 //    display scale and unit, an optional steam form, the option list's name
 //    table, the permission flag, and field_value(controller, file) for the
 //    value. Call bind_fields(table): the base installs the key filter, the
-//    write on leaving a field, the drop-down arming and the drag start.
+//    write on leaving a field, the arming by the user's edits and the drag
+//    start.
 // 4. Give the selector: set_selector(std::make_unique<PairSelector>()) or an
 //    IndexedSelector with the two counts.
 // 5. Optionally build_tab_pages(...) and set_pages(tab bar, pages, plant
@@ -60,8 +61,11 @@
 // refused), and a field that still has the focus when the window is closed
 // or hidden by any route, its title-bar button included (it was not left).
 // A list is left when the focus goes elsewhere after its popup closed, never
-// while the popup opens. A read never redraws the field being edited
-// (editdiscipline.h).
+// while the popup opens. An edit starts at the user's change of a box's text
+// or an entry chosen in a list other than the one it showed; a read never
+// redraws the field the user is in, and a field left without an edit, or
+// whose edit was refused or dropped, shows the source's value again
+// (editdiscipline.h). A refused entry or drop is said on the status bar.
 
 #include "datawindow/bindings.h"
 #include "datawindow/editdiscipline.h"
@@ -163,6 +167,8 @@ public:
     bool sorgente_file() const { return sorgente_file_; }
     // The view the last tick drew (None when it drew nothing).
     DataSource last_view() const { return last_view_; }
+    // The source the fields were last drawn from (None once emptied).
+    DataSource drawn_view() const { return drawn_view_; }
     // The selected item's source and record, as the selector was last built.
     SelectorItem selected_item() const;
 
@@ -194,6 +200,8 @@ public:
     // value goes only to a register the connected controller has; a refused
     // drop writes nothing and says why on the status bar.
     bool drop_from(QWidget* source);
+    // Shows the device's latest value (the source last drawn) in the field.
+    virtual void restore_field(QWidget* field);
     // Why the last drop was refused; empty after a drop that was written.
     const QString& drop_refused() const { return drop_refused_; }
     // Tab n (from 1) chosen.
@@ -241,6 +249,8 @@ protected:
     // list's index); nothing when it cannot be written. Windows with fields of
     // their own kind (addresses, times) override it for those.
     virtual std::optional<qint16> written_value(QWidget* field, const FieldBinding& b) const;
+    // Whether the value asked for is a drop's (else an edit's).
+    bool dropping() const { return dropping_; }
     // The register a write of the field goes to, from the one in its Tag.
     virtual int field_register(const FieldBinding&, int tag, bool /*drop*/) const { return tag; }
     // Windows of repeated records: why the file record in view has no
@@ -269,6 +279,8 @@ protected:
 
 private:
     void draw_fields(DataSource source);
+    void draw_field(size_t i, DataSource source);
+    static QString refused_entry_word(QWidget* field, int reg);
     void draw_view(DataSource source);
     bool key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* key);
     void start_drag(QWidget* field);
@@ -287,8 +299,10 @@ private:
     int azione_drag_ = 0;
     bool sorgente_file_ = false;
     DataSource last_view_ = DataSource::None;
+    DataSource drawn_view_ = DataSource::None;
     bool released_ = false;
     bool in_redraw_ = false;
+    bool dropping_ = false;
 
     QComboBox* sel_ricetta_ = nullptr;
     QLabel* wait_msg_ = nullptr;

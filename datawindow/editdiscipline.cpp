@@ -6,11 +6,23 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLineEdit>
 
-EditDiscipline::EditDiscipline(QWidget* window, Leave leave) : QObject(window), window_(window), leave_(std::move(leave))
+EditDiscipline::EditDiscipline(QWidget* window, Leave leave, Restore restore)
+    : QObject(window), window_(window), leave_(std::move(leave)), restore_(std::move(restore))
 {
     window_->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focus_moved(now); });
+}
+
+void EditDiscipline::watch(QLineEdit* box)
+{
+    connect(box, &QLineEdit::textEdited, this, [this, box] { arm(box); });
+}
+
+void EditDiscipline::watch(OptionList* list)
+{
+    connect(list, &OptionList::chosen, this, [this, list] { arm(list); });
 }
 
 void EditDiscipline::arm(QWidget* field)
@@ -32,6 +44,16 @@ bool EditDiscipline::armed_for(const QWidget* field) const
     return armed_ && (!field_ || field_ == field);
 }
 
+bool EditDiscipline::held(const QWidget* field) const
+{
+    if (!field)
+        return false;
+    if (editing(field) || field == in_use_ || field == held_ || field->hasFocus())
+        return true;
+    const auto* list = qobject_cast<const OptionList*>(field);
+    return list && list->popup_open();
+}
+
 bool EditDiscipline::left_by(QWidget* field, const QFocusEvent* event)
 {
     if (leaving_ || !leaves_field(event->reason()))
@@ -46,11 +68,21 @@ bool EditDiscipline::left_by(QWidget* field, const QFocusEvent* event)
         return false;
     }
     held_ = nullptr;
+    if (in_use_ == field)
+        in_use_ = nullptr;
     return true;
+}
+
+void EditDiscipline::restore(QWidget* field)
+{
+    if (field && restore_)
+        restore_(field);
 }
 
 void EditDiscipline::focus_moved(QWidget* now)
 {
+    if (now && now != window_ && window_->isAncestorOf(now) && !leaving_)
+        in_use_ = now;
     if (!held_)
         return;
     if (leaving_ || now == held_) {
@@ -62,7 +94,22 @@ void EditDiscipline::focus_moved(QWidget* now)
         return;
     QWidget* field = held_;
     held_ = nullptr;
+    if (in_use_ == field)
+        in_use_ = nullptr;
     leave_(field);
+}
+
+void EditDiscipline::drop_edit()
+{
+    // What was not left goes with the window; the fields show the device's
+    // values again, not the dropped text.
+    QPointer<QWidget> edited = armed_ ? field_ : nullptr;
+    QPointer<QWidget> in_use = in_use_;
+    QPointer<QWidget> held = held_;
+    disarm();
+    in_use_ = nullptr;
+    for (QWidget* field : {edited.data(), in_use.data(), held.data()})
+        restore(field);
 }
 
 bool EditDiscipline::eventFilter(QObject* watched, QEvent* event)
@@ -79,9 +126,8 @@ bool EditDiscipline::eventFilter(QObject* watched, QEvent* event)
             this, [this] { leaving_ = window_->isHidden(); }, Qt::QueuedConnection);
         [[fallthrough]];
     case QEvent::Hide:
-        // What was not left goes with the window.
         leaving_ = true;
-        disarm();
+        drop_edit();
         break;
     default:
         break;

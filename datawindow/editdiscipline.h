@@ -2,11 +2,22 @@
 // The edit discipline of every window that writes what the user typed or
 // chose, the data windows and the module windows alike.
 //
-// One edit flag per window. An edit in a field (a typed key, a list dropped
-// down or turned by the wheel while it has the focus) arms it for that field;
-// the field's value goes out when the user leaves that field (its Validate),
+// One edit flag per window. An edit of a field arms it for that field: any
+// change of a box's text by the user (typing, Delete, Backspace, cut, paste,
+// typing over a selection; the box's own textEdited), or an entry chosen in
+// a list other than the one it showed. A click, a selection, a list dropped
+// down and closed by Escape, a click outside or the same entry arm nothing.
+// The field's value goes out when the user leaves that field (its Validate),
 // and leaving disarms the flag, so tabbing on through other fields writes
-// nothing. A field the user is editing is never redrawn from a read.
+// nothing.
+//
+// A field the user is in (it has the focus, or it had it and was not left:
+// a popup, a menu or another program holds the focus for a while) or is
+// editing is never redrawn from a read, whatever it holds: a redraw would
+// drop the selection and put the cursor at the end. When it is left without
+// an edit, when its edit is refused, and when its edit is dropped (the
+// window closed, hidden or minimised), the window's restore shows the
+// device's latest value in it again.
 //
 // A focus loss is no leaving while a popup, a menu or another window holds
 // the focus for a while, nor while the window is being closed or hidden. A
@@ -22,13 +33,22 @@
 #include <functional>
 
 class QFocusEvent;
+class QLineEdit;
+class OptionList;
 
 class EditDiscipline : public QObject {
 public:
     using Leave = std::function<void(QWidget* field)>;
+    using Restore = std::function<void(QWidget* field)>;
 
     // leave runs when an armed field is left: it writes the field's value.
-    EditDiscipline(QWidget* window, Leave leave);
+    // restore shows the device's latest value in a field again.
+    EditDiscipline(QWidget* window, Leave leave, Restore restore = {});
+
+    // The box's edits by the user arm the flag for it.
+    void watch(QLineEdit* box);
+    // A new entry the user chooses in the list arms the flag for it.
+    void watch(OptionList* list);
 
     // An edit of the field (or, with none, of whichever field the focus is in).
     void arm(QWidget* field = nullptr);
@@ -40,23 +60,32 @@ public:
     bool editing(const QWidget* field) const { return armed_ && field && field == field_; }
     // Whether the flag is armed by an edit in a field, not yet left.
     bool editing_field() const { return armed_ && field_; }
+    // Whether a read must leave the field as it is: the user is in it or
+    // editing it.
+    bool held(const QWidget* field) const;
     // The window is being closed or hidden: no focus loss is a leaving now.
     bool leaving() const { return leaving_; }
 
     // The field lost the focus: true when that is the user leaving it. The
     // caller then runs its leaving (which writes only when armed_for(field)).
     bool left_by(QWidget* field, const QFocusEvent* event);
+    // Shows the device's latest value in the field again (left without an
+    // edit, an edit refused or dropped).
+    void restore(QWidget* field);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void focus_moved(QWidget* now);
+    void drop_edit();
 
     QWidget* window_;
     Leave leave_;
+    Restore restore_;
     bool armed_ = false;
     QPointer<QWidget> field_;
-    QPointer<QWidget> held_; // left for the window's own frame
+    QPointer<QWidget> held_;   // left for the window's own frame
+    QPointer<QWidget> in_use_; // the field the user is in, not yet left
     bool leaving_ = false;
 };

@@ -52,7 +52,10 @@ std::optional<ModuleView> env_holding(const ModuleAnswer& answer)
     ModuleView view;
     for (int i = 0; i < kEnvHolding; ++i) {
         view.registers.push_back(answer_register(answer, i));
-        view.texts[array_name(QStringLiteral("Reg4x_data"), i)] = QString::number(view.registers.back());
+        // The bus setting (register 0) is a code the module's list gives in hex.
+        view.texts[array_name(QStringLiteral("Reg4x_data"), i)] =
+            i == kEnvBusSettingRegister ? module_hex_text(view.registers.back())
+                                        : QString::number(view.registers.back());
     }
     return view;
 }

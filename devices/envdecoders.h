@@ -13,6 +13,8 @@
 
 constexpr int kEnvSensorType = 13;
 constexpr int kEnvHolding = 14; // holding registers 0 to 13
+// Holding register 0, the bus setting ("Modbus UM"): a code shown and typed in hex.
+constexpr int kEnvBusSettingRegister = 0;
 constexpr int kEnvInput = 17;   // input registers 0 to 16
 constexpr int kEnvInputs = 3;   // digital inputs
 constexpr int kEnvTickAtLoad = 100;

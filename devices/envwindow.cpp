@@ -78,7 +78,8 @@ void MB_ENV_Sensor::build()
         QLineEdit* edit = add_module_box(regs, array_name(QStringLiteral("Reg4x_data"), i),
                                          QLatin1String(kHoldingCaptions[i]), i, kHoldingLabelWidth, kHoldingBoxWidth);
         edit->setReadOnly(false);
-        holding_[static_cast<size_t>(i)] = new ModuleField(edit, edits(), true, [this, edit](qint16 value) {
+        const ModuleDigits digits = i == kEnvBusSettingRegister ? ModuleDigits::Hex : ModuleDigits::Signed;
+        holding_[static_cast<size_t>(i)] = new ModuleField(edit, edits(), digits, [this, edit](qint16 value) {
             if (serves_shown_slave())
                 write(edit_register(edit), value);
         });

@@ -3,6 +3,7 @@
 #include "core/programsettings.h"
 #include "coreui/languageui.h"
 #include "datawindow/bindings.h"
+#include "datawindow/datawindow.h"
 #include "datawindow/editdiscipline.h"
 #include "datawindow/entryvalue.h"
 #include "datawindow/lamp.h"
@@ -10,6 +11,7 @@
 #include "devices/modulewindow.h"
 #include "link/datamap_runtime.h"
 #include "link/identity.h"
+#include "link/linkports.h"
 #include "link/rs485ident.h"
 
 #include <QFocusEvent>
@@ -51,28 +53,15 @@ const char* const kLambda4xLabels[] = {"Air %:",       "Lambda ratio:",       "H
                                        "Virtual gnd:", "DAC PID pump:",       "VS Lambda:",    "VS DCval:",
                                        "Measure temp (hex):", "DAC PID temp:"};
 
-bool digit_or_backspace(const QKeyEvent* key)
+// Characters that are no digit never reach an output box; erasing, the
+// cursor keys, cut and paste pass (the box's textEdited arms the edit).
+bool discarded(const QKeyEvent* key)
 {
-    if (key->key() == Qt::Key_Backspace)
-        return true;
     const QString text = key->text();
-    return text.size() == 1 && text.front() >= QLatin1Char('0') && text.front() <= QLatin1Char('9');
-}
-
-bool passes_through(const QKeyEvent* key)
-{
-    switch (key->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        return key->text().isEmpty();
-    }
+    if (text.isEmpty() || !text.front().isPrint() ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    return !(text.size() == 1 && text.front() >= QLatin1Char('0') && text.front() <= QLatin1Char('9'));
 }
 
 } // namespace
@@ -144,6 +133,8 @@ void MB_Lambda::build()
                                   QLatin1String(kOutputs[o]), o, 1200, 1300);
         edit->setReadOnly(false);
         edit->installEventFilter(this);
+        edits().watch(edit);
+        connect(edit, &QLineEdit::textEdited, this, [this, o] { output_filled_[static_cast<size_t>(o)] = true; });
         outputs_[static_cast<size_t>(o)] = edit;
     }
 
@@ -221,6 +212,8 @@ void MB_Lambda::cancella_campi()
         }
     findChild<QLineEdit*>(QStringLiteral("DC_minus_lambda"))->clear();
     output_filled_ = {};
+    outputs_sent_ = false;
+    last_output_ = {};
     edits().disarm();
     for (const char* array : {"Coils", "Inp"})
         for (int i = 0; Lamp* l = lamp(array_name(QLatin1String(array), i)); ++i) {
@@ -285,19 +278,24 @@ void MB_Lambda::GET_registri_4x(const ModuleAnswer& answer)
         // A short answer is dropped: the boxes keep what they show.
         if (!lambda_decode_holding(answer, m, holding_))
             return;
-        if (m != LambdaModel::M1)
+        if (m != LambdaModel::M1) {
             output_filled_ = {true, true, true};
+            outputs_sent_ = true;
+        }
     }
     show_holding();
 }
 
 void MB_Lambda::show_holding()
 {
-    // A box the user is typing into keeps what he typed until he leaves it.
+    // A box the user is in keeps what it shows until he leaves it.
     const auto put = [this](const QString& array, int i, int b) {
         QLineEdit* edit = box(array, i);
-        if (!edits().editing(edit))
-            edit->setText(lambda_holding_text(b, holding_[static_cast<size_t>(b)]));
+        const QString text = lambda_holding_text(b, holding_[static_cast<size_t>(b)]);
+        if (const auto o = std::find(outputs_.begin(), outputs_.end(), edit); o != outputs_.end())
+            last_output_[static_cast<size_t>(o - outputs_.begin())] = text;
+        if (!edits().held(edit))
+            edit->setText(text);
     };
     for (int i = 0; i < 10; ++i)
         put(QStringLiteral("Lambda_4x"), i, kLambda4xFirst + i);
@@ -334,17 +332,36 @@ void MB_Lambda::output_left(int output)
     edit->setProperty("Tag", reg ? QString::number(*reg) : QString());
     // Left: the next answer shows the module's value again.
     edit->setModified(false);
-    if (!edits().armed_for(edit))
+    if (!edits().armed_for(edit)) {
+        restore_output(output);
         return;
+    }
     edits().disarm();
-    if (!may_write() || !reg || !output_filled_[static_cast<size_t>(output)])
+    if (!may_write() || !reg || !output_filled_[static_cast<size_t>(output)]) {
+        restore_output(output);
         return;
+    }
     const std::optional<qint16> value = edit->text().trimmed().isEmpty()
                                             ? std::optional<qint16>(0)
                                             : entry_value(edit->text(), WriteRule::Unchanged, QLatin1Char('.'));
-    if (!value)
+    if (!value) {
+        set_status_panel(kDropStatusPanel, QStringLiteral("Register %1 not written: \"%2\" is not a value the "
+                                                          "register can hold")
+                                               .arg(*reg)
+                                               .arg(edit->text().trimmed()));
+        restore_output(output);
         return;
+    }
+    // Until the module answers again, the value it was sent is its last.
+    last_output_[static_cast<size_t>(output)] = edit->text();
     RS485_put_queue_query(static_cast<qint16>(slave()), 6, static_cast<qint16>(*reg), *value);
+}
+
+void MB_Lambda::restore_output(int output)
+{
+    QLineEdit* edit = outputs_[static_cast<size_t>(output)];
+    edit->setText(last_output_[static_cast<size_t>(output)]);
+    edit->setModified(false);
 }
 
 void MB_Lambda::coil_clicked(int i)
@@ -370,19 +387,19 @@ bool MB_Lambda::eventFilter(QObject* watched, QEvent* event)
     if (it == outputs_.end())
         return QWidget::eventFilter(watched, event);
     const int output = static_cast<int>(it - outputs_.begin());
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (digit_or_backspace(key)) {
-            output_filled_[static_cast<size_t>(output)] = true;
-            edits().arm(outputs_[static_cast<size_t>(output)]);
-            return false;
-        }
-        return !passes_through(key);
-    }
+    if (event->type() == QEvent::KeyPress)
+        return discarded(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::FocusOut &&
         edits().left_by(outputs_[static_cast<size_t>(output)], static_cast<QFocusEvent*>(event)))
         output_left(output);
     return false;
+}
+
+void MB_Lambda::restore_field(QWidget* field)
+{
+    const auto it = std::find(outputs_.begin(), outputs_.end(), field);
+    if (it != outputs_.end())
+        restore_output(static_cast<int>(it - outputs_.begin()));
 }
 
 void MB_Lambda::field_left(QWidget* field)

@@ -47,8 +47,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void field_left(QWidget* field) override;
+    void restore_field(QWidget* field) override;
 
 private:
+    // The module's last value of the output shown again.
+    void restore_output(int output);
     void build();
     void show_holding();
     void paint(Lamp* lamp, bool on, bool tag);
@@ -58,4 +61,9 @@ private:
     std::array<QLineEdit*, 3> outputs_{};
     // A triac or DAC box holds a value: one the module sent, or one typed.
     std::array<bool, 3> output_filled_{};
+    // The module sent the outputs' values (not on M1).
+    bool outputs_sent_ = false;
+    // What each output box shows when left without a write: the module's
+    // last value, or the one last written to it.
+    std::array<QString, 3> last_output_{};
 };

@@ -1,8 +1,10 @@
 #include "devices/moduleview.h"
 
+#include "datawindow/datawindow.h"
 #include "datawindow/editdiscipline.h"
 #include "datawindow/entryvalue.h"
 #include "datawindow/lamp.h"
+#include "link/linkports.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -44,24 +46,56 @@ ModuleEntry module_entry(const QString& text)
     return {ModuleEntry::Outcome::Write, *value};
 }
 
+ModuleEntry module_hex_entry(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    bool ok = false;
+    const uint value = t.toUInt(&ok, 16);
+    if (!ok || value > 0xFFFF)
+        return {ModuleEntry::Outcome::Refused, 0};
+    return {ModuleEntry::Outcome::Write, static_cast<qint16>(static_cast<quint16>(value))};
+}
+
 bool module_key_accepted(QChar c, bool minus)
+{
+    return module_key_accepted(c, minus ? ModuleDigits::Signed : ModuleDigits::Unsigned);
+}
+
+bool module_key_accepted(QChar c, ModuleDigits digits)
 {
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         return true;
-    return minus && c == QLatin1Char('-');
+    if (digits == ModuleDigits::Hex)
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    return digits == ModuleDigits::Signed && c == QLatin1Char('-');
 }
 
 ModuleField::ModuleField(QLineEdit* box, EditDiscipline& edits, bool minus, std::function<void(qint16)> left)
-    : QObject(box), box_(box), edits_(edits), minus_(minus), left_(std::move(left))
+    : ModuleField(box, edits, minus ? ModuleDigits::Signed : ModuleDigits::Unsigned, std::move(left))
+{
+}
+
+ModuleField::ModuleField(QLineEdit* box, EditDiscipline& edits, ModuleDigits digits,
+                         std::function<void(qint16)> left)
+    : QObject(box), box_(box), edits_(edits), digits_(digits), left_(std::move(left))
 {
     box_->installEventFilter(this);
+    edits_.watch(box_);
 }
 
 void ModuleField::show(const QString& text)
 {
     last_ = text;
-    if (!edits_.editing(box_))
+    if (!edits_.held(box_))
         box_->setText(text);
+}
+
+void ModuleField::restore()
+{
+    box_->setText(last_);
+    box_->setModified(false);
 }
 
 void ModuleField::clear()
@@ -76,19 +110,26 @@ void ModuleField::clear()
 void ModuleField::leave()
 {
     box_->setModified(false);
-    if (!edits_.armed_for(box_))
+    if (!edits_.armed_for(box_)) {
+        restore();
         return;
+    }
     edits_.disarm();
-    const ModuleEntry entry = module_entry(box_->text());
+    const ModuleEntry entry = digits_ == ModuleDigits::Hex ? module_hex_entry(box_->text()) : module_entry(box_->text());
     switch (entry.outcome) {
     case ModuleEntry::Outcome::Write:
+        // Until the module answers again, the value it was sent is its last.
         last_ = box_->text();
         left_(entry.value);
         break;
     case ModuleEntry::Outcome::Refused:
-        box_->setText(last_);
+        set_status_panel(kDropStatusPanel, QStringLiteral("Register %1 not written: \"%2\" is not a value the "
+                                                          "register can hold")
+                                               .arg(box_->property("Tag").toString(), box_->text().trimmed()));
+        restore();
         break;
     case ModuleEntry::Outcome::Nothing:
+        restore();
         break;
     }
 }
@@ -98,28 +139,14 @@ bool ModuleField::eventFilter(QObject* watched, QEvent* event)
     if (watched != box_)
         return false;
     if (event->type() == QEvent::KeyPress) {
+        // The box's own textEdited arms the edit; this only keeps out
+        // characters that are no digit of the box.
         const auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-        case Qt::Key_Backspace:
-        case Qt::Key_Delete:
-            edits_.arm(box_);
-            return false;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return false;
-        default:
-            break;
-        }
         const QString text = key->text();
-        if (text.isEmpty())
-            return false; // moving the cursor
-        // Every other character, control characters (paste) included, is discarded.
-        if (!(text.size() == 1 && module_key_accepted(text.front(), minus_)))
-            return true;
-        edits_.arm(box_);
-        return false;
+        if (text.isEmpty() || !text.front().isPrint() ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false; // moving the cursor, erasing, cut and paste
+        return !(text.size() == 1 && module_key_accepted(text.front(), digits_));
     }
     if (event->type() == QEvent::FocusOut && edits_.left_by(box_, static_cast<QFocusEvent*>(event)))
         leave();

@@ -50,28 +50,39 @@ struct ModuleEntry {
     qint16 value = 0;
 };
 ModuleEntry module_entry(const QString& text);
+// The same for a box that shows and reads hexadecimal (0 to FFFF).
+ModuleEntry module_hex_entry(const QString& text);
 
-// Whether a typed character is taken: digits, and the minus where allowed.
+// How a typed output box reads its text.
+enum class ModuleDigits { Unsigned, Signed, Hex };
+
+// Whether a typed character is taken: digits, and the minus where allowed
+// (hex digits in a hex box).
 bool module_key_accepted(QChar c, bool minus);
+bool module_key_accepted(QChar c, ModuleDigits digits);
 
 // A typed output box of a module window, on the window's edit discipline
-// (datawindow/editdiscipline.h): filters its keys, a taken key arms the edit
-// flag for the box, and leaving the edited box calls `left` with its value
-// when it holds a number that fits 16 bits. A box tabbed through, an empty
-// box and a refused entry write nothing; a refused entry shows the box's
-// last value again.
+// (datawindow/editdiscipline.h): filters its keys, any change of its text by
+// the user arms the edit flag for the box, and leaving the edited box calls
+// `left` with its value when it holds a number that fits 16 bits. A box
+// tabbed through, an empty box and a refused entry write nothing; a refused
+// entry is said on the status bar. A box left without a write shows the
+// module's last value again.
 class ModuleField : public QObject {
 public:
     ModuleField(QLineEdit* box, EditDiscipline& edits, bool minus, std::function<void(qint16)> left);
+    ModuleField(QLineEdit* box, EditDiscipline& edits, ModuleDigits digits, std::function<void(qint16)> left);
 
     QLineEdit* box() const { return box_; }
-    // Shows a value the module sent (not while the user edits the box); it is
-    // the value a refused entry restores.
+    // Shows a value the module sent (not while the user is in the box); it
+    // is the value a box left without a write shows again.
     void show(const QString& text);
     // Empties the box and forgets its last value.
     void clear();
     // The box is left: its edit, if any, is written.
     void leave();
+    // The module's last value shown again.
+    void restore();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,7 +90,7 @@ protected:
 private:
     QLineEdit* box_;
     EditDiscipline& edits_;
-    bool minus_;
+    ModuleDigits digits_;
     std::function<void(qint16)> left_;
     QString last_;
 };

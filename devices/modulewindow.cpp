@@ -20,6 +20,16 @@ namespace {
 constexpr int kBoxHeight = 285;
 constexpr int kRowStep = 330;
 
+// The typed output box's field: a child of the box among the box's own
+// (ModuleField has no meta-object of its own, so findChild cannot tell it).
+ModuleField* module_field_of(QWidget* box)
+{
+    for (QObject* child : box->children())
+        if (auto* f = dynamic_cast<ModuleField*>(child))
+            return f;
+    return nullptr;
+}
+
 } // namespace
 
 QGroupBox* build_module_frames(QWidget* window, const TwipsRect& place, std::span<const ModuleFrameDesign> frames)
@@ -103,7 +113,8 @@ ModuleWindow::ModuleWindow(std::function<int()> slave_id, const QString& name, c
 {
     setObjectName(name);
     setWindowTitle(title);
-    edits_ = new EditDiscipline(this, [this](QWidget* field) { field_left(field); });
+    edits_ = new EditDiscipline(
+        this, [this](QWidget* field) { field_left(field); }, [this](QWidget* field) { restore_field(field); });
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(kModuleTickMs);
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -138,8 +149,14 @@ void ModuleWindow::reopened()
 
 void ModuleWindow::field_left(QWidget* field)
 {
-    if (auto* f = field->findChild<ModuleField*>(QString(), Qt::FindDirectChildrenOnly))
+    if (ModuleField* f = module_field_of(field))
         f->leave();
+}
+
+void ModuleWindow::restore_field(QWidget* field)
+{
+    if (ModuleField* f = module_field_of(field))
+        f->restore();
 }
 
 void ModuleWindow::redraw_form()

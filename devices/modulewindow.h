@@ -83,6 +83,9 @@ protected:
     // An edited field is left: its value is written. The typed output boxes
     // (ModuleField) by default.
     virtual void field_left(QWidget* field);
+    // The module's last value shown again in a field left without a write,
+    // or whose edit was dropped.
+    virtual void restore_field(QWidget* field);
 
     ModulePoll poll_;
     QTimer timer_;

@@ -1,5 +1,6 @@
 #include "devices/zentawindow.h"
 
+#include "core/conversions.h"
 #include "core/programsettings.h"
 #include "core/vocabulary.h"
 #include "core/wait.h"
@@ -55,31 +56,16 @@ const char* const kValveLabels[2] = {"Label_valvole", "Label_valvole2"};
 constexpr int kPicture0Coils[] = {0, 1, 5, 8, 9};
 constexpr int kPicture1Coils[] = {2, 3, 4, 6, 7, 10, 11};
 
-bool number_key(const QKeyEvent* key)
+// A printable character that is no part of a number never reaches a box;
+// erasing, the cursor keys, cut and paste pass.
+bool discarded(const QKeyEvent* key)
 {
-    if (key->key() == Qt::Key_Backspace)
-        return true;
     const QString text = key->text();
-    if (text.size() != 1)
+    if (text.isEmpty() || !text.front().isPrint() ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
     const QChar c = text.front();
-    return c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-}
-
-// Keys that move the caret or the focus and type nothing.
-bool passes_through(const QKeyEvent* key)
-{
-    switch (key->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return key->text().isEmpty() && key->key() != Qt::Key_Delete;
-    }
+    return !(text.size() == 1 && (c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))));
 }
 
 QLineEdit* add_box(QWidget* parent, const QString& name, const TwipsRect& place, bool read_only = true)
@@ -133,7 +119,8 @@ MB_Zenta::MB_Zenta(QWidget* parent) : QWidget(parent), poll_([] { return int(MB_
 {
     setObjectName(kMBZentaWindow);
     setWindowTitle(QStringLiteral("Modbus Zentacontrol"));
-    edits_ = new EditDiscipline(this, [this](QWidget* field) { field_left(field); });
+    edits_ = new EditDiscipline(
+        this, [this](QWidget* field) { field_left(field); }, [this](QWidget* field) { restore_field(field); });
     build();
     set_mb_zenta_initial_captions(this);
     timer_.setObjectName(QStringLiteral("Timer1"));
@@ -175,8 +162,11 @@ void MB_Zenta::build()
     build_valve_tab(1);
     build_status_tab();
     for (QLineEdit* edit : findChildren<QLineEdit*>())
-        if (!edit->isReadOnly())
+        if (!edit->isReadOnly()) {
             edit->installEventFilter(this);
+            edits_->watch(edit);
+            connect(edit, &QLineEdit::textEdited, this, [this] { rileggi_4x_ = true; });
+        }
 }
 
 void MB_Zenta::build_valve_tab(int circuit)
@@ -192,15 +182,12 @@ void MB_Zenta::build_valve_tab(int circuit)
         l->setObjectName(QLatin1String(kModeLists[index]));
         set_twips_geometry(l, {kValveControlLeft, row_top(row), 1900, kRowHeight});
         l->installEventFilter(this);
-        connect(l, &OptionList::dropped_down, this, [this, l] {
-            edits_->arm(l);
-            mode_dropped_down();
-        });
-        connect(l, &OptionList::chosen_by_wheel, this, [this, l] { edits_->arm(l); });
-        connect(l, &QComboBox::activated, this, [this, l, index] {
-            edits_->arm(l);
-            mode_known_[static_cast<size_t>(index)] = true;
-        });
+        // Dropped down, the list asks for the module's modes again; only a
+        // new entry chosen arms it.
+        connect(l, &OptionList::dropped_down, this, [this] { mode_dropped_down(); });
+        edits_->watch(l);
+        connect(l, &QComboBox::activated, this,
+                [this, index] { mode_known_[static_cast<size_t>(index)] = true; });
         modes_[static_cast<size_t>(index)] = l;
     };
     label(0, 0);
@@ -413,6 +400,7 @@ void MB_Zenta::cancella_campi()
     for (OptionList* list : modes_)
         list->setCurrentIndex(-1);
     mode_known_ = {};
+    holding_read_ = false;
     for (const char* array : {"Coils", "Inp"})
         for (int i = 0; Lamp* l = lamp(QLatin1String(array), i); ++i)
             l->set_colour(kOff);
@@ -604,16 +592,16 @@ void MB_Zenta::GET_registri_4x()
         return;
     const ZentaHoldingView view = zenta_holding_view(holding_, m);
     answered_ = true;
-    // A box or list the user is editing keeps what he typed or chose until he
-    // leaves it.
+    holding_read_ = true;
+    // A box or list the user is in keeps what it shows until he leaves it.
     const auto show = [this](QLineEdit* b, const ZentaShown& v) {
-        if (!edits_->editing(b))
+        if (!edits_->held(b))
             mostra_valore(b, v.value, v.unit, 1);
     };
     show(outside_, view.outside);
     for (int l = 0; l < kZentaModeLists; ++l) {
         OptionList* list = modes_[static_cast<size_t>(l)];
-        if (edits_->editing(list) || list->popup_open())
+        if (edits_->held(list))
             continue;
         mostra_scelta(list, view.modes[static_cast<size_t>(l)]);
         mode_known_[static_cast<size_t>(l)] = true;
@@ -650,6 +638,37 @@ void MB_Zenta::GET_timer_60(int index)
     if (text)
         run_times_[static_cast<size_t>(index)]->setPlainText(QString(*text).replace(QStringLiteral("\r\n"),
                                                                                     QStringLiteral("\n")));
+}
+
+void MB_Zenta::restore_field(QWidget* field)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->setModified(false);
+    if (!holding_read_)
+        return;
+    const ZentaHoldingView view = zenta_holding_view(holding_, model());
+    const auto show = [field](QLineEdit* b, const ZentaShown& v) {
+        if (b == field)
+            mostra_valore(b, v.value, v.unit, 1);
+    };
+    show(outside_, view.outside);
+    for (int l = 0; l < kZentaModeLists; ++l)
+        if (modes_[static_cast<size_t>(l)] == field)
+            mostra_scelta(modes_[static_cast<size_t>(l)], view.modes[static_cast<size_t>(l)]);
+    for (int b = 0; b < kZentaValveBoxes; ++b) {
+        show(valve_box(0, b), view.misc[static_cast<size_t>(b)]);
+        show(valve_box(1, b), view.misc2[static_cast<size_t>(b)]);
+    }
+    if (view.targets)
+        for (int i = 0; i < 2; ++i)
+            show(box(QStringLiteral("Target_temp"), i), (*view.targets)[static_cast<size_t>(i)]);
+}
+
+std::optional<int> MB_Zenta::held_byte(int reg, int byte) const
+{
+    if (!holding_read_ || reg < 0 || reg >= static_cast<int>(holding_.size()))
+        return std::nullopt;
+    return get_byte(holding_[static_cast<size_t>(reg)], byte);
 }
 
 void MB_Zenta::Aggiorna_grafico()
@@ -691,11 +710,19 @@ void MB_Zenta::mode_left(int list)
     const int pair = list - list % 2; // the valve list of the register's pair
     // Until the module's modes came or the user chose, the lists show the
     // entry set_tag selected, which the module never sent.
-    if (!mode_known_[static_cast<size_t>(pair)] ||
-        (model() == ZentaModel::M4 && !mode_known_[static_cast<size_t>(pair + 1)]))
+    if (!mode_known_[static_cast<size_t>(list)])
         return;
-    const std::optional<qint16> value = zenta_mode_value(model(), modes_[static_cast<size_t>(pair)]->currentIndex(),
-                                                         modes_[static_cast<size_t>(pair + 1)]->currentIndex());
+    int valve = modes_[static_cast<size_t>(pair)]->currentIndex();
+    int pump = modes_[static_cast<size_t>(pair + 1)]->currentIndex();
+    if (model() == ZentaModel::M4) {
+        // The list's own byte beside the other byte the module holds (the
+        // user did not touch that list); nothing while that is unknown.
+        const std::optional<int> other = held_byte(*reg, list == pair ? 1 : 0);
+        if (!other)
+            return;
+        (list == pair ? pump : valve) = *other;
+    }
+    const std::optional<qint16> value = zenta_mode_value(model(), valve, pump);
     if (value)
         write(6, *reg, *value);
 }
@@ -713,8 +740,17 @@ void MB_Zenta::valve_left(int circuit, int b)
     const std::optional<int> reg = tag_of(valve_box(circuit, b));
     if (!reg)
         return;
-    const std::optional<qint16> value = zenta_valve_value(model(), b, valve_box(circuit, b)->text(),
-                                                          valve_box(circuit, 7)->text(), valve_box(circuit, 8)->text());
+    QString tv1 = valve_box(circuit, 7)->text();
+    QString tp = valve_box(circuit, 8)->text();
+    if (model() == ZentaModel::M4 && (b == 7 || b == 8)) {
+        // TV1 and TP share the register: the typed byte beside the other
+        // byte the module holds; nothing while that is unknown.
+        const std::optional<int> other = held_byte(*reg, b == 7 ? 1 : 0);
+        if (!other)
+            return;
+        (b == 7 ? tp : tv1) = QString::number(*other);
+    }
+    const std::optional<qint16> value = zenta_valve_value(model(), b, valve_box(circuit, b)->text(), tv1, tp);
     if (value)
         write(6, *reg, *value);
 }
@@ -753,13 +789,9 @@ bool MB_Zenta::eventFilter(QObject* watched, QEvent* event)
     }
     if (qobject_cast<OptionList*>(widget))
         return false;
-    const auto* key_event = static_cast<QKeyEvent*>(event);
-    if (number_key(key_event)) {
-        rileggi_4x_ = true;
-        edits_->arm(widget);
-        return false;
-    }
-    return !passes_through(key_event);
+    // The box's own textEdited arms the edit; this keeps out characters that
+    // are no part of a number.
+    return discarded(static_cast<QKeyEvent*>(event));
 }
 
 void MB_Zenta::field_left(QWidget* field)
@@ -767,8 +799,10 @@ void MB_Zenta::field_left(QWidget* field)
     // Left: the next read shows the module's value again.
     if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->setModified(false);
-    if (!edits_->armed_for(field))
+    if (!edits_->armed_for(field)) {
+        restore_field(field);
         return;
+    }
     if (const auto it = std::find(modes_.begin(), modes_.end(), field); it != modes_.end())
         mode_left(static_cast<int>(it - modes_.begin()));
     if (field == outside_)

@@ -98,6 +98,11 @@ protected:
 private:
     // An edited box or list is left: its value is written.
     void field_left(QWidget* field);
+    // The module's last value shown again in a box or list.
+    void restore_field(QWidget* field);
+    // A byte (0 low, 1 high) of a holding register as the module last sent
+    // it; nothing before it has answered.
+    std::optional<int> held_byte(int reg, int byte) const;
     void build();
     void build_valve_tab(int circuit);
     void build_status_tab();
@@ -123,6 +128,7 @@ private:
     // A mode list shows what the module holds (decoded) or what the user chose.
     std::array<bool, kZentaModeLists> mode_known_{};
     ZentaHolding holding_{};
+    bool holding_read_ = false;
     ZentaInput input_{};
     quint32 stato_coils_ = 0;
     quint32 stato_input_ = 0;

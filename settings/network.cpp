@@ -185,8 +185,13 @@ void Network_config::build_pages()
     make_box(pages[2], QStringLiteral("TX_SQL_refresh"), 2);
     addresses_[2] = make_box(pages[2], QLatin1String(kAddressNames[2]), 3);
     // Rows: data server 1, port, period, data server 2, as the labels 0 to 3.
-    for (QLineEdit* box : addresses_)
+    // The addresses take keys only in service mode; the user's changes of
+    // one arm its edit.
+    for (QLineEdit* box : addresses_) {
         box->installEventFilter(this);
+        box->setReadOnly(!service_mode_);
+        edits().watch(box);
+    }
 
     for (int i = 0; i < 2; ++i) {
         auto* button = new QPushButton(pages[i == 0 ? 2 : 1]);
@@ -268,9 +273,34 @@ void Network_config::draw_extra(DataSource source)
     show_address(lan_[0], lan.IP_ADDRESS, sent);
     show_address(lan_[1], lan.IP_NETMASK, sent);
     show_address(lan_[2], lan.IP_GATEWAY, sent);
-    show_address(addresses_[0], server.IP_NTP_SRV, sent);
-    show_address(addresses_[1], server.IP_SQL_SRV, sent);
-    show_address(addresses_[2], server.IP_SQL_SRV2, sent && !file);
+    // An address the user is in keeps what it shows.
+    for (QLineEdit* box : addresses_)
+        if (!edits().held(box))
+            show_address_of(box, source);
+}
+
+void Network_config::show_address_of(QLineEdit* field, DataSource source)
+{
+    const bool file = source == DataSource::File;
+    const T_config_server& server = file ? file_config_server : config_server;
+    const bool sent = network_records_sent(server);
+    if (field == addresses_[0])
+        show_address(field, server.IP_NTP_SRV, sent);
+    else if (field == addresses_[1])
+        show_address(field, server.IP_SQL_SRV, sent);
+    else if (field == addresses_[2])
+        show_address(field, server.IP_SQL_SRV2, sent && !file);
+}
+
+void Network_config::restore_field(QWidget* field)
+{
+    auto* box = qobject_cast<QLineEdit*>(field);
+    if (box && std::find(addresses_.begin(), addresses_.end(), box) != addresses_.end()) {
+        if (drawn_view() != DataSource::None)
+            show_address_of(box, drawn_view());
+        return;
+    }
+    DataWindow::restore_field(field);
 }
 
 void Network_config::Timer_cofIO_Timer()
@@ -328,14 +358,20 @@ void Network_config::address_left(QLineEdit* field)
     qint16 first = 0;
     qint16 second = 0;
     // Only the address the user edited is written; leaving it ends the edit.
-    if (!edits().armed_for(field))
+    // Left without an edit, or refused, it shows the source's address again.
+    if (!edits().armed_for(field)) {
+        restore_field(field);
         return;
+    }
     if (ip_to_registers(field->text(), first, second)) {
         const int reg = kAddressRegisters[i];
         form_cmd_to_slave(6, reg, first, !service_mode_, false);
         form_cmd_to_slave(6, reg + 1, second, !service_mode_, true);
+        edits().disarm();
+        return;
     }
     edits().disarm();
+    restore_field(field);
 }
 
 void Network_config::field_left(QWidget* field)
@@ -369,12 +405,10 @@ bool Network_config::address_key(QLineEdit* field, QKeyEvent* key)
         return false; // cursor keys and the like
     if (field->isReadOnly() || !service_mode_)
         return true;
+    // The box's own textEdited arms the edit.
     const bool accepted = erase || (text.front().isDigit() && text.front().unicode() < 128) ||
                           text.front() == QLatin1Char('.');
-    if (!accepted)
-        return true;
-    edits().arm(field);
-    return false;
+    return !accepted;
 }
 
 bool Network_config::eventFilter(QObject* watched, QEvent* event)

@@ -70,6 +70,9 @@ private:
     void build_pages();
     void show_server_file_state();
     bool address_key(QLineEdit* field, QKeyEvent* key);
+    // The address as the source last drawn holds it.
+    void show_address_of(QLineEdit* field, DataSource source);
+    void restore_field(QWidget* field) override;
 
     bool service_mode_ = false;
     std::array<QLineEdit*, 3> lan_{};

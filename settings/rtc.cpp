@@ -273,12 +273,12 @@ void RTC::show_clock()
                           Date_Time.giorno, Date_Time.mese, Date_Time.anno};
     for (int i = 0; i < 6; ++i)
         clock_[static_cast<size_t>(i)]->setText(QString::number(values[i]));
-    // A zone being typed (edited and not yet left) is left alone, and so is
-    // a zone written until the server block has been read after the write.
+    // A zone the user is in is left alone, and so is a zone written until
+    // the server block has been read after the write.
     if (cell(kRtcServerColumn) == 2)
         zone_written_ = false;
     cell(kRtcServerColumn) = 1;
-    if (!tz_->isModified() && !zone_written_)
+    if (!edits().held(tz_) && !zone_written_)
         tz_->setText(QString::number(config_server.TIME_ZONE));
     if (Date_Time.giorno_settimana < lb_giorno_->count())
         lb_giorno_->setCurrentIndex(Date_Time.giorno_settimana);

@@ -1,6 +1,7 @@
 #include "tests/datawindow/fieldinput.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -51,4 +52,13 @@ void retype(QWidget* field, const QString& text)
     if (auto* box = qobject_cast<QLineEdit*>(field))
         box->selectAll();
     type_text(field, text);
+}
+
+void choose_entry(QComboBox* list, int index)
+{
+    list->showPopup();
+    list->setCurrentIndex(index);
+    // What the popup raises for an entry clicked in it.
+    emit list->activated(index);
+    list->hidePopup();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <Qt>
 
+class QComboBox;
 class QWidget;
 
 // Sends one key press with its text; true when the control received it
@@ -17,3 +18,6 @@ void type_text(QWidget* field, const QString& text);
 void leave_field(QWidget* field, Qt::FocusReason reason = Qt::TabFocusReason);
 // Select-all then type: replaces what the field shows.
 void retype(QWidget* field, const QString& text);
+// The list dropped down and the entry of that index chosen in it (the same
+// entry it showed, or another).
+void choose_entry(QComboBox* list, int index);

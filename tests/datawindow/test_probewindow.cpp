@@ -255,13 +255,14 @@ TEST_F(Probe, NumberTypedOverNotDataIsWritten)
     EXPECT_EQ(ring(), (std::vector<Written>{{kProbeSlave, 6, kProbeBase, 5}}));
 }
 
-TEST_F(Probe, ListArmsOnDropDownAndWritesItsIndex)
+TEST_F(Probe, ListArmsOnANewEntryAndWritesItsIndex)
 {
     open_on_controller();
     window->mode()->showPopup();
     window->mode()->hidePopup();
+    EXPECT_FALSE(window->campo_modificato()) << "dropped down and closed without a choice";
+    choose_entry(window->mode(), 2);
     EXPECT_TRUE(window->campo_modificato());
-    window->mode()->setCurrentIndex(2);
     leave_field(window->mode());
     EXPECT_EQ(ring(), (std::vector<Written>{{kProbeSlave, 6, kProbeBase + 2, 2}}));
 }

@@ -73,7 +73,7 @@ TEST(EnvDecoders, HoldingRegistersAndInputs)
     const std::optional<ModuleView> holding =
         env_holding(as_answer(read_answer(1, 3, registers({0x40, 9, 0, 3, -2}) + counting(9, 1))));
     ASSERT_TRUE(holding);
-    EXPECT_EQ(holding->texts.at("Reg4x_data_0"), "64");
+    EXPECT_EQ(holding->texts.at("Reg4x_data_0"), "40") << "the bus setting in hex, as the codes beside it";
     EXPECT_EQ(holding->texts.at("Reg4x_data_4"), "-2");
     EXPECT_EQ(holding->texts.at("Reg4x_data_13"), "9");
     const std::optional<ModuleView> inputs = env_inputs(as_answer(read_answer(1, 2, QByteArray::fromHex("fd"))));
@@ -179,9 +179,9 @@ TEST_F(EnvWindow, FocusLossWritesOnlyAnEdit)
 {
     open();
     w->GET_registri_4x(as_answer(read_answer(kSlave, 3, registers({0x40}) + counting(13, 1))));
-    EXPECT_EQ(reg(0)->text(), "64");
+    EXPECT_EQ(reg(0)->text(), "40");
     leave_field(reg(0));
-    retype(reg(0), QStringLiteral("65"));
+    retype(reg(0), QStringLiteral("41"));
     leave_field(reg(0));
     leave_field(reg(0));
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 0, 0x41}, {kSlave, 3, 0, 14}}));
@@ -207,6 +207,13 @@ TEST_F(EnvWindow, KeysAreDigitsMinusAndBackspace)
     open();
     type_text(reg(3), QStringLiteral("-1.a2,\b5"));
     EXPECT_EQ(reg(3)->text(), "-15");
+    // The bus setting takes hex digits and no minus.
+    type_text(reg(0), QStringLiteral("-4g1"));
+    EXPECT_EQ(reg(0)->text(), "41");
+    type_text(reg(0), QStringLiteral("\b\bfF"));
+    EXPECT_EQ(reg(0)->text(), "fF");
+    leave_field(reg(0));
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 0, 0xFF}, {kSlave, 3, 0, 14}}));
 }
 
 TEST_F(EnvWindow, AShortAnswerChangesNoField)
@@ -214,7 +221,7 @@ TEST_F(EnvWindow, AShortAnswerChangesNoField)
     open();
     fill_holding();
     w->GET_registri_4x(as_answer(read_answer(kSlave, 3, counting(13, 500))));
-    EXPECT_EQ(reg(0)->text(), "100");
+    EXPECT_EQ(reg(0)->text(), "64") << "100 in hex";
     w->GET_registri_3x(as_answer(read_answer(kSlave, 4, counting(16, 500))));
     EXPECT_TRUE(w->box(QStringLiteral("IN_Hex"), 0)->text().isEmpty());
 }

@@ -373,10 +373,14 @@ TEST_F(ZentaWindow, HeatingCurvesAreDrawnFromTheHoldingRegisters)
 
 // ---- writes -------------------------------------------------------------------
 
-TEST_F(ZentaWindow, ModeWritesOfAZentaM4PackPumpAndValve)
+TEST_F(ZentaWindow, ModeWritesOfAZentaM4PackTheChosenByteBesideTheModulesOther)
 {
     open(kM4);
-    decode(3, counting_registers(19, 0));
+    // Register 1 (VM0 low, P12 high) holds 0x0102, register 10 (VM1, P34) 0x0200.
+    QByteArray held = counting_registers(19, 0);
+    held.replace(2, 2, registers({0x0102}));
+    held.replace(20, 2, registers({0x0200}));
+    decode(3, held);
     w->mode_list(3)->setCurrentIndex(2); // sel_P34_modo "Pompa 2"
     w->mode_list(2)->setCurrentIndex(3); // sel_VM1_modo "Notte"
     w->mode_list(1)->setCurrentIndex(1);
@@ -385,8 +389,11 @@ TEST_F(ZentaWindow, ModeWritesOfAZentaM4PackPumpAndValve)
         emit w->mode_list(list)->activated(w->mode_list(list)->currentIndex()); // chosen by the user
         leave_field(w->mode_list(list));
     }
-    EXPECT_EQ(requests(), (std::vector<query_RS485>{
-                              {kSlave, 6, 10, 515}, {kSlave, 6, 10, 515}, {kSlave, 6, 1, 257}, {kSlave, 6, 1, 257}}));
+    // Each list's own byte; the other is the module's, not the other list's.
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 10, 0x0203},
+                                                    {kSlave, 6, 10, 0x0200},
+                                                    {kSlave, 6, 1, 0x0101},
+                                                    {kSlave, 6, 1, 0x0102}}));
     forget_requests();
     w->mode_list(1)->setCurrentIndex(-1);
     leave_field(w->mode_list(0));
@@ -441,6 +448,7 @@ TEST_F(ZentaWindow, OutsideTemperatureWritesATypedNumberAndTheNextTickReadsBack)
 TEST_F(ZentaWindow, BoxesThatHoldNoNumberWriteNothing)
 {
     open(kM1);
+    answered(); // the frame takes keys once the module answered
     leave_field(w->box(QStringLiteral("Outside_temp")));
     leave_field(w->valve_box(0, 2));
     EXPECT_TRUE(requests().empty()) << "empty before the holding registers came";
@@ -455,7 +463,8 @@ TEST_F(ZentaWindow, BoxesThatHoldNoNumberWriteNothing)
     EXPECT_TRUE(requests().empty()) << "beyond 16 bits";
     leave_field(w->valve_box(0, 2));
     EXPECT_TRUE(requests().empty()) << "a decoded 0 left untouched";
-    retype(w->valve_box(0, 2), QStringLiteral("0"));
+    // Erased and typed again: the same text, but edited by the user.
+    retype(w->valve_box(0, 2), QStringLiteral("\b0"));
     leave_field(w->valve_box(0, 2));
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 4, 0}})) << "a typed 0 is written";
 }
@@ -466,13 +475,20 @@ TEST_F(ZentaWindow, ValveBoxesFilterKeysAndWriteTheirRegister)
     answered();
     QLineEdit* tp = w->valve_box(0, 8);
     QLineEdit* tv1 = w->valve_box(0, 7);
-    tv1->setText(QStringLiteral("5"));
-    type_text(tp, QStringLiteral("1x2"));
+    retype(tp, QStringLiteral("12"));
+    leave_field(tp);
+    EXPECT_TRUE(requests().empty()) << "TV1 beside it is not known before the holding registers came";
+    // Register 9 holds TP 3, TV1 5; the TV1 box shows something else.
+    QByteArray held = counting_registers(19, 0);
+    held.replace(18, 2, registers({0x0305}));
+    decode(3, held);
+    tv1->setText(QStringLiteral("7"));
+    retype(tp, QStringLiteral("1x2"));
     EXPECT_EQ(tp->text(), "12");
     EXPECT_TRUE(w->rileggi_4x());
     leave_field(tp);
     leave_field(tv1);
-    type_text(w->valve_box(1, 3), QStringLiteral("-4"));
+    retype(w->valve_box(1, 3), QStringLiteral("-4"));
     leave_field(w->valve_box(1, 3));
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 9, 3077}, {kSlave, 6, 14, -4}}))
         << "TV1 was not edited";

@@ -289,7 +289,7 @@ TEST_F(ConfigIoWindow, OffsetBoxesTakeTheSignedKeysOnly)
     EXPECT_EQ(b->text(), QStringLiteral("-7"));
 }
 
-TEST_F(ConfigIoWindow, ListsDropTypedKeysAndTheWheelAndArmOnDropDown)
+TEST_F(ConfigIoWindow, ListsDropTypedKeysAndTheWheelAndArmOnANewEntry)
 {
     config_Uscite.TR1_Coclea1 = 1;
     open_on_controller();
@@ -304,8 +304,12 @@ TEST_F(ConfigIoWindow, ListsDropTypedKeysAndTheWheelAndArmOnDropDown)
     EXPECT_EQ(l->currentIndex(), 1);
     EXPECT_FALSE(window->campo_modificato());
     l->showPopup();
-    EXPECT_TRUE(window->campo_modificato());
     l->hidePopup();
+    EXPECT_FALSE(window->campo_modificato()) << "dropped down and closed without a choice";
+    choose_entry(l, 1);
+    EXPECT_FALSE(window->campo_modificato()) << "the entry it showed";
+    choose_entry(l, 2);
+    EXPECT_TRUE(window->campo_modificato());
 }
 
 TEST_F(ConfigIoWindow, SaveButtonsAskNothingAndWriteTheirCoils)

@@ -402,8 +402,9 @@ TEST_F(PargenWindow, ListsWriteTheirIndex)
     auto* p8 = qobject_cast<OptionList*>(list(QStringLiteral("LB_P8_Spegnimento")));
     p8->showPopup();
     p8->hidePopup();
+    EXPECT_FALSE(window->campo_modificato()) << "dropped down and closed without a choice";
+    choose_entry(p8, 2);
     EXPECT_TRUE(window->campo_modificato());
-    p8->setCurrentIndex(2);
     leave_field(p8);
     list(QStringLiteral("LB_P23_Backup_caldaia"))->setCurrentIndex(-1);
     leave_field(list(QStringLiteral("LB_P23_Backup_caldaia")));

@@ -305,8 +305,9 @@ TEST_F(RicetteWindow, SecondFuelNameWritesItsPosition)
     window->display_tick();
     fuel()->showPopup();
     fuel()->hidePopup();
-    EXPECT_TRUE(window->campo_modificato()) << "the drop-down arms the flag";
-    fuel()->setCurrentIndex(1);
+    EXPECT_FALSE(window->campo_modificato()) << "a drop-down alone arms nothing";
+    choose_entry(fuel(), 1);
+    EXPECT_TRUE(window->campo_modificato());
     leave_field(fuel());
     EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 20161, 1}}));
 }

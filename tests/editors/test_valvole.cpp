@@ -153,7 +153,7 @@ struct SharedCase {
 
 class ValvoleShared : public ValvoleTest, public ::testing::WithParamInterface<SharedCase> {};
 
-TEST_P(ValvoleShared, LeavingEitherHalfWritesBoth)
+TEST_P(ValvoleShared, LeavingEitherHalfWritesItsByteBesideTheControllers)
 {
     const SharedCase& k = GetParam();
     open_on_controller_valve(1);
@@ -173,16 +173,19 @@ TEST_P(ValvoleShared, LeavingEitherHalfWritesBoth)
 
 INSTANTIATE_TEST_SUITE_P(
     Registers, ValvoleShared,
-    ::testing::Values(SharedCase{"TpTwoTvOneFive", 8, 1, 3, "5", "2", 517, 1117},
-                      SharedCase{"TvOneLeft", 7, 1, 3, "5", "2", 517, 1117},
-                      SharedCase{"HighTpIsNegative", 8, 1, 3, "0", "200", -14336, 1117},
+    // Controller valve 2 holds 0x0102 in 1109 (pump 1, valve 2) and 0x0004
+    // in 1117 (TP 0, TV1 4): the byte the user did not touch is the
+    // controller's, whatever the other box or list shows.
+    ::testing::Values(SharedCase{"TpTwoBesideTvOneFour", 8, 1, 3, "5", "2", 0x0204, 1117},
+                      SharedCase{"TvOneBesideTpZero", 7, 1, 3, "5", "2", 5, 1117},
+                      SharedCase{"HighTpIsNegative", 8, 1, 3, "0", "200", -14332, 1117},
                       SharedCase{"TvOneAbove255", 7, 1, 3, "300", "2", std::nullopt, 1117},
                       SharedCase{"TpNegative", 8, 1, 3, "5", "-1", std::nullopt, 1117},
-                      SharedCase{"TpEmptied", 7, 1, 3, "5", "", std::nullopt, 1117},
-                      SharedCase{"TvOneLoneMinus", 7, 1, 3, "-", "2", 512, 1117},
-                      SharedCase{"PumpThreeValveOne", -2, 1, 3, "5", "2", 769, 1109},
-                      SharedCase{"ValveListLeft", -1, 4, 0, "5", "2", 4, 1109},
-                      SharedCase{"PumpListEmpty", -1, 1, -1, "5", "2", std::nullopt, 1109}),
+                      SharedCase{"TpEmptiedIsNotWritten", 7, 1, 3, "5", "", 5, 1117},
+                      SharedCase{"TvOneLoneMinus", 7, 1, 3, "-", "2", 0, 1117},
+                      SharedCase{"PumpThreeBesideValveTwo", -2, 1, 3, "5", "2", 0x0302, 1109},
+                      SharedCase{"ValveListBesidePumpOne", -1, 4, 0, "5", "2", 0x0104, 1109},
+                      SharedCase{"PumpListEmptyTakesTheControllers", -1, 1, -1, "5", "2", 0x0101, 1109}),
     [](const ::testing::TestParamInfo<SharedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ValvoleTest, WholeRegistersWriteTheirNumberAtTheValveOffset)

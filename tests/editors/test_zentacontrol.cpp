@@ -238,9 +238,7 @@ TEST_F(ZentaTest, KeysAndTheArmedFlag)
 TEST_F(ZentaTest, ModeListWritesItsIndexAndNothingWithoutSelection)
 {
     open_on_controller();
-    mode()->showPopup();
-    mode()->hidePopup();
-    mode()->setCurrentIndex(1);
+    choose_entry(mode(), 1);
     leave_field(mode());
     EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, kZentaModeRegister, 1}}));
     empty_write_queue();

@@ -73,9 +73,7 @@ protected:
     void pick(const char* name, int index)
     {
         auto* list = qobject_cast<QComboBox*>(field(name));
-        list->showPopup();
-        list->hidePopup();
-        list->setCurrentIndex(index);
+        choose_entry(list, index);
         leave_field(list);
     }
     QStringList items() const

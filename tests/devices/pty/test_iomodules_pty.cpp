@@ -143,7 +143,7 @@ TEST_F(IoModulesPty, ScannedModulesOpenFromTheTreeShowTheirValuesAndTakeEdits)
     EXPECT_EQ(env->windowTitle(), "ID: 9 Stelmar Environment Sensor");
     ASSERT_TRUE(wait_until(line_idle, kWaitMs));
     two_ticks(env);
-    EXPECT_EQ(env->holding(0)->box()->text(), "64");
+    EXPECT_EQ(env->holding(0)->box()->text(), "40") << "the bus setting 0x40 (9600-8-E-1), in hex";
     EXPECT_EQ(env->box(QStringLiteral("IN_Hex"), 13)->text(), QString::fromUtf8("21.5 \xC2\xB0" "C"));
     EXPECT_EQ(env->box(QStringLiteral("IN_Hex"), 16)->text(), "612 ppm");
     EXPECT_EQ(env->lamp(2)->colour(), kModuleLampOn);

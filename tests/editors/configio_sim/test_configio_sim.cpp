@@ -116,9 +116,7 @@ TEST_F(ConfigIoOnSimulator, ThirdGenerationOutputChosenBehindThePasswordIsWritte
     EXPECT_EQ(shown("Tx_RTOffset_2"), QStringLiteral("-7"));
 
     auto* rp1 = qobject_cast<QComboBox*>(window->control(QStringLiteral("Uscite_8")));
-    rp1->showPopup();
-    rp1->setCurrentIndex(13);
-    rp1->hidePopup();
+    choose_entry(rp1, 13);
     leave_field(rp1);
     EXPECT_EQ(asked, 1);
     poll_and_show();

@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QWindow>
 
-// The centre of the close button on the frame's title bar.
-inline QPoint title_bar_close_button(QMdiSubWindow* frame)
+// The centre of a button on the frame's title bar.
+inline QPoint title_bar_button(QMdiSubWindow* frame, QStyle::SubControl button)
 {
     QStyleOptionTitleBar option;
     option.initFrom(frame);
@@ -24,7 +24,27 @@ inline QPoint title_bar_close_button(QMdiSubWindow* frame)
     const int side = border ? 4 : 0;
     const int height = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, frame) - side;
     option.rect = QRect(side, side, frame->width() - 2 * side, height);
-    return frame->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, frame).center();
+    return frame->style()->subControlRect(QStyle::CC_TitleBar, &option, button, frame).center();
+}
+
+// The centre of the close button on the frame's title bar.
+inline QPoint title_bar_close_button(QMdiSubWindow* frame)
+{
+    return title_bar_button(frame, QStyle::SC_TitleBarCloseButton);
+}
+
+// A press and a release on a title-bar button, the pointer moved there from
+// inside the frame first.
+inline void click_title_bar_button(QMdiSubWindow* frame, QStyle::SubControl button)
+{
+    QPointer<QMdiSubWindow> alive(frame);
+    QWindow* top = frame->window()->windowHandle();
+    const QPoint at = frame->mapTo(frame->window(), title_bar_button(frame, button));
+    QTest::mouseMove(top, frame->mapTo(frame->window(), frame->rect().center()));
+    QTest::mouseMove(top, at);
+    QTest::mousePress(top, Qt::LeftButton, {}, at);
+    if (alive)
+        QTest::mouseRelease(top, Qt::LeftButton, {}, at);
 }
 
 // Moves the pointer onto the close button (the frame marks the button under

@@ -20,6 +20,9 @@
 #include "datawindow/writepath.h"
 #include "devices/modulewindow.h"
 #include "devices/zentawindow.h"
+#include "editors/pargen.h"
+#include "link/datamap_arrays.h"
+#include "link/importedsetup.h"
 #include "link/rs485ident.h"
 #include "link/rtumaster.h"
 #include "link/tcplink.h"
@@ -34,15 +37,23 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace {
 
 constexpr int kWaitMs = 10000;
+constexpr int kQuickTickMs = 250;
 const QString kSettings = QStringLiteral("19200,E,8,1");
 // A slave that is not on the line: its request only marks the log.
 constexpr int kMarkerSlave = 77;
@@ -51,7 +62,8 @@ const QString kControllerMarker = QStringLiteral("WRITE fc=5 addr=99 value=1");
 
 // The modules on the line: climate modules (Zenta M1) at 2 and 4 and a Zenta
 // M4 at 11, lambda modules (M3) at 3 and 6 and a Lambda M4 at 10, an
-// input/output module at 5, an environment sensor at 9. Slave 4 holds 26 and 81 in registers 2 and 3 where slave 2 holds 25
+// input/output module at 5, an environment sensor at 9 (bus setting 0x40,
+// 9600-8-E-1). Slave 4 holds 26 and 81 in registers 2 and 3 where slave 2 holds 25
 // and 80; slave 6's triac and DAC registers hold 7, 8 and 9.
 const QByteArray kModules = "device 2 type=2 fw=1.0 rev=1.0 zenta\n"
                             "device 4 type=2 fw=1.0 rev=1.0 zenta\n"
@@ -61,6 +73,7 @@ const QByteArray kModules = "device 2 type=2 fw=1.0 rev=1.0 zenta\n"
                             "hr 6 10 7 8 9\n"
                             "device 5 type=6 fw=1.2 rev=1.0 io\n"
                             "device 9 type=13 io\n"
+                            "hr 9 0 64\n"
                             "device 10 type=5 fw=1.0 rev=1.0 lambda\n"
                             "device 11 type=11 fw=1.0 rev=1.0 zenta\n";
 
@@ -82,6 +95,8 @@ public:
         prepare_edit_session(asked);
         // The program's main window: its registry, its wiring and its timers.
         main = std::make_unique<Quarvel_mdi>();
+        // The main window's wiring asks its own password box: answered here.
+        prepare_edit_session(asked);
         main->Timer_intro().stop();
         main->Timer_orologio().stop();
         // The splash's end, without what it opens.
@@ -131,8 +146,11 @@ public:
     {
         take_line();
         if (connesso_TCP) {
+            // A new marker: the ones of earlier calls are in the log already.
+            const qsizetype marked_before = sim.lines().count(kControllerMarker);
             queue_write({}, 5, 99, 1);
-            EXPECT_TRUE(sim.wait_exact_line(kControllerMarker, kWaitMs));
+            EXPECT_TRUE(wait_until([&] { return sim.lines().count(kControllerMarker) > marked_before; }, kWaitMs))
+                << "the controller marker";
         }
         RS485_put_queue_query(kMarkerSlave, 6, 999, 1);
         bool marked = false;
@@ -274,6 +292,116 @@ public:
         return w;
     }
 
+    // A control that writes carries its register in its Tag.
+    static bool has_register(const QWidget* c)
+    {
+        bool numbered = false;
+        c->property("Tag").toString().toInt(&numbered);
+        return numbered;
+    }
+    // The boxes of the window the user can type into and the lists he can
+    // choose from, as the window shows them now.
+    static QList<QLineEdit*> writing_boxes(QWidget* w)
+    {
+        QList<QLineEdit*> out;
+        for (QLineEdit* box : w->findChildren<QLineEdit*>())
+            if (has_register(box) && box->isVisibleTo(w) && box->isEnabled() && !box->isReadOnly())
+                out.append(box);
+        return out;
+    }
+    static QList<OptionList*> writing_lists(QWidget* w)
+    {
+        QList<OptionList*> out;
+        for (OptionList* list : w->findChildren<OptionList*>())
+            if (has_register(list) && list->isVisibleTo(w) && list->isEnabled() && list->count() > 1 &&
+                list->currentIndex() >= 0)
+                out.append(list);
+        return out;
+    }
+    // Each page of the window in turn, chosen by a click on its tab; once
+    // for a window without tabs.
+    static void each_page(QWidget* w, const std::function<void()>& sweep)
+    {
+        QTabBar* tabs = nullptr;
+        for (QTabBar* bar : w->findChildren<QTabBar*>())
+            if (bar->isVisibleTo(w) && bar->count() > 1)
+                tabs = bar;
+        if (!tabs) {
+            sweep();
+            return;
+        }
+        for (int i = 0; i < tabs->count(); ++i) {
+            SCOPED_TRACE(tabs->tabText(i).toStdString());
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+            EXPECT_EQ(tabs->currentIndex(), i);
+            sweep();
+        }
+    }
+    // The number at the start of a box's text.
+    static std::optional<double> shown_number(const QString& text, bool hex)
+    {
+        static const QRegularExpression number(QStringLiteral("^\\s*(-?[0-9A-Fa-f]+(?:[.,][0-9]+)?)"));
+        const QRegularExpressionMatch m = number.match(text);
+        if (!m.hasMatch())
+            return std::nullopt;
+        bool ok = false;
+        const double v = hex ? double(m.captured(1).toUInt(&ok, 16))
+                             : QString(m.captured(1)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        return ok ? std::optional<double>(v) : std::nullopt;
+    }
+    static bool hex_box(const QLineEdit* box)
+    {
+        // A box headed "(hex)" shows and reads hexadecimal.
+        for (const QLabel* label : box->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->geometry().top() / 10 == box->geometry().top() / 10 &&
+                label->text().contains(QStringLiteral("(hex)")))
+                return true;
+        return false;
+    }
+    // Clicks into the box, selects its whole text (shift+Home from its end),
+    // erases it with Delete when asked, lets two ticks pass, types the value
+    // and leaves by Tab.
+    static void retype(QWidget* w, QLineEdit* box, const QString& value, bool erase)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs));
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+        if (erase)
+            QTest::keyClick(box, Qt::Key_Delete);
+        two_ticks(w);
+        QTest::keyClicks(box, value);
+        EXPECT_EQ(box->text(), value) << "what the user typed, as he sees it";
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    // Drops the list down by a click and waits for the popup.
+    static void drop_down(OptionList* list)
+    {
+        QTest::mouseClick(list, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([list] { return list->view()->isVisible(); }, kWaitMs));
+    }
+    static void popup_key(OptionList* list, Qt::Key key)
+    {
+        QTest::keyClick(list->view(), key);
+        if (key == Qt::Key_Return || key == Qt::Key_Escape) {
+            ASSERT_TRUE(wait_until([list] { return !list->view()->isVisible(); }, kWaitMs));
+        }
+    }
+    // Leaves the control that has the focus by Tab.
+    static void leave_by_tab()
+    {
+        if (QWidget* now = QApplication::focusWidget())
+            QTest::keyClick(now, Qt::Key_Tab);
+    }
+    // One write, to the control's register.
+    void expect_one_write_to(const QWidget* control)
+    {
+        const QStringList written = new_writes();
+        ASSERT_EQ(written.size(), 1) << written.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(written.front().contains(QStringLiteral(" addr=%1 ").arg(control->property("Tag").toString())))
+            << written.front().toStdString();
+    }
+
     std::unique_ptr<Quarvel_mdi> main;
     PtyPair ptys;
     RtuSimPeer rtu;
@@ -342,6 +470,99 @@ TEST_F(WindowSweep, NoWindowWritesWhatTheUserDidNotEditAndEachWritesOneLeftEdit)
         EXPECT_EQ(new_writes(), QStringList{});
     }
     EXPECT_GT(swept, 10) << "the registry's framed windows";
+}
+
+// Every writing window of the registry, every box and list on every page:
+// a box clicked, its whole text selected, two ticks, a new value typed and
+// left writes exactly that value, once (the same after Delete); a list
+// dropped down and closed by Escape or on the entry it showed writes nothing,
+// another entry chosen writes that entry, once. What was written is read
+// back from the device: the window shows it once the device's value came
+// again.
+TEST_F(WindowSweep, EachFieldWritesWhatTheUserTypedOverItsSelectionAndEachListOnlyANewChoice)
+{
+    log_in_seed(QStringLiteral("general_pid.txt"));
+    int boxes = 0;
+    int lists = 0;
+    for (const QString& name : main->finestre().names()) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<QWidget> w = open(name);
+        if (!w)
+            continue;
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        const auto* data = dynamic_cast<const DataWindow*>(w.data());
+        if (!frame || (data && !write_link_up(data->setup().target))) {
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        take_line();
+        // Every box waits two ticks: they come faster here, so the sweep of
+        // every field stays short; each is still the window's own tick.
+        if (QTimer* timer = window_timer(w))
+            timer->setInterval(qMin(timer->interval(), kQuickTickMs));
+        // A module window takes input once its module answered.
+        wait_until(
+            [&w] {
+                const QList<QGroupBox*> frames = w->findChildren<QGroupBox*>();
+                return std::all_of(frames.begin(), frames.end(), [](const QGroupBox* g) { return g->isEnabled(); });
+            },
+            kWaitMs);
+        two_ticks(w);
+        new_writes();
+        std::set<QWidget*> swept;
+        each_page(w, [&] {
+            for (QLineEdit* box : writing_boxes(w)) {
+                if (!swept.insert(box).second)
+                    continue;
+                SCOPED_TRACE(box->objectName().toStdString());
+                ++boxes;
+                const bool hex = hex_box(box);
+                for (const bool erase : {false, true}) {
+                    SCOPED_TRACE(erase ? "Delete, then typed" : "typed over the selection");
+                    const std::optional<double> before = shown_number(box->text(), hex);
+                    const int typed = erase ? (before == 5.0 ? 6 : 5) : (before == 3.0 ? 4 : 3);
+                    retype(w, box, QString::number(typed), erase);
+                    expect_one_write_to(box);
+                    EXPECT_TRUE(wait_until(
+                        [box, hex, typed] { return !box->hasFocus() && shown_number(box->text(), hex) == typed; },
+                        kWaitMs))
+                        << "the device's value shows " << box->text().toStdString();
+                }
+            }
+            for (OptionList* list : writing_lists(w)) {
+                if (!swept.insert(list).second)
+                    continue;
+                SCOPED_TRACE(list->objectName().toStdString());
+                ++lists;
+                drop_down(list);
+                popup_key(list, Qt::Key_Escape);
+                leave_by_tab();
+                drop_down(list);
+                popup_key(list, Qt::Key_Return);
+                leave_by_tab();
+                EXPECT_EQ(new_writes(), QStringList{}) << "closed by Escape, and on the entry it showed";
+
+                const int other = (list->currentIndex() + 1) % list->count();
+                drop_down(list);
+                popup_key(list, Qt::Key_Home);
+                for (int i = 0; i < other; ++i)
+                    popup_key(list, Qt::Key_Down);
+                popup_key(list, Qt::Key_Return);
+                EXPECT_EQ(list->currentIndex(), other);
+                leave_by_tab();
+                expect_one_write_to(list);
+                EXPECT_TRUE(wait_until([list, other] { return !list->hasFocus() && list->currentIndex() == other; },
+                                       kWaitMs))
+                    << "the device's entry shows " << list->currentText().toStdString();
+            }
+        });
+        click_close(frame);
+        EXPECT_EQ(new_writes(), QStringList{});
+    }
+    EXPECT_GT(boxes, 0);
+    EXPECT_GT(lists, 0);
+    std::cout << "swept " << boxes << " boxes and " << lists << " lists\n";
 }
 
 // A module window opened for slave A, then (double-click in the module list,
@@ -506,5 +727,147 @@ INSTANTIATE_TEST_SUITE_P(
                         << written.front().toStdString();
                 }}),
     [](const ::testing::TestParamInfo<Refusal>& p) { return std::string(p.param.name); });
+
+// One act of the user and what the device must hold after it.
+struct TableCase {
+    const char* name;
+    std::function<void(WindowSweep&)> run;
+};
+
+class EditCase : public WindowSweep, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(EditCase, WritesWhatTheUserChoseOnly)
+{
+    GetParam().run(*this);
+}
+
+// The climate-valves seed with valve 1's register 1108 holding TV1 = 1,
+// TP = 0.
+QString seed_with_valve_times(const QString& folder)
+{
+    QFile in(ControllerSimProcess::seed_path(QStringLiteral("climate_valves.txt")));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray text = in.readAll();
+    text.replace("hr 1100 = 0x0201 25 60 13 2 -3 45 10 0x0305", "hr 1100 = 0x0201 25 60 13 2 -3 45 10 0x0001");
+    const QString path = folder + QStringLiteral("/climate_valves_tv1.txt");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    return path;
+}
+
+// An imported setup whose valve 1 holds TV1 = 84, TP = 4 (0x0454 in 1108).
+void import_valves()
+{
+    file_RS485_Valvole_Miscelatrici[0] = {0x0201, 25, 60, 13, 2, -3, 45, 10, 0x0454};
+    file_header_parm.VALV_MISCEL_SUPPORTED = -1;
+    file_header_parm.MAX_VALV_MISCEL = 1;
+    file_header_parm.CUST_ID = 1;
+    file_header_parm.BOIL_ID = 1;
+    file_setup_caricato = true;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditCase,
+    ::testing::Values(
+        // F16 typed 189 and the window minimised by its title bar: the edit is
+        // dropped, and restored the box shows the controller's 180 again.
+        TableCase{"MinimisedEditShowsTheControllersValue",
+                  [](WindowSweep& f) {
+                      f.log_in_seed(QStringLiteral("general_pid.txt"));
+                      QWidget* w = f.open(kPargenWindow);
+                      ASSERT_NE(w, nullptr);
+                      auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+                      ASSERT_NE(frame, nullptr);
+                      auto* f16 = w->findChild<QLineEdit*>(QStringLiteral("Temp_SET_0"));
+                      ASSERT_NE(f16, nullptr);
+                      ASSERT_TRUE(wait_until([f16] { return WindowSweep::shown_number(f16->text(), false) == 180.0; },
+                                             kWaitMs));
+                      f.new_writes();
+                      WindowSweep::type_into(f16, QStringLiteral("189"));
+                      click_title_bar_button(frame, QStyle::SC_TitleBarMinButton);
+                      ASSERT_TRUE(wait_until([frame] { return frame->isMinimized(); }, kWaitMs));
+                      WindowSweep::two_ticks(w);
+                      click_title_bar_button(frame, QStyle::SC_TitleBarNormalButton);
+                      ASSERT_TRUE(wait_until([frame] { return !frame->isMinimized(); }, kWaitMs));
+                      f16->setFocus(Qt::MouseFocusReason);
+                      WindowSweep::leave_by_tab();
+                      EXPECT_EQ(f.new_writes(), QStringList{});
+                      EXPECT_EQ(WindowSweep::shown_number(f16->text(), false), 180.0) << f16->text().toStdString();
+                  }},
+        // TV1 of the file's valve 1 (84, TP 4) dropped onto a controller whose
+        // valve 1 holds TV1 1, TP 0: TV1 goes over, TP stays 0.
+        TableCase{"ValveByteDropKeepsTheControllersOtherByte",
+                  [](WindowSweep& f) {
+                      f.log_in(f.sim.start_file(seed_with_valve_times(f.ptys.path())));
+                      import_valves();
+                      QWidget* w = f.open(QStringLiteral("Valvole_miscelatrici"));
+                      ASSERT_NE(w, nullptr);
+                      auto* window = dynamic_cast<DataWindow*>(w);
+                      ASSERT_NE(window, nullptr);
+                      auto* tv1 = w->findChild<QLineEdit*>(QStringLiteral("Valvola_misc_7"));
+                      auto* tp = w->findChild<QLineEdit*>(QStringLiteral("Valvola_misc_8"));
+                      ASSERT_TRUE(tv1 && tp);
+                      ASSERT_TRUE(wait_until([tv1] { return tv1->text() == QStringLiteral("1"); }, kWaitMs))
+                          << tv1->text().toStdString();
+                      f.new_writes();
+                      QComboBox* selector = window->sel_ricetta();
+                      const int file_item = selector->findText(QStringLiteral("File n.1"));
+                      ASSERT_GE(file_item, 0);
+                      selector->setCurrentIndex(file_item);
+                      emit selector->activated(file_item);
+                      ASSERT_TRUE(wait_until([tv1] { return tv1->text() == QStringLiteral("84"); }, kWaitMs));
+                      EXPECT_EQ(tp->text(), QStringLiteral("4"));
+                      // What the controller picture's drop runs with the dragged field.
+                      EXPECT_TRUE(window->drop_from(tv1));
+                      EXPECT_EQ(f.new_writes(), QStringList{QStringLiteral("WRITE fc=6 addr=1108 value=84")});
+                  }},
+        // A number too large for a register, typed into the lambda module's
+        // DAC and the general parameters' F16: nothing is written, the status
+        // bar says why, and the box shows the device's value again.
+        TableCase{"TooLargeForARegisterIsRefusedWithAWord",
+                  [](WindowSweep& f) {
+                      f.log_in_seed(QStringLiteral("general_pid.txt"));
+                      for (const auto& [window, name] : {std::pair{"MB_Lambda", "DAC_out_1"},
+                                                         std::pair{"Pargen", "Temp_SET_0"}}) {
+                          SCOPED_TRACE(window);
+                          QWidget* w = f.open(QLatin1String(window));
+                          ASSERT_NE(w, nullptr);
+                          auto* box = w->findChild<QLineEdit*>(QLatin1String(name));
+                          ASSERT_NE(box, nullptr);
+                          ASSERT_TRUE(wait_until([box] { return !box->text().isEmpty(); }, kWaitMs));
+                          WindowSweep::two_ticks(w);
+                          const QString shown = box->text();
+                          f.main->set_pannello(kDropStatusPanel, QString());
+                          f.new_writes();
+                          WindowSweep::type_into(box, QStringLiteral("70000"));
+                          QTest::keyClick(box, Qt::Key_Tab);
+                          EXPECT_EQ(f.new_writes(), QStringList{});
+                          EXPECT_TRUE(wait_until(
+                              [&f] { return f.main->pannello(kDropStatusPanel).contains(QStringLiteral("70000")); },
+                              kWaitMs))
+                              << f.main->pannello(kDropStatusPanel).toStdString();
+                          EXPECT_EQ(box->text(), shown);
+                      }
+                  }},
+        // The environment sensor's bus setting is shown and typed in hex, as
+        // the codes beside it (41 = 19200-8-E-1).
+        TableCase{"EnvironmentBusSettingInHex",
+                  [](WindowSweep& f) {
+                      QWidget* w = f.open(QStringLiteral("MB_ENV_Sensor"));
+                      ASSERT_NE(w, nullptr);
+                      auto* um = w->findChild<QLineEdit*>(QStringLiteral("Reg4x_data_0"));
+                      ASSERT_NE(um, nullptr);
+                      ASSERT_TRUE(wait_until([um] { return !um->text().isEmpty(); }, kWaitMs));
+                      EXPECT_EQ(um->text(), QStringLiteral("40"));
+                      f.new_writes();
+                      WindowSweep::type_into(um, QStringLiteral("41"));
+                      QTest::keyClick(um, Qt::Key_Tab);
+                      EXPECT_EQ(f.new_writes(), QStringList{QStringLiteral("REQ id=9 fc=6 addr=0 value=65")});
+                      EXPECT_TRUE(wait_until([um] { return !um->hasFocus() && um->text() == QStringLiteral("41"); },
+                                             kWaitMs))
+                          << um->text().toStdString();
+                  }}),
+    [](const ::testing::TestParamInfo<TableCase>& p) { return std::string(p.param.name); });
 
 } // namespace

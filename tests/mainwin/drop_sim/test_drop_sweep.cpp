@@ -10,6 +10,7 @@
 #include "tests/mainwin/window/startedmainwindow.h"
 #include "tests/support/controllersim.h"
 
+#include "core/conversions.h"
 #include "core/wait.h"
 #include "datawindow/datawindow.h"
 #include "link/connection.h"
@@ -209,6 +210,23 @@ TEST_F(DropSweep, EveryDropWritesOnlyRegistersThePoorerControllerHasWithTheFiles
         connect_to(p.seed);
         const QMap<int, qint16> has = seed_registers(QLatin1String(p.seed));
         ASSERT_FALSE(has.isEmpty()) << p.seed;
+        // What the controller holds as the drops go on.
+        QMap<int, qint16> holds = has;
+        // A value of the file; or, for a register two fields share, one
+        // byte of the file beside the other byte the controller holds.
+        const auto of_the_file = [&](const Write& wr) {
+            if (file_values.contains(wr.value))
+                return true;
+            const qint16 held = holds.value(wr.reg);
+            for (const int byte : {0, 1}) {
+                if (get_byte(wr.value, 1 - byte) != get_byte(held, 1 - byte))
+                    continue;
+                for (const qint16 f : file_values)
+                    if (get_byte(f, byte) == get_byte(wr.value, byte))
+                        return true;
+            }
+            return false;
+        };
         QStringList windows_with_drops;
         int written = 0;
         int refused_windows = 0;
@@ -235,8 +253,9 @@ TEST_F(DropSweep, EveryDropWritesOnlyRegistersThePoorerControllerHasWithTheFiles
                 EXPECT_TRUE(has.contains(wr.reg))
                     << name.toStdString() << " wrote " << line.toStdString() << " onto a controller of "
                     << p.what << " that has no register " << wr.reg;
-                EXPECT_TRUE(file_values.contains(wr.value))
+                EXPECT_TRUE(of_the_file(wr))
                     << name.toStdString() << " wrote " << line.toStdString() << ", no value of the file";
+                holds[wr.reg] = static_cast<qint16>(wr.value);
             }
         }
         EXPECT_FALSE(windows_with_drops.isEmpty());
