@@ -1,11 +1,11 @@
 #include "devices/mbustreeview.h"
 
+#include "coreui/windowframe.h"
 #include "datawindow/twips.h"
 
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -159,7 +159,7 @@ void MBusTreeFrame::place(int left, int top, int width, int height)
 
 QWidget* mbus_outer_window(QWidget* window)
 {
-    return qobject_cast<QMdiSubWindow*>(window->parentWidget()) ? window->parentWidget() : window;
+    return window_frame(window);
 }
 
 void mbus_close_window(QWidget* window)

@@ -1,5 +1,6 @@
 #include "monitor/sondalog.h"
 
+#include "coreui/windowframe.h"
 #include "monitor/statuslayout.h"
 
 #include "core/programsettings.h"
@@ -17,7 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 
@@ -72,8 +72,7 @@ bool link_open()
 // The window's MDI frame, or the window itself when it has none.
 QWidget* outer(QWidget* w)
 {
-    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    return frame != nullptr ? frame : w;
+    return window_frame(w);
 }
 
 } // namespace
