@@ -157,12 +157,7 @@ void MBusTreeFrame::place(int left, int top, int width, int height)
                                   kPictureHeight});
 }
 
-QWidget* mbus_outer_window(QWidget* window)
-{
-    return window_frame(window);
-}
-
 void mbus_close_window(QWidget* window)
 {
-    mbus_outer_window(window)->close();
+    window_frame(window)->close();
 }

@@ -69,12 +69,6 @@ bool link_open()
     return connesso_TCP || connesso_RS485;
 }
 
-// The window's MDI frame, or the window itself when it has none.
-QWidget* outer(QWidget* w)
-{
-    return window_frame(w);
-}
-
 } // namespace
 
 Sondalog::Sondalog(SondalogSettings settings, QWidget* parent)
@@ -235,7 +229,7 @@ void Sondalog::show_file_error()
 void Sondalog::unload_by_program()
 {
     closing_by_program_ = true;
-    outer(this)->close();
+    window_frame(this)->close();
     closing_by_program_ = false;
 }
 
@@ -254,7 +248,7 @@ void Sondalog::closeEvent(QCloseEvent* event)
 {
     if (!closing_by_program_ && on_off_->isChecked()) {
         // The user's close box while recording: the recording goes on, minimised.
-        outer(this)->showMinimized();
+        window_frame(this)->showMinimized();
         event->ignore();
         return;
     }
