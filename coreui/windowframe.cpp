@@ -1,15 +1,60 @@
 #include "coreui/windowframe.h"
 
+#include <QAbstractScrollArea>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
 
 #include <algorithm>
 
+namespace {
+
+// The frame holding the window directly, or holding the scroll area whose
+// viewport holds it; never the frame of a window further out.
+QMdiSubWindow* mdi_frame(QWidget* window)
+{
+    if (window == nullptr || window->isWindow())
+        return nullptr;
+    QWidget* parent = window->parentWidget();
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parent))
+        return frame;
+    auto* scroll = parent ? qobject_cast<QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+    if (scroll == nullptr || scroll->viewport() != parent)
+        return nullptr;
+    auto* frame = qobject_cast<QMdiSubWindow*>(scroll->parentWidget());
+    return frame != nullptr && frame->widget() == scroll ? frame : nullptr;
+}
+
+} // namespace
+
 QWidget* window_frame(QWidget* window)
 {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+    if (QMdiSubWindow* frame = mdi_frame(window))
         return frame;
     return window;
+}
+
+QSize frame_decoration(QWidget* window)
+{
+    const QMdiSubWindow* frame = mdi_frame(window);
+    if (frame == nullptr || frame->widget() == nullptr)
+        return {0, 0};
+    return frame->size() - frame->widget()->size();
+}
+
+void resize_window_frame(QWidget* window, const QSize& outer)
+{
+    QMdiSubWindow* frame = mdi_frame(window);
+    if (frame == nullptr || frame->widget() == window) {
+        window_frame(window)->resize(outer);
+        return;
+    }
+    // The window keeps the whole size behind the scroll bars; the frame shows
+    // as much of it as the window area holds, its title bar in sight.
+    window->resize(outer - frame_decoration(window));
+    const QMdiArea* area = frame->mdiArea();
+    const QRect room = area ? QRect(QPoint(0, 0), area->viewport()->size()) : QRect();
+    frame->setGeometry(pulled_inside(QRect(frame->pos(), outer), room));
 }
 
 QRect pulled_inside(const QRect& wanted, const QRect& room)

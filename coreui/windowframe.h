@@ -1,12 +1,24 @@
 #pragma once
 // A child window lives in a frame of the main window's MDI area; minimising
-// or closing it acts on that frame. A window outside the area is its own frame.
+// or closing it acts on that frame. A window larger than the area sits in a
+// scroll area inside its frame, and that frame is found too. A window outside
+// the area is its own frame.
 
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
 QWidget* window_frame(QWidget* window);
+
+// The room the frame takes around the window it shows (title bar and
+// borders); none for a window that is its own frame.
+QSize frame_decoration(QWidget* window);
+
+// Sizes the window through its frame to the outer size wanted (title bar and
+// borders included). A window inside a scroll area takes the size within the
+// borders, and its frame is kept inside the window area.
+void resize_window_frame(QWidget* window, const QSize& outer);
 
 // The place wanted, moved (and where it is larger, shrunk) so that it lies
 // whole inside the room available: a place stored on a larger or a second

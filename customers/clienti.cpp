@@ -1,5 +1,6 @@
 #include "customers/clienti.h"
 
+#include "coreui/windowframe.h"
 #include "core/localdb.h"
 #include "core/programlog.h"
 #include "core/programsettings.h"
@@ -23,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
@@ -271,10 +271,7 @@ void Clienti::fine_report()
         return;
     chiudi_dopo_report_ = false;
     // The close the user asked for, on what they asked it of: the window's frame when it has one.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    window_frame(this)->close();
 }
 
 void Clienti::redraw_form()

@@ -1,5 +1,6 @@
 #include "datawindow/datawindow.h"
 
+#include "coreui/windowframe.h"
 #include "core/language.h"
 #include "core/makers.h"
 #include "core/programsettings.h"
@@ -25,7 +26,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -719,16 +719,15 @@ void DataWindow::tab_clicked(int n)
 
 bool DataWindow::minimised() const
 {
-    const QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    return frame->isMinimized();
+    return window_frame(const_cast<DataWindow*>(this))->isMinimized();
 }
 
 void DataWindow::resize_window(int w, int h)
 {
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const QWidget* frame = window_frame(this);
     if (frame->isMaximized() || frame->isMinimized())
         return;
-    frame->resize(w, h);
+    resize_window_frame(this, QSize(w, h));
 }
 
 void DataWindow::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #include "devices/mbusconnect.h"
 
+#include "coreui/windowframe.h"
 #include "core/programsettings.h"
 #include "core/wait.h"
 #include "coreui/languageui.h"
@@ -181,7 +182,7 @@ QString Connect_MetetrBus::settings_text() const
 
 void Connect_MetetrBus::redraw_form()
 {
-    QWidget* outer = mbus_outer_window(this);
+    QWidget* outer = window_frame(this);
     if (outer->isMinimized())
         return;
     const int width = px_to_twips(outer->width());

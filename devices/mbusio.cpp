@@ -1,5 +1,6 @@
 #include "devices/mbusio.h"
 
+#include "coreui/windowframe.h"
 #include "core/programsettings.h"
 #include "coreui/languageui.h"
 #include "datawindow/twips.h"
@@ -78,7 +79,7 @@ MBusTreeView* MBUS_IO::TreeView1() const
 
 void MBUS_IO::redraw_form()
 {
-    QWidget* outer = mbus_outer_window(this);
+    QWidget* outer = window_frame(this);
     if (outer->isMinimized())
         return;
     const TwipsRect t = twips_geometry(transmit_);

@@ -1,11 +1,11 @@
 #include "devices/mbustreeview.h"
 
+#include "coreui/windowframe.h"
 #include "datawindow/twips.h"
 
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -157,12 +157,7 @@ void MBusTreeFrame::place(int left, int top, int width, int height)
                                   kPictureHeight});
 }
 
-QWidget* mbus_outer_window(QWidget* window)
-{
-    return qobject_cast<QMdiSubWindow*>(window->parentWidget()) ? window->parentWidget() : window;
-}
-
 void mbus_close_window(QWidget* window)
 {
-    mbus_outer_window(window)->close();
+    window_frame(window)->close();
 }

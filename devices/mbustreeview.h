@@ -51,7 +51,5 @@ private:
     QLabel* picture_;
 };
 
-// The window's outer frame: its MDI frame, or the window itself.
-QWidget* mbus_outer_window(QWidget* window);
 // Closes the window through its outer frame.
 void mbus_close_window(QWidget* window);

@@ -1,5 +1,6 @@
 #include "devices/modulewindow.h"
 
+#include "coreui/windowframe.h"
 #include "core/programsettings.h"
 #include "coreui/languageui.h"
 #include "datawindow/lamp.h"
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 
 namespace {
 
@@ -79,13 +79,13 @@ void add_numbered_lamps(QGroupBox* frame, const QString& name, int count)
 
 void redraw_module_form(QWidget* window, QGroupBox* main_frame)
 {
-    QWidget* outer = qobject_cast<QMdiSubWindow*>(window->parentWidget()) ? window->parentWidget() : window;
+    const QWidget* outer = window_frame(window);
     if (outer->isMinimized())
         return;
     const TwipsRect f = twips_geometry(main_frame);
     set_twips_geometry(main_frame, {0, 100, f.width, f.height});
     if (!outer->isMaximized())
-        outer->resize(twips_to_px(f.width + 200), twips_to_px(f.height + 600));
+        resize_window_frame(window, QSize(twips_to_px(f.width + 200), twips_to_px(f.height + 600)));
 }
 
 int module_type(int slave)

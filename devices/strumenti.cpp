@@ -1,5 +1,6 @@
 #include "devices/strumenti.h"
 
+#include "coreui/windowframe.h"
 #include "datawindow/twips.h"
 #include "link/datamap_arrays.h"
 #include "link/identity.h"
@@ -148,7 +149,7 @@ void Strumenti::set_tag()
 
 void Strumenti::redraw_form()
 {
-    const QWidget* outer = parentWidget() != nullptr ? parentWidget() : this;
+    const QWidget* outer = window_frame(this);
     if (outer->isMinimized())
         return;
     frame1_->move(0, twips_to_px(100));

@@ -6,6 +6,7 @@
 #include "core/wait.h"
 #include "coreui/languageui.h"
 #include "coreui/valuefields.h"
+#include "coreui/windowframe.h"
 #include "datawindow/bindings.h"
 #include "datawindow/editdiscipline.h"
 #include "datawindow/heatingcurve.h"
@@ -24,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -413,7 +413,7 @@ void MB_Zenta::set_language()
 
 void MB_Zenta::redraw_form()
 {
-    QWidget* outer = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const QWidget* outer = window_frame(this);
     if (outer->isMinimized())
         return;
     const TwipsRect strip = twips_geometry(tabs_);
@@ -427,7 +427,7 @@ void MB_Zenta::redraw_form()
     const TwipsRect main{0, 100, first.width + 200, first.height + first.top + 400};
     set_twips_geometry(frame_, main);
     if (!outer->isMaximized())
-        outer->resize(twips_to_px(main.width + 200), twips_to_px(main.height + 600));
+        resize_window_frame(this, QSize(twips_to_px(main.width + 200), twips_to_px(main.height + 600)));
 }
 
 void MB_Zenta::tab_clicked(int number)

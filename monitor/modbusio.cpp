@@ -1,5 +1,6 @@
 #include "monitor/modbusio.h"
 
+#include "coreui/windowframe.h"
 #include "monitor/busdiagnostics.h"
 #include "monitor/devicepicture.h"
 
@@ -256,7 +257,7 @@ QGroupBox* ModBus_IO::sub_frame(int k, SubFrame which) const
 
 void ModBus_IO::redraw_form()
 {
-    if (isMinimized() || (parentWidget() != nullptr && parentWidget()->isMinimized()))
+    if (window_frame(this)->isMinimized())
         return;
     scroll_->setGeometry(rect());
     // The width the frames stand in (inside the MDI frame's border), so that

@@ -1,5 +1,6 @@
 #include "monitor/sondalog.h"
 
+#include "coreui/windowframe.h"
 #include "monitor/statuslayout.h"
 
 #include "core/programsettings.h"
@@ -17,7 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 
@@ -67,13 +67,6 @@ void line(QWidget* parent, const char* name, int top)
 bool link_open()
 {
     return connesso_TCP || connesso_RS485;
-}
-
-// The window's MDI frame, or the window itself when it has none.
-QWidget* outer(QWidget* w)
-{
-    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    return frame != nullptr ? frame : w;
 }
 
 } // namespace
@@ -236,7 +229,7 @@ void Sondalog::show_file_error()
 void Sondalog::unload_by_program()
 {
     closing_by_program_ = true;
-    outer(this)->close();
+    window_frame(this)->close();
     closing_by_program_ = false;
 }
 
@@ -255,7 +248,7 @@ void Sondalog::closeEvent(QCloseEvent* event)
 {
     if (!closing_by_program_ && on_off_->isChecked()) {
         // The user's close box while recording: the recording goes on, minimised.
-        outer(this)->showMinimized();
+        window_frame(this)->showMinimized();
         event->ignore();
         return;
     }

@@ -1,25 +1,21 @@
 #include "monitor/statuslayout.h"
 
+#include "coreui/windowframe.h"
 #include "datawindow/twips.h"
 #include "link/richieste.h"
 
-#include <QMdiSubWindow>
-
 bool place_status_frame(QWidget* window, QWidget* frame, int extra_width_twips, int extra_height_twips)
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    QWidget* outer = sub != nullptr ? static_cast<QWidget*>(sub) : window;
+    const QWidget* outer = window_frame(window);
     if (outer->isMinimized())
         return false;
     const TwipsRect f = twips_geometry(frame);
     set_twips_geometry(frame, {0, 100, f.width, f.height});
     if (outer->isMaximized())
         return true;
-    const QSize decoration = sub != nullptr ? sub->size() - window->size() : QSize(0, 0);
-    const QSize wanted =
-        QSize(twips_to_px(f.width + extra_width_twips), twips_to_px(f.height + extra_height_twips)) + decoration;
-    if (outer->size() != wanted)
-        outer->resize(wanted);
+    const QSize wanted(twips_to_px(f.width + extra_width_twips), twips_to_px(f.height + extra_height_twips));
+    if (window->size() != wanted)
+        resize_window_frame(window, wanted + frame_decoration(window));
     return true;
 }
 

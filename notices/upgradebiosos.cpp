@@ -1,5 +1,6 @@
 #include "notices/upgradebiosos.h"
 
+#include "coreui/windowframe.h"
 #include "core/makers.h"
 #include "core/programsettings.h"
 #include "coreui/languageui.h"
@@ -12,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -176,8 +176,7 @@ void Upgrade_bios_os::build_controls()
 
 void Upgrade_bios_os::redraw_form()
 {
-    const QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    const Qt::WindowStates state = frame ? frame->windowState() : windowState();
+    const Qt::WindowStates state = window_frame(this)->windowState();
     if (state & Qt::WindowMinimized)
         return;
     Frame1_->move(0, twips_to_px(kGap));

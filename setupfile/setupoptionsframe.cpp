@@ -1,5 +1,6 @@
 #include "setupfile/setupoptionsframe.h"
 
+#include "coreui/windowframe.h"
 #include "setupfile/numberlists.h"
 
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -140,9 +140,7 @@ void ChiusuraInAttesa::job_finito(QWidget* window)
     if (!chiusura_)
         return;
     chiusura_ = false;
-    QPointer<QWidget> target = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    if (!target)
-        target = window;
+    QPointer<QWidget> target = window_frame(window);
     QTimer::singleShot(0, target, [target] {
         if (target)
             target->close();

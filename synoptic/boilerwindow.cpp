@@ -1,5 +1,6 @@
 #include "synoptic/boilerwindow.h"
 
+#include "coreui/windowframe.h"
 #include "core/programsettings.h"
 #include "core/services.h"
 #include "coreui/languageui.h"
@@ -27,7 +28,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QTextEdit>
 
@@ -234,9 +234,7 @@ void Boiler::set_language()
 
 QWidget* Boiler::outer() const
 {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        return frame;
-    return const_cast<Boiler*>(this);
+    return window_frame(const_cast<Boiler*>(this));
 }
 
 LayoutInputs Boiler::layout_inputs() const

@@ -2,6 +2,7 @@
 // while a TCP link to the controller simulator is up: the link reads the 40
 // meter records and the window shows them as a tree.
 
+#include "coreui/windowframe.h"
 #include "mainwin/logointro.h"
 #include "mainwin/quarvel_mdi.h"
 
@@ -57,7 +58,7 @@ protected:
         const QString folder = qEnvironmentVariable("MBUS_SCREENSHOTS");
         if (folder.isEmpty())
             return;
-        QWidget* outer = mbus_outer_window(window);
+        QWidget* outer = window_frame(window);
         outer->grab().save(QDir(folder).filePath(QStringLiteral("meter2-MBUS_IO.png")));
     }
 

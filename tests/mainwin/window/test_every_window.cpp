@@ -3,6 +3,7 @@
 
 #include "coreui/textfit.h"
 #include "coreui/windowfonts.h"
+#include "coreui/windowframe.h"
 #include "core/wait.h"
 
 #include "mainwin/logointro.h"
@@ -165,6 +166,53 @@ TEST_F(EveryWindow, EveryChildWindowOpensWithItsCloseButtonInSight)
         process_pending_events();
     }
     EXPECT_EQ(out_of_sight, QStringList{}) << out_of_sight.join(QLatin1Char('\n')).toStdString();
+}
+
+// In the main window at its designed size every child window, whether it sits
+// in its frame or in a scroll area inside it, finds that frame: minimising the
+// frame is the window's own state (its redraws and status frames read it
+// there), and the window that closes itself, as its own code does, takes the
+// frame along and opens again.
+TEST_F(EveryWindow, EveryChildWindowFindsItsFrameAndTakesItAlongWhenItCloses)
+{
+    start();
+    window->resize(twips_to_pixels(14340), twips_to_pixels(10695));
+    ASSERT_EQ(window->size(), QSize(956, 713));
+    process_pending_events();
+    QMdiArea* area = window->mdi_area();
+    WindowRegistry& registry = window->finestre();
+    QStringList faults;
+    for (const QString& name : registry.names()) {
+        QPointer<QWidget> w = registry.show(name);
+        ASSERT_FALSE(w.isNull()) << name.toStdString();
+        process_pending_events();
+        QPointer<QMdiSubWindow> frame = frame_of(w);
+        if (frame) {
+            frame->showMinimized();
+            process_pending_events();
+            if (window_frame(w) != frame.data())
+                faults.append(name + QStringLiteral(": its frame is not found, the window itself stands for it"));
+            else if (!window_frame(w)->isMinimized())
+                faults.append(name + QStringLiteral(": its minimised frame does not read minimised"));
+            frame->showNormal();
+            process_pending_events();
+        }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!wait_until([&] { return w.isNull() && frame.isNull(); }, 5000))
+            faults.append(name + QStringLiteral(": closed by itself, the window or its frame stays"));
+        process_pending_events();
+        if (!area->subWindowList().isEmpty())
+            faults.append(name + QStringLiteral(": closed by itself, an empty frame stays behind"));
+        QPointer<QWidget> again = registry.show(name);
+        process_pending_events();
+        if (again.isNull() || !again->isVisible())
+            faults.append(name + QStringLiteral(": does not open again"));
+        registry.unload(name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        process_pending_events();
+    }
+    EXPECT_EQ(faults, QStringList{}) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 // Pictures of the screen with each window a user opens first, for a person to
