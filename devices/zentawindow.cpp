@@ -590,18 +590,24 @@ void MB_Zenta::GET_registri_4x()
     const ZentaModel m = model();
     if (!zenta_decode_holding(answer_, m, holding_))
         return;
-    const ZentaHoldingView view = zenta_holding_view(holding_, m);
     answered_ = true;
     holding_read_ = true;
     // A box or list the user is in keeps what it shows until he leaves it.
-    const auto show = [this](QLineEdit* b, const ZentaShown& v) {
-        if (!edits_->held(b))
+    show_holding([this](const QWidget* field) { return !edits_->held(field); });
+    Aggiorna_grafico();
+}
+
+void MB_Zenta::show_holding(const std::function<bool(const QWidget*)>& shown)
+{
+    const ZentaHoldingView view = zenta_holding_view(holding_, model());
+    const auto show = [&shown](QLineEdit* b, const ZentaShown& v) {
+        if (shown(b))
             mostra_valore(b, v.value, v.unit, 1);
     };
     show(outside_, view.outside);
     for (int l = 0; l < kZentaModeLists; ++l) {
         OptionList* list = modes_[static_cast<size_t>(l)];
-        if (edits_->held(list))
+        if (!shown(list))
             continue;
         mostra_scelta(list, view.modes[static_cast<size_t>(l)]);
         mode_known_[static_cast<size_t>(l)] = true;
@@ -613,7 +619,6 @@ void MB_Zenta::GET_registri_4x()
     if (view.targets)
         for (int i = 0; i < 2; ++i)
             show(box(QStringLiteral("Target_temp"), i), (*view.targets)[static_cast<size_t>(i)]);
-    Aggiorna_grafico();
 }
 
 void MB_Zenta::GET_registri_3x()
@@ -646,22 +651,7 @@ void MB_Zenta::restore_field(QWidget* field)
         edit->setModified(false);
     if (!holding_read_)
         return;
-    const ZentaHoldingView view = zenta_holding_view(holding_, model());
-    const auto show = [field](QLineEdit* b, const ZentaShown& v) {
-        if (b == field)
-            mostra_valore(b, v.value, v.unit, 1);
-    };
-    show(outside_, view.outside);
-    for (int l = 0; l < kZentaModeLists; ++l)
-        if (modes_[static_cast<size_t>(l)] == field)
-            mostra_scelta(modes_[static_cast<size_t>(l)], view.modes[static_cast<size_t>(l)]);
-    for (int b = 0; b < kZentaValveBoxes; ++b) {
-        show(valve_box(0, b), view.misc[static_cast<size_t>(b)]);
-        show(valve_box(1, b), view.misc2[static_cast<size_t>(b)]);
-    }
-    if (view.targets)
-        for (int i = 0; i < 2; ++i)
-            show(box(QStringLiteral("Target_temp"), i), (*view.targets)[static_cast<size_t>(i)]);
+    show_holding([field](const QWidget* w) { return w == field; });
 }
 
 std::optional<int> MB_Zenta::held_byte(int reg, int byte) const

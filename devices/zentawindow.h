@@ -100,6 +100,9 @@ private:
     void field_left(QWidget* field);
     // The module's last value shown again in a box or list.
     void restore_field(QWidget* field);
+    // Shows the holding registers last read in the boxes and lists for which
+    // shown is true.
+    void show_holding(const std::function<bool(const QWidget*)>& shown);
     // A byte (0 low, 1 high) of a holding register as the module last sent
     // it; nothing before it has answered.
     std::optional<int> held_byte(int reg, int byte) const;
