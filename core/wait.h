@@ -11,8 +11,7 @@
 // a QFileSystemWatcher.
 //
 // Waits nest: a wait started while another runs (from a timer or a handler)
-// ends first. The waits of a detached run (run_detached below) do not: they
-// sit beside the others, on a stack of their own. The event loops and deadline timers are kept per depth and
+// ends first. The event loops and deadline timers are kept per depth and
 // reused, so a wait allocates nothing of its own.
 
 #include <functional>
@@ -25,25 +24,6 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms);
 
 // Lets pending events run once, without waiting.
 void process_pending_events();
-
-// Runs f so that its own waits never sit under another wait. f runs at once
-// until its first wait (or turn of pending events); then the caller goes on,
-// and f resumes from the event loop as soon as that wait ends (its condition
-// held or its deadline passed), whatever else waits at that moment: a window,
-// box or wait that starts while f waits runs beside f, not above it, so f's
-// wait still ends on its own event or deadline. Only f's own waits detach;
-// waits of code that f calls inside a box or a nested loop of its own nest
-// as usual. One detached run at a time: while one is unfinished, f runs
-// straight through (nested as any call). The run is on a stack of its own.
-void run_detached(const std::function<void()>& f);
-// A detached run has started and not yet finished.
-bool detached_run_pending();
-// Code that must not interleave with a detached run (a request on the
-// run's link, the program's end) first lets it finish: waits, events
-// running, until the run is done or timeout_ms has passed. Does nothing
-// inside the run itself or when none is pending; true when none is pending
-// afterwards.
-bool settle_detached_run(int timeout_ms);
 
 // Runs f from the event loop, at a moment when no wait (nor a turn of
 // process_pending_events) is in progress: a message box shown from a timer or

@@ -67,15 +67,8 @@ void reset_poll_link_state();
 // The counter, the event count and the link state back to their start values.
 void reset_poll_cycle_state();
 
-// Tick of Timer1, the TCP poll. Whatever way it is left, a logged-in link
-// has its tick armed again; an open TCP link that no log-in serves, or a
-// logged-in one without a poll timer, is closed with a log line: no link
-// stays up without polling.
+// Tick of Timer1, the TCP poll.
 void Timer1_Timer();
-// What the main window's Timer1 runs: the tick, detached from whatever else
-// waits (core/wait.h), so a window, menu command or box that starts while the
-// tick waits for a reply never holds the tick up.
-void Timer1_tick();
 // Tick of Timer_log_chk (every second, with or without a link).
 void Timer_log_chk_Timer();
 // Queues the maker's server settings that differ from the controller's, then

@@ -31,8 +31,6 @@ namespace {
 // connetti_TCP is running the log-in on a connected socket.
 bool tcp_log_in_running = false;
 
-// How long a request made beside a detached poll tick waits for the tick.
-constexpr int kSettleTickMs = 60000;
 // How long the receive side may take to empty before a request.
 constexpr int kDrainWaitMs = 1000;
 // The longest reply frame: the header and the largest length field.
@@ -268,11 +266,6 @@ bool link_open_for_log_in()
     return connesso_TCP || (tcp_log_in_running && connessione_aperta);
 }
 
-bool tcp_socket_connected()
-{
-    return socket_connected();
-}
-
 void MB_query(int unit, int fc, int start, int value)
 {
     TCP_last_query = false;
@@ -327,9 +320,6 @@ void aggiungi_MBAP()
 
 void Send_and_receive_CDM()
 {
-    // A request made beside a detached poll tick (the log-in, a test) waits
-    // for the tick to end first, so two requests never share the socket.
-    settle_detached_run(kSettleTickMs);
     svuota_buffer_RX();
     if (tipo_connessione == 1)
         aggiungi_MBAP();

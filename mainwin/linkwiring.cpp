@@ -4,7 +4,6 @@
 
 #include "mainwin/quarvel_mdi.h"
 
-#include "core/wait.h"
 #include "link/compactcontroller.h"
 #include "link/connection.h"
 #include "link/linkinstall.h"
@@ -24,8 +23,6 @@ namespace {
 constexpr int kTimer2DesignMs = 800;
 constexpr int kTimer3Ms = 200;
 constexpr int kTimer4Ms = 1000;
-// The longest the main window waits for a poll tick in progress when it goes.
-constexpr int kSettleTickMs = 10000;
 } // namespace
 
 void Quarvel_mdi::collega_link()
@@ -39,7 +36,7 @@ void Quarvel_mdi::collega_link()
         timer.setInterval(interval);
         connect(&timer, &QTimer::timeout, this, tick);
     };
-    set_timer(timer1_, "Timer1", kTimer1FirstIntervalMs, Timer1_tick);
+    set_timer(timer1_, "Timer1", kTimer1FirstIntervalMs, Timer1_Timer);
     set_timer(timer2_, "Timer2", kTimer2DesignMs, Timer2_Timer);
     set_timer(timer3_, "Timer3", kTimer3Ms, Timer3_Timer);
     set_timer(timer4_, "Timer4", kTimer4Ms, Timer4_Timer);
@@ -73,8 +70,6 @@ void Quarvel_mdi::collega_link()
 
 void Quarvel_mdi::scollega_link()
 {
-    // A poll tick still waiting for a reply ends on the controls it began with.
-    settle_detached_run(kSettleTickMs);
     attach_Winsock1(nullptr);
     attach_MSComm1(nullptr);
     link_ports = {};
