@@ -54,7 +54,7 @@ int attendi_blocco(void*, int volte)
 {
     if (volte == 0)
         riga(QStringLiteral("BUSY"));
-    constexpr int kPasso = 10;        // ms
+    constexpr int kPasso = 10; // ms
     constexpr int kVolte = 30000 / kPasso;
     if (volte >= kVolte)
         return 0;

@@ -38,7 +38,7 @@ sqlite3* handle_locale()
 {
     const QVariant h = conn_localdb().driver()->handle();
     return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data())
-                                                                   : nullptr;
+                                                                 : nullptr;
 }
 
 // Calls a function when the program's connection starts its n-th statement
@@ -58,7 +58,8 @@ private:
     {
         auto* self = static_cast<AlCodice*>(ctx);
         const QString sql = QString::fromUtf8(static_cast<const char*>(x));
-        if (sql.startsWith(QLatin1String("UPDATE customer SET codice"), Qt::CaseInsensitive) && ++self->visti_ == self->n_)
+        if (sql.startsWith(QLatin1String("UPDATE customer SET codice"), Qt::CaseInsensitive) &&
+            ++self->visti_ == self->n_)
             self->f_();
         return 0;
     }
@@ -92,6 +93,18 @@ QStringList codici_doppi_visti_da_fuori()
 struct Istanza {
     std::unique_ptr<QProcess> processo = std::make_unique<QProcess>();
     QStringList righe;
+
+    Istanza() = default;
+    Istanza(const Istanza&) = delete;
+    Istanza& operator=(const Istanza&) = delete;
+    ~Istanza()
+    {
+        // One left waiting by a failed test ends with it.
+        if (!finita()) {
+            processo->kill();
+            processo->waitForFinished(10000);
+        }
+    }
 
     void avvia(const QString& cartella, const QString& nome)
     {
@@ -197,8 +210,10 @@ TEST_F(RinumeraServer, AnotherInstanceSavingDuringTheRenumberingGetsACodeOfItsOw
     ASSERT_FALSE(altra.finita()) << altra.testo();
 
     QStringList visti_a_meta;
+    bool a_meta = false;
     {
         const AlCodice al_secondo(2, [&] {
+            a_meta = true;
             visti_a_meta = codici_doppi_visti_da_fuori();
             altra.processo->write("\n");
             ASSERT_TRUE(wait_until([&] { return !altra.con("SHOWN ").isEmpty() || altra.finita(); }, 30000));
@@ -208,6 +223,7 @@ TEST_F(RinumeraServer, AnotherInstanceSavingDuringTheRenumberingGetsACodeOfItsOw
         });
         rinumera();
     }
+    ASSERT_TRUE(a_meta) << vista.testo.toStdString();
     ASSERT_TRUE(wait_until([&] { return altra.finita(); }, 60000)) << altra.testo();
     altra.leggi();
 
