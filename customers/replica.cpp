@@ -377,28 +377,41 @@ bool Replica::inserisci_locale(const QSqlRecord& s)
     return r ? true : fallisce(errore_locale(r));
 }
 
-// Codes 1 to n in table order, each row by its own identity.
+// Codes 1 to n in table order, each row by its own identity. The codes are
+// given in one transaction that holds the write lock from before the rows are
+// read: another instance on the same data folder sees the old codes or the
+// new ones, never a half-way state in which two customers share one, and it
+// adds its customer before or after, with a code free then. A failure
+// anywhere leaves every code as it was.
 bool Replica::rinumera()
 {
     passo_ = 30;
     riga(QStringLiteral("Generate local INDEX DB....."));
     passo_ = 31;
+    if (const LocalDb::Result inizio = LocalDb::exec(QStringLiteral("BEGIN IMMEDIATE")); !inizio)
+        return fallisce(errore_locale(inizio));
+    const auto annulla = [this](const ErroreServer& e) {
+        LocalDb::exec(QStringLiteral("ROLLBACK"));
+        return fallisce(e);
+    };
     const LocalDb::Result righe = LocalDb::query(QStringLiteral("SELECT rowid FROM customer ORDER BY rowid"));
     if (!righe)
-        return fallisce(errore_locale(righe));
+        return annulla(errore_locale(righe));
     passo_ = 32;
     if (righe.rows.isEmpty())
-        return fallisce(kNessunaRiga);
+        return annulla(kNessunaRiga);
     int codice = 1;
     for (const QSqlRecord& r : righe.rows) {
         if (codice > kMassimoCodice)
-            return fallisce(kOverflow);
+            return annulla(kOverflow);
         const LocalDb::Result u =
             LocalDb::exec(QStringLiteral("UPDATE customer SET codice = ? WHERE rowid = ?"), {codice, r.value(0)});
         if (!u)
-            return fallisce(errore_locale(u));
+            return annulla(errore_locale(u));
         ++codice;
     }
+    if (const LocalDb::Result fine = LocalDb::exec(QStringLiteral("COMMIT")); !fine)
+        return annulla(errore_locale(fine));
     return true;
 }
 

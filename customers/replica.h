@@ -6,7 +6,8 @@
 //
 // The replica's write pass adds to the server every local customer whose
 // serial it lacks; its read pass updates the local customers that the server
-// has and adds the others; then the local codes become 1 to n in table order.
+// has and adds the others; then the local codes become 1 to n in table order,
+// all in one transaction (a failure leaves every code as it was).
 // A serial of 5 characters or fewer counts as missing. Every value is bound.
 
 #include "customers/reportserver.h"
