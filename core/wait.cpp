@@ -14,6 +14,8 @@
 
 namespace {
 
+QEventLoop::ProcessEventsFlags wait_flags();
+
 // The waits in progress, innermost last, and what each depth keeps for the
 // next wait at that depth.
 class Waits final : public QObject {
@@ -62,7 +64,7 @@ bool Waits::wait(const std::function<bool()>& done, int timeout_ms)
     level.met = false;
     level.deadline.start(timeout_ms, Qt::PreciseTimer, this);
     ++depth_;
-    level.loop.exec();
+    level.loop.exec(wait_flags());
     --depth_;
     level.deadline.stop();
     level.done = nullptr;
@@ -75,7 +77,7 @@ bool Waits::wait(const std::function<bool()>& done, int timeout_ms)
 void Waits::pump()
 {
     ++pumping_;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(wait_flags());
     --pumping_;
     if (!waiting())
         release_held();
@@ -150,6 +152,14 @@ Waits& waits()
     return *instance;
 }
 
+int held_sections = 0;
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> kept_for_after_sections;
+
+QEventLoop::ProcessEventsFlags wait_flags()
+{
+    return held_sections > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+}
+
 enum class EndState { Running, Unwinding, ShuttingDown };
 EndState end_state = EndState::Running;
 
@@ -208,4 +218,32 @@ void after_waits(QObject* context, std::function<void()> f)
         else
             f();
     });
+}
+
+bool wait_in_progress()
+{
+    return QCoreApplication::instance() && waits().waiting();
+}
+
+HeldSection::HeldSection()
+{
+    ++held_sections;
+}
+
+HeldSection::~HeldSection()
+{
+    if (--held_sections > 0)
+        return;
+    for (auto& [context, f] : std::exchange(kept_for_after_sections, {})) {
+        if (context)
+            QTimer::singleShot(0, context, std::move(f));
+    }
+}
+
+void outside_held_section(QObject* context, std::function<void()> f)
+{
+    if (held_sections > 0)
+        kept_for_after_sections.emplace_back(context, std::move(f));
+    else
+        f();
 }

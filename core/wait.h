@@ -31,6 +31,29 @@ void process_pending_events();
 // open. Nothing runs once context is gone.
 void after_waits(QObject* context, std::function<void()> f);
 
+// A wait (or a turn of process_pending_events) is in progress: code running
+// now runs on top of it, and the wait cannot end before that code returns.
+bool wait_in_progress();
+
+// The poll tick's section. While one lives, user input (keys, clicks, the
+// wheel) is held in the window system's queue by every wait and turn of
+// pending events, and work given to outside_held_section() is kept; once the
+// last one ends, both run in order from the event loop. A click, a typed key
+// or a menu command during the poll's reply wait then starts nothing (a
+// window, a modal loop, a box, a wait of its own) on top of that wait, which
+// would hold the wait, and with it the link, until it returned.
+class HeldSection {
+public:
+    HeldSection();
+    ~HeldSection();
+    HeldSection(const HeldSection&) = delete;
+    HeldSection& operator=(const HeldSection&) = delete;
+};
+
+// Runs f at once outside a held section, else from the event loop once the
+// last held section has ended. Nothing runs once context is gone.
+void outside_held_section(QObject* context, std::function<void()> f);
+
 // The end of the program. When it is asked for while code waits (a box, a
 // dialog, a wait under a timer or a click), that code has to unwind before
 // the shut-down can run: end_waits() ends every wait in progress at once, as

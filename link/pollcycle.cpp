@@ -2,6 +2,7 @@
 
 #include "core/programlog.h"
 #include "core/programsettings.h"
+#include "core/wait.h"
 #include "link/blockreaders.h"
 #include "link/identity.h"
 #include "link/linkports.h"
@@ -145,6 +146,38 @@ void rearm_timer1()
     link_ports.Timer1->set_enabled(true);
 }
 
+// Closes a link that would otherwise stay up without a tick to serve it.
+void close_unpolled_link(const QString& why)
+{
+    write_log_program(QStringLiteral("Timer1_Timer() ") + why + QStringLiteral(": connection closed"));
+    run_closed_connection();
+}
+
+// Runs on every way out of a tick (its end, an early return, a wait that
+// ended at its deadline or at the program's end): a logged-in link has its
+// tick armed again, and a link that cannot be polled is closed.
+class TickExit {
+public:
+    TickExit() = default;
+    TickExit(const TickExit&) = delete;
+    TickExit& operator=(const TickExit&) = delete;
+    ~TickExit()
+    {
+        if (connesso_TCP) {
+            if (link_ports.Timer1)
+                rearm_timer1();
+            else
+                close_unpolled_link(QStringLiteral("no poll timer"));
+            return;
+        }
+        // Open without a log-in behind it: nothing would ever poll it. A link
+        // whose log-in is still running is left to the log-in, which arms
+        // the tick or closes the link.
+        if (tipo_connessione == 1 && tcp_socket_connected() && !link_open_for_log_in())
+            close_unpolled_link(QStringLiteral("link open without log-in"));
+    }
+};
+
 QString dotted(const std::array<quint8, 4>& octets)
 {
     QStringList parts;
@@ -214,6 +247,11 @@ void Timer1_Timer()
 {
     if (link_ports.Timer1)
         link_ports.Timer1->set_enabled(false);
+    const TickExit exit;
+    // A key, a click or a menu command that comes while the tick waits for a
+    // reply is handled after the tick, so nothing it starts (a window, a box,
+    // a dialog) runs on top of the tick's wait and holds the link up.
+    const HeldSection held;
     judge_last_read();
     if (!connesso_TCP) {
         reset_poll_link_state();

@@ -266,6 +266,11 @@ bool link_open_for_log_in()
     return connesso_TCP || (tcp_log_in_running && connessione_aperta);
 }
 
+bool tcp_socket_connected()
+{
+    return socket_connected();
+}
+
 void MB_query(int unit, int fc, int start, int value)
 {
     TCP_last_query = false;

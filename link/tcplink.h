@@ -59,6 +59,8 @@ void attach_Winsock1(QTcpSocket* socket);
 // The link may carry the log-in's requests: logged in, or the log-in running
 // on a link that no close has ended.
 bool link_open_for_log_in();
+// The TCP socket is connected (logged in or not).
+bool tcp_socket_connected();
 
 // Opens the link to host:port, or closes it when the socket is not closed.
 void connetti_TCP(const QString& port_text, const QString& host_text);

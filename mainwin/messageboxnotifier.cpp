@@ -4,6 +4,7 @@
 #include "mainwin/programstate.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -34,16 +35,39 @@ QMessageBox::StandardButton run_box(QMessageBox::Icon icon, const QString& text,
     return chosen == QMessageBox::NoButton || unwinding_for_end() ? dismissed : chosen;
 }
 
+// A box that only tells: shown at once; while a wait runs (the poll's reply
+// wait, under a timer or a handler) it is shown without a loop of its own, so
+// the wait it sits on ends when its condition holds and the link goes on.
+void tell(QMessageBox::Icon icon, const QString& text, const QString& title)
+{
+    // The box belongs to a window, and goes with it: a box of its own would
+    // keep the program up after its last window.
+    QWidget* owner = QApplication::activeWindow();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!owner && qobject_cast<QMainWindow*>(w))
+            owner = w;
+    if (!wait_in_progress() || !owner) {
+        run_box(icon, text, title, QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (unwinding_for_end())
+        return;
+    auto* box = new QMessageBox(icon, caption(title), text, QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
+
 } // namespace
 
 void MessageBoxNotifier::message(const QString& text, const QString& title)
 {
-    run_box(QMessageBox::Information, text, title, QMessageBox::Ok, QMessageBox::Ok);
+    tell(QMessageBox::Information, text, title);
 }
 
 void MessageBoxNotifier::error_message(const QString& text, const QString& title)
 {
-    run_box(QMessageBox::Critical, text, title, QMessageBox::Ok, QMessageBox::Ok);
+    tell(QMessageBox::Critical, text, title);
 }
 
 bool MessageBoxNotifier::ask_yes_no(const QString& text, const QString& title)

@@ -234,7 +234,7 @@ void Quarvel_mdi::crea_menu()
         action->setObjectName(name);
         action->setVisible(!e.hidden);
         if (find_menu_command(name))
-            connect(action, &QAction::triggered, this, [this, name] { esegui_menu(name); });
+            connect(action, &QAction::triggered, this, [this, name] { menu_scelto(name); });
         menu_.insert(name, action);
     }
 }
@@ -277,6 +277,20 @@ void Quarvel_mdi::mostra_menu_servizio(bool modo_E)
 void Quarvel_mdi::menu_connessione(bool link_open, int tipo_scheda)
 {
     applica_visibilita(::menu_connessione(visibilita_menu(), link_open, tipo_scheda));
+}
+
+void Quarvel_mdi::menu_scelto(const QString& entry)
+{
+    // A command chosen while the poll tick runs (a menu's key or a click
+    // handled during its reply wait) runs once the tick is over: a window it
+    // opens, a modal one, a box or a wait of its own would otherwise sit on
+    // the tick's wait and hold the link up. Exit goes at once, as the close
+    // box does: the end of the program ends the waits in progress itself.
+    const MenuCommand* c = find_menu_command(entry);
+    if (c && c->action == MenuAction::Exit)
+        esegui_menu(entry);
+    else
+        outside_held_section(this, [this, entry] { esegui_menu(entry); });
 }
 
 void Quarvel_mdi::esegui_menu(const QString& entry)
@@ -453,7 +467,8 @@ void Quarvel_mdi::Timer_intro_Timer()
         return; // the start-up is stopping: nothing more opens
     logo_->hide();
     setEnabled(true);
-    esegui_fine_splash(fine_splash(stato_fine_splash()));
+    // The windows the end of the splash opens wait for no poll tick to end.
+    outside_held_section(this, [this] { esegui_fine_splash(fine_splash(stato_fine_splash())); });
 }
 
 StatoFineSplash Quarvel_mdi::stato_fine_splash() const

@@ -67,6 +67,9 @@ public:
     void set_language();
     // Runs the command of a menu entry, as choosing it does.
     void esegui_menu(const QString& entry);
+    // A menu entry chosen: its command runs at once, or once the waits in
+    // progress are over (Exit always at once).
+    void menu_scelto(const QString& entry);
     // The menu entry (for a menu, its entry in the bar above); nullptr for an unknown name.
     QAction* menu(const QString& name) const;
     // Shows or hides the service-mode entries.

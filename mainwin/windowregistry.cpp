@@ -1,5 +1,7 @@
 #include "mainwin/windowregistry.h"
 
+#include "core/wait.h"
+
 #include "coreui/windowframe.h"
 
 #include <QMdiArea>
@@ -261,6 +263,14 @@ bool WindowRegistry::show_modal(const QString& name)
     QPointer<QWidget> top = e->frame ? static_cast<QWidget*>(e->frame.data()) : e->window.data();
     QPointer<QWidget> window = e->window;
     top->setWindowModality(Qt::ApplicationModal);
+    if (wait_in_progress()) {
+        // Opened on top of a wait (the poll's reply wait): the window is as
+        // modal, but nothing here waits for it, so that wait goes on.
+        top->show();
+        top->raise();
+        top->activateWindow();
+        return true;
+    }
     // The wait ends when the window is closed (it is destroyed then) or hidden.
     QEventLoop loop;
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);

@@ -1,0 +1,212 @@
+// The program's main window, started as the program starts it (offscreen,
+// its message boxes real), on a link to the controller simulator answering
+// slowly. While the poll tick waits for a reply, every menu command and every
+// window of the main window's registry is started, as a click or the
+// program's own code starts it; the simulator's request log must show the
+// poll going on within a few ticks each time. A value typed and left in the
+// general-parameters window, chosen from its menu during a reply wait, must
+// reach the simulator.
+
+#include "tests/mainwin/window/startedmainwindow.h"
+
+#include "tests/datawindow/fieldinput.h"
+#include "tests/support/controllersim.h"
+
+#include "core/wait.h"
+#include "datawindow/datawindow.h"
+#include "link/connection.h"
+#include "link/permissions.h"
+#include "link/richieste.h"
+#include "link/tcplink.h"
+#include "mainwin/menus.h"
+#include "mainwin/messageboxnotifier.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Every answer of the simulator comes this late.
+constexpr int kSlowAnswerMs = 60;
+// A few ticks of the poll with slow answers: the deadline of every wait for
+// requests to go on.
+constexpr int kFewTicksMs = 6000;
+// New requests that show the poll going on after a start.
+constexpr int kRequestsAfterStart = 3;
+// The runtime block's column, and how often the test's asker asks for it.
+constexpr int kRuntimeColumn = 1;
+constexpr int kAskEveryMs = 50;
+
+class PollUnderWindows : public StartedMainWindow {
+protected:
+    void SetUp() override
+    {
+        StartedMainWindow::SetUp();
+        // Boxes as the program shows them: a box waits for its button.
+        set_notifier(&boxes);
+        const quint16 port = sim.start_file(ControllerSimProcess::seed_path(QStringLiteral("general_pid.txt")),
+                                            {QStringLiteral("--log-reads"), QStringLiteral("--delay-ms"),
+                                             QString::number(kSlowAnswerMs)});
+        ASSERT_NE(port, 0);
+        start();
+        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(wait_until([] { return connesso_TCP; }, 15000));
+        // A window that keeps asking for the runtime block, as the monitoring
+        // windows do: the poll always has something to send.
+        QObject::connect(&asker, &QTimer::timeout, [] { richieste_query[0][kRuntimeColumn] = 1; });
+        asker.start(kAskEveryMs);
+        // Whatever a start left waiting on top of the poll (a modal window,
+        // a box) is closed once the poll has been silent for a few ticks, so
+        // the test goes on and names it.
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            if (requests() >= requests_at_start + kRequestsAfterStart)
+                return;
+            silent_under = true;
+            close_modal_windows();
+            watchdog.start(200);
+        });
+    }
+    void TearDown() override
+    {
+        act_timer.stop();
+        asker.stop();
+        watchdog.stop();
+        close_modal_windows();
+        if (connesso_TCP)
+            closed_connection();
+        sim.stop();
+        StartedMainWindow::TearDown();
+        set_notifier(&notes);
+    }
+
+    static void close_modal_windows()
+    {
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (!modal->close())
+                break;
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    int requests() { return sim.lines_starting(QStringLiteral("READ ")).size(); }
+    static bool reply_awaited() { return attesa_risposta && connesso_TCP; }
+
+    // Runs act from the event loop at a moment when a request of the link
+    // waits for its reply; returns once act has run and the code under it
+    // has unwound, or the poll stayed silent (then silent_under holds).
+    bool start_during_reply_wait(const std::function<void()>& act)
+    {
+        bool started = false;
+        silent_under = false;
+        QObject::disconnect(&act_timer, nullptr, nullptr, nullptr);
+        QObject::connect(&act_timer, &QTimer::timeout, [this, &started, &act] {
+            if (started || !reply_awaited())
+                return;
+            started = true;
+            act_timer.stop();
+            requests_at_start = requests();
+            watchdog.start(kFewTicksMs);
+            act();
+        });
+        act_timer.start(2);
+        const bool ran = wait_until([&started] { return started; }, 60000);
+        act_timer.stop();
+        return ran;
+    }
+
+    // Waits, at the top of the program's event loop, until the simulator has
+    // logged a few requests more than when the start came.
+    bool poll_goes_on()
+    {
+        const bool went_on =
+            wait_until([this] { return requests() >= requests_at_start + kRequestsAfterStart; }, kFewTicksMs);
+        watchdog.stop();
+        return went_on && !silent_under;
+    }
+
+    void unload_all()
+    {
+        close_modal_windows();
+        WindowRegistry& registry = window->finestre();
+        for (const QString& name : registry.names())
+            if (registry.loaded(name))
+                registry.unload(name);
+        process_pending_events();
+    }
+
+    MessageBoxNotifier boxes;
+    ControllerSimProcess sim;
+    QTimer act_timer;
+    QTimer asker;
+    QTimer watchdog;
+    int requests_at_start = 0;
+    bool silent_under = false;
+};
+
+// A start of some kind: a menu command chosen, or a window opened by the
+// program's own code.
+struct Start {
+    QString what;
+    std::function<void()> act;
+};
+
+TEST_F(PollUnderWindows, EveryMenuCommandAndWindowStartedDuringAReplyWaitLeavesThePollGoingOn)
+{
+    QList<Start> starts;
+    for (const MenuCommand& c : menu_commands()) {
+        // Exit ends the program; Log errors hands the log to another program.
+        if (c.action == MenuAction::Exit || c.action == MenuAction::LogErrors)
+            continue;
+        const QString entry = QLatin1String(c.entry);
+        QAction* item = window->menu(entry);
+        ASSERT_NE(item, nullptr) << entry.toStdString();
+        starts.append({QStringLiteral("menu ") + entry, [item] { item->trigger(); }});
+    }
+    WindowRegistry& registry = window->finestre();
+    for (const QString& name : registry.names())
+        starts.append({QStringLiteral("window ") + name, [&registry, name] { registry.show(name); }});
+    ASSERT_FALSE(starts.isEmpty());
+
+    QStringList silent;
+    for (const Start& start : starts) {
+        if (!connesso_TCP)
+            break;
+        ASSERT_TRUE(start_during_reply_wait(start.act)) << start.what.toStdString() << ": no reply wait to start it in";
+        if (!poll_goes_on())
+            silent << start.what;
+        unload_all();
+    }
+    EXPECT_TRUE(silent.isEmpty()) << "the poll went silent after: " << silent.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(connesso_TCP) << "the link closed under the starts";
+}
+
+TEST_F(PollUnderWindows, AValueTypedInGeneralParametersChosenDuringAReplyWaitReachesTheController)
+{
+    abilita_RW = true;
+    abilita_pargen.fill(true);
+    QAction* item = window->menu(QStringLiteral("MNU_Pargen"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(start_during_reply_wait([item] { item->trigger(); }));
+    QPointer<DataWindow> pargen;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            pargen = qobject_cast<DataWindow*>(window->finestre().loaded(QStringLiteral("Pargen")));
+            return pargen && pargen->Wait_msg()->isHidden();
+        },
+        kFewTicksMs))
+        << "the window never opened, or never left its wait message";
+    auto* box = qobject_cast<QLineEdit*>(pargen->control(QStringLiteral("Press_caldaia")));
+    ASSERT_NE(box, nullptr);
+    retype(box, QStringLiteral("4.5"));
+    leave_field(box);
+    EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=604 value=45"), kFewTicksMs))
+        << "the typed value never reached the controller";
+}
+
+} // namespace
