@@ -35,6 +35,8 @@ test_pkgs=(
   mariadb-server mariadb-client
   # Printing tests read the PDFs back as text and pictures.
   poppler-utils
+  # The run script's picture of its display, taken as it tells the user.
+  imagemagick
   # Time-zone tests build the it_IT and de_DE locales from its sources.
   locales
 )

@@ -38,8 +38,8 @@ No display found: Quarvel runs on the virtual display $DISPLAY (Xvfb), so no
 window appears here.
   Stop it:    press Ctrl+C here, or run: kill $app_pid
               (the program saves its settings and logs its end, then Xvfb stops)
-  See it:     DISPLAY=$DISPLAY xwd -root -silent | convert xwd:- quarvel.png
-              (xwd comes with x11-apps, convert with imagemagick)
+  See it:     DISPLAY=$DISPLAY import -window root quarvel.png
+              (import comes with imagemagick)
   Its log:    $data/Log_program/
 TEXT
 set +e

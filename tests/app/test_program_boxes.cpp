@@ -19,6 +19,7 @@
 #include <QFileSystemWatcher>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
 
@@ -155,6 +156,29 @@ protected:
         const qint64 size = f.size();
         EXPECT_TRUE(f.resize(kCapBytes));
         return size;
+    }
+
+    // Runs the command the run script prints for a picture of its display
+    // ("See it:"), in the data folder, and reads the picture it writes.
+    QImage run_script_picture()
+    {
+        QFile script(QStringLiteral(QUARVEL_RUN_SCRIPT));
+        if (!script.open(QIODevice::ReadOnly))
+            return {};
+        const QString text = QString::fromUtf8(script.readAll());
+        const QRegularExpressionMatch see =
+            QRegularExpression(QStringLiteral("See it:\\s+(.*)$"), QRegularExpression::MultilineOption).match(text);
+        const QRegularExpressionMatch file = QRegularExpression(QStringLiteral("(\\S+\\.png)")).match(see.captured(1));
+        if (!see.hasMatch() || !file.hasMatch())
+            return {};
+        QString command = see.captured(1);
+        command.replace(QStringLiteral("$DISPLAY"), x.display());
+        QProcess shell;
+        shell.setWorkingDirectory(dir.path());
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        if (!shell.waitForFinished(30000) || shell.exitCode() != 0)
+            return {};
+        return QImage(data_path(file.captured(1)));
     }
 
     XServer x;
@@ -312,8 +336,16 @@ TEST_F(ProgramBoxes, PointMessageFromAClickOnTheChartThenSigterm)
         const QImage shown = x.grab(x.geometry(box));
         EXPECT_TRUE(painted()) << "the point message is not painted: " << light_share(shown) << " % light, "
                                << dark_share(shown) << " % dark";
-        if (face.isNull())
+        if (face.isNull()) {
             face = shown;
+            // The picture the run script tells the user to take of its
+            // display shows the box as the screen does.
+            const QImage picture = run_script_picture();
+            ASSERT_FALSE(picture.isNull()) << "the run script's picture command made no picture";
+            const QImage in_picture = picture.copy(x.geometry(box)).convertToFormat(shown.format());
+            EXPECT_TRUE(shows_text(in_picture)) << "the box in the run script's picture: " << light_share(in_picture)
+                                                << " % light, " << dark_share(in_picture) << " % dark";
+        }
     }
     terminate_and_check_the_end();
 }
