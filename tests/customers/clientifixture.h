@@ -21,6 +21,19 @@ protected:
         init_localdb();
         ASSERT_TRUE(localdb_available());
     }
+
+    // The local table in rowid order, one "a|b|c" line of the columns a row.
+    static QStringList righe_locali(const QString& columns)
+    {
+        QStringList out;
+        for (const QSqlRecord& r : LocalDb::query("SELECT " + columns + " FROM customer ORDER BY rowid").rows) {
+            QStringList c;
+            for (int i = 0; i < r.count(); ++i)
+                c.append(r.value(i).toString());
+            out.append(c.join('|'));
+        }
+        return out;
+    }
     void TearDown() override
     {
         chiudi_db();

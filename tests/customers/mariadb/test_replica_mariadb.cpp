@@ -113,17 +113,7 @@ protected:
                                   "WHERE rowid = (SELECT MAX(rowid) FROM customer)",
                                   {serial}));
     }
-    static QStringList local_list(const QString& columns = "codice, Qvserial, Nome")
-    {
-        QStringList out;
-        for (const QSqlRecord& r : LocalDb::query("SELECT " + columns + " FROM customer ORDER BY rowid").rows) {
-            QStringList c;
-            for (int i = 0; i < r.count(); ++i)
-                c.append(r.value(i).toString());
-            out.append(c.join('|'));
-        }
-        return out;
-    }
+    static QStringList local_list(const QString& columns = "codice, Qvserial, Nome") { return righe_locali(columns); }
     void run(bool write = true, bool read = true) { replica_local_server(vista, write, read); }
     QStringList righe() const { return vista.testo.split("\r\n"); }
     void expect_no_secret_in_log() const

@@ -158,17 +158,7 @@ protected:
         WithMariadb<ClientiFixture>::TearDown();
     }
 
-    static QStringList local_list(const QString& columns = "codice, Nome")
-    {
-        QStringList out;
-        for (const QSqlRecord& r : LocalDb::query("SELECT " + columns + " FROM customer ORDER BY rowid").rows) {
-            QStringList c;
-            for (int i = 0; i < r.count(); ++i)
-                c.append(r.value(i).toString());
-            out.append(c.join('|'));
-        }
-        return out;
-    }
+    static QStringList local_list(const QString& columns = "codice, Nome") { return righe_locali(columns); }
     // The rows whose code differs between two lists of local_list(), the first
     // few of them named.
     static QString cambiati(const QStringList& prima, const QStringList& dopo)
