@@ -206,28 +206,45 @@ qsizetype ConnectRs485Window::trace_length() const
     return trace_.length();
 }
 
+void ConnectRs485Window::run_job(const std::function<void()>& job)
+{
+    ++jobs_;
+    job();
+    --jobs_;
+    if (jobs_ == 0 && close_pending_) {
+        close_pending_ = false;
+        close();
+    }
+}
+
 void ConnectRs485Window::press_Command1()
 {
-    TreeView1_->clear();
-    rs485_press_open(this, comport_->text(), RS485_ID_->text(), comm_mode_->currentText());
-    tree_add_header();
+    run_job([this] {
+        TreeView1_->clear();
+        rs485_press_open(this, comport_->text(), RS485_ID_->text(), comm_mode_->currentText());
+        tree_add_header();
+    });
 }
 
 void ConnectRs485Window::press_scan()
 {
-    const bool port_was_open = RS485_port_open();
-    if (!port_was_open)
-        TreeView1_->clear();
-    const auto caption = [this](const QString& text) { set_unicode_caption(Scan_RS485_device_, text); };
-    if (rs485_press_scan(this, comport_->text(), comm_mode_->currentText(), caption))
-        tree_add_header();
+    run_job([this] {
+        const bool port_was_open = RS485_port_open();
+        if (!port_was_open)
+            TreeView1_->clear();
+        const auto caption = [this](const QString& text) { set_unicode_caption(Scan_RS485_device_, text); };
+        if (rs485_press_scan(this, comport_->text(), comm_mode_->currentText(), caption))
+            tree_add_header();
+    });
 }
 
 void ConnectRs485Window::node_double_clicked(QTreeWidgetItem* item)
 {
-    nodo_selezionato_ = item->data(0, Qt::UserRole).toString();
-    rs485_open_tree_node(this, nodo_selezionato_);
-    unsetCursor();
+    run_job([this, key = item->data(0, Qt::UserRole).toString()] {
+        nodo_selezionato_ = key;
+        rs485_open_tree_node(this, nodo_selezionato_);
+        unsetCursor();
+    });
 }
 
 void ConnectRs485Window::unload_by_program()
@@ -239,10 +256,18 @@ void ConnectRs485Window::unload_by_program()
 
 void ConnectRs485Window::closeEvent(QCloseEvent* event)
 {
-    if (rs485_query_unload(this, !closing_by_program_))
-        event->accept();
-    else
+    if (!rs485_query_unload(this, !closing_by_program_)) {
         event->ignore();
+        return;
+    }
+    // The port is closed now, so a job under way ends at its next request;
+    // the window stays until it has returned, then closes.
+    if (jobs_ > 0) {
+        close_pending_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void ConnectRs485Window::resizeEvent(QResizeEvent* event)

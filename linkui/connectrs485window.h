@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -49,6 +51,9 @@ private:
     void press_Command1();
     void press_scan();
     void node_double_clicked(QTreeWidgetItem* item);
+    // Runs a job that talks to the devices (a scan, an opening): the window
+    // is not destroyed under it; a close asked meanwhile comes after it.
+    void run_job(const std::function<void()>& job);
 
     QGroupBox* Frame1_ = nullptr;
     QGroupBox* Frame_tree_ = nullptr;
@@ -64,4 +69,6 @@ private:
     QTreeWidget* TreeView1_ = nullptr;
     QString nodo_selezionato_;
     bool closing_by_program_ = false;
+    int jobs_ = 0;
+    bool close_pending_ = false;
 };

@@ -93,6 +93,7 @@ SceltaExport ExportRicetteWindow::scelta() const
 
 void ExportRicetteWindow::Export_file_Click()
 {
+    chiusura_.job_inizia();
     export_.esegui(scelta());
     chiusura_.job_finito(this);
 }

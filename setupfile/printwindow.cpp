@@ -69,6 +69,7 @@ void StampaRicetteWindow::redraw_form()
 
 void StampaRicetteWindow::Export_file_Click()
 {
+    chiusura_.job_inizia();
     stampa_.esegui();
     chiusura_.job_finito(this);
 }

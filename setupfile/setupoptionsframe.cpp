@@ -137,6 +137,7 @@ void ChiusuraInAttesa::ignora(QCloseEvent* event)
 
 void ChiusuraInAttesa::job_finito(QWidget* window)
 {
+    in_corso_ = false;
     if (!chiusura_)
         return;
     chiusura_ = false;

@@ -41,26 +41,31 @@ void mostra_occupato(QWidget* window, QPushButton* button, QLabel* wait, bool oc
 // the first frame). Nothing while the window is minimised.
 void disponi_frame(QWidget* window, QWidget* frame1, QWidget* frame2);
 
-// A close asked for while the job waits: the job gives up at once, and the
-// window goes (its MDI frame where it has one) once the job has ended.
+// A close asked for while the job runs: a job that waits for the controller
+// gives up at once, and the window goes (its MDI frame where it has one) once
+// the job has ended, never under it.
 class ChiusuraInAttesa {
 public:
-    // From the close event: true, with the event ignored and the job told to
-    // give up, while the job waits.
+    // Before the job.
+    void job_inizia() { in_corso_ = true; }
+    // From the close event: true, with the event ignored (and the job told
+    // to give up if it waits), while the job runs.
     template <class Job> bool rinvia(QCloseEvent* event, Job& job);
     // After the job: closes the window when a close waited for it.
     void job_finito(QWidget* window);
 
 private:
     void ignora(QCloseEvent* event);
+    bool in_corso_ = false;
     bool chiusura_ = false;
 };
 
 template <class Job> bool ChiusuraInAttesa::rinvia(QCloseEvent* event, Job& job)
 {
-    if (!job.in_attesa())
+    if (!in_corso_ && !job.in_attesa())
         return false;
-    job.abbandona();
+    if (job.in_attesa())
+        job.abbandona();
     ignora(event);
     return true;
 }

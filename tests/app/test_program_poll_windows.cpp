@@ -7,17 +7,12 @@
 // general-parameters window, chosen from its menu during a reply wait, must
 // reach the simulator.
 
-#include "tests/mainwin/window/startedmainwindow.h"
+#include "tests/app/slowlinkwindow.h"
 
 #include "tests/datawindow/fieldinput.h"
-#include "tests/support/controllersim.h"
 
-#include "core/wait.h"
 #include "datawindow/datawindow.h"
-#include "link/connection.h"
 #include "link/permissions.h"
-#include "link/richieste.h"
-#include "link/tcplink.h"
 #include "mainwin/menus.h"
 #include "mainwin/messageboxnotifier.h"
 
@@ -38,28 +33,15 @@ constexpr int kSlowAnswerMs = 60;
 constexpr int kFewTicksMs = 6000;
 // New requests that show the poll going on after a start.
 constexpr int kRequestsAfterStart = 3;
-// The runtime block's column, and how often the test's asker asks for it.
-constexpr int kRuntimeColumn = 1;
-constexpr int kAskEveryMs = 50;
 
-class PollUnderWindows : public StartedMainWindow {
+class PollUnderWindows : public SlowLinkWindow {
 protected:
     void SetUp() override
     {
-        StartedMainWindow::SetUp();
+        SlowLinkWindow::SetUp();
         // Boxes as the program shows them: a box waits for its button.
         set_notifier(&boxes);
-        const quint16 port = sim.start_file(ControllerSimProcess::seed_path(QStringLiteral("general_pid.txt")),
-                                            {QStringLiteral("--log-reads"), QStringLiteral("--delay-ms"),
-                                             QString::number(kSlowAnswerMs)});
-        ASSERT_NE(port, 0);
-        start();
-        connetti_TCP(QString::number(port), QStringLiteral("127.0.0.1"));
-        ASSERT_TRUE(wait_until([] { return connesso_TCP; }, 15000));
-        // A window that keeps asking for the runtime block, as the monitoring
-        // windows do: the poll always has something to send.
-        QObject::connect(&asker, &QTimer::timeout, [] { richieste_query[0][kRuntimeColumn] = 1; });
-        asker.start(kAskEveryMs);
+        start_on_slow_link(kSlowAnswerMs, {QStringLiteral("--log-reads")});
         // Whatever a start left waiting on top of the poll (a modal window,
         // a box) is closed once the poll has been silent for a few ticks, so
         // the test goes on and names it.
@@ -75,28 +57,23 @@ protected:
     void TearDown() override
     {
         act_timer.stop();
-        asker.stop();
         watchdog.stop();
         close_modal_windows();
-        if (connesso_TCP)
-            closed_connection();
-        sim.stop();
-        StartedMainWindow::TearDown();
+        SlowLinkWindow::TearDown();
         set_notifier(&notes);
     }
 
     static void close_modal_windows()
     {
+        // Each is closed as its close box would; a box or dialog whose
+        // loop runs goes once its loop has returned.
         while (QWidget* modal = QApplication::activeModalWidget()) {
-            if (!modal->close())
+            if (!modal->close() || QApplication::activeModalWidget() == modal)
                 break;
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
 
     int requests() { return sim.lines_starting(QStringLiteral("READ ")).size(); }
-    static bool reply_awaited() { return attesa_risposta && connesso_TCP; }
-
     // Runs act from the event loop at a moment when a request of the link
     // waits for its reply; returns once act has run and the code under it
     // has unwound, or the poll stayed silent (then silent_under holds).
@@ -141,9 +118,7 @@ protected:
     }
 
     MessageBoxNotifier boxes;
-    ControllerSimProcess sim;
     QTimer act_timer;
-    QTimer asker;
     QTimer watchdog;
     int requests_at_start = 0;
     bool silent_under = false;

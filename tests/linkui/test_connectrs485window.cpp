@@ -5,6 +5,7 @@
 #include "linkui/connectrs485window.h"
 
 #include "core/messages.h"
+#include "core/wait.h"
 #include "link/compactcontroller.h"
 #include "link/connection.h"
 #include "link/rs485dialog.h"
@@ -16,7 +17,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -226,6 +229,26 @@ TEST_F(ConnectRs485WindowTest, ClosingWithoutALinkClosesThePortTheModulesUsed)
     line.set_open(true);
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(line.is_open());
+}
+
+TEST_F(ConnectRs485WindowTest, ClosedWhileItScansTheWindowEndsTheScanAndGoesAfterIt)
+{
+    // As the program holds it: the window goes once closed.
+    ConnectRs485Window* window = w.release();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ConnectRs485Window> alive(window);
+    auto* scan = window->findChild<QPushButton*>(QStringLiteral("Scan_RS485_device"));
+    QStringList asked;
+    on_ask = [&](int id) {
+        asked << QString::number(id);
+        if (id == 3) // the user closes the window while id 3 is asked
+            QTimer::singleShot(0, window, [window] { window->close(); });
+    };
+    scan->click();
+    ASSERT_TRUE(alive) << "the window went under its scan";
+    EXPECT_FALSE(line.is_open());
+    EXPECT_EQ(asked.join(' '), "1 1 2 2 3") << "the scan went on after the close";
+    EXPECT_TRUE(wait_until([&alive] { return alive.isNull(); }, 5000)) << "the window stayed after its scan";
 }
 
 } // namespace

@@ -69,7 +69,12 @@ bool XServer::start(int width, int height)
     number = number.trimmed();
     if (number.isEmpty())
         return false;
-    display_ = QStringLiteral(":") + QString::fromLatin1(number);
+    return attach(QStringLiteral(":") + QString::fromLatin1(number));
+}
+
+bool XServer::attach(const QString& display)
+{
+    display_ = display;
     c_ = xcb_connect(display_.toLatin1().constData(), nullptr);
     if (xcb_connection_has_error(c_))
         return false;

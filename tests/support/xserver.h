@@ -26,6 +26,9 @@ public:
 
     // Starts Xvfb with one screen of that size and connects to it.
     bool start(int width, int height);
+    // Connects to a display already running (the test program's own), which
+    // it leaves running.
+    bool attach(const QString& display);
     // ":n", for the DISPLAY of the program.
     QString display() const { return display_; }
 
