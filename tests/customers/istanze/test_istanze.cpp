@@ -8,6 +8,7 @@
 #include "core/wait.h"
 #include "tests/app/programfixture.h"
 #include "tests/support/controllersim.h"
+#include "tests/customers/istanze/righeistanza.h"
 
 #include <QProcess>
 
@@ -23,25 +24,9 @@ QString seme(const char* serial)
         .arg(QLatin1String(serial));
 }
 
-// One instance: its process and the lines it printed.
-struct Istanza {
+// One instance: its name, its process and the lines it printed.
+struct Istanza : RigheIstanza {
     QString nome;
-    std::unique_ptr<QProcess> processo = std::make_unique<QProcess>();
-    QStringList righe;
-
-    void leggi()
-    {
-        while (processo->canReadLine())
-            righe.append(QString::fromUtf8(processo->readLine()).trimmed());
-    }
-    QStringList con(const QString& inizio) const
-    {
-        QStringList out;
-        for (const QString& r : righe)
-            if (r.startsWith(inizio))
-                out.append(r.mid(inizio.size()));
-        return out;
-    }
 };
 
 class DueIstanze : public ProgramFixture {

@@ -10,6 +10,7 @@
 #include "core/wait.h"
 
 #include "../clientifixture.h"
+#include "../istanze/righeistanza.h"
 #include "mariadbpeer.h"
 
 #include <QCoreApplication>
@@ -90,10 +91,7 @@ QStringList codici_doppi_visti_da_fuori()
 }
 
 // A second program instance adding a customer in its customer window.
-struct Istanza {
-    std::unique_ptr<QProcess> processo = std::make_unique<QProcess>();
-    QStringList righe;
-
+struct Istanza : RigheIstanza {
     Istanza() = default;
     Istanza(const Istanza&) = delete;
     Istanza& operator=(const Istanza&) = delete;
@@ -113,19 +111,6 @@ struct Istanza {
         processo->setProcessEnvironment(env);
         QObject::connect(processo.get(), &QProcess::readyReadStandardOutput, [this] { leggi(); });
         processo->start(ISTANZA_CLIENTI, {cartella, nome, "127.0.0.1:502", "--a-comando"});
-    }
-    void leggi()
-    {
-        while (processo->canReadLine())
-            righe.append(QString::fromUtf8(processo->readLine()).trimmed());
-    }
-    QStringList con(const QString& inizio) const
-    {
-        QStringList out;
-        for (const QString& r : righe)
-            if (r.startsWith(inizio))
-                out.append(r.mid(inizio.size()));
-        return out;
     }
     bool finita() const { return processo->state() == QProcess::NotRunning; }
     std::string testo() const { return righe.join('\n').toStdString(); }
