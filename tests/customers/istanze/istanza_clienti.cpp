@@ -9,16 +9,18 @@
 // that the database is open, "BUSY" the first time a statement of this
 // instance waits for another connection's write lock.
 //
-// With --modifica, --cancella or --connetti in place of the controller address
+// With --modifica, --cancella, --connetti or --report in place of the controller address
 // the instance works on the customer of that name instead: it picks the
 // customer's row of the list (opening it in the editor for --modifica),
 // prints "OPENED" and its code, and on a line from standard input types a
-// note and saves, deletes the row (answering Yes) or presses "Apre
-// connessione". A connection prints the code and row it was asked for and
-// the name of the customer that row holds then ("none" when it holds none).
+// note and saves, deletes the row (answering Yes), presses "Apre
+// connessione" or, with --report, "MySQL server data". A connection prints
+// the code and row it was asked for and the name of the customer that row
+// holds then ("none" when it holds none); the report prints the serial its
+// panel shows, "hidden" when the panel stays closed.
 //
 // usage: istanza_clienti <data folder> <name> <controller address> [--a-comando]
-//        istanza_clienti <data folder> <name> --modifica|--cancella|--connetti
+//        istanza_clienti <data folder> <name> --modifica|--cancella|--connetti|--report
 
 #include "core/localdb.h"
 #include "core/programsettings.h"
@@ -26,6 +28,7 @@
 #include "customers/clienti.h"
 #include "customers/clientihooks.h"
 #include "customers/editorcliente.h"
+#include "customers/pannelloreport.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -130,6 +133,9 @@ int agisci(const QString& nome, const QString& modo, NotifierStampa& stampa)
     } else if (modo == QLatin1String("--cancella")) {
         stampa.risposta = true;
         finestra.findChild<QPushButton*>(QStringLiteral("Del_cliente"))->click();
+    } else if (modo == QLatin1String("--report")) {
+        finestra.findChild<QPushButton*>(QStringLiteral("My_SQL_info"))->click();
+        riga(QStringLiteral("REPORT ") + (finestra.Frame_cli(2)->isHidden() ? QStringLiteral("hidden") : serial_MySql));
     } else {
         finestra.findChild<QPushButton*>(QStringLiteral("Connessione_db"))->click();
     }

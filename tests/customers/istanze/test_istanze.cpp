@@ -137,15 +137,16 @@ TEST_F(DueIstanze, SimultaneousNewCustomersGetTwoCodesAndEachCodeReachesItsContr
 
 // One instance picks the last customer of its list; meanwhile another
 // deletes that customer and adds a new one, which the table stores after the
-// others. Saving an edit, deleting and connecting on the picked row then
-// reach no other customer, and the instance that picked it is told.
+// others. Saving an edit, deleting, connecting and the server-data report on
+// the picked row then reach no other customer, and the instance that picked
+// it is told.
 TEST_F(DueIstanze, RowDeletedAndReplacedMeanwhileIsNotTakenForTheNewCustomer)
 {
     struct Caso {
         const char* modo;
         bool detto; // the instance shows a message
     };
-    const Caso casi[] = {{"--modifica", true}, {"--cancella", true}, {"--connetti", false}};
+    const Caso casi[] = {{"--modifica", true}, {"--cancella", true}, {"--connetti", false}, {"--report", true}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.modo);
         Istanza a;
@@ -159,8 +160,8 @@ TEST_F(DueIstanze, RowDeletedAndReplacedMeanwhileIsNotTakenForTheNewCustomer)
         init_localdb();
         ASSERT_TRUE(LocalDb::exec("DELETE FROM customer WHERE Nome = 'Cliente12'"));
         ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (codice, Nome, Cognome, Indir, CAP, Citta, Telf, Telc, Email, "
-                                  "QVIP, QVSMS, QVEmail, Nota) VALUES (12, 'NuovoB', '', '', '', '', '', '', '', "
-                                  "'127.0.0.1:16323', '', '', '')"));
+                                  "QVIP, QVSMS, QVEmail, Nota, Qvserial) VALUES (12, 'NuovoB', '', '', '', '', '', '', "
+                                  "'', '127.0.0.1:16323', '', '', '', '0011223344BB')"));
         chiudi_db();
 
         a.processo->write("\n");
@@ -169,6 +170,7 @@ TEST_F(DueIstanze, RowDeletedAndReplacedMeanwhileIsNotTakenForTheNewCustomer)
         EXPECT_EQ(a.processo->exitCode(), 0) << a.righe.join('\n').toStdString();
         EXPECT_EQ(a.con("DONE").size(), 1) << a.righe.join('\n').toStdString();
         EXPECT_EQ(a.con("CONNECT ").filter("NuovoB"), QStringList()) << a.righe.join('\n').toStdString();
+        EXPECT_EQ(a.con("REPORT ").filter("BB"), QStringList()) << a.righe.join('\n').toStdString();
         EXPECT_EQ(!a.con("MESSAGE ").isEmpty(), c.detto) << a.righe.join('\n').toStdString();
 
         init_localdb();
