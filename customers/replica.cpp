@@ -525,8 +525,8 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
     // A new customer never takes the place of the server's customer of its serial.
     if (nuovo) {
         const QSqlRecord& s = server.first();
-        notifier().message(QStringLiteral("Aggiorna_dati_clienti(): Qvserial %1 è già del cliente %2 (%3) sul server: "
-                                          "nulla è stato inviato")
+        notifier().message(QStringLiteral("Aggiorna_dati_clienti(): serial %1 is already held on the server by "
+                                          "customer %2 (%3), nothing sent")
                                .arg(scheda.Qvserial, nz_testo(s.value(QStringLiteral("codice"))),
                                     (nz_testo(s.value(QStringLiteral("Nome"))) + QLatin1Char(' ') +
                                      nz_testo(s.value(QStringLiteral("Cognome"))))
@@ -534,15 +534,17 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
         return;
     }
     // Every column in which the editor and a server row disagree is sent;
-    // the others keep on the server whatever they hold, Null and dates included.
+    // the others keep on the server whatever they hold, Null and dates
+    // included. A column an older server table lacks cannot be sent.
     QStringList assegnazioni;
     QVariantList valori;
     for (const CampoCliente& c : campi_cliente()) {
         const QString colonna = QLatin1String(c.colonna);
         const QString& modulo = scheda.*c.valore;
         const bool inviato = colonna != QLatin1String("codice") && colonna != QLatin1String("Qvserial") &&
+                             server.first().indexOf(colonna) >= 0 &&
                              std::any_of(server.cbegin(), server.cend(), [&](const QSqlRecord& s) {
-                                 return s.indexOf(colonna) < 0 || !concorda(c, modulo, s.value(colonna));
+                                 return !concorda(c, modulo, s.value(colonna));
                              });
         if (inviato && c.tipo == TipoCampo::Data) {
             QString rifiuto;

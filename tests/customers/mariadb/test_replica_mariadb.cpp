@@ -484,6 +484,22 @@ TEST_F(UpdateServer, MatchingRowsTakeTheEditorsValues)
                            "2025-05-05 10:00:00|2025-02-02 00:00:00|cat"}));
 }
 
+// A server table from before the production columns: the columns it has
+// take the editor's values; those it lacks cannot be sent and are left out.
+TEST_F(UpdateServer, OlderServerTableTakesTheColumnsItHas)
+{
+    server_row(1, "001A2B3C4D01", "Vecchio");
+    QStringList drop;
+    for (const char* c : {"Boiler_collaud", "Boiler_Sernum", "Boiler_modello", "Boiler_potenza", "Boiler_versione",
+                          "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"})
+        drop.append(QString("DROP COLUMN ") + c);
+    server_exec("ALTER TABLE " + db + ".customer " + drop.join(", "));
+    Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
+    EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
+    EXPECT_EQ(server_list("codice, Nome, Cognome, DATA_Replica_WR"),
+              QStringList{"1|Anna|D'Amico|2026-12-12 17:45:00"});
+}
+
 TEST_F(UpdateServer, NoMatchingRowSaysNothingWasWritten)
 {
     server_row(1, "001A2B3C4D09", "Altro");
