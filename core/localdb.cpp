@@ -142,6 +142,7 @@ private:
     bool check_layout();
     bool ensure_table(int step, const QString& table, LocalDb::Result (*create)());
     void add_customer_columns(int step, int first, int last, const QString& done_line);
+    void ensure_customer_identity();
     bool check_logeventi();
     void ensure_logeventi_index();
     void empty_logdati();
@@ -200,6 +201,7 @@ bool InitRun::check_layout()
         return false;
     add_customer_columns(50, kFirstProductionColumn, kCustomerColumnCount,
                          QStringLiteral("init_localdb() alter table customer add pruduction data VER 1"));
+    ensure_customer_identity();
     empty_logdati();
     return ensure_table(7, QStringLiteral("logdati"), crea_tabella_logdati);
 }
@@ -267,6 +269,33 @@ void InitRun::add_customer_columns(int step, int first, int last, const QString&
     }
     if (added)
         write_log_program(done_line);
+}
+
+// A customer row is addressed by its identity (rowid), which the table must
+// never give twice: an editor, a deletion or a connection on a row that
+// another instance has deleted meanwhile must find no row, never the next
+// customer added. SQLite gives a new row the highest rowid plus 1, so the
+// rowid of the newest row comes back once that row is deleted. The table
+// customer_righe keeps the highest identity ever given, and a trigger moves a
+// new row above it. An older file starts from its highest present rowid;
+// every row keeps the identity it has.
+void InitRun::ensure_customer_identity()
+{
+    step_ = 51;
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS customer_righe(ultima INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO customer_righe SELECT 0 WHERE NOT EXISTS (SELECT * FROM customer_righe)"),
+        QStringLiteral("UPDATE customer_righe SET ultima = MAX(ultima, COALESCE((SELECT MAX(rowid) FROM customer), 0))"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS customer_riga_nuova AFTER INSERT ON customer BEGIN "
+                       "UPDATE customer_righe SET ultima = MAX(ultima + 1, NEW.rowid); "
+                       "UPDATE customer SET rowid = (SELECT ultima FROM customer_righe) "
+                       "WHERE rowid = NEW.rowid AND rowid <> (SELECT ultima FROM customer_righe); END"),
+    };
+    for (const QString& sql : statements) {
+        sql_ = sql;
+        if (const LocalDb::Result r = exec(sql_); !r)
+            log_error(r);
+    }
 }
 
 // The event table needs its row number and the column descr. An older table

@@ -3,7 +3,8 @@
 // one SQLite file in the data folder (program_settings.app_path followed by
 // program_settings.DATABASE). init_localdb opens it once for the run through
 // the connection conn_localdb, creating the file and its five tables and
-// bringing older layouts up to date; chiudi_db closes it.
+// bringing older layouts up to date; chiudi_db closes it. A customer row's
+// rowid is never given to another row, also after the row is deleted.
 //
 // Every other part of the program goes through the statement API below, which
 // takes its values as bound parameters only. Dates are stored as the text

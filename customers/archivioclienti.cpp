@@ -44,16 +44,6 @@ struct ValoriCampi {
     QString errore;
 };
 
-std::optional<QString> data_utc(const QString& testo, QString& errore_out)
-{
-    const std::optional<QDateTime> locale = leggi_data_campo(testo);
-    if (!locale) {
-        errore_out = QStringLiteral("Data non valida: ") + testo;
-        return std::nullopt;
-    }
-    return db_date_text(LocalTimeToUTC(*locale));
-}
-
 std::optional<QVariant> valore_campo(const CampoCliente& campo, const SchedaCliente& scheda,
                                      QString& errore_out)
 {
@@ -65,7 +55,7 @@ std::optional<QVariant> valore_campo(const CampoCliente& campo, const SchedaClie
         errore_out = codice_non_valido(testo);
         return std::nullopt;
     case TipoCampo::Data:
-        if (const auto data = data_utc(testo, errore_out))
+        if (const auto data = data_campo_utc(testo, errore_out))
             return QVariant(*data);
         return std::nullopt;
     default:
@@ -92,24 +82,6 @@ QString segnaposti(qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         p.append(QStringLiteral("?"));
     return p.join(QLatin1Char(','));
-}
-
-QString testo_data_locale(const QVariant& valore)
-{
-    if (valore.isNull())
-        return QString();
-    const QDateTime utc = campo_data(valore, false, QDateTime());
-    if (!utc.isValid())
-        return nz_testo(valore);
-    // At the ends of the range local time may lie outside it (the last
-    // second of year 9999 is in year 10000 east of UTC): the stored value is
-    // shown as it is.
-    const QDateTime locale = UTCToLocalTime(utc);
-    constexpr int kPrimoAnno = 1;
-    constexpr int kUltimoAnno = 9999;
-    if (locale.date().year() < kPrimoAnno || locale.date().year() > kUltimoAnno)
-        return data_generale(QDateTime(utc.date(), utc.time()));
-    return data_generale(locale);
 }
 
 } // namespace
@@ -155,6 +127,24 @@ std::optional<QDateTime> data_digitata(const QString& testo)
     return std::nullopt;
 }
 
+QString data_mostrata(const QVariant& valore)
+{
+    if (valore.isNull())
+        return QString();
+    const QDateTime utc = campo_data(valore, false, QDateTime());
+    if (!utc.isValid())
+        return nz_testo(valore);
+    // At the ends of the range local time may lie outside it (the last
+    // second of year 9999 is in year 10000 east of UTC): the stored value is
+    // shown as it is.
+    const QDateTime locale = UTCToLocalTime(utc);
+    constexpr int kPrimoAnno = 1;
+    constexpr int kUltimoAnno = 9999;
+    if (locale.date().year() < kPrimoAnno || locale.date().year() > kUltimoAnno)
+        return data_generale(QDateTime(utc.date(), utc.time()));
+    return data_generale(locale);
+}
+
 std::optional<QDateTime> leggi_data_campo(const QString& testo)
 {
     // Whatever date the box shows, in whichever form, is that date: a
@@ -162,6 +152,29 @@ std::optional<QDateTime> leggi_data_campo(const QString& testo)
     if (testo.trimmed().isEmpty())
         return QDateTime(QDate(1970, 1, 1), QTime(0, 0));
     return data_digitata(testo);
+}
+
+std::optional<QString> data_campo_utc(const QString& testo, QString& errore)
+{
+    const std::optional<QDateTime> locale = leggi_data_campo(testo);
+    if (!locale) {
+        errore = QStringLiteral("Data non valida: ") + testo;
+        return std::nullopt;
+    }
+    const QDateTime utc = LocalTimeToUTC(*locale);
+    // A time the clocks skip when they go forward reads back as another.
+    const QDateTime indietro = UTCToLocalTime(utc);
+    if (indietro.date() != locale->date() || indietro.time() != locale->time()) {
+        errore = QStringLiteral("Ora inesistente nell'ora locale (cambio all'ora legale): ") + testo;
+        return std::nullopt;
+    }
+    constexpr int kPrimoAnno = 1000;
+    constexpr int kUltimoAnno = 9999;
+    if (!utc.isValid() || utc.date().year() < kPrimoAnno || utc.date().year() > kUltimoAnno) {
+        errore = QStringLiteral("Data fuori dall'intervallo dall'anno 1000 all'anno 9999: ") + testo;
+        return std::nullopt;
+    }
+    return db_date_text(utc);
 }
 
 QString oltre_colonna(const CampoCliente& campo, const QString& testo)
@@ -217,7 +230,7 @@ LetturaCliente leggi_cliente(RigaCliente riga_cliente)
     for (const CampoCliente& campo : campi_cliente()) {
         const QVariant valore = riga.value(QLatin1String(campo.colonna));
         lettura.scheda.*campo.valore =
-            campo.tipo == TipoCampo::Data ? testo_data_locale(valore) : nz_testo(valore);
+            campo.tipo == TipoCampo::Data ? data_mostrata(valore) : nz_testo(valore);
     }
     lettura.esito = EsitoLettura::Trovato;
     return lettura;
@@ -306,17 +319,26 @@ EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga,
         assegnazioni.append(QLatin1String(campo.colonna) + QStringLiteral("=?"));
         valori.append(*v);
     }
-    if (assegnazioni.isEmpty())
-        return {}; // nothing was changed: the row stays as it is
+    const QString sparito = QStringLiteral("Codice cliente: %1 non trovato: il cliente è stato cancellato, nulla è "
+                                           "stato scritto")
+                                .arg(scheda.codice);
+    if (assegnazioni.isEmpty()) {
+        // Nothing was changed: the row stays as it is, if it is still there.
+        const qint64 presente = LocalDb::count(QStringLiteral("SELECT rowid FROM customer WHERE rowid = ?"), {riga});
+        return presente == 0 ? errore(sparito) : EsitoArchivio{};
+    }
     valori.append(riga);
     const LocalDb::Result r = LocalDb::exec(
         QStringLiteral("UPDATE customer SET %1 WHERE rowid = ?").arg(assegnazioni.join(QLatin1Char(','))), valori);
     if (r && r.rows_affected == 0)
-        return errore(QStringLiteral("Codice cliente: %1 non trovato").arg(scheda.codice));
+        return errore(sparito);
     return esito_db(r);
 }
 
-EsitoArchivio cancella_cliente(RigaCliente riga)
+EsitoArchivio cancella_cliente(RigaCliente riga, const QString& codice)
 {
-    return esito_db(LocalDb::exec(QStringLiteral("DELETE FROM customer WHERE rowid = ?"), {riga}));
+    const LocalDb::Result r = LocalDb::exec(QStringLiteral("DELETE FROM customer WHERE rowid = ?"), {riga});
+    if (r && r.rows_affected == 0)
+        return errore(QStringLiteral("Codice cliente: %1 non trovato: il cliente è già stato cancellato").arg(codice));
+    return esito_db(r);
 }

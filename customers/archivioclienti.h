@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -28,6 +29,14 @@ std::optional<QDateTime> data_digitata(const QString& testo);
 // A date box read as local time: an empty box gives 1 January 1970 00:00
 // (never); a text that is no date gives nothing.
 std::optional<QDateTime> leggi_data_campo(const QString& testo);
+// A date box as the UTC text the tables store. Refused, with the reason and
+// the box's text in errore: a text that is no date, a local time that does
+// not exist (skipped when the clocks go forward) and a date outside the
+// years 1000 to 9999 that the server holds.
+std::optional<QString> data_campo_utc(const QString& testo, QString& errore);
+// A stored UTC date as the editor shows it: local time in the general form;
+// empty for Null.
+QString data_mostrata(const QVariant& utc);
 // Whether a character belongs to a typed date: a digit, a blank, the ISO
 // form's "-" and ":", or a character of the regional forms in force (their
 // separators, month names and day-period texts, either case).
@@ -49,8 +58,9 @@ struct LetturaCliente {
     QString errore;
 };
 
-// A customer is addressed by its row's identity (the table's rowid), never by
-// its code: codes are the user's numbering and two rows may share one.
+// A customer is addressed by its row's identity (the table's rowid, which the
+// table never gives twice), never by its code: codes are the user's numbering
+// and two rows may share one. A row that has gone is told, never replaced.
 using RigaCliente = qint64;
 
 // The customer of this row; Null columns give empty fields.
@@ -72,5 +82,5 @@ EsitoArchivio inserisci_cliente(const SchedaCliente& scheda, qint64* codice_salv
 // byte for byte, a value longer than its column included.
 EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga,
                                const std::optional<SchedaCliente>& letta = std::nullopt);
-// Deletes this row alone.
-EsitoArchivio cancella_cliente(RigaCliente riga);
+// Deletes this row alone; an error naming the code when it has gone.
+EsitoArchivio cancella_cliente(RigaCliente riga, const QString& codice);

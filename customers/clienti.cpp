@@ -134,12 +134,7 @@ Clienti::Clienti(QWidget* parent) : QWidget(parent)
     connect(editor_->BT_annulla(), &QPushButton::clicked, this, [this] { torna_alla_lista(); });
     connect(editor_->Screen_dati(), &QPushButton::clicked, this, [this] { editor_->scambia_dati(); });
     connect(editor_->BT_update_Mysql(), &QPushButton::clicked, this,
-            [this] {
-                // An existing customer sends what the user changed since it was opened.
-                Aggiorna_dati_clienti(*replica_, editor_->scheda(),
-                                      modo_cliente_ == 1 ? std::optional<SchedaCliente>(scheda_letta_)
-                                                         : std::nullopt);
-            });
+            [this] { Aggiorna_dati_clienti(*replica_, editor_->scheda(), modo_cliente_ == 2); });
 
     // Opening the window.
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
@@ -538,7 +533,7 @@ void Clienti::cancella_cliente()
     const std::optional<RigaCliente> r = riga_corrente();
     if (!codice.isEmpty() && r &&
         notifier().ask_yes_no(QStringLiteral("Delete user ?"), QStringLiteral("Delete"))) {
-        const EsitoArchivio e = ::cancella_cliente(*r);
+        const EsitoArchivio e = ::cancella_cliente(*r, codice);
         if (!e)
             notifier().message(e.errore);
     }

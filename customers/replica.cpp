@@ -81,16 +81,6 @@ QString oltre_colonne_locali(const QSqlRecord& s)
     return QString();
 }
 
-// The columns from Nome to last (by position) hold no Null.
-bool senza_null(const QSqlRecord& r, const char* ultima)
-{
-    const int fine = r.indexOf(QLatin1String(ultima));
-    for (int i = 0; i <= fine; ++i)
-        if (r.isNull(i))
-            return false;
-    return true;
-}
-
 // The columns up to last (by position) that hold Null.
 QStringList colonne_null(const QSqlRecord& r, const char* ultima)
 {
@@ -102,6 +92,14 @@ QStringList colonne_null(const QSqlRecord& r, const char* ultima)
     return nulle;
 }
 
+// An error of the server about one statement (its numbers lie below those of
+// the client library, which tell a connection that failed).
+bool rifiuto_del_server(const ErroreServer& e)
+{
+    constexpr int kPrimoErroreClient = 2000;
+    return e.numero > 0 && e.numero < kPrimoErroreClient;
+}
+
 class Replica {
 public:
     explicit Replica(VistaReplica& vista) : vista_(vista) {}
@@ -109,7 +107,7 @@ public:
 
 private:
     void riga(const QString& testo) { vista_.accoda(testo + kCrLf); }
-    void non_replicato(const QSqlRecord& l, const QStringList& nulle);
+    void non_replicato(const QSqlRecord& r, const QString& motivo);
     bool fallisce(const ErroreServer& e);
     bool leggi_server(QList<QSqlRecord>& righe);
     bool scrivi_server();
@@ -134,15 +132,15 @@ QString nome_cliente(const QSqlRecord& r)
            QLatin1Char(')');
 }
 
-// A local customer the write pass cannot send: named with its code, in the
-// report and the log; the pass goes on with the next one.
-void Replica::non_replicato(const QSqlRecord& l, const QStringList& nulle)
+// A customer a pass cannot copy, a local one the server refuses or a server
+// one the local table cannot take: named with its code, serial and name and
+// why, in the report and the log; the pass goes on with the next one.
+void Replica::non_replicato(const QSqlRecord& r, const QString& motivo)
 {
-    const QVariant codice = l.value(QStringLiteral("codice"));
+    const QVariant codice = r.value(QStringLiteral("codice"));
     const QString linea = QStringLiteral("NON REPLICATO: ") +
                           (codice.isNull() ? QStringLiteral("Null") : nz_testo(codice)) + QLatin1Char(' ') +
-                          nome_cliente(l) + QStringLiteral(": ") + kNull.testo + QStringLiteral(": ") +
-                          nulle.join(QStringLiteral(", "));
+                          nome_cliente(r) + QStringLiteral(": ") + motivo;
     riga(linea);
     write_log_program(linea);
 }
@@ -211,8 +209,9 @@ bool Replica::scrivi_server()
         passo_ = 11;
         for (const QSqlRecord& l : locali.rows) {
             const QStringList nulle = colonne_null(l, "Nota");
+            const QString nulle_testo = kNull.testo + QStringLiteral(": ") + nulle.join(QStringLiteral(", "));
             if (l.isNull(QStringLiteral("Qvserial"))) {
-                non_replicato(l, nulle);
+                non_replicato(l, nulle_testo);
                 continue;
             }
             const QString serial = l.value(QStringLiteral("Qvserial")).toString();
@@ -230,7 +229,7 @@ bool Replica::scrivi_server()
                 continue;
             }
             if (!nulle.isEmpty()) {
-                non_replicato(l, nulle);
+                non_replicato(l, nulle_testo);
                 continue;
             }
             QVariantList valori;
@@ -250,8 +249,15 @@ bool Replica::scrivi_server()
             sql_ = QStringLiteral("INSERT INTO customer  VALUES (") + segnaposti(valori.size()) + QStringLiteral(")");
             QSqlQuery q;
             cliente_ = nome_cliente(l);
-            if (const std::optional<ErroreServer> e = conn_.esegui(q, sql_, valori))
-                return fallisce(*e);
+            if (const std::optional<ErroreServer> e = conn_.esegui(q, sql_, valori)) {
+                // A row the server refuses is named and left; a connection
+                // that fails ends the run.
+                if (!rifiuto_del_server(*e))
+                    return fallisce(*e);
+                cliente_.clear();
+                non_replicato(l, e->testo + QStringLiteral(" numero:") + QString::number(e->numero));
+                continue;
+            }
             cliente_.clear();
             riga(QStringLiteral("Insert server ") + serial);
         }
@@ -276,12 +282,17 @@ bool Replica::leggi_locale()
             riga(kSaltato);
             continue;
         }
-        if (!senza_null(s, "MB_VER"))
-            return fallisce(kNull);
+        // A row the local table cannot take is named and left on the server.
+        if (const QStringList nulle = colonne_null(s, "MB_VER"); !nulle.isEmpty()) {
+            non_replicato(s, kNull.testo + QStringLiteral(": ") + nulle.join(QStringLiteral(", ")));
+            continue;
+        }
         bool numero = false;
         s.value(QStringLiteral("codice")).toString().toLongLong(&numero);
-        if (!numero)
-            return fallisce(kNonNumero);
+        if (!numero) {
+            non_replicato(s, kNonNumero.testo + QStringLiteral(": codice"));
+            continue;
+        }
         // What the local table would keep but the editor could not show whole
         // stays on the server; the customer is named and the pass goes on.
         if (const QString eccesso = oltre_colonne_locali(s); !eccesso.isEmpty()) {
@@ -444,7 +455,26 @@ void replica_local_server(VistaReplica& vista, bool write, bool read)
     Replica(vista).esegui(write, read);
 }
 
-void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, const std::optional<SchedaCliente>& letta)
+namespace {
+
+// Whether a field of the editor holds what a server value holds: texts as
+// they are, Null as the empty field; dates as the editor shows them, or as
+// the same instant.
+bool concorda(const CampoCliente& campo, const QString& modulo, const QVariant& server)
+{
+    if (campo.tipo != TipoCampo::Data)
+        return modulo == nz_testo(server);
+    if (modulo == data_mostrata(server))
+        return true;
+    const QDateTime data = data_server(server);
+    QString errore;
+    const std::optional<QString> utc = data.isValid() ? data_campo_utc(modulo, errore) : std::nullopt;
+    return utc && *utc == db_date_text(data);
+}
+
+} // namespace
+
+void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, bool nuovo)
 {
     if (!leggi_replica_cfg()) {
         notifier().message(kNessunFile);
@@ -469,24 +499,65 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, con
         return;
     }
     constexpr int kPasso = 5;
+    // The server's rows of this serial as they are now.
+    const QString tabella = QStringLiteral("customer");
+    QString colonne;
+    if (const std::optional<ErroreServer> e = conn.colonne_testo(tabella, colonne)) {
+        errore(kPasso, *e);
+        return;
+    }
+    sql = QStringLiteral("SELECT ") + colonne + QStringLiteral(" FROM ") + tabella + QStringLiteral(" WHERE Qvserial = ?");
+    QList<QSqlRecord> server;
+    {
+        QSqlQuery q;
+        if (const std::optional<ErroreServer> e = conn.esegui(q, sql, {testo(scheda.Qvserial)})) {
+            errore(kPasso, *e);
+            return;
+        }
+        while (q.next())
+            server.append(q.record());
+    }
+    if (server.isEmpty()) {
+        notifier().message(QStringLiteral("Aggiorna_dati_clienti(): no server row has serial ") + scheda.Qvserial +
+                           QStringLiteral(", nothing written"));
+        return;
+    }
+    // A new customer never takes the place of the server's customer of its serial.
+    if (nuovo) {
+        const QSqlRecord& s = server.first();
+        notifier().message(QStringLiteral("Aggiorna_dati_clienti(): serial %1 is already held on the server by "
+                                          "customer %2 (%3), nothing sent")
+                               .arg(scheda.Qvserial, nz_testo(s.value(QStringLiteral("codice"))),
+                                    (nz_testo(s.value(QStringLiteral("Nome"))) + QLatin1Char(' ') +
+                                     nz_testo(s.value(QStringLiteral("Cognome"))))
+                                        .trimmed()));
+        return;
+    }
+    // Every column in which the editor and a server row disagree is sent;
+    // the others keep on the server whatever they hold, Null and dates
+    // included. A column an older server table lacks cannot be sent.
     QStringList assegnazioni;
     QVariantList valori;
     for (const CampoCliente& c : campi_cliente()) {
         const QString colonna = QLatin1String(c.colonna);
+        const QString& modulo = scheda.*c.valore;
         const bool inviato = colonna != QLatin1String("codice") && colonna != QLatin1String("Qvserial") &&
-                             !(letta && (*letta).*c.valore == scheda.*c.valore);
+                             server.first().indexOf(colonna) >= 0 &&
+                             std::any_of(server.cbegin(), server.cend(), [&](const QSqlRecord& s) {
+                                 return !concorda(c, modulo, s.value(colonna));
+                             });
         if (inviato && c.tipo == TipoCampo::Data) {
-            // Only a date the user typed is read back from its text.
-            const std::optional<QDateTime> data = leggi_data_campo(scheda.*c.valore);
-            if (!data) {
-                errore(kPasso, kNonNumero);
+            QString rifiuto;
+            const std::optional<QString> utc = data_campo_utc(modulo, rifiuto);
+            if (!utc) {
+                errore(kPasso, ErroreServer{kNonNumero.numero, rifiuto, {}});
                 return;
             }
             assegnazioni.append(colonna + QStringLiteral(" = ?"));
-            valori.append(db_date_text(LocalTimeToUTC(*data)));
+            valori.append(*utc);
         } else if (inviato) {
             assegnazioni.append(colonna + QStringLiteral(" = ?"));
-            valori.append(testo(scheda.*c.valore));
+            valori.append(testo(modulo));
         }
         // The time of the update goes with every update.
         if (colonna == QLatin1String("DATA_Creazione")) {
@@ -502,11 +573,6 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, con
         errore(kPasso, *e);
         return;
     }
-    const int righe = q.numRowsAffected();
     q = QSqlQuery();
-    if (righe <= 0)
-        notifier().message(QStringLiteral("Aggiorna_dati_clienti(): no server row has serial ") + scheda.Qvserial +
-                           QStringLiteral(", nothing written"));
-    else
-        notifier().message(QStringLiteral("Aggiorna_dati_clienti() OK!"));
+    notifier().message(QStringLiteral("Aggiorna_dati_clienti() OK!"));
 }

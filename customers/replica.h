@@ -15,7 +15,6 @@
 
 #include <QString>
 
-#include <optional>
 
 extern QString cfg_Mysql_IP_server;
 extern QString cfg_Mysql_User;
@@ -40,9 +39,10 @@ public:
 
 void replica_local_server(VistaReplica& vista, bool write, bool read);
 
-// Sends the editor's customer to every server row with its serial. Given the
-// customer as the editor showed it when opened, only the fields that differ
-// from it are sent (with the time of the update): a column the user did not
-// change keeps on the server whatever it holds, Null and dates included.
-void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda,
-                           const std::optional<SchedaCliente>& letta = std::nullopt);
+// Sends the editor's customer, as it stands, to every server row with its
+// serial: each field in which the editor and the server's present value
+// disagree (with the time of the update); a column where they agree keeps
+// on the server whatever it holds, Null and dates included. A new customer
+// (nuovo) whose serial the server already holds sends nothing and names the
+// server's customer.
+void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, bool nuovo = false);

@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 #include <QtEndian>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -234,6 +237,71 @@ TEST_F(LocalDatabase, OlderCustomerTablesGainTheirColumnsInOrderWithRowsKept)
             whole_row.append(i == 0 ? QVariant(8) : QVariant("x"));
         EXPECT_TRUE(
             LocalDb::exec("INSERT INTO customer VALUES (" + QString("?,").repeated(32) + "?)", whole_row));
+        chiudi_db();
+    }
+}
+
+// A customer row keeps the identity it was given, and no later row is given
+// it again, also after the last row was deleted; a file of an older program
+// keeps its rows and their identities and gives new ones after them.
+TEST_F(LocalDatabase, CustomerRowIdentityIsNeverGivenTwice)
+{
+    struct Case {
+        const char* name;
+        QStringList older; // the file as an older program left it; empty: a new file
+        QList<qint64> kept; // the identities of the rows found in it
+    };
+    const Case cases[] = {
+        {"new file", {}, {}},
+        {"18 columns with rows",
+         {QString(kCustomer18) + ")", QString(kCustomer18Row) + ")", QString(kCustomer18Row) + ")",
+          QString(kCustomer18Row) + ")"},
+         {1, 2, 3}},
+        {"33 columns after a deletion",
+         {QString(kCustomer18) + ",FW_VER VARCHAR(30),MB_VER VARCHAR(30))", QString(kCustomer18Row) + ",'1','2')",
+          QString(kCustomer18Row) + ",'1','2')", "DELETE FROM customer WHERE rowid = 1"},
+         {2}},
+    };
+    const auto identities = [] {
+        QList<qint64> ids;
+        for (const QSqlRecord& r : LocalDb::query("SELECT rowid FROM customer ORDER BY rowid").rows)
+            ids.append(r.value(0).toLongLong());
+        return ids;
+    };
+    const auto add = [](const QString& nome) {
+        return LocalDb::exec("INSERT INTO customer (codice, Nome, Cognome, Indir, CAP, Citta, Telf, Telc, Email, "
+                             "QVIP, QVSMS, QVEmail, Nota) VALUES (1, ?, '', '', '', '', '', '', '', '', '', '', '')",
+                             {nome})
+            .ok;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(localdb_path());
+        if (!c.older.isEmpty())
+            build_database(c.older);
+        init_localdb();
+        ASSERT_TRUE(localdb_available());
+        EXPECT_EQ(identities(), c.kept);
+        qint64 highest = c.kept.isEmpty() ? 0 : c.kept.last();
+        // The newest row deleted, then a new one, three times; then two rows
+        // by one statement; then a restart of the program.
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(add(QString("N%1").arg(round)));
+            const qint64 given = identities().last();
+            EXPECT_GT(given, highest) << "round " << round;
+            highest = std::max(highest, given);
+            ASSERT_TRUE(LocalDb::exec("DELETE FROM customer WHERE rowid = ?", {given}));
+        }
+        ASSERT_TRUE(LocalDb::exec("INSERT INTO customer SELECT * FROM customer WHERE rowid IN (SELECT rowid FROM "
+                                  "customer LIMIT 2)"));
+        chiudi_db();
+        init_localdb();
+        ASSERT_TRUE(add("dopo"));
+        const QList<qint64> after = identities();
+        EXPECT_EQ(after.mid(0, c.kept.size()), c.kept);
+        for (qsizetype i = c.kept.size(); i < after.size(); ++i)
+            EXPECT_GT(after[i], highest) << "row " << i;
+        EXPECT_EQ(QSet<qint64>(after.cbegin(), after.cend()).size(), after.size());
         chiudi_db();
     }
 }

@@ -160,8 +160,16 @@ TEST_F(CustomerStore, EachRowIsReadUpdatedAndDeletedAlone)
         return out;
     };
     EXPECT_EQ(nomi(), QStringList({"Anna", "Bruno Maria", "Carla"}));
-    EXPECT_TRUE(cancella_cliente(bruno));
+    EXPECT_TRUE(cancella_cliente(bruno, "1"));
     EXPECT_EQ(nomi(), QStringList({"Anna", "Carla"}));
+    // The row has gone: deleting or saving it again reaches no other row and says so.
+    add_row(1, "Dario");
+    const EsitoArchivio di_nuovo = cancella_cliente(bruno, "1");
+    EXPECT_FALSE(di_nuovo);
+    EXPECT_TRUE(di_nuovo.errore.contains("non trovato")) << di_nuovo.errore.toStdString();
+    EXPECT_FALSE(modifica_cliente(s, bruno));
+    EXPECT_FALSE(modifica_cliente(s, bruno, s));
+    EXPECT_EQ(nomi(), QStringList({"Anna", "Carla", "Dario"}));
 }
 
 // A text longer than its column (6 characters for CAP, as on the server) is

@@ -135,4 +135,55 @@ TEST_F(DueIstanze, SimultaneousNewCustomersGetTwoCodesAndEachCodeReachesItsContr
     connetti_per_codice(codice_b, sim_b, porta_b, "0011223344BB");
 }
 
+// One instance picks the last customer of its list; meanwhile another
+// deletes that customer and adds a new one, which the table stores after the
+// others. Saving an edit, deleting, connecting and the server-data report on
+// the picked row then reach no other customer, and the instance that picked
+// it is told.
+TEST_F(DueIstanze, RowDeletedAndReplacedMeanwhileIsNotTakenForTheNewCustomer)
+{
+    struct Caso {
+        const char* modo;
+        bool detto; // the instance shows a message
+    };
+    const Caso casi[] = {{"--modifica", true}, {"--cancella", true}, {"--connetti", false}, {"--report", true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.modo);
+        Istanza a;
+        a.nome = "Cliente12";
+        avvia(a, c.modo);
+        ASSERT_TRUE(wait_until([&] { return !a.con("OPENED ").isEmpty() || a.processo->state() == QProcess::NotRunning; },
+                               30000))
+            << a.righe.join('\n').toStdString();
+        ASSERT_EQ(a.con("OPENED "), QStringList{"12"}) << a.righe.join('\n').toStdString();
+
+        init_localdb();
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer WHERE Nome = 'Cliente12'"));
+        ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (codice, Nome, Cognome, Indir, CAP, Citta, Telf, Telc, Email, "
+                                  "QVIP, QVSMS, QVEmail, Nota, Qvserial) VALUES (12, 'NuovoB', '', '', '', '', '', '', "
+                                  "'', '127.0.0.1:16323', '', '', '', '0011223344BB')"));
+        chiudi_db();
+
+        a.processo->write("\n");
+        ASSERT_TRUE(a.processo->waitForFinished(30000));
+        a.leggi();
+        EXPECT_EQ(a.processo->exitCode(), 0) << a.righe.join('\n').toStdString();
+        EXPECT_EQ(a.con("DONE").size(), 1) << a.righe.join('\n').toStdString();
+        EXPECT_EQ(a.con("CONNECT ").filter("NuovoB"), QStringList()) << a.righe.join('\n').toStdString();
+        EXPECT_EQ(a.con("REPORT ").filter("BB"), QStringList()) << a.righe.join('\n').toStdString();
+        EXPECT_EQ(!a.con("MESSAGE ").isEmpty(), c.detto) << a.righe.join('\n').toStdString();
+
+        init_localdb();
+        EXPECT_EQ(LocalDb::query("SELECT Nota FROM customer WHERE Nome = 'NuovoB'").rows.size(), 1);
+        EXPECT_EQ(LocalDb::count("SELECT * FROM customer WHERE Nota <> ''"), 0);
+        EXPECT_EQ(LocalDb::count("SELECT * FROM customer"), 12);
+        // The next case starts from the twelve customers again.
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer WHERE Nome = 'NuovoB'"));
+        ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (codice, Nome, Cognome, Indir, CAP, Citta, Telf, Telc, Email, "
+                                  "QVIP, QVSMS, QVEmail, Nota) VALUES (12, 'Cliente12', '', '', '', '', '', '', '', "
+                                  "'', '', '', '')"));
+        chiudi_db();
+    }
+}
+
 } // namespace

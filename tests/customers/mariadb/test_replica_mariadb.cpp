@@ -201,39 +201,6 @@ TEST_F(ReplicaServer, ShortAndEmptySerialsSkippedBothWays)
     EXPECT_EQ(local_list(), QStringList({"1|ABC|Corto", "2||Vuoto"}));
 }
 
-TEST_F(ReplicaServer, SecondLocalRowAgainstAUniqueServerKeyEndsTheRun)
-{
-    crea_tabella(", UNIQUE KEY (Qvserial)");
-    local_row(1, "001A2B3C4D01", "Primo");
-    local_row(2, "001A2B3C4D01", "Secondo");
-    run();
-    EXPECT_EQ(righe().mid(3), QStringList({"Insert server 001A2B3C4D01", "",
-                                           righe().value(5), ""}));
-    EXPECT_TRUE(righe().value(5).startsWith("ERRORE: ")) << vista.testo.toStdString();
-    EXPECT_TRUE(righe().value(5).endsWith(" numero:1062"));
-    EXPECT_EQ(server_list(), QStringList{"1|001A2B3C4D01|Primo"});
-    EXPECT_EQ(local_list(), QStringList({"1|001A2B3C4D01|Primo", "2|001A2B3C4D01|Secondo"}));
-    ASSERT_EQ(log_texts().size(), 1);
-    EXPECT_TRUE(log_texts()[0].startsWith("replica_local_server() ERROR passo 13 SQL(INSERT INTO customer  VALUES "
-                                          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                          "?, ?, ?, ?, ?, ?, ?, ?, ?)) :1062 "))
-        << log_texts()[0].toStdString();
-    EXPECT_TRUE(notes.messages.isEmpty());
-    EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
-    expect_no_secret_in_log();
-}
-
-TEST_F(ReplicaServer, NullNameFromTheServerEndsTheRun)
-{
-    local_row(3, "001A2B3C4D01", "Locale");
-    server_row(4, "001A2B3C4D01", QVariant());
-    run(false, true);
-    EXPECT_EQ(righe().mid(2), QStringList({"Update local DB from server.....", "",
-                                           "ERRORE: Invalid use of Null numero:94", ""}));
-    EXPECT_EQ(local_list(), QStringList{"3|001A2B3C4D01|Locale"});
-    EXPECT_EQ(log_texts().value(0), "replica_local_server() ERROR passo 21 SQL(replica_mysql.cfg) :94 Invalid use of Null");
-}
-
 // A read pass that fails after adding a customer: the customer added carries
 // the server's code, which a local customer already has; every local
 // customer keeps a code of its own all the same.
@@ -244,30 +211,13 @@ TEST_F(ReplicaServer, HalfFailedReadPassLeavesNoTwoCustomersWithOneCode)
     server_row(2, "001A2B3C4D03", QVariant());
     run(false, true);
     EXPECT_TRUE(righe().contains("Insert local 001A2B3C4D02")) << vista.testo.toStdString();
-    EXPECT_TRUE(righe().contains("ERRORE: Invalid use of Null numero:94"));
+    EXPECT_EQ(righe().filter("NON REPLICATO: 2 Qvserial 001A2B3C4D03").size(), 1) << vista.testo.toStdString();
     const QStringList locali = local_list("codice, Qvserial, Nome");
     ASSERT_EQ(locali.size(), 2);
     EXPECT_EQ(locali[0], "1|001A2B3C4D01|Anna");
     EXPECT_TRUE(locali[1].endsWith("|001A2B3C4D02|Server Uno"));
     EXPECT_EQ(LocalDb::count("SELECT codice FROM customer GROUP BY codice HAVING COUNT(*) > 1"), 0)
         << locali.join(' ').toStdString();
-}
-
-// A local value longer than the server's column: the server refuses the row;
-// the report names the customer and gives the server's own text.
-TEST_F(ReplicaServer, RefusedRowNamesTheCustomerAndGivesTheServersText)
-{
-    local_row(1, "001A2B3C4D01", "Anna");
-    local_row(2, "001A2B3C4D02", "Bruno");
-    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Cognome = 'Bianchi', CAP = '1234567890' WHERE codice = 2"));
-    run(true, false);
-    EXPECT_TRUE(righe().contains("Insert server 001A2B3C4D01")) << vista.testo.toStdString();
-    const QString errore = righe().value(righe().indexOf("Insert server 001A2B3C4D01") + 2);
-    EXPECT_TRUE(errore.startsWith("ERRORE: ")) << vista.testo.toStdString();
-    for (const char* parte : {"001A2B3C4D02", "Bruno Bianchi", "Data too long for column 'CAP'", " numero:1406"})
-        EXPECT_TRUE(errore.contains(parte)) << parte << ": " << errore.toStdString();
-    EXPECT_TRUE(log_texts().value(0).contains("Data too long for column 'CAP'")) << log_texts().value(0).toStdString();
-    EXPECT_EQ(server_list(), QStringList{"1|001A2B3C4D01|Anna"});
 }
 
 // Local customers the write pass cannot send, a Null serial and a Null
@@ -314,14 +264,124 @@ TEST_F(ReplicaServer, WritePassSkipsACustomerItCannotSendAndGoesOn)
     EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
 }
 
-TEST_F(ReplicaServer, ServerCodeThatIsNoNumberEndsTheRun)
+// Server customers the read pass cannot take, a Null in each kind of column
+// up to MB_VER and a code that is no number: each is named with its code,
+// serial, name and columns, in the report and the log, and left as it is; every
+// other server customer is read and the local codes become 1 to n.
+TEST_F(ReplicaServer, ReadPassNamesAndSkipsServerRowsItCannotTake)
 {
     crea_tabella("", "VARCHAR(20)");
-    server_row(0, "001A2B3C4D01");
-    server_exec("UPDATE " + db + ".customer SET codice = '1 OR 1=1'");
+    struct Caso {
+        const char* nome;
+        const char* colonna; // set to Null; nullptr: a customer that can be read
+        const char* codice = nullptr; // the code in place of the row's number
+    };
+    const Caso casi[] = {
+        {"Anna", nullptr},     {"Bruno", "codice"},   {"Carla", "Nome"},       {"Dario", "Cognome"},
+        {"Elena", "CAP"},      {"Franco", nullptr},   {"Gina", "Passwd_URW"},  {"Ivo", "Nota"},
+        {"Luca", "FW_VER"},    {"Marta", "MB_VER"},   {"Nino", nullptr, "1 OR 1=1"}, {"Olga", nullptr},
+    };
+    local_row(40, "001A2B3C4D99", "Locale");
+    QStringList letti{"001A2B3C4D99|Locale"};
+    int n = 0;
+    for (const Caso& c : casi) {
+        ++n;
+        const QString serial = QString("001A2B3C4D%1").arg(n, 2, 10, QChar('0'));
+        server_row(n + 10, serial, c.nome);
+        if (c.colonna)
+            server_exec(QString("UPDATE %1.customer SET %2 = NULL WHERE Qvserial = ?").arg(db, c.colonna), {serial});
+        else if (c.codice)
+            server_exec(QString("UPDATE %1.customer SET codice = ? WHERE Qvserial = ?").arg(db), {c.codice, serial});
+        else
+            letti.append(serial + "|" + c.nome);
+    }
     run(false, true);
-    EXPECT_TRUE(righe().contains("ERRORE: Type mismatch numero:13"));
-    EXPECT_TRUE(local_list().isEmpty());
+    EXPECT_FALSE(vista.testo.contains("ERRORE")) << vista.testo.toStdString();
+    EXPECT_TRUE(righe().contains("Update local DB from server DONE!")) << vista.testo.toStdString();
+    EXPECT_TRUE(righe().contains("Generate local INDEX DB.....")) << vista.testo.toStdString();
+    QStringList codici;
+    for (int i = 1; i <= letti.size(); ++i)
+        codici.append(QString::number(i));
+    EXPECT_EQ(local_list("Qvserial, Nome"), letti);
+    EXPECT_EQ(local_list("codice"), codici);
+    n = 0;
+    for (const Caso& c : casi) {
+        ++n;
+        const QString serial = QString("001A2B3C4D%1").arg(n, 2, 10, QChar('0'));
+        if (!c.colonna && !c.codice)
+            continue;
+        SCOPED_TRACE(c.nome);
+        const QStringList trovate = righe().filter("NON REPLICATO: ").filter(serial);
+        ASSERT_EQ(trovate.size(), 1) << vista.testo.toStdString();
+        const QString codice = c.codice ? QString(c.codice) : QString(c.colonna) == "codice" ? "Null" : QString::number(n + 10);
+        EXPECT_TRUE(trovate[0].startsWith("NON REPLICATO: " + codice + " ")) << trovate[0].toStdString();
+        if (QString(c.colonna) != "Nome") {
+            EXPECT_TRUE(trovate[0].contains(c.nome)) << trovate[0].toStdString();
+        }
+        EXPECT_TRUE(trovate[0].endsWith(c.colonna ? c.colonna : "codice")) << trovate[0].toStdString();
+        EXPECT_TRUE(log_texts().contains(trovate[0])) << log_texts().join('\n').toStdString();
+    }
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+    EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
+}
+
+// Local customers the server refuses, texts longer than its columns and a
+// serial its unique key already holds: each is named with its code, serial,
+// name and the server's own text, in the report and the log; every other
+// customer is sent and the local codes become 1 to n.
+TEST_F(ReplicaServer, WritePassNamesAndSkipsRowsTheServerRefuses)
+{
+    crea_tabella(", UNIQUE KEY (Qvserial)");
+    struct Caso {
+        const char* nome;
+        const char* serial;
+        const char* colonna; // given value; nullptr: sent
+        QString valore;
+        const char* motivo;
+    };
+    const Caso casi[] = {
+        {"Anna", "001A2B3C4D01", nullptr, {}, nullptr},
+        {"Bruno", "001A2B3C4D02", "Nome", QString(45, QChar('b')), "Data too long for column 'Nome'"},
+        {"Carla", "001A2B3C4D03", nullptr, {}, nullptr},
+        {"Dario", "001A2B3C4D04", "CAP", "1234567890", "Data too long for column 'CAP'"},
+        {"Elena", "001A2B3C4D01", nullptr, {}, "Duplicate entry"},
+        {"Franco", "001A2B3C4D06", "Nota", QString(250, QChar('n')), "Data too long for column 'Nota'"},
+        {"Gina", "001A2B3C4D07", nullptr, {}, nullptr},
+    };
+    QStringList inviati;
+    int codice = 10;
+    for (const Caso& c : casi) {
+        local_row(codice, c.serial, c.nome);
+        if (c.colonna) {
+            ASSERT_TRUE(LocalDb::exec(QString("UPDATE customer SET %1 = ? WHERE codice = ?").arg(c.colonna),
+                                      {c.valore, codice}));
+        }
+        if (!c.motivo)
+            inviati.append(QString("%1|%2|%3").arg(codice).arg(c.serial, c.nome));
+        codice += 10;
+    }
+    run(true, false);
+    EXPECT_EQ(server_list(), inviati) << vista.testo.toStdString();
+    EXPECT_FALSE(vista.testo.contains("ERRORE")) << vista.testo.toStdString();
+    EXPECT_TRUE(righe().contains("Update server from local DONE!")) << vista.testo.toStdString();
+    EXPECT_EQ(local_list("codice").join(' '), "1 2 3 4 5 6 7");
+    codice = 10;
+    for (const Caso& c : casi) {
+        const int questo = codice;
+        codice += 10;
+        if (!c.motivo)
+            continue;
+        SCOPED_TRACE(c.nome);
+        const QStringList trovate = righe().filter(QString("NON REPLICATO: %1 ").arg(questo));
+        ASSERT_EQ(trovate.size(), 1) << vista.testo.toStdString();
+        for (const QString& parte : {QString(c.serial), QString(c.colonna) == "Nome" ? c.valore : QString(c.nome),
+                                     QString(c.motivo)})
+            EXPECT_TRUE(trovate[0].contains(parte)) << parte.toStdString() << ": " << trovate[0].toStdString();
+        EXPECT_TRUE(log_texts().contains(trovate[0])) << log_texts().join('\n').toStdString();
+    }
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+    EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
+    expect_no_secret_in_log();
 }
 
 TEST_F(ReplicaServer, BothBoxesClearedConnectsAndRenumbers)
@@ -422,6 +482,22 @@ TEST_F(UpdateServer, MatchingRowsTakeTheEditorsValues)
                            "1969-12-31 23:00:00|2025-02-02 00:00:00|Centro",
                            "3|Altro|Rossi|00100|D4|3.9|2025-01-02 03:04:05|2025-03-03 00:00:00|"
                            "2025-05-05 10:00:00|2025-02-02 00:00:00|cat"}));
+}
+
+// A server table from before the production columns: the columns it has
+// take the editor's values; those it lacks cannot be sent and are left out.
+TEST_F(UpdateServer, OlderServerTableTakesTheColumnsItHas)
+{
+    server_row(1, "001A2B3C4D01", "Vecchio");
+    QStringList drop;
+    for (const char* c : {"Boiler_collaud", "Boiler_Sernum", "Boiler_modello", "Boiler_potenza", "Boiler_versione",
+                          "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"})
+        drop.append(QString("DROP COLUMN ") + c);
+    server_exec("ALTER TABLE " + db + ".customer " + drop.join(", "));
+    Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
+    EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
+    EXPECT_EQ(server_list("codice, Nome, Cognome, DATA_Replica_WR"),
+              QStringList{"1|Anna|D'Amico|2026-12-12 17:45:00"});
 }
 
 TEST_F(UpdateServer, NoMatchingRowSaysNothingWasWritten)

@@ -5,6 +5,7 @@
 // than the editor's columns), and so does the local row. Only the time of the
 // update is written.
 
+#include "customers/archivioclienti.h"
 #include "customers/clienti.h"
 #include "customers/clientihooks.h"
 #include "customers/editorcliente.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTextEdit>
 #include <QTimeZone>
 
 #include <map>
@@ -239,6 +241,158 @@ TEST_F(AggiornaServer, UpdateAfterAnEditSendsThatFieldAlone)
         EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
         EXPECT_EQ(server_hex(colonne), prima);
         EXPECT_EQ(server_testo("Cognome"), (QStringList{"D'Amico", "Cognome_v"}));
+    }
+}
+
+// The customer's Telf changed to "0541 999", saved first or not: "Update
+// MySQL" sends it, whatever the editor showed when it was opened; every other
+// server column stays as it was, its Nulls included. A replica after the
+// saved edit keeps it in the local row.
+TEST_F(AggiornaServer, EditReachesTheServerAndTheReplicaKeepsIt)
+{
+    QStringList colonne = customer_columns();
+    colonne.removeAll("DATA_Replica_WR");
+    colonne.removeAll("Telf");
+    for (const RigaProva& riga : {RigaProva{"every column set", {}}, kRighe[0], kRighe[2]}) {
+        for (const bool salvato : {true, false}) {
+            SCOPED_TRACE(QLocale().name().toStdString() + " " + riga.nome + (salvato ? " saved" : " not saved"));
+            ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+            server_exec("DELETE FROM " + db + ".customer");
+            metti_riga(riga);
+            const QStringList prima = server_hex(colonne);
+            const QString telf_prima = server_testo("Telf").value(0);
+            notes.messages.clear();
+
+            Clienti window;
+            window.show();
+            double_click_row(window, 0);
+            ASSERT_FALSE(window.Frame_cli(1)->isHidden());
+            QLineEdit* telf = window.findChild<QLineEdit*>("customer_tef");
+            telf->setFocus();
+            telf->selectAll();
+            QTest::keyClicks(telf, "0541 999");
+            if (salvato) {
+                window.editor()->BT_Conferma()->click();
+                ASSERT_TRUE(window.Frame_cli(1)->isHidden()) << notes.messages.join('|').toStdString();
+                EXPECT_EQ(row(1).value("Telf").toString(), "0541 999");
+                double_click_row(window, 0);
+                ASSERT_FALSE(window.Frame_cli(1)->isHidden());
+            }
+            window.editor()->BT_update_Mysql()->click();
+            EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
+            EXPECT_EQ(server_testo("Telf"), (QStringList{"0541 999", telf_prima}));
+            EXPECT_EQ(server_hex(colonne), prima);
+            EXPECT_EQ(row(1).value("Telf").toString(), salvato ? "0541 999" : telf_prima);
+            if (!salvato)
+                continue;
+
+            window.editor()->BT_annulla()->click();
+            window.findChild<QPushButton*>("Replica_Mysql")->click();
+            window.findChild<QPushButton*>("BT_replica")->click();
+            const QString report = window.findChild<QTextEdit*>("MSQ_MY_replica")->toPlainText();
+            EXPECT_TRUE(report.contains("Generate local INDEX DB.....")) << report.toStdString();
+            EXPECT_EQ(LocalDb::query("SELECT Telf FROM customer WHERE Qvserial = ?", {kSerial})
+                          .rows.value(0)
+                          .value(0)
+                          .toString(),
+                      "0541 999")
+                << report.toStdString();
+            EXPECT_EQ(server_testo("Telf").value(0), "0541 999");
+            EXPECT_EQ(server_hex(colonne), prima);
+        }
+    }
+}
+
+// "Crea nuovo cliente" with a serial the server already holds: "Update MySQL"
+// sends nothing and names the server's customer of that serial.
+TEST_F(AggiornaServer, NewFormWithAServerSerialSendsNothingAndNamesItsCustomer)
+{
+    metti_riga(kRighe[0]);
+    const QStringList prima = server_hex(customer_columns());
+    notes.messages.clear();
+
+    Clienti window;
+    window.show();
+    window.findChild<QPushButton*>("Add_cliente")->click();
+    ASSERT_FALSE(window.Frame_cli(1)->isHidden());
+    for (const auto& [box, testo] : {std::pair{"Customer_nome", "Nuovo"}, std::pair{"customer_qvSERIALE", "001A2B3C4D01"}}) {
+        QLineEdit* e = window.findChild<QLineEdit*>(box);
+        e->setFocus();
+        QTest::keyClicks(e, testo);
+    }
+    window.editor()->BT_update_Mysql()->click();
+    ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('|').toStdString();
+    for (const char* parte : {"001A2B3C4D01", "Nome_v", "1"})
+        EXPECT_TRUE(notes.messages[0].contains(parte)) << parte << ": " << notes.messages[0].toStdString();
+    EXPECT_FALSE(notes.messages[0].contains("OK!")) << notes.messages[0].toStdString();
+    EXPECT_EQ(server_hex(customer_columns()), prima);
+}
+
+// A typed date that local time does not have (the spring's gap) or that lies
+// outside the server's range is refused with a word, by the save and by
+// "Update MySQL", and nothing is written; the autumn's repeated hour exists
+// and is taken.
+TEST_F(AggiornaServer, TypedDateThatDoesNotExistOrIsOutOfRangeIsRefused)
+{
+    struct Caso {
+        const char* nome;
+        QDate giorno;
+        QTime ora; // invalid: the date alone
+        bool preso;
+    };
+    const Caso casi[] = {
+        {"spring gap", QDate(2026, 3, 29), QTime(2, 30), false},
+        {"spring gap start", QDate(2026, 3, 29), QTime(2, 0), false},
+        {"year 1", QDate(1, 1, 1), QTime(), false},
+        {"year 999", QDate(999, 12, 31), QTime(12, 0), false},
+        {"autumn hour", QDate(2026, 10, 25), QTime(2, 30), true},
+        {"just before the gap", QDate(2026, 3, 29), QTime(1, 59, 59), true},
+    };
+    QStringList colonne = customer_columns();
+    colonne.removeAll("DATA_Replica_WR");
+    for (const Caso& c : casi) {
+        for (const char* box : {"customer_Data_creazione", "customer_Data_collaudo"}) {
+            const QLocale locale;
+            QString testo = locale.toString(c.giorno, formato_data_breve());
+            if (c.ora.isValid())
+                testo += ' ' + locale.toString(c.ora, formato_ora_lunga());
+            SCOPED_TRACE(locale.name().toStdString() + " " + c.nome + " " + box + " " + testo.toStdString());
+            ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+            server_exec("DELETE FROM " + db + ".customer");
+            metti_riga({"every column set", {}});
+            const QStringList server_prima = server_hex(colonne);
+            const QString locale_prima = stored(1);
+            notes.messages.clear();
+
+            Clienti window;
+            window.show();
+            double_click_row(window, 0);
+            QLineEdit* data = window.findChild<QLineEdit*>(box);
+            data->setFocus();
+            data->selectAll();
+            QTest::keyClick(data, Qt::Key_Delete);
+            QTest::keyClicks(data, testo);
+            ASSERT_EQ(data->text(), testo);
+            window.editor()->BT_update_Mysql()->click();
+            if (c.preso) {
+                EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
+                notes.messages.clear();
+                window.editor()->BT_Conferma()->click();
+                EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+                EXPECT_TRUE(window.Frame_cli(1)->isHidden());
+                continue;
+            }
+            ASSERT_EQ(notes.messages.size(), 1);
+            EXPECT_TRUE(notes.messages[0].contains(testo)) << notes.messages[0].toStdString();
+            EXPECT_FALSE(notes.messages[0].contains("OK!")) << notes.messages[0].toStdString();
+            EXPECT_EQ(server_hex(colonne), server_prima);
+            notes.messages.clear();
+            window.editor()->BT_Conferma()->click();
+            ASSERT_EQ(notes.messages.size(), 1);
+            EXPECT_TRUE(notes.messages[0].contains(testo)) << notes.messages[0].toStdString();
+            EXPECT_FALSE(window.Frame_cli(1)->isHidden());
+            EXPECT_EQ(stored(1), locale_prima);
+        }
     }
 }
 
