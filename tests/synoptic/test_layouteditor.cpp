@@ -382,6 +382,11 @@ TEST_F(LayoutEditor, Screenshots)
     drag(el("TEXT_user", 2), 30, -60);
     QCoreApplication::processEvents();
     EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic3-editmode.png")));
+    // A width the picture cannot hold: refused, with the editor's word under Apply.
+    set_field("PR_width", "99999999");
+    apply();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic7-refused.png")));
     key(panel(), Qt::Key_F10);
     QCoreApplication::processEvents();
     EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic3-after-f10.png")));
