@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSizeF>
 #include <QTimer>
 #include <QWidget>
 
@@ -154,6 +155,7 @@ private:
     void load_error(const QString& error, const QString& path, const QString& section, const QString& key);
     // Every element with a string of its own back to that string.
     void restore_elements();
+    void unreadable_layout(const QString& path, const QString& why, bool own);
     // The user has given the element a new string (Apply).
     void layout_edited(QWidget* element);
     // The layout leaves the screen (the link drops, another controller
@@ -169,6 +171,11 @@ private:
     std::optional<QByteArray> layout_bytes(QString* problem) const;
     // An element's Left and Top kept inside the layout picture.
     void keep_inside(QWidget* element);
+    // The picture's size in twips, and every element brought inside it (how many moved).
+    QSizeF layout_area() const;
+    int bring_elements_inside();
+    // The editor's word on the places and sizes the last Apply refused.
+    void tell_refused(const QStringList& refused);
     // The caption that follows the thermostat lamp wherever the layout puts it.
     void place_follower_caption();
     // The "Edit mode" label in the top right corner of the layout picture.
@@ -197,6 +204,12 @@ private:
     // (layout_read_) with only the elements the user applied since, and the
     // picture when the user chose one.
     bool layout_whole_ = false;
+    // The controller's own file was read: the save writes into it, every
+    // line it does not own left where it stands.
+    bool layout_own_read_ = false;
+    // The own file could not be read and could not be kept aside: it is
+    // never written over.
+    bool layout_blocked_ = false;
     QByteArray layout_read_;
     std::vector<QWidget*> layout_edits_;
     bool picture_edited_ = false;
@@ -204,7 +217,7 @@ private:
     // file than the controller's own (or from no file): the save is due when
     // the layout leaves the screen.
     bool layout_dirty_ = false;
-    LayoutEncoding layout_encoding_ = LayoutEncoding::Ansi;
+    TextForm layout_form_ = TextForm::Ansi;
     // After a load that stopped early: each element's string as the load left
     // it, so a save writes into the file's line only the fields changed since.
     QHash<QWidget*, QString> layout_at_load_;

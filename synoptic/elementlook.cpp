@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -218,6 +219,54 @@ bool set_element_prop(QWidget* w, ElementProp prop, double value)
     w->setProperty(kProps, QVariant::fromValue(p));
     show_props(w, kind, p);
     return true;
+}
+
+std::optional<QString> placement_refusal(const ElementProps& p, ElementProp prop, std::optional<double> value,
+                                         double area_width, double area_height)
+{
+    if (!value)
+        return QStringLiteral("not a number");
+    const double v = *value;
+    double now = 0;
+    double start = 0; // where the element begins along the value's axis
+    double extent = 0;
+    double area = 0;
+    switch (prop) {
+    case ElementProp::Left:
+        now = p.left, extent = p.width, area = area_width;
+        break;
+    case ElementProp::Top:
+        now = p.top, extent = p.height, area = area_height;
+        break;
+    case ElementProp::Width:
+        now = p.width, start = p.left, area = area_width;
+        break;
+    case ElementProp::Height:
+        now = p.height, start = p.top, area = area_height;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (v == now)
+        return std::nullopt;
+    const bool size = prop == ElementProp::Width || prop == ElementProp::Height;
+    if (size && v < kSmallestElement)
+        return QStringLiteral("below %1, too small to be pressed").arg(kSmallestElement);
+    if (!size && v < 0)
+        return QStringLiteral("outside the picture");
+    if ((size ? start + v : v + extent) > area)
+        return QStringLiteral("beyond the picture (%1 x %2)").arg(area_width).arg(area_height);
+    return std::nullopt;
+}
+
+ElementProps inside_picture(const ElementProps& p, double area_width, double area_height)
+{
+    ElementProps q = p;
+    q.width = std::min(p.width, area_width);
+    q.height = std::min(p.height, area_height);
+    q.left = std::clamp(p.left, 0.0, std::max(0.0, area_width - q.width));
+    q.top = std::clamp(p.top, 0.0, std::max(0.0, area_height - q.height));
+    return q;
 }
 
 void note_back_colour(QWidget* w, const QColor& colour)

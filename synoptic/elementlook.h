@@ -34,6 +34,18 @@ void set_element_tag(QWidget* w, const QString& str);
 enum class ElementProp { Left, Top, Width, Height, ForeColor, BackColor, Kind, Alignment };
 // Why the element refuses value for prop; nothing when it takes it.
 std::optional<QString> refusal(ElementKind kind, ElementProp prop, double value);
+// The smallest width or height at which an element can still be pressed, twips.
+constexpr double kSmallestElement = 120;
+// Why a typed place or size (Left, Top, Width, Height) is refused for an
+// element that now has the properties p, in a picture of the given size
+// (twips): no number, a size below the smallest an element can be pressed
+// at, or a place or size that would put the element outside the picture.
+// A value equal to the element's own is never refused.
+std::optional<QString> placement_refusal(const ElementProps& p, ElementProp prop, std::optional<double> value,
+                                         double area_width, double area_height);
+// The place and size that bring an element inside a picture of the given
+// size (twips), as little moved and shrunk as can be.
+ElementProps inside_picture(const ElementProps& p, double area_width, double area_height);
 // Sets one property on the element (place and look follow); false when refused.
 bool set_element_prop(QWidget* w, ElementProp prop, double value);
 

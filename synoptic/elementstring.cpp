@@ -28,6 +28,13 @@ QString hex_digits(qint32 colour)
 
 } // namespace
 
+std::optional<double> typed_number(const QString& text)
+{
+    if (!leading_number(text, QLatin1Char('.')))
+        return std::nullopt;
+    return leading_value(text);
+}
+
 std::optional<double> number_value(const QString& text)
 {
     bool ok = false;

@@ -72,6 +72,10 @@ QString panel_colour_text(qint32 colour);
 // as a signed 32-bit value; nothing for any other text or a value beyond 32 bits.
 std::optional<qint32> colour_value(const QString& text);
 
+// A typed place or size: the number the text begins with (leading blanks
+// skipped, "." the decimal point); nothing for a text that does not begin
+// with one (empty, a word).
+std::optional<double> typed_number(const QString& text);
 // A whole field read as a number; nothing when it is not one.
 std::optional<double> number_value(const QString& text);
 // A number as the file writes it: whole twips, plain decimal.

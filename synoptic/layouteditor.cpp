@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -31,6 +32,20 @@ int list_index(const QWidget* list)
 {
     const auto* c = qobject_cast<const QComboBox*>(list);
     return c ? c->currentIndex() : -1;
+}
+
+QString place_word(ElementProp prop)
+{
+    switch (prop) {
+    case ElementProp::Top:
+        return QStringLiteral("Top");
+    case ElementProp::Left:
+        return QStringLiteral("Left");
+    case ElementProp::Width:
+        return QStringLiteral("Width");
+    default:
+        return QStringLiteral("Height");
+    }
 }
 
 QString field_text(const QWidget* field)
@@ -69,6 +84,13 @@ void Boiler::build_property_panel(QWidget* property)
     auto* apply = new QPushButton(QStringLiteral("Apply"), property);
     set_twips_geometry(add(QStringLiteral("BT_Apply"), apply, true), {kFieldLeft, top + 60, kFieldWidth, 360});
     connect(apply, &QPushButton::clicked, this, &Boiler::BT_Apply_Click);
+    // Why the last Apply left a place or size as it was.
+    const int word_width = kFieldLeft + kFieldWidth - kCaptionLeft;
+    QLabel* refused = boiler_parts::label(property, QString(), {kCaptionLeft, top + 480, word_width, 600});
+    refused->setWordWrap(true);
+    refused->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    refused->setStyleSheet(QStringLiteral("color: #C00000;"));
+    add(QStringLiteral("PR_refused"), refused, true);
 }
 
 // The layout picture's elements take their designed properties, and their
@@ -146,6 +168,7 @@ void Boiler::element_mouse_down(QWidget* element, const QMouseEvent* e)
         return;
     drag_attivo_ = modo_edit_;
     elemento_sel_ = element;
+    tell_refused({});
     if (modo_edit_)
         element->raise(); // dragged, it stands above the elements it crosses
     plot_property(element);
@@ -175,16 +198,15 @@ void Boiler::element_mouse_move(QWidget* element, const QMouseEvent* e)
 // typed place stops at the picture's edges.
 void Boiler::keep_inside(QWidget* element)
 {
-    const QWidget* area = layout_picture();
+    const QSizeF area = layout_area();
     const ElementProps p = element_props(element);
-    const double right = std::max(0, area->width() - element->width()) * kTwipsPerPixel;
-    const double bottom = std::max(0, area->height() - element->height()) * kTwipsPerPixel;
-    const double left = std::clamp(p.left, 0.0, right);
-    const double top = std::clamp(p.top, 0.0, bottom);
-    if (left != p.left)
-        set_element_prop(element, ElementProp::Left, left);
-    if (top != p.top)
-        set_element_prop(element, ElementProp::Top, top);
+    const ElementProps q = inside_picture(p, area.width(), area.height());
+    for (const auto& [prop, now, inside] : {std::tuple{ElementProp::Width, p.width, q.width},
+                                            std::tuple{ElementProp::Height, p.height, q.height},
+                                            std::tuple{ElementProp::Left, p.left, q.left},
+                                            std::tuple{ElementProp::Top, p.top, q.top}})
+        if (inside != now)
+            set_element_prop(element, prop, inside);
 }
 
 void Boiler::element_mouse_up()
@@ -215,17 +237,47 @@ bool Boiler::element_event(QWidget* element, QEvent* event)
     }
 }
 
+void Boiler::tell_refused(const QStringList& refused)
+{
+    if (auto* word = qobject_cast<QLabel*>(control(QStringLiteral("PR_refused"))))
+        word->setText(refused.isEmpty() ? QString()
+                                        : QStringLiteral("Not applied: ") + refused.join(QStringLiteral("; ")));
+}
+
+// The picture's size in twips: the area an element must stay in.
+QSizeF Boiler::layout_area() const
+{
+    const QWidget* area = layout_picture();
+    return {static_cast<qreal>(area->width()) * kTwipsPerPixel, static_cast<qreal>(area->height()) * kTwipsPerPixel};
+}
+
 void Boiler::BT_Apply_Click()
 {
     QWidget* s = elemento_sel_;
     if (!s)
         return;
     const auto text = [this](const char* name) { return field_text(control(QLatin1String(name))); };
-    // Each step that does not convert, or that the element refuses, is skipped.
-    set_element_prop(s, ElementProp::Top, leading_value(text("PR_top")));
-    set_element_prop(s, ElementProp::Left, leading_value(text("PR_left")));
-    set_element_prop(s, ElementProp::Width, leading_value(text("PR_width")));
-    set_element_prop(s, ElementProp::Height, leading_value(text("PR_height")));
+    // A place or size that is no number, too small to press, or outside the
+    // picture is refused and named; the element keeps its value and the next
+    // step goes on.
+    const QSizeF area = layout_area();
+    QStringList refused;
+    const std::pair<const char*, ElementProp> places[] = {{"PR_top", ElementProp::Top},
+                                                          {"PR_left", ElementProp::Left},
+                                                          {"PR_width", ElementProp::Width},
+                                                          {"PR_height", ElementProp::Height}};
+    for (const auto& [field, prop] : places) {
+        const std::optional<double> value = typed_number(text(field));
+        const std::optional<QString> why =
+            placement_refusal(element_props(s), prop, value, area.width(), area.height());
+        if (why) {
+            const QString typed = text(field).trimmed();
+            refused << QStringLiteral("%1 \"%2\" %3").arg(place_word(prop), typed, *why);
+            continue;
+        }
+        set_element_prop(s, prop, *value);
+    }
+    tell_refused(refused);
     keep_inside(s);
     if (const std::optional<qint32> fore = colour_value(text("PR_forecolor")))
         set_element_prop(s, ElementProp::ForeColor, *fore);
@@ -238,6 +290,38 @@ void Boiler::BT_Apply_Click()
     const QString str = get_export_prop(s, list_index(control(QStringLiteral("PR_visible"))));
     setobj_prop(s, str, 11, 0);
     layout_edited(s);
+}
+
+// After a change of picture every element stands inside the new one, its
+// element string with it, so it can be pressed again and F10 keeps it there.
+int Boiler::bring_elements_inside()
+{
+    const QSizeF area = layout_area();
+    int moved = 0;
+    for (QWidget* element : layout_elements()) {
+        const ElementProps p = element_props(element);
+        const bool live_outside = inside_picture(p, area.width(), area.height()) != p;
+        // The element string: what F10 and the save bring the element back to.
+        ParsedElement stored;
+        const bool has_string = scan_element_string(element_tag(element), element_kind(element), stored).ok();
+        const ElementProps at{stored.left, stored.top, stored.width, stored.height};
+        const ElementProps inside = inside_picture(at, area.width(), area.height());
+        const bool string_outside = has_string && inside != at;
+        if (!live_outside && !string_outside)
+            continue;
+        ++moved;
+        keep_inside(element);
+        if (string_outside) {
+            QStringList fields = element_tag(element).split(QLatin1Char(';'));
+            fields[0] = whole_text(inside.left);
+            fields[1] = whole_text(inside.top);
+            fields[2] = whole_text(inside.width);
+            fields[3] = whole_text(inside.height);
+            set_element_tag(element, fields.join(QLatin1Char(';')));
+        }
+        layout_edited(element);
+    }
+    return moved;
 }
 
 void Boiler::Schema_caldaia_std_DblClick(int panel)
@@ -268,4 +352,7 @@ void Boiler::Schema_caldaia_std_DblClick(int panel)
     picture_edited_ = true;
     layout_dirty_ = true;
     redraw_form();
+    if (const int moved = bring_elements_inside())
+        notifier().message(QStringLiteral("%1 elements were outside the new picture and were moved inside it.")
+                               .arg(moved));
 }

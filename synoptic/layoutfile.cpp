@@ -3,6 +3,7 @@
 #include "core/ansicodec.h"
 #include "core/makers.h"
 #include "core/programsettings.h"
+#include "core/textfile.h"
 
 #include <algorithm>
 
@@ -114,21 +115,20 @@ QString picture_name_of(const QString& path)
 
 namespace {
 
-// A layout file line for line: UTF-16 with its byte-order mark, or ANSI bytes
-// kept one for one (Latin-1 maps every byte to one character and back). The
-// lines keep their CR; the LF is the split.
+// A layout file line for line, in the form it was read: ANSI bytes kept one
+// for one (Latin-1 maps every byte to one character and back), or the text
+// of a UTF-8 or UTF-16 file. The lines keep their CR; the LF is the split.
 struct FileLines {
-    bool utf16 = false;
+    TextForm form = TextForm::Ansi;
     QStringList lines;
 };
 
 FileLines split_lines(const QByteArray& file)
 {
     FileLines f;
-    f.utf16 = file.startsWith("\xFF\xFE");
-    const QString text = f.utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(file.constData() + 2),
-                                                      (file.size() - 2) / 2)
-                                 : QString::fromLatin1(file);
+    const ReadText read = read_text(file, kDefaultCodePage);
+    f.form = read.unreadable ? TextForm::Ansi : read.form;
+    const QString text = f.form == TextForm::Ansi ? QString::fromLatin1(file) : read.text;
     f.lines = text.split(QLatin1Char('\n'));
     return f;
 }
@@ -136,11 +136,7 @@ FileLines split_lines(const QByteArray& file)
 QByteArray joined(const FileLines& f)
 {
     const QString text = f.lines.join(QLatin1Char('\n'));
-    if (!f.utf16)
-        return text.toLatin1();
-    QByteArray out("\xFF\xFE", 2);
-    out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    return out;
+    return f.form == TextForm::Ansi ? text.toLatin1() : text_bytes(text, f.form, kDefaultCodePage);
 }
 
 bool is_section_line(const QString& line)
@@ -211,7 +207,7 @@ QByteArray merge_layout_lines(const QByteArray& file, const QString& section, co
                       });
     const QString eol = crlf ? QStringLiteral("\r") : QString();
     const auto text_line = [&f](const QString& text) {
-        return f.utf16 ? text : QString::fromLatin1(encode_ansi(text, kDefaultCodePage));
+        return f.form != TextForm::Ansi ? text : QString::fromLatin1(encode_ansi(text, kDefaultCodePage));
     };
     // The last line ends like the others, so a line can follow it.
     if (!all.last().isEmpty()) {
@@ -274,29 +270,21 @@ QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels)
     return encode_ansi(layout_file_text(panels), kDefaultCodePage);
 }
 
-std::optional<QByteArray> encode_layout_text(const QString& text, LayoutEncoding encoding)
+std::optional<QByteArray> encode_layout_text(const QString& text, TextForm form)
 {
-    if (encoding == LayoutEncoding::Utf16) {
-        QByteArray out("\xFF\xFE", 2);
-        out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        return out;
-    }
+    if (form != TextForm::Ansi)
+        return text_bytes(text, form, kDefaultCodePage);
     if (!fits_layout_file(text))
         return std::nullopt;
     return encode_ansi(text, kDefaultCodePage);
-}
-
-LayoutEncoding layout_encoding_of(const QByteArray& file)
-{
-    return file.startsWith("\xFF\xFE") ? LayoutEncoding::Utf16 : LayoutEncoding::Ansi;
 }
 
 QString layout_merge_problem(const QByteArray& file, const std::vector<LayoutLine>& lines)
 {
     const FileLines f = split_lines(file);
     if (joined(f) != file)
-        return QStringLiteral("the file holds bytes that are not whole UTF-16 characters");
-    if (!f.utf16)
+        return QStringLiteral("the file holds bytes that are not whole characters of its encoding");
+    if (f.form == TextForm::Ansi)
         for (const LayoutLine& l : lines)
             if (!fits_layout_file(l.key + QLatin1Char('=') + l.value))
                 return QStringLiteral("%1 cannot be written in Windows-1252: %2").arg(l.key, l.value);
@@ -311,7 +299,52 @@ std::optional<QString> layout_value(const QByteArray& file, const QString& secti
     if (at < 0)
         return std::nullopt;
     QString line = f.lines[at];
-    if (!f.utf16)
+    if (f.form == TextForm::Ansi)
         line = decode_ansi(line.toLatin1(), kDefaultCodePage);
     return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+QString layout_lines_problem(const QStringList& lines)
+{
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i].trimmed().toUpper() == QLatin1String("[PANEL0]"))
+            return {};
+    return QStringLiteral("no [panel0] section");
+}
+
+LayoutRead import_layout_file(const QString& path, const QByteArray& bytes, QString* why)
+{
+    if (bytes.isEmpty()) {
+        IMPORT_language_file(path); // logs that there is nothing to read
+        return LayoutRead::Missing;
+    }
+    const ReadText read = read_text(bytes, kDefaultCodePage);
+    if (read.unreadable) {
+        *why = *read.unreadable;
+        return LayoutRead::Unreadable;
+    }
+    // ANSI and UTF-16LE behind its mark are the shared reader's own forms.
+    if (read.form == TextForm::Ansi || read.form == TextForm::Utf16Le) {
+        if (IMPORT_language_file(path) <= 0) {
+            *why = QStringLiteral("more lines than the reader holds");
+            return LayoutRead::Unreadable;
+        }
+    } else {
+        QStringList lines = read.text.split(QLatin1Char('\n'));
+        if (lines.last().isEmpty())
+            lines.removeLast();
+        righe_file = make_line_array(kRigheFileSize);
+        if (lines.size() > kRigheFileSize) {
+            *why = QStringLiteral("more lines than the reader holds");
+            return LayoutRead::Unreadable;
+        }
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QString& line = lines[i];
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            righe_file[i + 1] = line;
+        }
+    }
+    *why = layout_lines_problem(righe_file);
+    return why->isEmpty() ? LayoutRead::Loaded : LayoutRead::Unreadable;
 }

@@ -5,6 +5,8 @@
 // controller's own file, else the maker-and-model file, else the generic
 // file, and writes only the controller's own file.
 
+#include "core/readtext.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -85,12 +87,22 @@ struct LayoutPanel {
     QStringList user_labels; // 12
     QStringList user_boxes;  // 12
 };
-// The whole file as written, CR LF line ends: Windows-1252 text, or UTF-16LE
-// with its byte-order mark for a layout read from such a file.
-enum class LayoutEncoding { Ansi, Utf16 };
+// The whole file as written, CR LF line ends, in Windows-1252.
 QString layout_file_text(const std::vector<LayoutPanel>& panels);
 QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels);
-// The text in the encoding; nothing when the encoding cannot hold it.
-std::optional<QByteArray> encode_layout_text(const QString& text, LayoutEncoding encoding);
-// The encoding of a file's bytes: UTF-16LE when they begin with its byte-order mark.
-LayoutEncoding layout_encoding_of(const QByteArray& file);
+// The text in a form (the form of the file a layout was read from); nothing
+// when the form is ANSI and Windows-1252 cannot hold the text.
+std::optional<QByteArray> encode_layout_text(const QString& text, TextForm form);
+
+// Why the lines of a layout file the field reader was given are no layout:
+// no section of panel 0 (a damaged section line, or text of another
+// encoding read as ANSI). Empty for a layout.
+QString layout_lines_problem(const QStringList& lines);
+
+// Reads a layout file into the shared text buffer as the field reader reads
+// it: UTF-16 behind its mark in either order, UTF-8 with or without its
+// mark, else ANSI. The outcome: Loaded, Missing (no file, or empty: the
+// next candidate is tried) or Unreadable (why in *why: the file is there
+// and must never be written over).
+enum class LayoutRead { Loaded, Missing, Unreadable };
+LayoutRead import_layout_file(const QString& path, const QByteArray& bytes, QString* why);

@@ -5,6 +5,7 @@
 #include "synoptic/boilerwindow.h"
 
 #include "core/programlog.h"
+#include "core/readtext.h"
 #include "core/services.h"
 #include "core/textfile.h"
 #include "core/wholefile.h"
@@ -29,7 +30,8 @@ enum LayoutError {
     kNotAPicture = 3,
     kBadElement = 4,
     kRefusedValue = 5,
-    kNotWritten = 6
+    kNotWritten = 6,
+    kUnreadable = 7
 };
 
 constexpr int kClearedWidth = 12000;
@@ -194,6 +196,36 @@ void Boiler::load_error(const QString& error, const QString& path, const QString
     notifier().message(text);
 }
 
+// A layout file the load cannot read: the controller's own file is moved
+// aside under a name that says so before anything can be written in its
+// place, and the user is told, once, where it went. A file the folder will
+// not let go of is never written over. The fallbacks are never written.
+void Boiler::unreadable_layout(const QString& path, const QString& why, bool own)
+{
+    if (!own) {
+        write_log_program(QStringLiteral("load_Schema_caldaia_std() ERROR:%1 %2 cannot be read (%3): not used")
+                              .arg(kUnreadable)
+                              .arg(path, why));
+        return;
+    }
+    const KeptAside kept = keep_aside(path);
+    QString text;
+    if (kept.moved) {
+        text = QStringLiteral("load_Schema_caldaia_std() ERROR:%1 The layout file %2 cannot be read (%3). It was "
+                              "kept as %4; the layout will be saved in a new file.")
+                   .arg(kUnreadable)
+                   .arg(path, why, QFileInfo(kept.aside).fileName());
+    } else {
+        layout_blocked_ = true;
+        text = QStringLiteral("load_Schema_caldaia_std() ERROR:%1 The layout file %2 cannot be read (%3) and cannot "
+                              "be kept aside (%4). It will not be written over: changes to this layout are not saved.")
+                   .arg(kUnreadable)
+                   .arg(path, why, kept.reason);
+    }
+    write_log_program(text);
+    notifier().message(text);
+}
+
 // A load that stops before its end leaves the layout not loaded whole: the
 // save then writes back only what the user has changed since, and every
 // other line of the file as it was. No file at all is the designed layout,
@@ -201,30 +233,46 @@ void Boiler::load_error(const QString& error, const QString& path, const QString
 void Boiler::load_Schema_caldaia_std()
 {
     layout_whole_ = false;
+    layout_own_read_ = false;
+    layout_blocked_ = false;
     layout_read_.clear();
     layout_edits_.clear();
     layout_at_load_.clear();
     picture_edited_ = false;
-    layout_encoding_ = LayoutEncoding::Ansi;
+    layout_form_ = TextForm::Ansi;
     const QString folder = schematic_path();
     const QStringList candidates =
         layout_candidates(scheda_connessa.costruttore, scheda_connessa.modello, scheda_connessa.serial);
     QString path;
-    for (const QString& name : candidates)
-        if (IMPORT_language_file(folder + name) > 0) {
+    for (const QString& name : candidates) {
+        QByteArray bytes;
+        QString why;
+        QFile file(folder + name);
+        if (file.open(QIODevice::ReadOnly)) {
+            bytes = file.readAll();
+        } else if (file.exists()) {
+            // There, but not to be read (no permission): not a missing file.
+            unreadable_layout(folder + name, file.errorString(), name == candidates.first());
+            continue;
+        }
+        const LayoutRead read = import_layout_file(folder + name, bytes, &why);
+        if (read == LayoutRead::Loaded) {
             path = folder + name;
+            layout_read_ = bytes;
             break;
         }
+        if (read == LayoutRead::Unreadable)
+            unreadable_layout(folder + name, why, name == candidates.first());
+    }
     // A layout from the maker-and-model file, the generic file or no file
     // at all becomes the controller's own file when it leaves the screen.
-    layout_dirty_ = path != folder + candidates.first();
+    layout_own_read_ = !path.isEmpty() && path == folder + candidates.first();
+    layout_dirty_ = !layout_own_read_;
     if (path.isEmpty()) {
         layout_whole_ = true;
         return;
     }
-    if (QFile file(path); file.open(QIODevice::ReadOnly))
-        layout_read_ = file.readAll();
-    layout_encoding_ = layout_encoding_of(layout_read_);
+    layout_form_ = text_form_of(layout_read_);
     // What the load leaves, wherever it stops.
     struct AtEnd {
         Boiler& w;
@@ -306,12 +354,17 @@ QString changed_fields(const std::optional<QString>& in_file, const QString& at_
 
 } // namespace
 
-// The bytes to write: the whole layout from the screen when it was loaded
-// whole, in the encoding of the file it was read from; after a load that
-// stopped early, the file it read with only what the user changed since.
+// The bytes to write. After a whole load of the controller's own file: that
+// file with every element's line and the picture set from the screen, and
+// every line it does not own where it stands. After a whole load of another
+// file (or of none): the whole layout from the screen, in the form of the
+// file it was read from. After a load that stopped early: the file it read
+// with only what the user changed since.
 std::optional<QByteArray> Boiler::layout_bytes(QString* problem) const
 {
-    if (layout_whole_) {
+    const QString section = QStringLiteral("panel0");
+    std::vector<LayoutLine> lines;
+    if (layout_whole_ && !layout_own_read_) {
         LayoutPanel p;
         p.picture = panel_picture_[0];
         for (const LayoutKey& k : layout_label_keys())
@@ -322,23 +375,30 @@ std::optional<QByteArray> Boiler::layout_bytes(QString* problem) const
             p.user_labels << get_export_prop(control(QStringLiteral("Label_user"), j), -1);
             p.user_boxes << get_export_prop(control(QStringLiteral("TEXT_user"), j), -1);
         }
-        const std::optional<QByteArray> bytes = encode_layout_text(layout_file_text({p}), layout_encoding_);
+        const std::optional<QByteArray> bytes = encode_layout_text(layout_file_text({p}), layout_form_);
         if (!bytes)
             *problem = QStringLiteral("the layout holds characters that Windows-1252 cannot write");
         return bytes;
     }
-    if (layout_edits_.empty() && !picture_edited_) {
-        *problem = QStringLiteral("its layout was not loaded whole");
-        return std::nullopt;
-    }
-    const QString section = QStringLiteral("panel0");
-    std::vector<LayoutLine> lines;
-    if (picture_edited_)
+    if (layout_whole_) {
+        // The lines the file has, and those of the elements the user changed.
         lines.push_back({QStringLiteral("picture"), panel_picture_[0]});
-    for (const auto& [element, key] : keyed_elements(0))
-        if (std::find(layout_edits_.begin(), layout_edits_.end(), element) != layout_edits_.end())
-            lines.push_back({key, changed_fields(layout_value(layout_read_, section, key),
-                                                 layout_at_load_.value(element), get_export_prop(element, -1))});
+        for (const auto& [element, key] : keyed_elements(0))
+            if (element && (layout_value(layout_read_, section, key) ||
+                            std::find(layout_edits_.begin(), layout_edits_.end(), element) != layout_edits_.end()))
+                lines.push_back({key, get_export_prop(element, -1)});
+    } else {
+        if (layout_edits_.empty() && !picture_edited_) {
+            *problem = QStringLiteral("its layout was not loaded whole");
+            return std::nullopt;
+        }
+        if (picture_edited_)
+            lines.push_back({QStringLiteral("picture"), panel_picture_[0]});
+        for (const auto& [element, key] : keyed_elements(0))
+            if (std::find(layout_edits_.begin(), layout_edits_.end(), element) != layout_edits_.end())
+                lines.push_back({key, changed_fields(layout_value(layout_read_, section, key),
+                                                     layout_at_load_.value(element), get_export_prop(element, -1))});
+    }
     *problem = layout_merge_problem(layout_read_, lines);
     if (!problem->isEmpty())
         return std::nullopt;
@@ -359,6 +419,11 @@ bool Boiler::save_layout(bool tell)
         return false;
     }
     const QString path = schematic_path() + own_layout_name(layout_maker_, layout_model_, layout_serial_);
+    if (layout_blocked_) {
+        // The user was told when the file was found.
+        write_log_program(QStringLiteral("save_Schema_caldaia_std(): %1 could not be read: left as it is").arg(path));
+        return false;
+    }
     QString problem;
     const std::optional<QByteArray> bytes = layout_bytes(&problem);
     if (!bytes) {
@@ -386,8 +451,10 @@ bool Boiler::save_layout(bool tell)
         return false;
     }
     layout_dirty_ = false;
+    // The file now holds what was written: the next save writes into it.
+    layout_read_ = *bytes;
+    layout_own_read_ = true;
     if (!layout_whole_) {
-        layout_read_ = *bytes;
         // What the file now holds is the base of the next change.
         for (QWidget* element : layout_edits_)
             layout_at_load_.insert(element, get_export_prop(element, -1));

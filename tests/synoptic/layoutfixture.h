@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMap>
+#include <QPushButton>
 
 class RecordingPanels final : public StatusBarSink {
 public:
@@ -108,6 +109,16 @@ protected:
     }
 
     QWidget* el(const char* name, int i = 0) const { return w->control(QLatin1String(name), i); }
+    void apply() { qobject_cast<QPushButton*>(el("BT_Apply"))->click(); }
+    // F9, a drag of the element by (dx, dy) pixels, Apply; no F10.
+    QPoint move_and_apply(const char* name, int dx, int dy)
+    {
+        key(panel(), Qt::Key_F9);
+        QWidget* e = el(name);
+        drag(e, dx, dy);
+        apply();
+        return e->pos();
+    }
     QWidget* panel() const { return w->control(QStringLiteral("Schema_caldaia_std")); }
     RecordingPanels status;
     AnsweringPictureDialog dialog;

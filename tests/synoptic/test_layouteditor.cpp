@@ -31,7 +31,6 @@ protected:
     QString field(const char* name) const { return qobject_cast<QLineEdit*>(el(name))->text(); }
     void set_field(const char* name, const QString& text) { qobject_cast<QLineEdit*>(el(name))->setText(text); }
     QComboBox* list(const char* name) const { return qobject_cast<QComboBox*>(el(name)); }
-    void apply() { qobject_cast<QPushButton*>(el("BT_Apply"))->click(); }
 };
 
 TEST_F(LayoutEditor, F9ShowsThePanelAndTheHiddenElements)
@@ -146,7 +145,8 @@ TEST_F(LayoutEditor, ApplyReadsTheFieldsItsOwnWay)
     };
     const Case cases[] = {
         {"450abc", "75.4", "1000", "&HFF", "65280", "75;450;1000;240;&hFF;&hFF00;0;0;1"},
-        {"letters", "", "-5", "red", "&H8000000F", "0;0;1000;240;&hFF;&h8000000F;0;0;1"},
+        // No number, or a width no one could press: the element keeps its place and width.
+        {"letters", "", "-5", "red", "&H8000000F", "75;450;1000;240;&hFF;&h8000000F;0;0;1"},
     };
     list("PR_backstyle")->setCurrentIndex(0);
     for (const Case& c : cases) {
@@ -275,7 +275,9 @@ TEST_F(LayoutEditor, PictureNameTheFileCannotHoldIsRefused)
     notes.messages.clear();
     dialog.answer = schematic_path() + "Caldaia_è_ß.bmp";
     double_click(panel());
-    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+    // Taken: the only word is how many elements the smaller picture moved.
+    EXPECT_TRUE(notes.messages.filter("Picture not loaded").isEmpty()) << notes.messages.join('\n').toStdString();
+    EXPECT_EQ(b.panel_picture(0), "Caldaia_è_ß.bmp");
     key(panel(), Qt::Key_F10);
     EXPECT_TRUE(read_bytes(own_file()).contains("\r\npicture=Caldaia_\xE8_\xDF.bmp\r\n"));
 }
@@ -380,6 +382,11 @@ TEST_F(LayoutEditor, Screenshots)
     drag(el("TEXT_user", 2), 30, -60);
     QCoreApplication::processEvents();
     EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic3-editmode.png")));
+    // A width the picture cannot hold: refused, with the editor's word under Apply.
+    set_field("PR_width", "99999999");
+    apply();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic7-refused.png")));
     key(panel(), Qt::Key_F10);
     QCoreApplication::processEvents();
     EXPECT_TRUE(b.grab().save(QDir(folder).filePath("synoptic3-after-f10.png")));

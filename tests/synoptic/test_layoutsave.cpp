@@ -42,17 +42,7 @@ QStringList layout_lines(const QString& picture)
 
 class LayoutSave : public LayoutWindow {
 protected:
-    void apply() { qobject_cast<QPushButton*>(el("BT_Apply"))->click(); }
     void set_field(const char* name, const QString& text) { qobject_cast<QLineEdit*>(el(name))->setText(text); }
-    // F9, a drag of the element by (dx, dy) pixels, Apply; no F10.
-    QPoint move_and_apply(const char* name, int dx, int dy)
-    {
-        ::key(panel(), Qt::Key_F9);
-        QWidget* e = el(name);
-        drag(e, dx, dy);
-        apply();
-        return e->pos();
-    }
 };
 
 TEST_F(LayoutSave, Utf16FileKeepsItsEncodingAndItsPictureName)

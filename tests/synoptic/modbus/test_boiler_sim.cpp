@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,21 @@ TEST_F(BoilerSim, OpensFromTheMenuShowsTheValuesAndEmptiesWhenTheLinkGoes)
 // picture chosen), F10; the window closed, the link dropped, a new connection
 // and the window opened again. The element stands where the user put it over
 // the drawing or the picture, and the link drop leaves the file as saved.
+// A point of the panel that no element on show covers (the elements brought
+// inside a small picture stand along its edges).
+QPoint uncovered_point(QWidget* panel)
+{
+    QRegion covered;
+    for (const QWidget* c : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!c->isHidden())
+            covered += c->geometry();
+    for (int y = 2; y < panel->height() - 2; y += 3)
+        for (int x = 2; x < panel->width() - 2; x += 3)
+            if (!covered.contains(QPoint(x, y)))
+                return {x, y};
+    return {};
+}
+
 TEST_F(BoilerSim, LayoutSurvivesCloseAndReconnect)
 {
     // Maker 1, model 1: no built-in picture set, so the layout picture is on show.
@@ -204,6 +220,9 @@ TEST_F(BoilerSim, LayoutSurvivesCloseAndReconnect)
         if (!picture_name.isEmpty()) {
             dialog.answer = schematic_path() + picture_name;
             double_click(panel);
+            // The smaller picture brought the elements beyond it inside, and said how many.
+            EXPECT_EQ(notes.messages.filter("were moved inside it").size(), 1) << notes.messages.join('\n').toStdString();
+            notes.messages.clear();
         }
         QWidget* fumi = boiler->control(QStringLiteral("USR_Temp_Fumi"));
         drag(fumi, 40, 50);
@@ -232,7 +251,7 @@ TEST_F(BoilerSim, LayoutSurvivesCloseAndReconnect)
         if (picture_name.isEmpty())
             EXPECT_GT(drawing_shown(panel), 0.9);
         else
-            EXPECT_EQ(panel->grab().toImage().pixelColor(panel->width() - 3, panel->height() - 3), QColor(200, 220, 255));
+            EXPECT_EQ(panel->grab().toImage().pixelColor(uncovered_point(panel)), QColor(200, 220, 255));
         drop_link();
         ASSERT_TRUE(wait_until([this] { return !boiler->layout_loaded(); }, 15000)); // the tick that saves
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

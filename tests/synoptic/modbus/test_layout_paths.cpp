@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -158,35 +159,17 @@ protected:
                text("USR_Temp_Fumi") == "140 °C";
     }
 
-    ControllerSimProcess sim_a;
-    ControllerSimProcess sim_b;
-    std::unique_ptr<Quarvel_mdi> mdi;
-
-private:
-    std::array<TextTable, 2> saved_tables_;
-};
-
-TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOtherFileChanges)
-{
-    const PathCase cases[] = {
-        {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
-        {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
-        {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
-        {"reconnect to another controller within a tick", Path::Reconnect},
-    };
-    for (const PathCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        write_file(file_a(), layout(3000));
-        write_file(file_b(), layout(1590));
-        const quint16 port_a = sim_a.start(seed("0011223344AA"));
+    // Both simulators started and the program run: connected to B, the
+    // boiler window opened from the menu, B's layout on show.
+    void open_on_b(quint16& port_a, ConnectWindow*& connect, Boiler*& b)
+    {
+        port_a = sim_a.start(seed("0011223344AA"));
         const quint16 port_b = sim_b.start(seed("00AABBCCDDEE"));
         ASSERT_NE(port_a, 0);
         ASSERT_NE(port_b, 0);
         program_run_begins();
         mdi = std::make_unique<Quarvel_mdi>();
-
-        // Connected to B, the boiler window from the menu, B's layout on show.
-        ConnectWindow* connect = connect_window();
+        connect = connect_window();
         ASSERT_NE(connect, nullptr);
         press_connect(connect, port_b);
         ASSERT_TRUE(connesso_TCP) << sim_b.lines().join('\n').toStdString();
@@ -194,24 +177,16 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
         ASSERT_TRUE(wait_until([this] { return loaded_for("#00AABBCCDDEE"); }, 15000));
         // The splash has ended: the main window takes input.
         ASSERT_TRUE(wait_until([this] { return mdi->isEnabled(); }, 15000));
-        Boiler* b = boiler();
-        ASSERT_EQ(b->control(QStringLiteral("USR_Temp_Fumi"))->pos(), QPoint(106, 162)); // 1590, 2430
+        b = boiler();
+    }
 
-        // F9, a drag, Apply; no F10.
-        QWidget* panel = b->control(QStringLiteral("Schema_caldaia_std"));
-        key(panel, Qt::Key_F9);
-        QWidget* moved = b->control(QStringLiteral("USR_TIntern"));
-        const QPoint was = moved->pos();
-        drag(moved, 40, 50);
-        const QPoint placed = moved->pos();
-        ASSERT_TRUE(b->modo_edit());
-        ASSERT_NE(placed, was) << "the drag moved nothing";
-        qobject_cast<QPushButton*>(b->control(QStringLiteral("BT_Apply")))->click();
-        const Files before = schematic_files();
+    // The layout of controller B leaves the screen by one path: b is the
+    // boiler window, connect the connection window, port_a A's port.
+    void take_off_screen(Path path, Boiler* b, ConnectWindow* connect, quint16 port_a)
+    {
         QPointer<Boiler> window(b);
         const auto ends_before = log_texts().count("Program terminated correct");
-
-        switch (c.path) {
+        switch (path) {
         case Path::LinkDrop:
             sim_b.stop();
             ASSERT_TRUE(wait_until([] { return !connesso_TCP; }, 15000));
@@ -280,6 +255,49 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
                 << "Temp_Fumi at " << b->control(QStringLiteral("USR_Temp_Fumi"))->x();
             break;
         }
+    }
+
+    ControllerSimProcess sim_a;
+    ControllerSimProcess sim_b;
+    std::unique_ptr<Quarvel_mdi> mdi;
+
+private:
+    std::array<TextTable, 2> saved_tables_;
+};
+
+TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOtherFileChanges)
+{
+    const PathCase cases[] = {
+        {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
+        {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
+        {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
+        {"reconnect to another controller within a tick", Path::Reconnect},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(file_a(), layout(3000));
+        write_file(file_b(), layout(1590));
+        quint16 port_a = 0;
+        ConnectWindow* connect = nullptr;
+        Boiler* b = nullptr;
+        open_on_b(port_a, connect, b);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(b->control(QStringLiteral("USR_Temp_Fumi"))->pos(), QPoint(106, 162)); // 1590, 2430
+
+        // F9, a drag, Apply; no F10.
+        QWidget* panel = b->control(QStringLiteral("Schema_caldaia_std"));
+        key(panel, Qt::Key_F9);
+        QWidget* moved = b->control(QStringLiteral("USR_TIntern"));
+        const QPoint was = moved->pos();
+        drag(moved, 40, 50);
+        const QPoint placed = moved->pos();
+        ASSERT_TRUE(b->modo_edit());
+        ASSERT_NE(placed, was) << "the drag moved nothing";
+        qobject_cast<QPushButton*>(b->control(QStringLiteral("BT_Apply")))->click();
+        const Files before = schematic_files();
+
+        take_off_screen(c.path, b, connect, port_a);
+        ASSERT_FALSE(HasFatalFailure());
 
         const Files after = schematic_files();
         const QString name_b = QFileInfo(file_b()).fileName();
@@ -294,6 +312,65 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
             }
         }
         end_run();
+    }
+}
+
+// Controller B's own file is one the program cannot read whole. After an
+// applied edit and every path off screen, its bytes are still in the folder,
+// in place or kept aside under a name that says so, the user was told once
+// by the file's name, and A's file is as it was.
+TEST_F(LayoutPaths, AnUnreadableOwnFileIsNeverWrittenOverOnAnyPath)
+{
+    const QString text = QString::fromLatin1(layout(1590));
+    QByteArray nul = text.toLatin1();
+    nul.insert(nul.indexOf("TIntern"), QByteArray("\0\0", 2));
+    QByteArray damaged = text.toLatin1();
+    damaged.replace("[panel0]", "[panel0");
+    const auto utf16 = [&text](QStringConverter::Encoding e) { return QByteArray(QStringEncoder(e)(text)); };
+    const std::pair<const char*, QByteArray> files[] = {{"UTF-16LE without a mark", utf16(QStringConverter::Utf16LE)},
+                                                        {"UTF-16BE without a mark", utf16(QStringConverter::Utf16BE)},
+                                                        {"NUL bytes", nul},
+                                                        {"a damaged [panel0]", damaged}};
+    const PathCase cases[] = {
+        {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
+        {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
+        {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
+        {"reconnect to another controller within a tick", Path::Reconnect},
+    };
+    const QString name_b = QFileInfo(file_b()).fileName();
+    for (const auto& [file_name, bytes] : files) {
+        for (const PathCase& c : cases) {
+            SCOPED_TRACE(std::string(file_name) + ", " + c.name);
+            QDir(schematic_path()).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(schematic_path()));
+            write_file(file_a(), layout(3000));
+            write_file(file_b(), bytes);
+            notes.messages.clear();
+            quint16 port_a = 0;
+            ConnectWindow* connect = nullptr;
+            Boiler* b = nullptr;
+            open_on_b(port_a, connect, b);
+            ASSERT_FALSE(HasFatalFailure());
+            key(b->control(QStringLiteral("Schema_caldaia_std")), Qt::Key_F9);
+            drag(b->control(QStringLiteral("USR_TIntern")), 40, 50);
+            qobject_cast<QPushButton*>(b->control(QStringLiteral("BT_Apply")))->click();
+
+            take_off_screen(c.path, b, connect, port_a);
+            ASSERT_FALSE(HasFatalFailure());
+
+            const Files after = schematic_files();
+            QStringList holding;
+            for (auto it = after.cbegin(); it != after.cend(); ++it)
+                if (it.value() == bytes)
+                    holding << it.key();
+            ASSERT_EQ(holding.size(), 1) << QStringList(after.keys()).join(", ").toStdString();
+            if (holding[0] != name_b) {
+                EXPECT_TRUE(holding[0].startsWith(name_b + ".unreadable-")) << holding[0].toStdString();
+            }
+            EXPECT_EQ(after.value(QFileInfo(file_a()).fileName()), layout(3000));
+            EXPECT_EQ(notes.messages.filter(name_b).size(), 1) << notes.messages.join('\n').toStdString();
+            end_run();
+        }
     }
 }
 
