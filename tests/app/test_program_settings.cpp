@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
@@ -201,6 +202,44 @@ TEST_F(ProgramSettings, EveryEncodingGivesTheDataFolderAndTheValuesAsWritten) {
                 return;
         }
     }
+}
+
+// A settings file that is a symbolic link gets the settings through the link,
+// which stays; a read-only one keeps what it holds and the log says why.
+TEST_F(ProgramSettings, ALinkIsWrittenThroughAndAReadOnlyFileIsLeftAlone)
+{
+    const QByteArray mine = "[GLOBAL]\r\nMDI_MODE=0\r\n[Email]\r\nTo_Name=Mario Rossi\r\n";
+    const QString target = data_path("shared/quarvel-linked.ini");
+    write_file(target, mine);
+    ASSERT_TRUE(QDir().mkpath(program_folder()));
+    ASSERT_TRUE(QFile::link(target, settings()));
+    {
+        QProcess program;
+        ASSERT_TRUE(start(program));
+        ASSERT_TRUE(sigterm(program));
+    }
+    EXPECT_EQ(QFileInfo(settings()).symLinkTarget(), target) << "the link stays";
+    const QByteArray linked = read_file(target);
+    EXPECT_TRUE(linked.startsWith("\xEF\xBB\xBF[GLOBAL]\r\n")) << linked.toStdString();
+    EXPECT_TRUE(linked.contains("\r\nTo_Name=Mario Rossi\r\n")) << linked.toStdString();
+    ASSERT_TRUE(QFile::remove(settings()));
+
+    write_file(settings(), mine);
+    ASSERT_TRUE(QFile::setPermissions(settings(), QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        QProcess program;
+        ASSERT_TRUE(start(program));
+        ASSERT_TRUE(sigterm(program));
+    }
+    EXPECT_EQ(read_file(settings()), mine);
+    // Owner, group and others (the user's own bits depend on who runs the test).
+    const QFileDevice::Permissions mode = QFile::permissions(settings()) & ~QFileDevice::Permissions(0x0700);
+    EXPECT_EQ(mode, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    bool told = false;
+    for (const QString& line : program_log())
+        told = told || (line.contains(QLatin1String("read-only")) && line.contains(QLatin1String("quarvel.ini")));
+    EXPECT_TRUE(told) << program_log().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
