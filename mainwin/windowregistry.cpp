@@ -125,12 +125,20 @@ void scroll_in_frame(QWidget* window)
 
 // A frame that shows its window whole never grows wider than the window
 // area, also when the window later sizes itself (the boiler to its picture):
-// the close button at the right end of its title bar stays in sight.
+// the close button at the right end of its title bar stays in sight. When
+// the area becomes smaller than a frame, the frame is sized down to it and
+// the window scrolls inside it.
 void hold_to_area(QMdiSubWindow* frame, const QRect& room)
 {
-    if (qobject_cast<QScrollArea*>(frame->widget()) != nullptr)
-        return; // the window grows behind its scroll bars
-    frame->setMaximumWidth(room.isEmpty() ? QWIDGETSIZE_MAX : room.width());
+    auto* scroll = qobject_cast<QScrollArea*>(frame->widget());
+    if (scroll == nullptr)
+        frame->setMaximumWidth(room.isEmpty() ? QWIDGETSIZE_MAX : room.width());
+    if (room.isEmpty() || frame->isHidden() || frame->isMinimized() || frame->isMaximized() ||
+        room.contains(frame->geometry()))
+        return;
+    QWidget* window = scroll ? scroll->widget() : frame->widget();
+    if (window != nullptr)
+        resize_window_frame(window, window_outer_size(window));
 }
 
 // Runs an action whenever the watched widget is shown or changes size.
