@@ -198,6 +198,30 @@ TEST_F(EveryWindow, EveryChildWindowOpensWithItsCloseButtonInSight)
     EXPECT_EQ(problems, QStringList{}) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
+// A window open while the user makes the main window smaller keeps its title
+// bar and close button in the area, its content scrolling inside its frame.
+TEST_F(EveryWindow, EveryChildWindowKeepsItsCloseButtonInSightWhenTheMainWindowShrinks)
+{
+    start();
+    const QSize designed(twips_to_pixels(14340), twips_to_pixels(10695));
+    QStringList problems;
+    WindowRegistry& registry = window->finestre();
+    for (const QString& name : registry.names()) {
+        window->resize(designed);
+        process_pending_events();
+        QWidget* w = registry.show(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        process_pending_events();
+        window->resize(640, 480);
+        process_pending_events();
+        for (const QString& p : out_of_sight(name, w, window->mdi_area()))
+            problems.append(p);
+        registry.unload(name);
+        process_pending_events();
+    }
+    EXPECT_EQ(problems, QStringList{}) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
 // The boiler window sizes itself to its picture once the controller answers:
 // opened by the automatic connection in a main window smaller than designed,
 // or at the designed size, its frame stays inside the area with its close
