@@ -130,12 +130,11 @@ void scroll_in_frame(QWidget* window)
 // the window scrolls inside it.
 void hold_to_area(QMdiSubWindow* frame, const QRect& room)
 {
-    auto* scroll = qobject_cast<QScrollArea*>(frame->widget());
-    if (scroll == nullptr)
-        frame->setMaximumWidth(room.isEmpty() ? QWIDGETSIZE_MAX : room.width());
+    frame->setMaximumWidth(room.isEmpty() ? QWIDGETSIZE_MAX : room.width());
     if (room.isEmpty() || frame->isHidden() || frame->isMinimized() || frame->isMaximized() ||
         room.contains(frame->geometry()))
         return;
+    auto* scroll = qobject_cast<QScrollArea*>(frame->widget());
     QWidget* window = scroll ? scroll->widget() : frame->widget();
     if (window != nullptr)
         resize_window_frame(window, window_outer_size(window));

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -270,8 +271,9 @@ TEST_F(MainWindowWithChildren, ChildKeepsItsDesignedSizeWhenRestored)
 }
 
 // A window that sizes its own frame after it opened (the boiler to its
-// picture, a status window to its contents) is held to the window area's
-// width, so its close button stays in sight; it may still grow downwards.
+// picture, a status window to its contents) is held to the window area, so
+// its close button stays in sight; what does not fit scrolls inside its
+// frame.
 TEST_F(MainWindowWithChildren, AWindowThatWidensItsFrameKeepsItsCloseButtonInSight)
 {
     window->finestre().register_window("Grows", [] {
@@ -290,8 +292,10 @@ TEST_F(MainWindowWithChildren, AWindowThatWidensItsFrameKeepsItsCloseButtonInSig
     f->resize(room + 600, height + 900);
     process_pending_events();
     EXPECT_LE(f->width(), room) << "frame " << f->width() << " wide in an area of " << room;
-    EXPECT_EQ(f->height(), height + 900) << "the height is free: the area scrolls down to it";
-    EXPECT_EQ(w->parentWidget(), f);
+    const QRect area(QPoint(0, 0), window->mdi_area()->viewport()->size());
+    EXPECT_TRUE(area.contains(f->geometry())) << "frame " << f->height() << " high in an area of " << area.height();
+    EXPECT_NE(qobject_cast<QScrollArea*>(f->widget()), nullptr) << "the window scrolls inside its frame";
+    EXPECT_GT(w->height(), f->height()) << "the window keeps the height it was given";
 
     // A larger main window lets it be as wide as the larger area.
     window->resize(window->width() + 200, window->height());
