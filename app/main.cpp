@@ -54,6 +54,9 @@ int main(int argc, char* argv[])
     env.program_folder = QCoreApplication::applicationDirPath();
     env.current_folder = QDir::currentPath();
     env.command_line = command_line_text(arguments);
+    const QString platform = QGuiApplication::platformName();
+    env.unattended = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
+                     qEnvironmentVariableIsSet("QUARVEL_UNATTENDED");
 
     Quarvel_mdi window;
     close_on_signals(window);

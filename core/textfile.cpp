@@ -4,12 +4,12 @@
 #include "core/messages.h"
 #include "core/programlog.h"
 #include "core/programsettings.h"
+#include "core/readtext.h"
 #include "core/services.h"
 #include "core/unicodereader.h"
 #include "core/wholefile.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 LineArray righe_file = make_line_array(kRigheFileSize);
 
@@ -57,31 +57,69 @@ QList<QByteArray> ansi_items(const QByteArray& data)
     return items;
 }
 
-IniEncoding ini_encoding(const QByteArray& bytes)
-{
-    if (bytes.startsWith(QByteArray("\xEF\xBB\xBF", 3)))
-        return IniEncoding::Utf8;
-    if (bytes.startsWith(QByteArray("\xFF\xFE", 2)))
-        return IniEncoding::Utf16Le;
-    return IniEncoding::Ansi;
+QStringList ini_text_items(const QString& text) {
+    QStringList items;
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    bool line_start = true;
+    const auto at_line_end = [&](qsizetype p) {
+        return text[p] == QLatin1Char('\r') || text[p] == QLatin1Char('\n');
+    };
+    const auto at_item_end = [&](qsizetype p) { return text[p] == QLatin1Char(',') || at_line_end(p); };
+    while (pos < n) {
+        while (pos < n && text[pos] == QLatin1Char(' '))
+            ++pos;
+        if (pos >= n)
+            break;
+        QString item;
+        if (line_start && text[pos] == QLatin1Char(';')) {
+            const qsizetype start = pos;
+            while (pos < n && !at_line_end(pos))
+                ++pos;
+            item = text.mid(start, pos - start);
+        } else if (text[pos] == QLatin1Char('"')) {
+            // To the quote that closes it: a doubled quote is a quote of the text.
+            qsizetype close = pos + 1;
+            for (;;) {
+                close = text.indexOf(QLatin1Char('"'), close);
+                if (close < 0 || close + 1 >= n || text[close + 1] != QLatin1Char('"'))
+                    break;
+                close += 2;
+            }
+            if (close < 0) {
+                item = text.mid(pos) + QLatin1Char('"');
+                pos = n;
+            } else {
+                item = text.mid(pos, close + 1 - pos);
+                pos = close + 1;
+            }
+            // Whatever stands between the closing quote and the delimiter is dropped.
+            while (pos < n && !at_item_end(pos))
+                ++pos;
+        } else {
+            const qsizetype start = pos;
+            while (pos < n && !at_item_end(pos))
+                ++pos;
+            item = text.mid(start, pos - start);
+        }
+        if (pos < n) {
+            line_start = text[pos] != QLatin1Char(',');
+            if (text[pos] == QLatin1Char('\r') && pos + 1 < n && text[pos + 1] == QLatin1Char('\n'))
+                ++pos;
+            ++pos;
+        }
+        items.append(item);
+    }
+    return items;
 }
 
-QStringList ini_items(const QByteArray& bytes, int code_page)
-{
-    const IniEncoding encoding = ini_encoding(bytes);
-    QByteArray text = bytes;
-    if (encoding == IniEncoding::Utf8) {
-        text = bytes.mid(3);
-    } else if (encoding == IniEncoding::Utf16Le) {
-        // The same item rules over the text: it is cut where its UTF-8 form
-        // has a comma, a quote or a line end, all of them single bytes there.
-        QStringDecoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
-        text = QString(utf16(bytes.mid(2))).toUtf8();
-    }
-    QStringList items;
-    for (const QByteArray& item : ansi_items(text))
-        items.append(encoding == IniEncoding::Ansi ? decode_ansi(item, code_page) : QString::fromUtf8(item));
-    return items;
+QStringList ini_items(const QByteArray& bytes, int code_page) {
+    return ini_text_items(read_text(bytes, code_page).text);
+}
+
+bool ini_blank_or_comment(const QString& item) {
+    const QString t = item.trimmed();
+    return t.isEmpty() || t.startsWith(QLatin1Char(';'));
 }
 
 namespace {
@@ -165,11 +203,17 @@ QString get_field(const QString& section, const QString& key, const LineArray& l
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))
             break;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        // A line kept whole between double quotes gives its value exactly.
+        const bool quoted =
+            line.size() >= 2 && line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"'));
+        const QString text =
+            quoted ? line.mid(1, line.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
+                   : line;
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        if (line.left(eq).trimmed().toUpper() == wanted)
-            return line.mid(eq + 1).trimmed();
+        if (text.left(eq).trimmed().toUpper() == wanted)
+            return quoted ? text.mid(eq + 1) : text.mid(eq + 1).trimmed();
     }
     if (log_missing_key)
         write_log_program(QStringLiteral("ERROR (get_field): Varname: ") + wanted +
@@ -259,6 +303,18 @@ void IniWriter::value(const QString& key, const QString& value)
     const QString text = key + QLatin1Char('=') + value;
     // The reader keeps a comma only inside a quoted item, and an item is
     // quoted only when it starts with the quote: quote the whole line.
+    if (quoting_ == Quoting::Exact) {
+        const bool exact = !value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
+                           !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')) &&
+                           value == value.trimmed();
+        if (exact)
+            lines_.append(text);
+        else
+            lines_.append(QLatin1Char('"') +
+                          QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
+                          QLatin1Char('"'));
+        return;
+    }
     if (value.contains(QLatin1Char(',')))
         lines_.append(QLatin1Char('"') + text + QLatin1Char('"'));
     else

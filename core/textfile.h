@@ -26,16 +26,18 @@ int IMPORT_language_file(const QString& path);
 // The items of an ANSI text file under the sequential reader's rules.
 QList<QByteArray> ansi_items(const QByteArray& bytes);
 
-// How an ini-style file's bytes are text: behind the UTF-8 or the UTF-16LE
-// byte-order mark, or ANSI.
-enum class IniEncoding { Ansi, Utf8, Utf16Le };
-IniEncoding ini_encoding(const QByteArray& bytes);
-
-// The items of an ini-style file under the same rules, as text: a file that
-// starts with the UTF-8 byte-order mark is UTF-8, one that starts with the
-// UTF-16LE byte-order mark is UTF-16LE, any other file is ANSI text of the
-// given code page.
+// The items of a settings-style file the program reads and writes back whole,
+// its bytes taken as read_text takes them (UTF-16 or UTF-8 where they are,
+// else ANSI of the given code page). The item rules are those of the ANSI
+// reader, with three more that files the program wrote before never meet: a
+// line that starts with ";" is one comment item, commas and all; inside a
+// quoted item two double quotes stand for one; and a quoted item is kept with
+// its quotes, so get_field gives its value exactly as written.
 QStringList ini_items(const QByteArray& bytes, int code_page = 1252);
+QStringList ini_text_items(const QString& text);
+
+// An item that is no setting: an empty one or a comment.
+bool ini_blank_or_comment(const QString& item);
 
 // The value of key in section of lines (from index 1), or the default.
 QString get_field(const QString& section, const QString& key, const LineArray& lines,
@@ -55,11 +57,16 @@ QString campo_stringa(const QString& text, int n, const QString& separator);
 // Writes ini-style files the way the program's readers read them back: ANSI
 // (or UTF-8 behind its byte-order mark, where every character must survive),
 // CR LF line ends, and a line whose value holds a comma written whole between
-// double quotes so the comma survives.
+// double quotes so the comma survives. With Quoting::Exact (for files read
+// through ini_items) a value that the plain line would not give back as it is
+// (a comma, a double quote, a line end, blanks at either end) is written as
+// a whole quoted line with its double quotes doubled.
 class IniWriter {
 public:
     enum class Encoding { Ansi, Utf8WithBom };
-    explicit IniWriter(Encoding encoding = Encoding::Ansi) : encoding_(encoding) {}
+    enum class Quoting { Comma, Exact };
+    explicit IniWriter(Encoding encoding = Encoding::Ansi, Quoting quoting = Quoting::Comma)
+        : encoding_(encoding), quoting_(quoting) {}
 
     void section(const QString& name);
     void value(const QString& key, const QString& value);
@@ -71,5 +78,6 @@ public:
 
 private:
     Encoding encoding_;
+    Quoting quoting_;
     QStringList lines_;
 };

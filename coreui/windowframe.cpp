@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,6 +26,12 @@ QMdiSubWindow* mdi_frame(QWidget* window)
     return frame != nullptr && frame->widget() == scroll ? frame : nullptr;
 }
 
+std::function<void(QWidget*)>& frame_scroller()
+{
+    static std::function<void(QWidget*)> scroller;
+    return scroller;
+}
+
 } // namespace
 
 QWidget* window_frame(QWidget* window)
@@ -42,19 +49,65 @@ QSize frame_decoration(QWidget* window)
     return frame->size() - frame->widget()->size();
 }
 
+QSize window_outer_size(QWidget* window)
+{
+    return window->size() + frame_decoration(window);
+}
+
+void set_frame_scroller(std::function<void(QWidget* window)> scroller)
+{
+    frame_scroller() = std::move(scroller);
+}
+
 void resize_window_frame(QWidget* window, const QSize& outer)
 {
     QMdiSubWindow* frame = mdi_frame(window);
-    if (frame == nullptr || frame->widget() == window) {
-        window_frame(window)->resize(outer);
+    if (frame == nullptr) {
+        window->resize(outer);
         return;
+    }
+    const QMdiArea* area = frame->mdiArea();
+    const QRect room = area ? QRect(QPoint(0, 0), area->viewport()->size()) : QRect();
+    const QSize decoration = frame_decoration(window);
+    if (frame->widget() == window) {
+        const bool fits = room.isEmpty() || (outer.width() <= room.width() && outer.height() <= room.height());
+        if (fits || !frame_scroller()) {
+            frame->setGeometry(pulled_inside(QRect(frame->pos(), outer), room));
+            return;
+        }
+        frame_scroller()(window);
+        frame = mdi_frame(window);
+        if (frame == nullptr || frame->widget() == window) {
+            window_frame(window)->resize(outer);
+            return;
+        }
     }
     // The window keeps the whole size behind the scroll bars; the frame shows
     // as much of it as the window area holds, its title bar in sight.
-    window->resize(outer - frame_decoration(window));
-    const QMdiArea* area = frame->mdiArea();
-    const QRect room = area ? QRect(QPoint(0, 0), area->viewport()->size()) : QRect();
-    frame->setGeometry(pulled_inside(QRect(frame->pos(), outer), room));
+    window->resize(outer - decoration);
+    frame->setGeometry(pulled_inside(QRect(frame->pos(), with_scroll_bars(outer, room, frame)), room));
+}
+
+QSize with_scroll_bars(const QSize& outer, const QRect& room, const QWidget* frame)
+{
+    if (room.isEmpty())
+        return outer;
+    const int bar = frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, frame);
+    QSize size = outer;
+    bool wide = false;
+    bool tall = false;
+    // A bar for one way can make the other needed: twice over settles it.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!wide && size.width() > room.width()) {
+            wide = true;
+            size.rheight() += bar;
+        }
+        if (!tall && size.height() > room.height()) {
+            tall = true;
+            size.rwidth() += bar;
+        }
+    }
+    return size;
 }
 
 QRect pulled_inside(const QRect& wanted, const QRect& room)

@@ -105,6 +105,8 @@ bool scarica(Inet& inet, const QString& name, const QString& url)
         write_log_program(name + QStringLiteral("() = FAILURE"));
         return false;
     }
+    // The buffer's 300 lines, also after a settings file of more lines.
+    righe_ini = make_line_array(kRigheIniSize);
     convert_2_str_file(testo_scaricato(body), righe_ini);
     write_log_program(name + QStringLiteral("() = OK"));
     return true;

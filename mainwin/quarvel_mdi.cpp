@@ -397,6 +397,7 @@ bool Quarvel_mdi::avvio(const StartupEnvironment& env)
             applica_posizione(*place);
     } else {
         dati_programma_mancanti();
+        metti_da_parte_all_avvio(!env.unattended);
     }
     settings_status_ = status;
 
@@ -639,10 +640,17 @@ void Quarvel_mdi::applica_posizione(const WindowPlace& place)
 {
     // A place stored on a larger monitor, or on one no longer attached,
     // comes back inside the screen it is nearest to.
-    // A width or height of 0, below 0 or no number at all is no size: the
-    // designed one stands.
-    const int width = place.width > 0 ? place.width : kDesignWidth;
-    const int height = place.height > 0 ? place.height : kDesignHeight;
+    // A width or height of 0, below 0 or no number at all is no size, nor is
+    // one smaller than the menu and the status bar need or larger than any
+    // screen: the designed one stands.
+    const QSize least = minimumSizeHint();
+    const auto measure = [](int twips, int least_pixels, int designed) {
+        constexpr int kLargestPixels = 16384;
+        const int pixels = twips_to_pixels(twips);
+        return twips > 0 && pixels >= least_pixels && pixels <= kLargestPixels ? twips : designed;
+    };
+    const int width = measure(place.width, least.width(), kDesignWidth);
+    const int height = measure(place.height, least.height(), kDesignHeight);
     const QRect wanted(twips_to_pixels(place.left), twips_to_pixels(place.top), twips_to_pixels(width),
                        twips_to_pixels(height));
     const QScreen* on = QGuiApplication::screenAt(wanted.center());

@@ -3,6 +3,7 @@
 #include "core/boileroptions.h"
 #include "core/programlog.h"
 #include "core/programsettings.h"
+#include "core/readtext.h"
 #include "core/services.h"
 #include "core/signalsalarms.h"
 #include "core/texttable.h"
@@ -13,12 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
 DatiProgramma dati_programma;
@@ -154,7 +152,7 @@ IniWriter scrittore_dati_programma(const WindowPlace& window, const LineArray* p
     // UTF-8 behind its byte-order mark, so a Polish folder or a Cyrillic
     // password comes back as written; files without the mark still read as
     // Windows-1252.
-    IniWriter w(IniWriter::Encoding::Utf8WithBom);
+    IniWriter w(IniWriter::Encoding::Utf8WithBom, IniWriter::Quoting::Exact);
     w.section(QStringLiteral("GLOBAL"));
     w.value(QStringLiteral("MDI_TOP"), num(window.top));
     w.value(QStringLiteral("MDI_LEFT"), num(window.left));
@@ -218,40 +216,17 @@ IniWriter scrittore_dati_programma(const WindowPlace& window, const LineArray* p
     return w;
 }
 
-// Why the bytes are no text the reader can take, none when they are: a
-// byte-order mark it does not read, bytes that are no text of their
-// encoding, or NUL characters (UTF-16 without its mark, a binary file).
-std::optional<QString> non_leggibile(const QByteArray& bytes)
-{
-    if (bytes.startsWith(QByteArray("\xFE\xFF", 2)))
-        return QStringLiteral("UTF-16 big-endian text");
-    const IniEncoding encoding = ini_encoding(bytes);
-    if (encoding == IniEncoding::Utf8 || encoding == IniEncoding::Utf16Le) {
-        QStringDecoder decoder(encoding == IniEncoding::Utf8 ? QStringConverter::Utf8 : QStringConverter::Utf16LE,
-                               QStringConverter::Flag::Stateless);
-        const QString text = decoder(bytes.mid(encoding == IniEncoding::Utf8 ? 3 : 2));
-        if (decoder.hasError())
-            return encoding == IniEncoding::Utf8 ? QStringLiteral("bytes that are not UTF-8 after the UTF-8 mark")
-                                                 : QStringLiteral("bytes that are not UTF-16 after the UTF-16 mark");
-        if (text.contains(QChar(0)))
-            return QStringLiteral("NUL characters");
-        return std::nullopt;
-    }
-    if (bytes.contains('\0'))
-        return QStringLiteral("NUL bytes (text of another encoding, or no text)");
-    return std::nullopt;
-}
-
 struct FileOra {
     bool exists = false;
     bool readable = false;
+    bool too_long = false;
     QString why; // for a file that cannot be read
     LineArray lines;
 };
 
-// The settings file as it is now, read as the start-up reads it.
-FileOra file_ora(const QString& path)
-{
+// The settings file as it is now: its items from entry 1, when it can be
+// read and holds at most 300 settings (comments and empty lines are none).
+FileOra file_ora(const QString& path) {
     FileOra f;
     QFile file(path);
     f.exists = file.exists();
@@ -261,54 +236,58 @@ FileOra file_ora(const QString& path)
         f.why = file.errorString();
         return f;
     }
-    const QByteArray bytes = file.readAll();
-    if (const std::optional<QString> why = non_leggibile(bytes)) {
-        f.why = *why;
+    const ReadText text = read_text(file.readAll());
+    if (text.unreadable) {
+        f.why = *text.unreadable;
         return f;
     }
-    const QStringList items = ini_items(bytes);
-    if (items.size() > kRigheIniSize) {
+    const QStringList items = ini_text_items(text.text);
+    const auto settings = std::count_if(items.cbegin(), items.cend(),
+                                        [](const QString& item) { return !ini_blank_or_comment(item); });
+    if (settings > kRigheIniSize) {
+        f.too_long = true;
         f.why = QStringLiteral("more than %1 items").arg(kRigheIniSize);
         return f;
     }
     f.readable = true;
-    f.lines = make_line_array(static_cast<int>(items.size()));
+    f.lines = make_line_array(std::max(kRigheIniSize, static_cast<int>(items.size())));
     for (qsizetype i = 0; i < items.size(); ++i)
         f.lines[i + 1] = items.at(i);
     return f;
 }
 
-// A name beside the file that says what it is and that no file has yet.
-QString nome_da_parte(const QString& path)
-{
-    const QString base =
-        path + QStringLiteral(".unreadable-") + clock_service().local_now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
-        name = base + QStringLiteral("-%1").arg(n);
-    return name;
-}
+// Why the start-up could not read the file, for the user.
+QString motivo_non_letto;
 
 // Moves a settings file the program could not read out of the way of the
-// settings it is about to write, and tells the user. False when it could not
-// be moved: then nothing may be written over it.
-bool metti_da_parte(const QString& path, const QString& why, bool show)
-{
-    const QString aside = nome_da_parte(path);
-    const bool moved = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
-    const int error = errno;
+// settings it is about to write, and tells the user: in a box when show,
+// always in the log. False when it could not be moved: then nothing may be
+// written over it.
+bool metti_da_parte(const QString& path, const QString& why, bool show, const QString& who,
+                    const QString& then) {
+    const KeptAside k = keep_aside(path);
     const QString shown = QDir::toNativeSeparators(path);
     const QString text =
-        moved ? QStringLiteral("The settings file %1 could not be read (%2): it is kept as %3, and the settings of "
-                               "this run are written to a new %4.")
-                    .arg(shown, why, QDir::toNativeSeparators(aside), kSettingsFileName)
-              : QStringLiteral("The settings file %1 could not be read (%2) and could not be kept aside (%3): it is "
-                               "left as it is and the settings of this run are not written.")
-                    .arg(shown, why, QString::fromLocal8Bit(std::strerror(error)));
-    write_log_program(QStringLiteral("salva_dati_programma(): ") + text);
+        k.moved ? QStringLiteral("The settings file %1 could not be read (%2): it is kept as %3, and %4")
+                      .arg(shown, why, QDir::toNativeSeparators(k.aside), then)
+                : QStringLiteral(
+                      "The settings file %1 could not be read (%2) and could not be kept aside (%3): it is "
+                      "left as it is and the settings of this run are not written.")
+                      .arg(shown, why, k.reason);
+    write_log_program(who + QStringLiteral(": ") + text);
     if (show)
         notifier().message(text, kAppTitle);
-    return moved;
+    return k.moved;
+}
+
+// The file the settings go into: the file a symbolic link names, the link
+// itself staying.
+QString file_scritto(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath(); // through every link, where the file is
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
 } // namespace
@@ -374,34 +353,43 @@ int IMPORT_dati_programma(const QString& folder, SettingsFileStatus* status)
         return result;
     };
     righe_ini = make_line_array(kRigheIniSize);
+    motivo_non_letto.clear();
     const QString path = QDir(folder).filePath(kSettingsFileName);
-    QFile file(path);
-    if (!file.exists())
+    FileOra f = file_ora(path);
+    if (!f.exists)
         return done(SettingsFileStatus::Missing, 0);
-    if (!file.open(QIODevice::ReadOnly)) {
-        write_log_program(QStringLiteral("IMPORT_dati_programma(): unable to read ") + path + QStringLiteral(": ") +
-                          file.errorString());
-        return done(SettingsFileStatus::Unreadable, 0);
-    }
-    const QByteArray bytes = file.readAll();
-    if (const std::optional<QString> why = non_leggibile(bytes)) {
-        write_log_program(QStringLiteral("IMPORT_dati_programma(): unable to read ") + path + QStringLiteral(": ") +
-                          *why);
-        return done(SettingsFileStatus::Unreadable, 0);
-    }
-    const QStringList items = ini_items(bytes);
-    if (items.size() > kRigheIniSize) {
-        write_log_program(QStringLiteral("IMPORT_dati_programma(): more than %1 items in ").arg(kRigheIniSize) + path);
-        righe_ini = make_line_array(kRigheIniSize);
+    motivo_non_letto = f.why;
+    if (f.too_long) {
+        write_log_program(
+            QStringLiteral("IMPORT_dati_programma(): more than %1 items in ").arg(kRigheIniSize) + path);
         return done(SettingsFileStatus::TooLong, 0);
     }
-    for (qsizetype i = 0; i < items.size(); ++i)
-        righe_ini[i + 1] = items.at(i);
+    if (!f.readable) {
+        write_log_program(QStringLiteral("IMPORT_dati_programma(): unable to read ") + path +
+                          QStringLiteral(": ") + f.why);
+        return done(SettingsFileStatus::Unreadable, 0);
+    }
+    righe_ini = std::move(f.lines);
     return done(SettingsFileStatus::Read, kRigheIniSize);
 }
 
-std::optional<WindowPlace> carica_dati_programma(const WindowPlace& current)
-{
+bool metti_da_parte_all_avvio(bool show) {
+    const SettingsFileStatus letto = dati_programma.stato_lettura;
+    if (letto != SettingsFileStatus::Unreadable && letto != SettingsFileStatus::TooLong)
+        return false;
+    const QString path = QDir(program_settings.program_path).filePath(kSettingsFileName);
+    // Something else by that name (a folder) is left alone.
+    if (!QFileInfo(path).isFile())
+        return false;
+    if (!metti_da_parte(path, motivo_non_letto, show, QStringLiteral("IMPORT_dati_programma()"),
+                        QStringLiteral("the program runs on default settings.")))
+        return false;
+    // The file is out of the way: the end writes a new one.
+    dati_programma.stato_lettura = SettingsFileStatus::Missing;
+    return true;
+}
+
+std::optional<WindowPlace> carica_dati_programma(const WindowPlace& current) {
     const QString global = QStringLiteral("GLOBAL");
     std::optional<WindowPlace> place;
     const qint16 mode = campo_int16(global, QStringLiteral("MDI_MODE"), current.mode);
@@ -481,11 +469,26 @@ bool salva_dati_programma(const WindowPlace& window, bool show_failure)
     }
     if (ora.exists && file && (!ora.readable || !letto_all_avvio)) {
         const QString why = !ora.readable ? ora.why : QStringLiteral("at start-up");
-        if (!metti_da_parte(path, why, show_failure))
+        if (!metti_da_parte(path, why, show_failure, QStringLiteral("salva_dati_programma()"),
+                            QStringLiteral("the settings of this run are written to a new ") +
+                                kSettingsFileName + QLatin1Char('.')))
             return false;
     }
+    // A file the user made read-only keeps what it holds.
+    const QString target = file_scritto(path);
+    const QFileInfo target_info(target);
+    if (target_info.isFile() && !(target_info.permissions() & QFileDevice::WriteOwner)) {
+        const QString text =
+            QStringLiteral("The settings file %1 is read-only: the settings of this run are not "
+                           "written to it.")
+                .arg(QDir::toNativeSeparators(path));
+        write_log_program(QStringLiteral("salva_dati_programma(): ") + text);
+        if (show_failure)
+            notifier().message(text, kAppTitle);
+        return false;
+    }
     QString error;
-    if (scrittore_dati_programma(window, ora.readable ? &ora.lines : nullptr).save(path, true, &error)) {
+    if (scrittore_dati_programma(window, ora.readable ? &ora.lines : nullptr).save(target, true, &error)) {
         dati_programma.stato_lettura = SettingsFileStatus::Read; // the file is the program's own now
         return true;
     }

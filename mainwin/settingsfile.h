@@ -78,8 +78,16 @@ struct WindowPlace {
 };
 
 // Loads folder/quarvel.ini into righe_ini: 300 when read whole, 0 when the
-// file is missing, cannot be read or holds more than 300 items.
+// file is missing, cannot be read or holds more than 300 settings (comments
+// and empty lines are none; righe_ini holds them all, beyond 300 where there
+// are more).
 int IMPORT_dati_programma(const QString& folder, SettingsFileStatus* status = nullptr);
+
+// A settings file the start-up could not read is moved aside at once, and
+// the user told that the program runs on default settings: in a box when
+// show, always in the log. True when it was moved; the end then writes a new
+// file.
+bool metti_da_parte_all_avvio(bool show);
 
 // Reads every key of righe_ini into the settings. current is the window's
 // place now; the result is the place to give the window, none when the file
@@ -93,9 +101,9 @@ void dati_programma_mancanti();
 QByteArray testo_dati_programma(const WindowPlace& window);
 
 // Replaces program_path + "quarvel.ini" whole (owner-only: it holds the mail
-// password). A failure leaves the earlier file, is logged with the file and
-// the system's reason and, with show_failure, shown in a message box. False
-// on failure.
+// password), or the file it links to. A read-only file is not written. A
+// failure leaves the earlier file, is logged with the file and the system's
+// reason and, with show_failure, shown in a message box. False on failure.
 bool salva_dati_programma(const WindowPlace& window, bool show_failure = true);
 
 // True when the "-Q" text equals the maintenance text of the settings (case

@@ -14,6 +14,9 @@ struct StartupEnvironment {
     QString program_folder; // folder of the program's own file
     QString current_folder; // the current directory: the data folder unless told otherwise
     QString command_line;   // the text after the program's name
+    // Nobody sees the screen (no display, or the virtual one a script made):
+    // what the start-up finds is told in the log, not in a box.
+    bool unattended = false;
 };
 
 // The data sub-folders, in the order they are created.

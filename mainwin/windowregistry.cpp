@@ -111,14 +111,33 @@ protected:
     }
 };
 
+// A window its frame shows whole moves into a scroll area of that frame when
+// it grows beyond the window area (the boiler to its picture).
+void scroll_in_frame(QWidget* window)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (frame == nullptr || frame->widget() != window)
+        return;
+    auto* scrolled = new ScrolledWindow(window);
+    frame->setWidget(scrolled);
+    scrolled->show();
+}
+
 // A frame that shows its window whole never grows wider than the window
 // area, also when the window later sizes itself (the boiler to its picture):
-// the close button at the right end of its title bar stays in sight.
+// the close button at the right end of its title bar stays in sight. When
+// the area becomes smaller than a frame, the frame is sized down to it and
+// the window scrolls inside it.
 void hold_to_area(QMdiSubWindow* frame, const QRect& room)
 {
-    if (qobject_cast<QScrollArea*>(frame->widget()) != nullptr)
-        return; // the window grows behind its scroll bars
     frame->setMaximumWidth(room.isEmpty() ? QWIDGETSIZE_MAX : room.width());
+    if (room.isEmpty() || frame->isHidden() || frame->isMinimized() || frame->isMaximized() ||
+        room.contains(frame->geometry()))
+        return;
+    auto* scroll = qobject_cast<QScrollArea*>(frame->widget());
+    QWidget* window = scroll ? scroll->widget() : frame->widget();
+    if (window != nullptr)
+        resize_window_frame(window, window_outer_size(window));
 }
 
 // Runs an action whenever the watched widget is shown or changes size.
@@ -163,6 +182,7 @@ void place_over_area(QWidget* w, const QMdiArea* area)
 
 WindowRegistry::WindowRegistry(QMdiArea* area) : area_(area)
 {
+    set_frame_scroller(&scroll_in_frame);
     if (!area_)
         return;
     // The frames follow the window area as it changes size. The watcher goes
@@ -196,14 +216,14 @@ WindowRegistry::Entry* WindowRegistry::load(const QString& name)
         // Windows are laid out at a designed place and size; the frame keeps
         // them, also for a window first shown minimised and restored later.
         const QRect designed = w->geometry();
-        const QSize wanted = frame_size(designed.size(), area_);
+        const QSize whole = frame_size(designed.size(), area_);
         const QRect room = area_room(area_);
         const bool larger = !designed.isEmpty() && !room.isEmpty() &&
-                            (wanted.width() > room.width() || wanted.height() > room.height());
+                            (whole.width() > room.width() || whole.height() > room.height());
         e.frame = area_->addSubWindow(larger ? static_cast<QWidget*>(new ScrolledWindow(w)) : w);
         e.frame->setAttribute(Qt::WA_DeleteOnClose);
         if (!designed.isEmpty())
-            fit_frame(e.frame, designed, wanted);
+            fit_frame(e.frame, designed, larger ? with_scroll_bars(whole, room, e.frame) : whole);
         hold_to_area(e.frame, room);
     } else {
         w->setParent(area_->window(), Qt::Window);

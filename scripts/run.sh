@@ -26,6 +26,9 @@ exec 3< <(exec setsid Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/
 xvfb_pid=$!
 read -r display_no <&3
 export DISPLAY=":$display_no"
+# Nobody sees that display: what the start-up finds goes to the log, not into
+# a box that would wait there unseen.
+export QUARVEL_UNATTENDED=1
 "$app" "$@" &
 app_pid=$!
 # Ctrl+C, a TERM to this script or the hang-up of its terminal (closed, or

@@ -244,8 +244,11 @@ LayoutInputs Boiler::layout_inputs() const
     in.state = o->isMinimized()   ? LayoutInputs::State::Minimised
                : o->isMaximized() ? LayoutInputs::State::Maximised
                                   : LayoutInputs::State::Normal;
-    in.window_width = px_to_twips(o->width());
-    in.window_height = px_to_twips(o->height());
+    // The window's whole size: in a small window area its frame shows part
+    // of it, the rest behind scroll bars.
+    const QSize whole = window_outer_size(const_cast<Boiler*>(this));
+    in.window_width = px_to_twips(whole.width());
+    in.window_height = px_to_twips(whole.height());
     in.tipo_scheda = scheda_connessa.tipo_scheda;
     in.link = connesso_TCP || connesso_RS485;
     in.maker = scheda_connessa.costruttore;
@@ -278,12 +281,12 @@ void Boiler::redraw_form()
         return;
     in_layout_ = true;
     for (int pass = 0; pass < 2; ++pass) {
-        const QSize before = outer()->size();
+        const QSize before = window_outer_size(this);
         const LayoutResult r = ::redraw_form(layout_inputs());
         if (!r.changed)
             break;
         apply_layout(r);
-        if (outer()->size() == before)
+        if (window_outer_size(this) == before)
             break;
     }
     in_layout_ = false;
@@ -295,9 +298,10 @@ void Boiler::apply_layout(const LayoutResult& r)
     control(QStringLiteral("Frame_IO"), 0)->setHidden(!r.full_panels);
     control(QStringLiteral("Frame_comandi"), 1)->setHidden(r.full_panels);
     control(QStringLiteral("Frame_IO"), 1)->setHidden(r.full_panels);
-    QWidget* o = outer();
+    // The frame routine sizes the window: its frame stays inside the window
+    // area, and a window larger than that scrolls.
     if (r.window_height)
-        o->resize(o->width(), twips_to_px(*r.window_height));
+        resize_window_frame(this, QSize(window_outer_size(this).width(), twips_to_px(*r.window_height)));
     QWidget* compact = control(QStringLiteral("Frame_comandi"), 1);
     compact->move(twips_to_px(r.comandi_compact.left), twips_to_px(r.comandi_compact.top));
     set_twips_geometry(control(QStringLiteral("Frame_IO"), 1),
@@ -310,7 +314,7 @@ void Boiler::apply_layout(const LayoutResult& r)
         show_picture(r);
     }
     if (r.window_width)
-        o->resize(twips_to_px(*r.window_width), o->height());
+        resize_window_frame(this, QSize(twips_to_px(*r.window_width), window_outer_size(this).height()));
 }
 
 void Boiler::show_picture(const LayoutResult& r)

@@ -3,11 +3,13 @@
 // whatever the file's encoding, whenever the user wrote it, and a file the
 // program cannot read is kept aside, never written over.
 
+#include "core/ansicodec.h"
 #include "core/wait.h"
 #include "tests/app/programfixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
@@ -122,22 +124,121 @@ TEST_F(ProgramSettings, NotepadUnicodeFileKeepsEveryKey)
         EXPECT_FALSE(line.contains(QLatin1String("Section: [GLOBAL] not found"))) << line.toStdString();
 }
 
-// A file the program cannot read is kept aside at the shut-down a signal
-// asks for, and the log tells where; no box waits at that end.
-TEST_F(ProgramSettings, AnUnreadableFileIsKeptAsideAtASignalsEnd)
-{
-    const QByteArray big_endian("\xFE\xFF\0[\0G\0L\0O\0B\0A\0L\0]\0\r\0\n\0M\0D\0I\0_\0M\0O\0D\0E\0=\0\x30\0\r\0\n", 46);
-    write_file(settings(), big_endian);
+// A file the program cannot read is kept aside as the program starts; with
+// no display to show a box on, the log tells where, and the end a signal asks
+// for writes a new file.
+TEST_F(ProgramSettings, AnUnreadableFileIsKeptAsideAtStartUpAndTheLogTellsIt) {
+    const QByteArray spoilt("\xEF\xBB\xBF[GLOBAL]\r\nMDI_MODE=\xC3\x28\r\n");
+    write_file(settings(), spoilt);
     QProcess program;
     ASSERT_TRUE(start(program));
-    ASSERT_TRUE(sigterm(program));
     const QStringList aside = QDir(program_folder()).entryList({"quarvel.ini.unreadable-*"}, QDir::Files);
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(read_file(QDir(program_folder()).filePath(aside.first())), big_endian);
-    EXPECT_TRUE(read_file(settings()).startsWith("\xEF\xBB\xBF[GLOBAL]\r\n"));
+    ASSERT_EQ(aside.size(), 1) << "kept aside at start-up";
+    EXPECT_EQ(read_file(QDir(program_folder()).filePath(aside.first())), spoilt);
     bool told = false;
     for (const QString& line : program_log())
-        told = told || line.contains(aside.first());
+        told = told || (line.contains(aside.first()) && line.contains(QLatin1String("default settings")));
+    EXPECT_TRUE(told) << program_log().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(sigterm(program));
+    EXPECT_EQ(QDir(program_folder()).entryList({"quarvel.ini.unreadable-*"}, QDir::Files), aside);
+    EXPECT_TRUE(read_file(settings()).startsWith("\xEF\xBB\xBF[GLOBAL]\r\n"));
+}
+
+// A settings file as a Linux editor, Notepad or an older program wrote it:
+// the data folder the user named is the one the program uses, and every
+// value comes back as written after a start and an end, and after a second
+// start and end of the file the program wrote.
+TEST_F(ProgramSettings, EveryEncodingGivesTheDataFolderAndTheValuesAsWritten) {
+    const QString folder = data_path(QString::fromUtf8("città")) + QLatin1Char('/');
+    const QStringList values{QStringLiteral("app_path=") + folder,
+                             QString::fromUtf8("SMTPHost=smtp.città.it"),
+                             QString::fromUtf8("From_Name=Caldaie Città")};
+    const QString text = QStringLiteral("[GLOBAL]\r\nMDI_MODE=0\r\n[PATH]\r\n") + values.at(0) +
+                         QStringLiteral("\r\n[Email]\r\n") + values.at(1) + QStringLiteral("\r\n") +
+                         values.at(2) + QStringLiteral("\r\n");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8 without a mark", text.toUtf8()},
+        {"UTF-8 behind its mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"Windows-1252", encode_ansi(text, 1252)},
+        {"UTF-16LE behind its mark", utf16le_with_mark(text)},
+    };
+    // The folders by that name in the test's folder: the one named, no other.
+    const auto data_folders = [&] { return QDir(dir.path()).entryList({"citt*"}, QDir::Dirs); };
+    const auto started_in_folder = [&](int times) {
+        QFile log(folder + QStringLiteral("Log_program/") +
+                  QDir(folder + QStringLiteral("Log_program")).entryList({"*.txt"}).value(0));
+        return log.open(QIODevice::ReadOnly) && log.readAll().count("* Start program*") >= times;
+    };
+    for (const Case& c : cases) {
+        QDir(folder).removeRecursively();
+        for (const QString& sub : data_folders())
+            QDir(data_path(sub)).removeRecursively();
+        write_file(settings(), c.bytes);
+        for (int run = 1; run <= 2; ++run) {
+            QProcess program;
+            start_program(program, {QStringLiteral("-W"), QStringLiteral("http://127.0.0.1:9")});
+            ASSERT_TRUE(program.waitForStarted(5000)) << c.what;
+            // Started in the folder named, or in another one made for it.
+            const bool started = wait_until(
+                [&] {
+                    return started_in_folder(run) || !data_folders().filter(QStringLiteral("Ã")).isEmpty();
+                },
+                30000);
+            EXPECT_TRUE(started && started_in_folder(run)) << c.what << ", start " << run << ": data folders "
+                                                           << data_folders().join(", ").toStdString();
+            ASSERT_TRUE(sigterm(program)) << c.what;
+            EXPECT_EQ(data_folders(), QStringList{QString::fromUtf8("città")}) << c.what << ", start " << run;
+            EXPECT_TRUE(QDir(folder).exists(QStringLiteral("Setups"))) << c.what << ", start " << run;
+            const QStringList written = written_lines();
+            for (const QString& value : values)
+                EXPECT_TRUE(written.contains(value))
+                    << c.what << ", start " << run << ": \"" << value.toStdString() << "\" not kept\n"
+                    << written.join(QLatin1Char('\n')).toStdString();
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// A settings file that is a symbolic link gets the settings through the link,
+// which stays; a read-only one keeps what it holds and the log says why.
+TEST_F(ProgramSettings, ALinkIsWrittenThroughAndAReadOnlyFileIsLeftAlone)
+{
+    const QByteArray mine = "[GLOBAL]\r\nMDI_MODE=0\r\n[Email]\r\nTo_Name=Mario Rossi\r\n";
+    const QString target = data_path("shared/quarvel-linked.ini");
+    write_file(target, mine);
+    ASSERT_TRUE(QDir().mkpath(program_folder()));
+    ASSERT_TRUE(QFile::link(target, settings()));
+    {
+        QProcess program;
+        ASSERT_TRUE(start(program));
+        ASSERT_TRUE(sigterm(program));
+    }
+    EXPECT_EQ(QFileInfo(settings()).symLinkTarget(), target) << "the link stays";
+    const QByteArray linked = read_file(target);
+    EXPECT_TRUE(linked.startsWith("\xEF\xBB\xBF[GLOBAL]\r\n")) << linked.toStdString();
+    EXPECT_TRUE(linked.contains("\r\nTo_Name=Mario Rossi\r\n")) << linked.toStdString();
+    ASSERT_TRUE(QFile::remove(settings()));
+
+    write_file(settings(), mine);
+    ASSERT_TRUE(QFile::setPermissions(settings(), QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        QProcess program;
+        ASSERT_TRUE(start(program));
+        ASSERT_TRUE(sigterm(program));
+    }
+    EXPECT_EQ(read_file(settings()), mine);
+    // Owner, group and others (the user's own bits depend on who runs the test).
+    const QFileDevice::Permissions mode = QFile::permissions(settings()) & ~QFileDevice::Permissions(0x0700);
+    EXPECT_EQ(mode, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    bool told = false;
+    for (const QString& line : program_log())
+        told = told || (line.contains(QLatin1String("read-only")) && line.contains(QLatin1String("quarvel.ini")));
     EXPECT_TRUE(told) << program_log().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -259,4 +259,58 @@ TEST_F(TextFiles, IniWriterRoundTripsCommas)
     EXPECT_EQ(get_field("GLOBAL", "plain", righe_file, "", true), "x");
 }
 
+// The items of a settings-style file: the ANSI reader's rules, with a comment
+// line kept whole, a quoted item kept with its quotes and a doubled quote
+// inside it read over.
+TEST(IniItems, ItemRules) {
+    const struct {
+        const char* input;
+        QStringList items;
+    } cases[] = {
+        {"form_caption=Clienti, data\r\n", {"form_caption=Clienti", "data"}},
+        {"\"To_Name=a, b\"\r\n", {"\"To_Name=a, b\""}},
+        {"\"Password_auth=pw,12\"\"3\"\r\nnext=1\r\n", {"\"Password_auth=pw,12\"\"3\"", "next=1"}},
+        {"; a comment, with a comma\r\nk=v\r\n", {"; a comment, with a comma", "k=v"}},
+        {"  ; indented, still a comment\r\n", {"; indented, still a comment"}},
+        {"k=v, ; after a comma\r\n", {"k=v", "; after a comma"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"\"open quote, to the end", {"\"open quote, to the end\""}},
+        {"\"\"\r\nx\r\n", {"\"\"", "x"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini_text_items(QString::fromUtf8(c.input)), c.items) << c.input;
+}
+
+// Whatever a value holds, the exact writer's line gives it back through the
+// items and get_field; a plain value keeps its plain line.
+TEST_F(TextFiles, ExactQuotingReadsEveryValueBack) {
+    const struct {
+        const char* value;
+        const char* line; // as written
+    } cases[] = {
+        {"plain", "K=plain"},
+        {"pw,12\"3", "\"K=pw,12\"\"3\""},
+        {"a\"b", "\"K=a\"\"b\""},
+        {",lead", "\"K=,lead\""},
+        {" blank", "\"K= blank\""},
+        {"trail ", "\"K=trail \""},
+        {"x=y;z", "K=x=y;z"},
+        {"\"", "\"K=\"\"\""},
+        {"two\r\nlines", "\"K=two\r\nlines\""},
+        {"", "K="},
+    };
+    for (const auto& c : cases) {
+        IniWriter w(IniWriter::Encoding::Utf8WithBom, IniWriter::Quoting::Exact);
+        w.section("S");
+        w.value("K", QString::fromUtf8(c.value));
+        w.value("Next", "n");
+        const QByteArray bytes = w.bytes();
+        EXPECT_EQ(bytes, "\xEF\xBB\xBF[S]\r\n" + QByteArray(c.line) + "\r\nNext=n\r\n") << c.value;
+        LineArray lines = make_line_array(0);
+        lines += ini_items(bytes);
+        EXPECT_EQ(get_field("S", "K", lines, "(missing)", true), QString::fromUtf8(c.value)) << c.value;
+        EXPECT_EQ(get_field("S", "Next", lines, "(missing)", true), "n") << c.value;
+    }
+}
+
 } // namespace

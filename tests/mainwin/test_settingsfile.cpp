@@ -1,3 +1,4 @@
+#include "core/readtext.h"
 #include "mainwin/commandline.h"
 #include "mainwin/settingsfile.h"
 
@@ -78,7 +79,9 @@ TEST_F(SettingsFile, ItemsFillTheBufferFromOne)
     write_ini("[GLOBAL]\r\nMDI_MODE=2\r\n\r\n\"To_Name=a, b\"\r\n");
     ASSERT_EQ(load(), 300);
     EXPECT_EQ(righe_ini.size(), 301);
-    EXPECT_EQ(righe_ini.mid(1, 5), (QStringList{"[GLOBAL]", "MDI_MODE=2", "", "To_Name=a, b", ""}));
+    // A quoted item keeps its quotes: get_field gives its value exactly.
+    EXPECT_EQ(righe_ini.mid(1, 5), (QStringList{"[GLOBAL]", "MDI_MODE=2", "", "\"To_Name=a, b\"", ""}));
+    EXPECT_EQ(get_field("GLOBAL", "To_Name", righe_ini, "", true), "a, b");
 }
 
 // ---------------------------------------------------------------- reading keys
@@ -522,8 +525,120 @@ TEST_F(SettingsFile, EveryCharacterSurvivesAndOldFilesReadAsWindows1252)
     EXPECT_EQ(dati_programma.email_cfg.From_Name, QString::fromUtf8("Caldaie «è»"));
 }
 
-TEST_F(SettingsFile, ServiceSecretsAreNeverLogged)
-{
+// Every text the program keeps in the file comes back as it was, whatever
+// characters it holds, and the lines of older files read as they always did.
+TEST_F(SettingsFile, EveryValueReadsBackAsWritten) {
+    const QStringList values{"pw,12\"3",   "a\"b",   ",lead",           " blank",   "x=y;z", "trailing ",
+                             "\"quoted\"", "a\"\"b", "; not a comment", "[GLOBAL]", "=",     "\"",
+                             ",",          "   "};
+    for (const QString& value : values) {
+        reset_main_state();
+        dati_programma.email_cfg.Password_auth = value;
+        dati_programma.email_cfg.To_Name = value;
+        dati_programma.Feature_Program = value;
+        program_settings.font_text_label = value;
+        ASSERT_TRUE(salva_dati_programma(kPlace));
+        reset_main_state();
+        program_settings.font_text_label.clear();
+        ASSERT_EQ(load(), 300) << value.toStdString();
+        carica_dati_programma({});
+        const std::string file = read_ini().toStdString();
+        EXPECT_EQ(dati_programma.email_cfg.Password_auth, value) << file;
+        EXPECT_EQ(dati_programma.email_cfg.To_Name, value) << file;
+        EXPECT_EQ(dati_programma.Feature_Program, value) << file;
+        EXPECT_EQ(program_settings.font_text_label, value) << file;
+        EXPECT_EQ(program_settings.DATABASE, "vormex.mdb") << "the next key is found: " << file;
+    }
+
+    // Lines as older files hold them read as before.
+    const struct {
+        const char* line;
+        const char* value;
+    } older[] = {
+        {"To_Name=Ufficio tecnico, sede Nord", "Ufficio tecnico"},
+        {"\"To_Name=Ufficio tecnico, sede Nord\"", "Ufficio tecnico, sede Nord"},
+        {"To_Name = spaced out  ", "spaced out"},
+        {"To_Name=a\"b", "a\"b"},
+        {"To_Name=\"in quotes\"", "\"in quotes\""},
+    };
+    for (const auto& o : older) {
+        reset_main_state();
+        read(QByteArray("[Email]\r\n") + o.line + "\r\nCc_Name=next\r\n");
+        EXPECT_EQ(dati_programma.email_cfg.To_Name, QString::fromUtf8(o.value)) << o.line;
+        EXPECT_EQ(dati_programma.email_cfg.Cc_Name, "next") << o.line;
+    }
+}
+
+// Comments and empty lines are no settings: a file of many of them and
+// fewer than 300 settings is read, and its comments are written back.
+TEST_F(SettingsFile, CommentsAndEmptyLinesAreNoItems) {
+    QByteArray text = "[GLOBAL]\r\nfont_text_combo=Arial\r\n";
+    for (int i = 0; i < 200; ++i)
+        text += "; line " + QByteArray::number(i) + ", with a comma\r\n\r\n";
+    text += "[Serial_ports]\r\n";
+    for (int i = 0; i < 210; ++i)
+        text += "; adapter " + QByteArray::number(i) + ", spare\r\n";
+    text += "4=/dev/ttyUSB0\r\n";
+    for (int i = 0; i < 290; ++i)
+        text += "k" + QByteArray::number(i) + "=v\r\n";
+    write_ini(text);
+    SettingsFileStatus status{};
+    ASSERT_EQ(load(&status), 300);
+    EXPECT_EQ(status, SettingsFileStatus::Read);
+    carica_dati_programma({});
+    EXPECT_EQ(program_settings.font_text_combo, "Arial");
+    ASSERT_TRUE(salva_dati_programma(kPlace));
+    const QByteArray written = read_ini();
+    EXPECT_TRUE(written.contains("\r\n; adapter 209, spare\r\n4=/dev/ttyUSB0\r\n"))
+        << "a comment with a comma stays one line";
+    EXPECT_FALSE(written.contains("\r\nspare\r\n"));
+
+    // 294 settings so far (section headers count): past 300 is still too many.
+    for (int i = 290; i < 297; ++i)
+        text += "k" + QByteArray::number(i) + "=v\r\n";
+    write_ini(text);
+    ASSERT_EQ(load(&status), 0);
+    EXPECT_EQ(status, SettingsFileStatus::TooLong);
+}
+
+// A settings file that is a symbolic link is written through it: the file it
+// names gets the settings, the link stays. A read-only one is not written,
+// and the user is told.
+TEST_F(SettingsFile, ALinkIsWrittenThroughAndAReadOnlyFileIsLeftAlone) {
+    const QString target = data_path("elsewhere/quarvel-linked.ini");
+    write_file(target, "[GLOBAL]\r\nMDI_MODE=0\r\n[Email]\r\nTo_Name=Mario\r\n");
+    ASSERT_TRUE(QFile::link(target, ini_path()));
+    ASSERT_EQ(load(), 300);
+    carica_dati_programma({});
+    EXPECT_EQ(dati_programma.email_cfg.To_Name, "Mario");
+    dati_programma.email_cfg.To_Name = "Luigi";
+    ASSERT_TRUE(salva_dati_programma(kPlace));
+    EXPECT_EQ(QFileInfo(ini_path()).symLinkTarget(), target) << "the link stays";
+    EXPECT_TRUE(read_file(target).contains("\r\nTo_Name=Luigi\r\n")) << read_file(target).toStdString();
+    EXPECT_TRUE(QDir(program_settings.program_path)
+                    .entryList({"*.unreadable-*"}, QDir::Files | QDir::System)
+                    .isEmpty());
+    ASSERT_TRUE(QFile::remove(ini_path()));
+
+    const QByteArray mine = "[GLOBAL]\r\nMDI_MODE=0\r\n[Email]\r\nTo_Name=Mario\r\n";
+    write_ini(mine);
+    ASSERT_TRUE(QFile::setPermissions(ini_path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::ReadOther));
+    ASSERT_EQ(load(), 300);
+    carica_dati_programma({});
+    dati_programma.email_cfg.To_Name = "Luigi";
+    notes.messages.clear();
+    EXPECT_FALSE(salva_dati_programma(kPlace));
+    EXPECT_EQ(read_ini(), mine);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(ini_path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages.at(0).contains(ini_path())) << notes.messages.at(0).toStdString();
+    EXPECT_TRUE(notes.messages.at(0).contains("read-only")) << notes.messages.at(0).toStdString();
+}
+
+TEST_F(SettingsFile, ServiceSecretsAreNeverLogged) {
     read("[Server_defaults]\r\nMaintenance_Q=mia-chiave\r\nPWD_CHG=\r\n");
     EXPECT_EQ(dati_programma.chiavi.chiave_Q, "mia-chiave");
     EXPECT_EQ(dati_programma.chiavi.PWD_CHG, "") << "an empty value is kept, not replaced by the default";
@@ -671,33 +786,41 @@ QMap<QString, QString> keys_of(const QStringList& items)
 TEST_F(SettingsFile, NotepadUnicodeFileIsReadWholeAndWrittenBack)
 {
     const QString text = QString::fromUtf8(kEveryKey);
-    write_ini(utf16le_with_mark(text));
-    program_settings.Unicode_Language.clear(); // as at start-up, where no "-L" sets it
-    SettingsFileStatus status{};
-    ASSERT_EQ(load(&status), 300);
-    EXPECT_EQ(status, SettingsFileStatus::Read);
-    const std::optional<WindowPlace> place = carica_dati_programma({});
-    ASSERT_TRUE(place.has_value());
-    EXPECT_EQ(*place, (WindowPlace{900, 1500, 15000, 11000, 0}));
-    EXPECT_EQ(dati_programma.email_cfg.SMTPHost, QString::fromUtf8("smtp.città.it"));
-    EXPECT_EQ(dati_programma.email_cfg.Password_auth, QString::fromUtf8("пароль"));
-    for (const QString& line : log_texts())
-        EXPECT_FALSE(line.contains(QLatin1String("not found"))) << line.toStdString();
+    for (const TextForm form : {TextForm::Utf16Le, TextForm::Utf16Be}) {
+        SCOPED_TRACE(form == TextForm::Utf16Le ? "UTF-16LE" : "UTF-16BE");
+        reset_main_state();
+        QFile::remove(ini_path());
+        write_ini(text_bytes(text, form));
+        program_settings.Unicode_Language.clear(); // as at start-up, where no "-L" sets it
+        SettingsFileStatus status{};
+        ASSERT_EQ(load(&status), 300);
+        EXPECT_EQ(status, SettingsFileStatus::Read);
+        const std::optional<WindowPlace> place = carica_dati_programma({});
+        ASSERT_TRUE(place.has_value());
+        EXPECT_EQ(*place, (WindowPlace{900, 1500, 15000, 11000, 0}));
+        EXPECT_EQ(dati_programma.email_cfg.SMTPHost, QString::fromUtf8("smtp.città.it"));
+        EXPECT_EQ(dati_programma.email_cfg.Password_auth, QString::fromUtf8("пароль"));
+        for (const QString& line : log_texts())
+            EXPECT_FALSE(line.contains(QLatin1String("not found"))) << line.toStdString();
 
-    ASSERT_TRUE(salva_dati_programma(*place));
-    const QMap<QString, QString> before = keys_of(ini_items("\xEF\xBB\xBF" + text.toUtf8()));
-    const QMap<QString, QString> after = keys_of(ini_items(read_ini()));
-    // Filled from the boiler option file at each connection, or kept in
-    // memory only: written, never read back.
-    const QStringList not_read_back{"[PATH]/CUSTOM_SIGNAL_FILE", "[PATH]/CUSTOM_ALARM_FILE", "[EMAIL]/BRECEIPT",
-                                    "[EMAIL]/BPOPLOGIN"};
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        EXPECT_EQ(after.value(it.key(), QStringLiteral("(missing)")), it.value()) << it.key().toStdString();
-    for (auto it = after.cbegin(); it != after.cend(); ++it)
-        EXPECT_TRUE(before.contains(it.key()) || not_read_back.contains(it.key())) << it.key().toStdString();
-    EXPECT_TRUE(QString::fromUtf8(read_ini()).contains(QLatin1String("; the USB adapter\r\n3=/dev/ttyUSB0\r\n")));
-    EXPECT_TRUE(QDir(program_settings.program_path).entryList({"quarvel.ini.*"}, QDir::Files).isEmpty())
-        << "a file the program read is not kept aside";
+        ASSERT_TRUE(salva_dati_programma(*place));
+        const QMap<QString, QString> before = keys_of(ini_items("\xEF\xBB\xBF" + text.toUtf8()));
+        const QMap<QString, QString> after = keys_of(ini_items(read_ini()));
+        // Filled from the boiler option file at each connection, or kept in
+        // memory only: written, never read back.
+        const QStringList not_read_back{"[PATH]/CUSTOM_SIGNAL_FILE", "[PATH]/CUSTOM_ALARM_FILE",
+                                        "[EMAIL]/BRECEIPT", "[EMAIL]/BPOPLOGIN"};
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(after.value(it.key(), QStringLiteral("(missing)")), it.value())
+                << it.key().toStdString();
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            EXPECT_TRUE(before.contains(it.key()) || not_read_back.contains(it.key()))
+                << it.key().toStdString();
+        EXPECT_TRUE(
+            QString::fromUtf8(read_ini()).contains(QLatin1String("; the USB adapter\r\n3=/dev/ttyUSB0\r\n")));
+        EXPECT_TRUE(QDir(program_settings.program_path).entryList({"quarvel.ini.*"}, QDir::Files).isEmpty())
+            << "a file the program read is not kept aside";
+    }
 }
 
 // A settings file the program cannot read is never replaced by the settings
@@ -711,7 +834,9 @@ TEST_F(SettingsFile, AFileTheProgramCannotReadIsKeptAsideAndTheUserTold)
     };
     const Case cases[] = {
         {"more than 300 items", items(301)},
-        {"UTF-16 big-endian", QByteArray("\xFE\xFF\0[\0G\0L\0O\0B\0A\0L\0]\0\r\0\n", 22)},
+        {"no text (NUL bytes)", QByteArray("\x7F"
+                                           "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                                           16)},
         {"UTF-16LE without its mark", utf16le_with_mark("[GLOBAL]\r\nMDI_LEFT=1500\r\n").mid(2)},
         {"not UTF-8 behind the UTF-8 mark", QByteArray("\xEF\xBB\xBF[GLOBAL]\r\nMDI_LEFT=\xC3\x28\r\n")},
     };

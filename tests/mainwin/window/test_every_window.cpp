@@ -8,6 +8,8 @@
 
 #include "mainwin/logointro.h"
 #include "tests/mainwin/window/startedmainwindow.h"
+#include "link/tcplink.h"
+#include "tests/support/controllersim.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -116,56 +118,165 @@ TEST_F(EveryWindow, EveryWindowOpensInsideTheWindowArea)
     EXPECT_EQ(outside, QStringList{}) << outside.join(QLatin1Char('\n')).toStdString();
 }
 
-// In the main window at its designed size (956 x 713) every child window opens
-// with its title bar and close button inside the window area, sized down to
-// the area where its design is larger, with scroll bars of its own for the
-// rest; none needs the area scrolled first.
+// What keeps a child window's title bar, close button or content out of the
+// user's reach in the window area: none for a window of its own.
+QStringList out_of_sight(const QString& name, QWidget* w, QMdiArea* area)
+{
+    QMdiSubWindow* frame = frame_of(w);
+    if (frame == nullptr)
+        return {};
+    QStringList out;
+    const QRect room(QPoint(0, 0), area->viewport()->size());
+    QStyleOptionTitleBar title;
+    title.initFrom(frame);
+    title.rect = QRect(0, 0, frame->width(), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame));
+    title.subControls = QStyle::SC_All;
+    title.titleBarFlags = frame->windowFlags();
+    const QRect close_button = frame->style()
+                                   ->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, frame)
+                                   .translated(frame->geometry().topLeft());
+    // What the frame cannot show is reached by the window's own scroll bars.
+    const bool cut = w->width() > frame->widget()->width() || w->height() > frame->widget()->height();
+    if (cut && !qobject_cast<QScrollArea*>(frame->widget()))
+        out.append(name + QStringLiteral(": cut off by its frame, with no scroll bars"));
+    // A frame that could show its window whole in the area hides none of it
+    // behind its scroll bars (a button half under the horizontal bar).
+    if (auto* scroll = qobject_cast<QScrollArea*>(frame->widget())) {
+        const QSize hidden = w->size() - scroll->viewport()->size();
+        if ((hidden.height() > 0 && frame->height() + hidden.height() <= room.height()) ||
+            (hidden.width() > 0 && frame->width() + hidden.width() <= room.width()))
+            out.append(QStringLiteral("%1: %2x%3 of it behind the scroll bars of a %4x%5 frame, area %6x%7")
+                           .arg(name)
+                           .arg(std::max(0, hidden.width()))
+                           .arg(std::max(0, hidden.height()))
+                           .arg(frame->width())
+                           .arg(frame->height())
+                           .arg(room.width())
+                           .arg(room.height()));
+    }
+    const QRect title_bar(frame->geometry().topLeft(), QSize(frame->width(), title.rect.height()));
+    if (!room.contains(title_bar) || close_button.isEmpty() || !room.contains(close_button) ||
+        !room.contains(frame->geometry()))
+        out.append(QStringLiteral("%1: frame %2,%3 %4x%5, close button at %6,%7, area %8x%9")
+                       .arg(name)
+                       .arg(frame->x())
+                       .arg(frame->y())
+                       .arg(frame->width())
+                       .arg(frame->height())
+                       .arg(close_button.x())
+                       .arg(close_button.y())
+                       .arg(room.width())
+                       .arg(room.height()));
+    return out;
+}
+
+// In the main window at its designed size (956 x 713), and at sizes smaller
+// than that, every child window opens whole inside the window area with its
+// title bar and close button, sized down to the area where its design is
+// larger, with scroll bars of its own for the rest; none needs the area
+// scrolled first.
 TEST_F(EveryWindow, EveryChildWindowOpensWithItsCloseButtonInSight)
 {
     start();
-    window->resize(twips_to_pixels(14340), twips_to_pixels(10695));
-    ASSERT_EQ(window->size(), QSize(956, 713));
-    process_pending_events();
-    QMdiArea* area = window->mdi_area();
-    QStringList out_of_sight;
+    QStringList problems;
+    for (const QSize size : {QSize(twips_to_pixels(14340), twips_to_pixels(10695)), QSize(1024, 768), QSize(800, 600),
+                             QSize(700, 500), QSize(640, 480)}) {
+        window->resize(size);
+        ASSERT_EQ(window->size(), size);
+        process_pending_events();
+        WindowRegistry& registry = window->finestre();
+        for (const QString& name : registry.names()) {
+            QWidget* w = registry.show(name);
+            ASSERT_NE(w, nullptr) << name.toStdString();
+            process_pending_events();
+            for (const QString& p : out_of_sight(name, w, window->mdi_area()))
+                problems.append(QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height()) + p);
+            registry.unload(name);
+            process_pending_events();
+        }
+    }
+    EXPECT_EQ(problems, QStringList{}) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// A window open while the user makes the main window smaller keeps its title
+// bar and close button in the area, its content scrolling inside its frame.
+TEST_F(EveryWindow, EveryChildWindowKeepsItsCloseButtonInSightWhenTheMainWindowShrinks)
+{
+    start();
+    const QSize designed(twips_to_pixels(14340), twips_to_pixels(10695));
+    QStringList problems;
     WindowRegistry& registry = window->finestre();
     for (const QString& name : registry.names()) {
+        window->resize(designed);
+        process_pending_events();
         QWidget* w = registry.show(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
         process_pending_events();
-        if (auto* frame = frame_of(w)) {
-            const QRect room(QPoint(0, 0), area->viewport()->size());
-            QStyleOptionTitleBar title;
-            title.initFrom(frame);
-            title.rect = QRect(0, 0, frame->width(),
-                               frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame));
-            title.subControls = QStyle::SC_All;
-            title.titleBarFlags = frame->windowFlags();
-            const QRect close_button =
-                frame->style()
-                    ->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, frame)
-                    .translated(frame->geometry().topLeft());
-            // What the frame cannot show is reached by the window's own scroll bars.
-            const bool cut = w->width() > frame->widget()->width() || w->height() > frame->widget()->height();
-            if (cut && !qobject_cast<QScrollArea*>(frame->widget()))
-                out_of_sight.append(name + QStringLiteral(": cut off by its frame, with no scroll bars"));
-            const QRect title_bar(frame->geometry().topLeft(), QSize(frame->width(), title.rect.height()));
-            if (!room.contains(title_bar) || close_button.isEmpty() || !room.contains(close_button))
-                out_of_sight.append(QStringLiteral("%1: frame %2,%3 %4x%5, close button at %6,%7, area %8x%9")
-                                        .arg(name)
-                                        .arg(frame->x())
-                                        .arg(frame->y())
-                                        .arg(frame->width())
-                                        .arg(frame->height())
-                                        .arg(close_button.x())
-                                        .arg(close_button.y())
-                                        .arg(room.width())
-                                        .arg(room.height()));
-        }
+        window->resize(640, 480);
+        process_pending_events();
+        for (const QString& p : out_of_sight(name, w, window->mdi_area()))
+            problems.append(p);
         registry.unload(name);
         process_pending_events();
     }
-    EXPECT_EQ(out_of_sight, QStringList{}) << out_of_sight.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(problems, QStringList{}) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The boiler window sizes itself to its picture once the controller answers:
+// opened by the automatic connection in a main window smaller than designed,
+// or at the designed size, its frame stays inside the area with its close
+// button in sight, and the picture scrolls.
+TEST_F(EveryWindow, TheBoilerWindowOfTheAutomaticConnectionKeepsItsCloseButtonInSight)
+{
+    ControllerSimProcess sim;
+    const quint16 port = sim.start(QStringLiteral(
+        "login firmware=2.74 protocol=1.5.3 serial=0011223344AA maker=4 model=2 type=15 recipes=5 rtc=30 "
+        "events=20 datalog=10 ain=4 aout=2 features=0x00 rs485=3 valves=2 devregs=6 ro=1234\n"));
+    ASSERT_NE(port, 0);
+    // A first start makes the local database; the customer goes into it.
+    start();
+    ASSERT_TRUE(localdb_available());
+    ASSERT_TRUE(LocalDb::exec(QStringLiteral("INSERT INTO customer (codice, Nome, Cognome, Indir, CAP, Citta, Telf, "
+                                             "Telc, Email, QVIP, QVSMS, QVEmail, Passwd_RO, Nota) VALUES (7, 'Rossi', "
+                                             "'', '', '', '', '', '', '', ?, '', '', '1234', '')"),
+                              {QStringLiteral("127.0.0.1:%1").arg(port)})
+                    .ok);
+    window->close();
+    window.reset();
+    chiudi_db();
+    reset_main_state();
+    QStringList problems;
+    for (const QByteArray& size : {QByteArray("MDI_WIDTH=10500\r\nMDI_HEIGHT=7500"),
+                                   QByteArray("MDI_WIDTH=14340\r\nMDI_HEIGHT=10695")}) {
+        write_file(data_path("prog/quarvel.ini"),
+                   "[GLOBAL]\r\nMDI_TOP=0\r\nMDI_LEFT=0\r\n" + size + "\r\nMDI_MODE=0\r\n[PATH]\r\napp_path=" +
+                       current_folder.toUtf8() + "/\r\n");
+        window = std::make_unique<Quarvel_mdi>();
+        start(QStringLiteral("-C 7"));
+        QWidget* boiler = nullptr;
+        // Drawn once its picture is on show: it is then wider than its panels.
+        const bool drawn = wait_until(
+            [&] {
+                boiler = window->finestre().loaded(QStringLiteral("Boiler"));
+                return boiler != nullptr && boiler->width() > 700;
+            },
+            20000);
+        ASSERT_TRUE(drawn) << size.constData() << ": the boiler window shows no picture ("
+                           << (boiler ? QStringLiteral("%1x%2").arg(boiler->width()).arg(boiler->height()).toStdString()
+                                      : std::string("not open"))
+                           << ", link " << (connesso_TCP ? "up" : "down") << ")\n"
+                           << log_texts().join(QLatin1Char('\n')).toStdString();
+        process_pending_events();
+        for (const QString& p : out_of_sight(QStringLiteral("Boiler"), boiler, window->mdi_area()))
+            problems.append(QString::fromLatin1(size).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) +
+                            QStringLiteral(": ") + p);
+        window->close();
+        window.reset();
+        chiudi_db();
+        reset_identity_state();
+        reset_cliente_corrente();
+    }
+    EXPECT_EQ(problems, QStringList{}) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 // In the main window at its designed size every child window, whether it sits

@@ -5,14 +5,19 @@
 
 #include "core/localdb.h"
 #include "core/messages.h"
+#include "notices/emailsetup.h"
 
 #include "tests/mainwin/mainwinfixture.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -266,8 +271,9 @@ TEST_F(MainWindowWithChildren, ChildKeepsItsDesignedSizeWhenRestored)
 }
 
 // A window that sizes its own frame after it opened (the boiler to its
-// picture, a status window to its contents) is held to the window area's
-// width, so its close button stays in sight; it may still grow downwards.
+// picture, a status window to its contents) is held to the window area, so
+// its close button stays in sight; what does not fit scrolls inside its
+// frame.
 TEST_F(MainWindowWithChildren, AWindowThatWidensItsFrameKeepsItsCloseButtonInSight)
 {
     window->finestre().register_window("Grows", [] {
@@ -286,8 +292,10 @@ TEST_F(MainWindowWithChildren, AWindowThatWidensItsFrameKeepsItsCloseButtonInSig
     f->resize(room + 600, height + 900);
     process_pending_events();
     EXPECT_LE(f->width(), room) << "frame " << f->width() << " wide in an area of " << room;
-    EXPECT_EQ(f->height(), height + 900) << "the height is free: the area scrolls down to it";
-    EXPECT_EQ(w->parentWidget(), f);
+    const QRect area(QPoint(0, 0), window->mdi_area()->viewport()->size());
+    EXPECT_TRUE(area.contains(f->geometry())) << "frame " << f->height() << " high in an area of " << area.height();
+    EXPECT_NE(qobject_cast<QScrollArea*>(f->widget()), nullptr) << "the window scrolls inside its frame";
+    EXPECT_GT(w->height(), f->height()) << "the window keeps the height it was given";
 
     // A larger main window lets it be as wide as the larger area.
     window->resize(window->width() + 200, window->height());
@@ -472,8 +480,106 @@ TEST_F(MainWindow, OverLongSettingsFileIsKeptAsideAndTheUserTold)
     EXPECT_EQ(count("Program terminated correct"), 1);
 }
 
-TEST_F(MainWindow, UnreadableSettingsFileIsLeftUntouched)
-{
+// Types a text into a box as the keyboard does: the box takes the focus, its
+// text is selected and every character is a key press and release.
+void type_into(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    for (const QChar c : text) {
+        const int key = c.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(box, &release);
+    }
+}
+
+// What the user types into the e-mail window is in the settings file at the
+// end and in the window again after the next start, whatever characters it
+// holds: every value in every box, a round at a time.
+TEST_F(MainWindow, EveryValueTypedInTheEmailWindowComesBackAfterARestart) {
+    const QStringList values{"pw,12\"3", "a\"b", ",lead", " blank", "x=y;z"};
+    const QStringList boxes{"txtPassword", "txtServer", "txtFromName", "txtToName", "txtCcName"};
+    const auto email_box = [&](const QString& name) {
+        QWidget* email = window->finestre().show(kEmailWindow);
+        return email ? email->findChild<QLineEdit*>(name) : nullptr;
+    };
+    for (qsizetype round = 0; round < values.size(); ++round) {
+        const auto value_of = [&](qsizetype box) { return values.at((box + round) % values.size()); };
+        window = std::make_unique<Quarvel_mdi>();
+        start();
+        window->Timer_intro_Timer(); // the splash ends: the window takes input
+        for (qsizetype b = 0; b < boxes.size(); ++b) {
+            QLineEdit* box = email_box(boxes.at(b));
+            ASSERT_NE(box, nullptr) << boxes.at(b).toStdString();
+            type_into(box, value_of(b));
+            ASSERT_EQ(box->text(), value_of(b));
+        }
+        window->close();
+        window.reset();
+        reset_main_state();
+
+        window = std::make_unique<Quarvel_mdi>();
+        start();
+        for (qsizetype b = 0; b < boxes.size(); ++b) {
+            QLineEdit* box = email_box(boxes.at(b));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), value_of(b))
+                << boxes.at(b).toStdString() << " after a restart; the file:\n"
+                << read_ini().toStdString();
+        }
+        window->close();
+        window.reset();
+        reset_main_state();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A settings file the program cannot read is kept aside as the program
+// starts, and the user is told then, in a box that names the file kept aside
+// and says the program runs on default settings; the end writes a new file
+// and tells nothing more.
+TEST_F(MainWindow, AnUnreadableSettingsFileIsKeptAsideAndToldAtStartUp) {
+    QByteArray too_long = "[GLOBAL]\r\n";
+    for (int i = 0; i < 301; ++i)
+        too_long += "k" + QByteArray::number(i) + "=v\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"more than 300 settings", too_long},
+        {"no text (NUL bytes)", QByteArray("\x7F"
+                                           "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                                           16)},
+        {"not UTF-8 behind the UTF-8 mark", QByteArray("\xEF\xBB\xBF[GLOBAL]\r\nMDI_LEFT=\xC3\x28\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir prog(program_folder);
+        for (const QString& n : prog.entryList(QDir::Files))
+            prog.remove(n);
+        notes.messages.clear();
+        write_ini(c.bytes);
+        window = std::make_unique<Quarvel_mdi>();
+        start();
+        const QStringList aside = prog.entryList({"quarvel.ini.unreadable-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << "kept aside at start-up";
+        EXPECT_EQ(read_file(prog.filePath(aside.at(0))), c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(ini_path()));
+        ASSERT_EQ(notes.messages.size(), 1) << "told at start-up";
+        EXPECT_TRUE(notes.messages.at(0).contains(aside.at(0))) << notes.messages.at(0).toStdString();
+        EXPECT_TRUE(notes.messages.at(0).contains("default settings")) << notes.messages.at(0).toStdString();
+        window->close();
+        window.reset();
+        reset_main_state();
+        EXPECT_EQ(notes.messages.size(), 1) << "nothing more at the end";
+        EXPECT_EQ(prog.entryList({"quarvel.ini.unreadable-*"}, QDir::Files).size(), 1);
+        EXPECT_TRUE(read_ini().contains("DATABASE=vormex.mdb\r\n"));
+    }
+}
+
+TEST_F(MainWindow, UnreadableSettingsFileIsLeftUntouched) {
     ASSERT_TRUE(QDir().mkdir(ini_path()));
     start();
     window->close();
@@ -501,15 +607,23 @@ TEST_F(MainWindow, NoSizeInTheSettingsFileGivesTheDesignedSize)
     };
     const QSize designed = started_with("14340", "10695");
     const QSize given(twips_to_pixels(6000), twips_to_pixels(4500));
+    // Sizes smaller than the menu needs (300 x 200 twips is 20 x 13 pixels)
+    // and absurd ones ("1e9" reads as 1) are no sizes either.
     const struct {
         const char* width;
         const char* height;
-    } cases[] = {{"0", "0"}, {"-9000", "-6000"}, {"abc", "x1"}, {"", ""}, {"0", "4500"}, {"6000", "-1"}};
+        bool width_kept;
+        bool height_kept;
+    } cases[] = {{"0", "0", false, false},     {"-9000", "-6000", false, false},
+                 {"abc", "x1", false, false},  {"", "", false, false},
+                 {"0", "4500", false, true},   {"6000", "-1", true, false},
+                 {"300", "200", false, false}, {"1e9", "1e9", false, false},
+                 {"6000", "200", true, false}, {"999999999", "4500", false, true}};
     for (const auto& c : cases) {
         const std::string what = std::string("MDI_WIDTH=") + c.width + " MDI_HEIGHT=" + c.height;
         const QSize size = started_with(c.width, c.height);
-        EXPECT_EQ(size.width(), QByteArray(c.width).toInt() > 0 ? given.width() : designed.width()) << what;
-        EXPECT_EQ(size.height(), QByteArray(c.height).toInt() > 0 ? given.height() : designed.height()) << what;
+        EXPECT_EQ(size.width(), c.width_kept ? given.width() : designed.width()) << what;
+        EXPECT_EQ(size.height(), c.height_kept ? given.height() : designed.height()) << what;
     }
 }
 

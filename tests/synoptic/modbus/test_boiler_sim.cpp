@@ -2,6 +2,7 @@
 // the controller simulator is up: the window shows the simulator's values,
 // and empties itself once the simulator goes away.
 
+#include "coreui/windowframe.h"
 #include "mainwin/quarvel_mdi.h"
 #include "mainwin/logointro.h"
 
@@ -196,7 +197,7 @@ TEST_F(BoilerSim, LayoutSurvivesCloseAndReconnect)
     };
     const auto close_boiler = [&] {
         QPointer<Boiler> closed = boiler;
-        boiler->parentWidget()->close();
+        window_frame(boiler)->close();
         ASSERT_TRUE(wait_until([&closed] { return closed.isNull(); }, 5000));
     };
     // The data sub-folder the start-up makes, and a picture in it.

@@ -5,6 +5,7 @@
 // with different serials: the move reaches the file of the controller it was
 // made on, and no other file of the schematic folder changes.
 
+#include "coreui/windowframe.h"
 #include "mainwin/programend.h"
 #include "mainwin/quarvel_mdi.h"
 
@@ -203,7 +204,7 @@ protected:
             EXPECT_EQ(log_texts().count("Program terminated correct"), ends_before + 1);
             break;
         case Path::WindowClose: {
-            auto* frame = qobject_cast<QMdiSubWindow*>(b->parentWidget());
+            auto* frame = qobject_cast<QMdiSubWindow*>(window_frame(b));
             ASSERT_NE(frame, nullptr);
             QAction* close = nullptr;
             for (QAction* a : frame->systemMenu()->actions())
