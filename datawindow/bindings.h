@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // A field without a register is never written.
@@ -61,6 +62,9 @@ struct FieldBinding {
     const bool* permission = nullptr;    // enables the field when true; nullptr: always enabled
     bool permission_pid_only = false;    // the flag applies only with PID loops
     bool guarded = false;                // the write passes the window's gate first
+    // The register values a typed entry may give (a clock's hours, a time
+    // zone); nothing: any the register holds.
+    std::optional<std::pair<int, int>> range;
     // The raw value of the field in the controller's record or the imported copy.
     std::function<qint16(DataSource)> value;
 };

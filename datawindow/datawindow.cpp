@@ -57,9 +57,6 @@ bool edits_text(const QKeyEvent* key)
            key->matches(QKeySequence::DeleteEndOfLine);
 }
 
-// The refusal the drag-and-drop panel shows, until a drop writes.
-bool refusal_on_panel = false;
-
 } // namespace
 
 DropTarget::DropTarget(DataWindow* owner) : QLabel(owner), owner_(owner)
@@ -498,8 +495,10 @@ std::optional<qint16> DataWindow::written_value(QWidget* field, const FieldBindi
             return std::nullopt;
         return static_cast<qint16>(index);
     }
-    if (auto* box = qobject_cast<QLineEdit*>(field))
-        return entry_value(box->text(), form_for(b, steam()).write, display_separator());
+    if (auto* box = qobject_cast<QLineEdit*>(field)) {
+        const FieldForm& form = form_for(b, steam());
+        return entry_value(box->text(), form.write, display_separator(), form.keys != KeyFamily::Whole, form.unit);
+    }
     return std::nullopt;
 }
 
@@ -525,25 +524,30 @@ void DataWindow::field_left(QWidget* field)
     }
     const int reg = register_of(field, *b, false);
     const std::optional<qint16> value = reg == kNoRegister ? std::nullopt : written_value(field, *b);
-    if (value && *value != kNoData) {
-        form_cmd_to_slave(6, reg, *value, b->guarded, true);
+    const bool in_range = value && (!b->range || (*value >= b->range->first && *value <= b->range->second));
+    if (value && *value != kNoData && in_range) {
+        form_cmd_to_slave(write_code(field), reg, *value, b->guarded, true);
         edits_->disarm();
         return;
     }
     edits_->disarm();
     // A refused entry: said, and the device's value shown again.
     if (reg != kNoRegister && !dati_da_file())
-        set_status_panel(kDropStatusPanel, refused_entry_word(field, reg));
+        say_refusal(value && !in_range ? out_of_range_word(field, reg, *b->range) : refused_entry_word(field, reg));
     restore_field(field);
 }
 
 QString DataWindow::refused_entry_word(QWidget* field, int reg)
 {
     if (auto* box = qobject_cast<QLineEdit*>(field))
-        return QStringLiteral("Register %1 not written: \"%2\" is not a value the register can hold")
-            .arg(reg)
-            .arg(box->text().trimmed());
+        return not_a_value_word(QString::number(reg), box->text());
     return QStringLiteral("Register %1 not written: no entry chosen").arg(reg);
+}
+
+QString DataWindow::out_of_range_word(QWidget* field, int reg, std::pair<int, int> range)
+{
+    const auto* box = qobject_cast<QLineEdit*>(field);
+    return outside_range_word(reg, box ? box->text() : QString(), range.first, range.second);
 }
 
 void DataWindow::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs)
@@ -573,8 +577,7 @@ bool DataWindow::drop_from(QWidget* source)
         return false;
     if (const std::optional<QString> refusal = drop_refusal(source, *b)) {
         drop_refused_ = *refusal;
-        set_status_panel(kDropStatusPanel, *refusal);
-        refusal_on_panel = true;
+        say_refusal(*refusal);
         return false;
     }
     const int reg = register_of(source, *b, true);
@@ -585,18 +588,14 @@ bool DataWindow::drop_from(QWidget* source)
         drop_refused_ = QStringLiteral("Register %1 not written: the field's value does not fit it, or the "
                                        "controller's other byte of it is not known")
                             .arg(reg);
-        set_status_panel(kDropStatusPanel, drop_refused_);
+        say_refusal(drop_refused_);
         return false;
     }
     drop_refused_.clear();
     wait_msg_->show();
-    const bool queued = queue_write(setup_.target, 6, reg, *value);
+    // A write that goes out ends what an earlier refusal told, in any window.
+    const bool queued = queue_write(setup_.target, write_code(source), reg, *value);
     setup_.cells.ask();
-    // A drop that writes ends what an earlier refusal told, in any window.
-    if (queued && refusal_on_panel) {
-        set_status_panel(kDropStatusPanel, QString());
-        refusal_on_panel = false;
-    }
     return queued;
 }
 

@@ -54,8 +54,10 @@
 // there and the link is down; give the cells their after-redraw values and
 // hide "Wait..."; apply the edit permissions.
 //
-// What is never written: a field without a register, a text without a number,
-// a value outside 16 bits, the no-data value, a list without a selection,
+// What is never written: a field without a register, a text that is not one
+// number as a whole (its unit aside), a negative number in a box that takes
+// no minus, a value outside 16 bits or outside the field's range, the no-data
+// value, a list without a selection,
 // anything while the window's link is down, anything typed while the window
 // shows the file, a field the user did not edit (tabbed through, redrawn,
 // refused), and a field that still has the focus when the window is closed
@@ -65,7 +67,10 @@
 // or an entry chosen in a list other than the one it showed; a read never
 // redraws the field the user is in, and a field left without an edit, or
 // whose edit was refused or dropped, shows the source's value again
-// (editdiscipline.h). A refused entry or drop is said on the status bar.
+// (editdiscipline.h). A refused entry or drop is said on the status bar
+// (say_refusal, writepath.h) until a write goes out. A field with one byte of
+// a shared register writes that byte alone (write_code); the write reads the
+// register when it is sent and keeps the controller's other byte.
 
 #include "datawindow/bindings.h"
 #include "datawindow/editdiscipline.h"
@@ -91,9 +96,6 @@ class QLineEdit;
 class QPushButton;
 class QTabBar;
 class DataWindow;
-
-// The status-bar panel that tells why a drop was refused.
-constexpr int kDropStatusPanel = 8;
 
 struct DataWindowSetup {
     QString timer_name = QStringLiteral("Timer_generali");
@@ -249,6 +251,10 @@ protected:
     // list's index); nothing when it cannot be written. Windows with fields of
     // their own kind (addresses, times) override it for those.
     virtual std::optional<qint16> written_value(QWidget* field, const FieldBinding& b) const;
+    // How a field's value is written: 6 (a whole register), or kWriteLowByte
+    // or kWriteHighByte for a field that has one byte of a shared register
+    // (its written_value is that byte).
+    virtual int write_code(QWidget*) const { return 6; }
     // Whether the value asked for is a drop's (else an edit's).
     bool dropping() const { return dropping_; }
     // The register a write of the field goes to, from the one in its Tag.
@@ -281,6 +287,7 @@ private:
     void draw_fields(DataSource source);
     void draw_field(size_t i, DataSource source);
     static QString refused_entry_word(QWidget* field, int reg);
+    static QString out_of_range_word(QWidget* field, int reg, std::pair<int, int> range);
     void draw_view(DataSource source);
     bool key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* key);
     void start_drag(QWidget* field);

@@ -2,6 +2,9 @@
 
 #include "datawindow/fieldkeys.h"
 #include "datawindow/optionlist.h"
+#include "datawindow/typedpaste.h"
+
+#include "coreui/windowframe.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,6 +21,11 @@ EditDiscipline::EditDiscipline(QWidget* window, Leave leave, Restore restore)
 void EditDiscipline::watch(QLineEdit* box)
 {
     connect(box, &QLineEdit::textEdited, this, [this, box] { arm(box); });
+    // What is pasted or dropped into the box passes its key filter as typing.
+    if (!box->property("typed_paste").toBool()) {
+        box->setProperty("typed_paste", true);
+        new TypedPaste(box);
+    }
 }
 
 void EditDiscipline::watch(OptionList* list)
@@ -62,8 +70,7 @@ bool EditDiscipline::left_by(QWidget* field, const QFocusEvent* event)
         return false;
     // The focus already sits where it goes: on the window's own frame the
     // field is held until it is clear whether the window stays.
-    QWidget* now = QApplication::focusWidget();
-    if (now && now != window_ && now->isAncestorOf(window_)) {
+    if (on_frame(QApplication::focusWidget())) {
         held_ = field;
         return false;
     }
@@ -71,6 +78,15 @@ bool EditDiscipline::left_by(QWidget* field, const QFocusEvent* event)
     if (in_use_ == field)
         in_use_ = nullptr;
     return true;
+}
+
+bool EditDiscipline::on_frame(const QWidget* now) const
+{
+    // The frame (its title bar) or what holds it. Whatever lies inside the
+    // frame (a scroll area around the window, the window itself) is in the
+    // window: the focus there has left the field.
+    const QWidget* frame = window_frame(window_);
+    return now && (now == frame || (now != window_ && now->isAncestorOf(frame)));
 }
 
 void EditDiscipline::restore(QWidget* field)
@@ -90,7 +106,7 @@ void EditDiscipline::focus_moved(QWidget* now)
         return;
     }
     // Still on the frame, or away from the program for a while.
-    if (!now || (now != window_ && now->isAncestorOf(window_)))
+    if (!now || on_frame(now))
         return;
     QWidget* field = held_;
     held_ = nullptr;

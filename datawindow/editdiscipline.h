@@ -24,7 +24,12 @@
 // press on the window's own frame (its title bar, whose close button closes
 // the window on the release) takes the focus from the field first: the field
 // is held then, and counts as left only when the focus goes on to another
-// control; closing or hiding the window drops it with its edit.
+// control; closing or hiding the window drops it with its edit. The focus
+// going to anything inside the frame that is no field (a scroll area around
+// the window, a frame of it, the window itself) leaves the field.
+//
+// What is pasted or dropped into a watched box goes in as typed, through the
+// box's key filter (typedpaste.h).
 
 #include <QObject>
 #include <QPointer>
@@ -78,6 +83,8 @@ protected:
 
 private:
     void focus_moved(QWidget* now);
+    // Whether the focus sits on the window's frame or beyond it, not in it.
+    bool on_frame(const QWidget* now) const;
     void drop_edit();
 
     QWidget* window_;

@@ -1,6 +1,7 @@
 #include "datawindow/entryvalue.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -41,6 +42,19 @@ Wide round_half_even(Wide m, int f, bool beyond)
     return q;
 }
 
+// What follows the number is a unit at most: no digit, sign or decimal
+// point of a second number.
+bool only_unit_after(const QString& text, int end, QChar separator)
+{
+    for (int i = end; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.') ||
+            c == separator)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<LeadingNumber> leading_number(const QString& text, QChar separator)
@@ -74,6 +88,7 @@ std::optional<LeadingNumber> leading_number(const QString& text, QChar separator
     }
     if (n.digits.isEmpty())
         return std::nullopt;
+    n.end = i;
     return n;
 }
 
@@ -92,7 +107,7 @@ double leading_value(const QString& text)
 std::optional<qint16> entry_value(const QString& text, WriteRule rule, QChar separator)
 {
     const std::optional<LeadingNumber> n = leading_number(text, separator);
-    if (!n)
+    if (!n || !only_unit_after(text, n->end, separator))
         return std::nullopt;
     QString whole = n->digits.left(n->digits.size() - n->fraction_digits);
     const QString all_fraction = n->digits.right(n->fraction_digits);
@@ -142,4 +157,17 @@ QChar display_separator()
 std::optional<qint16> entry_value(const QString& text, WriteRule rule)
 {
     return entry_value(text, rule, display_separator());
+}
+
+std::optional<qint16> entry_value(const QString& text, WriteRule rule, QChar separator, bool takes_minus,
+                                  const QString& unit)
+{
+    QString number = text.trimmed();
+    const QString shown_unit = unit.trimmed();
+    if (!shown_unit.isEmpty() && number.endsWith(shown_unit))
+        number.chop(shown_unit.size());
+    const std::optional<LeadingNumber> n = leading_number(number, separator);
+    if (!takes_minus && n && n->negative && n->digits.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return std::nullopt;
+    return entry_value(number, rule, separator);
 }

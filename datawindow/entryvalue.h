@@ -18,6 +18,7 @@ struct LeadingNumber {
     bool negative = false;
     QString digits;          // without sign or point, at least one digit
     int fraction_digits = 0; // how many of the digits follow the point
+    int end = 0;             // where the number (and the blanks after it) ends in the text
 };
 
 // The number at the start of text: blanks are skipped, then an optional sign,
@@ -34,6 +35,13 @@ double leading_value(const QString& text);
 QChar display_separator();
 
 // The register value of a typed text; separator is the display's decimal
-// separator (the current locale's by default).
+// separator (the current locale's by default). The text is judged whole:
+// after the number only a unit may follow (text without a digit, a sign or a
+// decimal point); "1-2", "3.4.5" or "12 C 5" give nothing.
 std::optional<qint16> entry_value(const QString& text, WriteRule rule, QChar separator);
 std::optional<qint16> entry_value(const QString& text, WriteRule rule);
+// The same for a box that shows its value with a unit (which may hold digits,
+// " (5 sec)") and whose key filter may take no minus: then its register holds
+// no negative number, and a negative text gives nothing, never a wrapped value.
+std::optional<qint16> entry_value(const QString& text, WriteRule rule, QChar separator, bool takes_minus,
+                                  const QString& unit = QString());

@@ -30,8 +30,28 @@ enum class WriteGate {
 // link to the compact controller).
 bool write_link_up(const WriteTarget& target);
 
+// The codes of a one-byte write of a register two 8-bit fields share: the
+// value is the byte; the controller's other byte, read when the write is
+// sent, goes beside it (TCP only).
+constexpr int kWriteLowByte = 0x106;
+constexpr int kWriteHighByte = 0x206;
+
 // Queues one write; false, with nothing queued, while the link is down.
+// A write queued ends what an earlier refusal told (refusal_overtaken).
 bool queue_write(const WriteTarget& target, int fc, int reg, int value);
+
+// The status-bar panel that tells why an entry or a drop was refused.
+constexpr int kDropStatusPanel = 8;
+
+// Says on the panel (whole in its tooltip) why a value was not written, in
+// any window; it stays until a write goes out.
+void say_refusal(const QString& why);
+// A write went out, from any window: the refusal told last is over.
+void refusal_overtaken();
+// Why a box's text went nowhere: it is no value its register can hold.
+QString not_a_value_word(const QString& reg, const QString& text);
+// Why a value went nowhere: it lies outside what the register takes.
+QString outside_range_word(int reg, const QString& text, int low, int high);
 
 // The "Security Password:" question. ask returns the typed answer, or nothing
 // when cancelled; accepts says whether an upper-cased answer is the

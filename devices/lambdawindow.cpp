@@ -343,18 +343,16 @@ void MB_Lambda::output_left(int output)
     }
     const std::optional<qint16> value = edit->text().trimmed().isEmpty()
                                             ? std::optional<qint16>(0)
-                                            : entry_value(edit->text(), WriteRule::Unchanged, QLatin1Char('.'));
+                                            : entry_value(edit->text(), WriteRule::Unchanged, QLatin1Char('.'), false);
     if (!value) {
-        set_status_panel(kDropStatusPanel, QStringLiteral("Register %1 not written: \"%2\" is not a value the "
-                                                          "register can hold")
-                                               .arg(*reg)
-                                               .arg(edit->text().trimmed()));
+        say_refusal(not_a_value_word(QString::number(*reg), edit->text()));
         restore_output(output);
         return;
     }
     // Until the module answers again, the value it was sent is its last.
     last_output_[static_cast<size_t>(output)] = edit->text();
     RS485_put_queue_query(static_cast<qint16>(slave()), 6, static_cast<qint16>(*reg), *value);
+    refusal_overtaken();
 }
 
 void MB_Lambda::restore_output(int output)

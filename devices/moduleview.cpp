@@ -36,11 +36,11 @@ void paint_bits(ModuleView& view, const QString& lamp, int lamps, quint32 bits)
                                                                                            : kModuleLampOff;
 }
 
-ModuleEntry module_entry(const QString& text)
+ModuleEntry module_entry(const QString& text, bool takes_minus)
 {
     if (text.trimmed().isEmpty())
         return {};
-    const std::optional<qint16> value = entry_value(text, WriteRule::Unchanged);
+    const std::optional<qint16> value = entry_value(text, WriteRule::Unchanged, display_separator(), takes_minus);
     if (!value)
         return {ModuleEntry::Outcome::Refused, 0};
     return {ModuleEntry::Outcome::Write, *value};
@@ -115,7 +115,8 @@ void ModuleField::leave()
         return;
     }
     edits_.disarm();
-    const ModuleEntry entry = digits_ == ModuleDigits::Hex ? module_hex_entry(box_->text()) : module_entry(box_->text());
+    const ModuleEntry entry = digits_ == ModuleDigits::Hex ? module_hex_entry(box_->text())
+                                                           : module_entry(box_->text(), digits_ == ModuleDigits::Signed);
     switch (entry.outcome) {
     case ModuleEntry::Outcome::Write:
         // Until the module answers again, the value it was sent is its last.
@@ -123,9 +124,7 @@ void ModuleField::leave()
         left_(entry.value);
         break;
     case ModuleEntry::Outcome::Refused:
-        set_status_panel(kDropStatusPanel, QStringLiteral("Register %1 not written: \"%2\" is not a value the "
-                                                          "register can hold")
-                                               .arg(box_->property("Tag").toString(), box_->text().trimmed()));
+        say_refusal(not_a_value_word(box_->property("Tag").toString(), box_->text()));
         restore();
         break;
     case ModuleEntry::Outcome::Nothing:

@@ -49,7 +49,8 @@ struct ModuleEntry {
     Outcome outcome = Outcome::Nothing;
     qint16 value = 0;
 };
-ModuleEntry module_entry(const QString& text);
+// takes_minus: the box's key filter takes "-"; else a negative is refused.
+ModuleEntry module_entry(const QString& text, bool takes_minus = true);
 // The same for a box that shows and reads hexadecimal (0 to FFFF).
 ModuleEntry module_hex_entry(const QString& text);
 

@@ -6,6 +6,7 @@
 #include "datawindow/lamp.h"
 #include "datawindow/bindings.h"
 #include "datawindow/editdiscipline.h"
+#include "datawindow/writepath.h"
 #include "devices/moduleview.h"
 #include "link/identity.h"
 #include "link/rs485ident.h"
@@ -106,6 +107,7 @@ void write_module(int slave, int fc, int address, int value)
         return;
     RS485_put_queue_query(static_cast<qint16>(slave), static_cast<qint16>(fc), static_cast<qint16>(address),
                           static_cast<qint16>(value));
+    refusal_overtaken();
 }
 
 ModuleWindow::ModuleWindow(std::function<int()> slave_id, const QString& name, const QString& title, QWidget* parent)

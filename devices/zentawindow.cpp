@@ -9,6 +9,7 @@
 #include "coreui/windowframe.h"
 #include "datawindow/bindings.h"
 #include "datawindow/editdiscipline.h"
+#include "datawindow/writepath.h"
 #include "datawindow/heatingcurve.h"
 #include "datawindow/lamp.h"
 #include "datawindow/optionlist.h"
@@ -685,6 +686,7 @@ void MB_Zenta::write(int fc, int address, qint16 value)
     if (!may_write())
         return;
     RS485_put_queue_query(static_cast<qint16>(slave()), static_cast<qint16>(fc), static_cast<qint16>(address), value);
+    refusal_overtaken();
 }
 
 void MB_Zenta::mode_dropped_down()
@@ -708,13 +710,30 @@ void MB_Zenta::mode_left(int list)
         // The list's own byte beside the other byte the module holds (the
         // user did not touch that list); nothing while that is unknown.
         const std::optional<int> other = held_byte(*reg, list == pair ? 1 : 0);
-        if (!other)
+        if (!other) {
+            refused(modes_[static_cast<size_t>(list)], other_byte_unknown(*reg));
             return;
+        }
         (list == pair ? pump : valve) = *other;
     }
     const std::optional<qint16> value = zenta_mode_value(model(), valve, pump);
     if (value)
         write(6, *reg, *value);
+    else
+        refused(modes_[static_cast<size_t>(list)], QStringLiteral("Register %1 not written: no entry chosen").arg(*reg));
+}
+
+QString MB_Zenta::other_byte_unknown(int reg)
+{
+    return QStringLiteral("Register %1 not written: the module's other byte of it is not known").arg(reg);
+}
+
+void MB_Zenta::refused(QWidget* field, const QString& why)
+{
+    // Said, and the module's value shown again.
+    say_refusal(why);
+    edits_->disarm();
+    restore_field(field);
 }
 
 void MB_Zenta::outside_left()
@@ -723,6 +742,8 @@ void MB_Zenta::outside_left()
     const std::optional<qint16> value = zenta_entry(outside_->text());
     if (reg && value)
         write(6, *reg, *value);
+    else if (reg)
+        refused(outside_, not_a_value_word(QString::number(*reg), outside_->text()));
 }
 
 void MB_Zenta::valve_left(int circuit, int b)
@@ -736,13 +757,17 @@ void MB_Zenta::valve_left(int circuit, int b)
         // TV1 and TP share the register: the typed byte beside the other
         // byte the module holds; nothing while that is unknown.
         const std::optional<int> other = held_byte(*reg, b == 7 ? 1 : 0);
-        if (!other)
+        if (!other) {
+            refused(valve_box(circuit, b), other_byte_unknown(*reg));
             return;
+        }
         (b == 7 ? tp : tv1) = QString::number(*other);
     }
     const std::optional<qint16> value = zenta_valve_value(model(), b, valve_box(circuit, b)->text(), tv1, tp);
     if (value)
         write(6, *reg, *value);
+    else
+        refused(valve_box(circuit, b), not_a_value_word(QString::number(*reg), valve_box(circuit, b)->text()));
 }
 
 void MB_Zenta::day_double_clicked()

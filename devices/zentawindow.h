@@ -69,6 +69,10 @@ public:
     void mode_left(int list); // 0 sel_VM0_modo, 1 sel_P12_modo, 2 sel_VM1_modo, 3 sel_P34_modo
     void outside_left();
     void valve_left(int circuit, int box); // circuit 0 Valvola_misc, 1 Valvola_misc2
+    // A value left in a field that cannot be written: said, and the module's
+    // value shown again.
+    void refused(QWidget* field, const QString& why);
+    static QString other_byte_unknown(int reg);
     void day_double_clicked();
     void night_double_clicked();
     void coil_clicked(int i);

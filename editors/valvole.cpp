@@ -202,8 +202,6 @@ void Valvole_miscelatrici::show_view(DataSource, const ViewIdentity&)
 
 void Valvole_miscelatrici::draw_extra(DataSource source)
 {
-    if (source == DataSource::Controller)
-        written_since_read_.clear();
     if (source == DataSource::Controller || file_header_parm.VALV_MISCEL_SUPPORTED == -1) {
         const T_Valvola_miscelatrice* v = valve_at(source, shown_valve_);
         if (v)
@@ -242,47 +240,30 @@ std::optional<QString> Valvole_miscelatrici::drop_record_missing() const
     return record_missing(RepeatedRecord::MixingValve, item.index);
 }
 
-std::optional<quint8> Valvole_miscelatrici::controller_byte(int reg, qint16 T_Valvola_miscelatrice::*member,
-                                                           int byte) const
-{
-    if (const auto it = written_since_read_.find(reg); it != written_since_read_.end())
-        return static_cast<quint8>(get_byte(it->second, byte));
-    const SelectorItem item = selected_item();
-    if (item.source == DataSource::None || item.index < 0 || item.index >= controller_valves())
-        return std::nullopt;
-    const qint16 raw = RS485_Valvole_Miscelatrici[static_cast<size_t>(item.index)].*member;
-    if (raw == kNoData)
-        return std::nullopt;
-    return static_cast<quint8>(get_byte(raw, byte));
-}
-
-std::optional<qint16> Valvole_miscelatrici::one_byte(int reg, qint16 T_Valvola_miscelatrice::*member, int byte,
-                                                     std::optional<quint8> value) const
-{
-    const std::optional<quint8> other = controller_byte(reg, member, 1 - byte);
-    const std::optional<qint16> word = byte == 0 ? shared_register(other, value) : shared_register(value, other);
-    // Only what goes to the controller: a drop, or an edit of its valve.
-    if (word && (dropping() || selected_item().source == DataSource::Controller))
-        written_since_read_[reg] = *word;
-    return word;
-}
-
 std::optional<qint16> Valvole_miscelatrici::written_value(QWidget* field, const FieldBinding& b) const
 {
-    // A field that shares its register with another writes its own byte
-    // beside the other byte the controller holds (the user did not touch
-    // that one), and nothing while that byte is unknown.
-    using V = T_Valvola_miscelatrice;
-    const int reg = tag_of(field) == kNoRegister ? kNoRegister : field_register(b, tag_of(field), dropping());
-    if (field == valve_mode_)
-        return one_byte(reg, &V::VM0_PMP_modo, 0, list_byte(valve_mode_->currentIndex()));
-    if (field == pump_mode_)
-        return one_byte(reg, &V::VM0_PMP_modo, 1, list_byte(pump_mode_->currentIndex()));
-    if (field == fields_[7])
-        return one_byte(reg, &V::TV1_miscelatr, 0, typed_byte(fields_[7]->text()));
-    if (field == fields_[8])
-        return one_byte(reg, &V::TV1_miscelatr, 1, typed_byte(fields_[8]->text()));
+    // A field that shares its register with another writes its own byte; the
+    // write reads the register when it is sent and keeps the other byte as
+    // the controller holds it then (the user did not touch that one).
+    if (field == valve_mode_ || field == pump_mode_) {
+        const std::optional<quint8> v = list_byte(static_cast<OptionList*>(field)->currentIndex());
+        return v ? std::optional<qint16>(*v) : std::nullopt;
+    }
+    if (field == fields_[7] || field == fields_[8]) {
+        const std::optional<quint8> v = typed_byte(static_cast<QLineEdit*>(field)->text());
+        return v ? std::optional<qint16>(*v) : std::nullopt;
+    }
     return CurveWindow::written_value(field, b);
+}
+
+int Valvole_miscelatrici::write_code(QWidget* field) const
+{
+    // TV1 and the valve's mode are the low bytes, TP and the pump's the high.
+    if (field == valve_mode_ || field == fields_[7])
+        return kWriteLowByte;
+    if (field == pump_mode_ || field == fields_[8])
+        return kWriteHighByte;
+    return CurveWindow::write_code(field);
 }
 
 bool Valvole_miscelatrici::eventFilter(QObject* watched, QEvent* event)

@@ -55,24 +55,16 @@ protected:
     int field_register(const FieldBinding& b, int tag, bool drop) const override;
     std::optional<QString> drop_record_missing() const override;
     std::optional<qint16> written_value(QWidget* field, const FieldBinding& b) const override;
+    int write_code(QWidget* field) const override;
     bool declared() const override;
 
 private:
     void build_rows();
     int controller_valves() const;
-    // The byte (0 low, 1 high) of the shared register that the connected
-    // controller holds for the valve in view; nothing while it is unknown.
-    std::optional<quint8> controller_byte(int reg, qint16 T_Valvola_miscelatrice::*member, int byte) const;
-    // One byte as the user typed or chose it, beside the controller's other byte.
-    std::optional<qint16> one_byte(int reg, qint16 T_Valvola_miscelatrice::*member, int byte,
-                                   std::optional<quint8> value) const;
 
     std::array<QLineEdit*, kValveTextFields> fields_{};
     OptionList* valve_mode_ = nullptr;
     OptionList* pump_mode_ = nullptr;
     int shown_valve_ = 0;
     bool awaiting_draw_ = false;
-    // Shared registers written since the last redraw from the controller:
-    // their other byte is the one just written, not the one last read.
-    mutable std::map<int, qint16> written_since_read_;
 };

@@ -1,6 +1,7 @@
 #include "link/richieste.h"
 
 #include "core/conversions.h"
+#include "link/decodersteps.h"
 #include "link/tcplink.h"
 
 #include <QStringList>
@@ -47,16 +48,57 @@ void empty_write_queue()
     coda_pendenti = 0;
 }
 
-void accoda_comando(int fc, int indirizzo, int valore)
+std::function<void(const QString& why)> byte_write_refused;
+
+namespace {
+
+void accoda(const comando_modbus& command)
 {
     if (coda_pendenti >= kCodaMaxPending)
         return;
     ++coda_pendenti;
     if (coda_scrivi >= kCodaSlots)
         coda_scrivi = 0;
-    coda_comandi[coda_scrivi] = {static_cast<qint16>(fc), static_cast<qint16>(indirizzo),
-                                 static_cast<qint16>(valore)};
+    coda_comandi[coda_scrivi] = command;
     ++coda_scrivi;
+}
+
+// The controller's "no data" value: the register's bytes are not known.
+constexpr qint16 kRegisterNoData = -32000;
+
+// A one-byte write: the register as the controller holds it now, with the
+// one byte replaced. Nothing is written when the read fails.
+void send_byte_command(const comando_modbus& command)
+{
+    const auto refused = [&command](const QString& why) {
+        if (byte_write_refused)
+            byte_write_refused(QStringLiteral("Register %1 not written: %2").arg(command.indirizzo).arg(why));
+    };
+    if (!ask_registers(kReadHoldingRegisters, command.indirizzo, 1)) {
+        refused(QStringLiteral("its other byte could not be read from the controller"));
+        return;
+    }
+    const qint16 held = answer_register(0);
+    if (held == kRegisterNoData) {
+        refused(QStringLiteral("the controller holds no data in it"));
+        return;
+    }
+    const int shift = command.byte == 1 ? 8 : 0;
+    const quint16 kept = static_cast<quint16>(held) & static_cast<quint16>(~(0xFF << shift));
+    const quint16 word = kept | static_cast<quint16>((command.valore & 0xFF) << shift);
+    MB_query(kControllerUnit, 6, command.indirizzo, static_cast<qint16>(word));
+}
+
+} // namespace
+
+void accoda_comando(int fc, int indirizzo, int valore)
+{
+    accoda({static_cast<qint16>(fc), static_cast<qint16>(indirizzo), static_cast<qint16>(valore)});
+}
+
+void accoda_byte(int indirizzo, int byte, int valore)
+{
+    accoda({6, static_cast<qint16>(indirizzo), static_cast<qint16>(valore), static_cast<qint8>(byte == 1 ? 1 : 0)});
 }
 
 void invia_coda_comandi()
@@ -69,7 +111,10 @@ void invia_coda_comandi()
             coda_leggi = 0;
         const comando_modbus command = coda_comandi[coda_leggi];
         ++coda_leggi;
-        MB_query(1, command.fc, command.indirizzo, command.valore);
+        if (command.byte >= 0)
+            send_byte_command(command);
+        else
+            MB_query(1, command.fc, command.indirizzo, command.valore);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 
 // Request-flag table: one row per window (0 to 22 used, 23 never served), one
 // column per data block (0 the row's cyclic refresh). 0 idle, 1 asked, 2 read.
@@ -26,6 +27,10 @@ struct comando_modbus {
     qint16 fc = 0;
     qint16 indirizzo = 0;
     qint16 valore = 0;
+    // A one-byte write: 0 the register's low byte, 1 its high byte is valore
+    // (0 to 255); when it is sent the register is read first and its other
+    // byte written back as the controller holds it then. -1: a whole write.
+    qint8 byte = -1;
 };
 
 // Write queue: a ring of 31 slots, at most 30 pending, so a pending command is
@@ -41,7 +46,14 @@ extern qint16 coda_pendenti; // queued and not yet sent
 void empty_write_queue();
 // Queues one write; dropped without a word when 30 are pending.
 void accoda_comando(int fc, int indirizzo, int valore);
-// Sends every pending command in queue order, one MB_query each, unit 1. A
+// Queues a one-byte write of a register shared by two 8-bit fields (fc 6 once
+// sent); dropped without a word when 30 are pending.
+void accoda_byte(int indirizzo, int byte, int valore);
+// Told why a one-byte write sent nothing: the register's read failed, or the
+// controller holds no data in it. Set by whoever queues such writes.
+extern std::function<void(const QString& why)> byte_write_refused;
+// Sends every pending command in queue order, one MB_query each, unit 1; a
+// one-byte write is a read of its register (fc 3) and then the write. A
 // command queued while a send waits goes out in the same run.
 void invia_coda_comandi();
 

@@ -93,6 +93,8 @@ public:
         setObjectName(window->objectName() + QStringLiteral("_scroll"));
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(false);
+        // Tab goes through the window's own controls, never onto the area.
+        setFocusPolicy(Qt::NoFocus);
         setWindowTitle(window->windowTitle());
         setWindowIcon(window->windowIcon());
         setWidget(window);

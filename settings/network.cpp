@@ -337,7 +337,8 @@ void Network_config::aggiorna_internet_data()
 void Network_config::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs)
 {
     if (startreg == kRegTimeZone && (newval < -12 || newval > 12)) {
-        // Nothing is written; the stored zone shows again.
+        // Nothing is written, and said; the stored zone shows again.
+        say_refusal(outside_range_word(startreg, QString::number(newval), -12, 12));
         setup().cells.ask();
         return;
     }
@@ -371,6 +372,10 @@ void Network_config::address_left(QLineEdit* field)
         return;
     }
     edits().disarm();
+    if (!dati_da_file())
+        say_refusal(QStringLiteral("Register %1 not written: \"%2\" is not an address a.b.c.d with parts 0 to 255")
+                        .arg(kAddressRegisters[i])
+                        .arg(field->text().trimmed()));
     restore_field(field);
 }
 

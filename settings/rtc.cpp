@@ -81,10 +81,13 @@ BindingTable rtc_bindings(const int* shown)
         b.names = names;
         return b;
     };
+    // A controller's clock takes no impossible time.
     FieldBinding hour = text("RTC_evento_0", kRtcFirstRegister, KeyFamily::Whole);
     hour.value = event_field(shown, &T_Evento_RTC::HH);
+    hour.range = std::pair{0, 23};
     FieldBinding minute = text("RTC_evento_1", kRtcFirstRegister + 1, KeyFamily::Whole);
     minute.value = event_field(shown, &T_Evento_RTC::MM);
+    minute.range = std::pair{0, 59};
     FieldBinding day = list("LB_Day_of_week", kRtcFirstRegister + 2, &STR_giorni_SETT);
     day.value = event_field(shown, &T_Evento_RTC::Day_of_week);
     FieldBinding command = list("LB_Comando", kRtcFirstRegister + 3, &STR_funzione_orologio);
@@ -348,9 +351,11 @@ void RTC::form_cmd_to_slave(int cmd, int startreg, int newval, bool, bool)
     const bool in_range = newval >= -kTimeZoneLimit && newval <= kTimeZoneLimit;
     if (in_range && rtc_cmd_to_slave(cmd, startreg, newval, 1))
         zone_written_ = true;
-    // A refused zone ends the edit: nothing else goes out for it.
-    if (!in_range)
+    // A refused zone ends the edit, said: nothing else goes out for it.
+    if (!in_range) {
         set_campo_modificato(false);
+        say_refusal(outside_range_word(startreg, QString::number(newval), -kTimeZoneLimit, kTimeZoneLimit));
+    }
     // The controller's stored zone shows again within a tick or two.
     cell(kRtcServerColumn) = 1;
 }

@@ -49,15 +49,21 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"40000", U, std::nullopt}, EntryCase{"3276.8", T, std::nullopt},
         EntryCase{"-32768", M, std::nullopt}, EntryCase{"99999999999", U, std::nullopt},
         EntryCase{"Not data", U, std::nullopt}, EntryCase{"", U, std::nullopt}, EntryCase{"-", U, std::nullopt},
-        EntryCase{".", T, std::nullopt}, EntryCase{"bar 5", U, std::nullopt}, EntryCase{"1.2.3", U, 1}));
+        EntryCase{".", T, std::nullopt}, EntryCase{"bar 5", U, std::nullopt},
+        // The whole text is judged: a second number after the first, or a
+        // sign inside, is no value.
+        EntryCase{"1.2.3", U, std::nullopt}, EntryCase{"1-2", U, std::nullopt}, EntryCase{"--7", U, std::nullopt},
+        EntryCase{"12 C 5", U, std::nullopt}, EntryCase{"12ab3", U, std::nullopt},
+        EntryCase{"45 \xC2\xB0" "C ", U, 45}));
 
 TEST(EntryValue, DisplaySeparatorReadsAsWellAsThePoint)
 {
     EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10, QLatin1Char(',')), 15);
     EXPECT_EQ(entry_value(QStringLiteral("1,5 bar"), WriteRule::Times10, QLatin1Char(',')), 15);
     EXPECT_EQ(entry_value(QStringLiteral("1.5"), WriteRule::Times10, QLatin1Char(',')), 15);
-    // With "." as the display's separator a comma ends the number.
-    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10, QLatin1Char('.')), 10);
+    // With "." as the display's separator a comma is no part of a number:
+    // "1,5" is not read as 1.
+    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10, QLatin1Char('.')), std::nullopt);
 }
 
 TEST(EntryValue, CurrentLocaleGivesTheSeparator)
@@ -67,8 +73,38 @@ TEST(EntryValue, CurrentLocaleGivesTheSeparator)
     EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10), 15);
     EXPECT_EQ(entry_value(QStringLiteral("4.5"), WriteRule::Times10), 45);
     QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10), 10);
+    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10), std::nullopt);
     QLocale::setDefault(saved);
+}
+
+// A box whose key filter takes no minus stands for a register that holds
+// no negative number: a negative text is refused, never wrapped.
+TEST(EntryValue, NegativeRefusedWhereTheBoxTakesNoMinus)
+{
+    struct Case {
+        const char* text;
+        bool takes_minus;
+        std::optional<int> expected;
+    };
+    for (const Case& c : {Case{"-5", false, std::nullopt}, Case{"-5", true, -5}, Case{"5", false, 5},
+                          Case{"-0", false, 0}, Case{"-0.4", false, std::nullopt}, Case{"70000", false, std::nullopt}}) {
+        const std::optional<qint16> v = entry_value(QLatin1String(c.text), WriteRule::Unchanged, QLatin1Char('.'),
+                                                    c.takes_minus);
+        EXPECT_EQ(v, c.expected ? std::optional<qint16>(static_cast<qint16>(*c.expected)) : std::nullopt)
+            << c.text << (c.takes_minus ? " with" : " without") << " a minus";
+    }
+}
+
+// A unit the box shows after the number may hold digits of its own.
+TEST(EntryValue, TheBoxsOwnUnitIsNoSecondNumber)
+{
+    const QString unit = QStringLiteral(" (5 sec)");
+    EXPECT_EQ(entry_value(QStringLiteral("24 (5 sec)"), WriteRule::Unchanged, QLatin1Char('.'), true, unit), 24);
+    EXPECT_EQ(entry_value(QStringLiteral("24"), WriteRule::Unchanged, QLatin1Char('.'), true, unit), 24);
+    EXPECT_EQ(entry_value(QStringLiteral("24 (5 sec)9"), WriteRule::Unchanged, QLatin1Char('.'), true, unit),
+              std::nullopt);
+    EXPECT_EQ(entry_value(QStringLiteral("24 (6 sec)"), WriteRule::Unchanged, QLatin1Char('.'), true, unit),
+              std::nullopt);
 }
 
 TEST(EntryValue, LeadingNumberKeepsDigitsExactly)

@@ -498,6 +498,47 @@ TEST_F(ZentaWindow, ValveBoxesFilterKeysAndWriteTheirRegister)
     EXPECT_TRUE(requests().empty()) << "TP beyond a byte";
 }
 
+// Values the module cannot take, left in its boxes: nothing is written, the
+// status bar says why naming the register, and the box shows the module's
+// value again; the next write that goes out ends the word.
+TEST_F(ZentaWindow, RefusedValuesAreSaidAndTheModulesValueShownAgain)
+{
+    class Panels final : public StatusBarSink {
+    public:
+        void set_panel(int n, const QString& text) override { panels[n] = text; }
+        QMap<int, QString> panels;
+    } status;
+    StatusBarSink* saved = link_ports.StatusBar1;
+    link_ports.StatusBar1 = &status;
+    open(kM4);
+    answered();
+    QByteArray held = counting_registers(19, 0);
+    held.replace(18, 2, registers({0x0305})); // register 9: TP 3, TV1 5
+    held.replace(12, 2, registers({-2}));     // register 6: KN of the first circuit
+    decode(3, held);
+    struct Case {
+        QLineEdit* box;
+        const char* typed;
+        int reg;
+    };
+    for (const Case& c : {Case{w->valve_box(0, 8), "300", 9}, Case{w->valve_box(0, 4), "--7", 6}}) {
+        SCOPED_TRACE(c.typed);
+        const QString shown = c.box->text();
+        retype(c.box, QLatin1String(c.typed));
+        EXPECT_EQ(c.box->text(), QLatin1String(c.typed));
+        leave_field(c.box);
+        EXPECT_TRUE(requests().empty());
+        EXPECT_TRUE(status.panels.value(8).contains(QStringLiteral("Register %1 ").arg(c.reg)))
+            << status.panels.value(8).toStdString();
+        EXPECT_EQ(c.box->text(), shown) << "the module's value again";
+    }
+    retype(w->valve_box(0, 8), QStringLiteral("4"));
+    leave_field(w->valve_box(0, 8));
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 9, 0x0405}}));
+    EXPECT_EQ(status.panels.value(8), QString()) << "a write that went out ends the word";
+    link_ports.StatusBar1 = saved;
+}
+
 TEST_F(ZentaWindow, ABoxBeingTypedIntoKeepsItsTextAcrossTheReadItAsked)
 {
     open(kM4);

@@ -237,7 +237,7 @@ TEST_F(ConfigIoWindow, OffsetEntries)
         const char* typed;
         std::optional<int> written;
     };
-    const Case cases[] = {{"-", 0}, {"\b", 0}, {"12-3", 12}, {"-250", -250}, {"40000", std::nullopt}};
+    const Case cases[] = {{"-", 0}, {"\b", 0}, {"12-3", std::nullopt}, {"-250", -250}, {"40000", std::nullopt}};
     open_on_controller(kThirdGenerationType, true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -151,7 +151,7 @@ TEST(ConfigIoFields, OffsetValueIsTheLeadingNumberAndNothingBeyondSixteenBits)
         std::optional<qint16> value;
     };
     const Case cases[] = {
-        {"-", 0},          {"", 0},          {"abc", 0},       {"12-3", 12},     {"-7", -7},
+        {"-", 0},          {"", 0},          {"abc", 0},       {"12-3", std::nullopt},     {"-7", -7},
         {"2.5", 2},        {"3.5", 4},       {"-32768", -32768}, {"32767", 32767}, {"40000", std::nullopt},
         {"-32769", std::nullopt},
     };

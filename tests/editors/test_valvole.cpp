@@ -147,13 +147,14 @@ struct SharedCase {
     int pump_mode;
     const char* tv1;    // texts shown in the byte boxes
     const char* tp;
-    std::optional<int> written; // to the register of valve 1
+    std::optional<int> written; // the byte, to the register of valve 2
     int reg;
+    int byte; // 0 low, 1 high
 };
 
 class ValvoleShared : public ValvoleTest, public ::testing::WithParamInterface<SharedCase> {};
 
-TEST_P(ValvoleShared, LeavingEitherHalfWritesItsByteBesideTheControllers)
+TEST_P(ValvoleShared, LeavingEitherHalfQueuesItsOwnByteOnly)
 {
     const SharedCase& k = GetParam();
     open_on_controller_valve(1);
@@ -167,25 +168,26 @@ TEST_P(ValvoleShared, LeavingEitherHalfWritesItsByteBesideTheControllers)
                                     : field(k.field);
     leave_field(left);
     const std::vector<QueuedWrite> expected =
-        k.written ? std::vector<QueuedWrite>{{6, k.reg, *k.written}} : std::vector<QueuedWrite>{};
+        k.written ? std::vector<QueuedWrite>{{6, k.reg, *k.written, k.byte}} : std::vector<QueuedWrite>{};
     EXPECT_EQ(queued_writes(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Registers, ValvoleShared,
-    // Controller valve 2 holds 0x0102 in 1109 (pump 1, valve 2) and 0x0004
-    // in 1117 (TP 0, TV1 4): the byte the user did not touch is the
-    // controller's, whatever the other box or list shows.
-    ::testing::Values(SharedCase{"TpTwoBesideTvOneFour", 8, 1, 3, "5", "2", 0x0204, 1117},
-                      SharedCase{"TvOneBesideTpZero", 7, 1, 3, "5", "2", 5, 1117},
-                      SharedCase{"HighTpIsNegative", 8, 1, 3, "0", "200", -14332, 1117},
-                      SharedCase{"TvOneAbove255", 7, 1, 3, "300", "2", std::nullopt, 1117},
-                      SharedCase{"TpNegative", 8, 1, 3, "5", "-1", std::nullopt, 1117},
-                      SharedCase{"TpEmptiedIsNotWritten", 7, 1, 3, "5", "", 5, 1117},
-                      SharedCase{"TvOneLoneMinus", 7, 1, 3, "-", "2", 0, 1117},
-                      SharedCase{"PumpThreeBesideValveTwo", -2, 1, 3, "5", "2", 0x0302, 1109},
-                      SharedCase{"ValveListBesidePumpOne", -1, 4, 0, "5", "2", 0x0104, 1109},
-                      SharedCase{"PumpListEmptyTakesTheControllers", -1, 1, -1, "5", "2", 0x0101, 1109}),
+    // Registers 1109 (pump high, valve low) and 1117 (TP high, TV1 low) of
+    // controller valve 2: the field's own byte is queued, whatever the other
+    // box or list shows; the byte the user did not touch is read from the
+    // controller when the write is sent (the link's byte writes).
+    ::testing::Values(SharedCase{"TpTwo", 8, 1, 3, "5", "2", 2, 1117, 1},
+                      SharedCase{"TvOneFive", 7, 1, 3, "5", "2", 5, 1117, 0},
+                      SharedCase{"TpTwoHundred", 8, 1, 3, "0", "200", 200, 1117, 1},
+                      SharedCase{"TvOneAbove255", 7, 1, 3, "300", "2", std::nullopt, 1117, 0},
+                      SharedCase{"TpNegative", 8, 1, 3, "5", "-1", std::nullopt, 1117, 1},
+                      SharedCase{"TvOneBesideAnEmptiedTp", 7, 1, 3, "5", "", 5, 1117, 0},
+                      SharedCase{"TvOneLoneMinus", 7, 1, 3, "-", "2", 0, 1117, 0},
+                      SharedCase{"PumpThree", -2, 1, 3, "5", "2", 3, 1109, 1},
+                      SharedCase{"ValveFour", -1, 4, 0, "5", "2", 4, 1109, 0},
+                      SharedCase{"ValveOneBesideAnEmptyPumpList", -1, 1, -1, "5", "2", 1, 1109, 0}),
     [](const ::testing::TestParamInfo<SharedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ValvoleTest, WholeRegistersWriteTheirNumberAtTheValveOffset)
@@ -224,11 +226,12 @@ TEST_F(ValvoleTest, FileValveMarkedAgainstTheSameControllerValve)
     enter(field(0), QStringLiteral("40"));
     EXPECT_TRUE(queued_writes().empty());
 
-    // Drops: to controller valve 1, shared registers composed from both bytes.
+    // Drops: to controller valve 1; a shared register takes the file's byte
+    // beside the one the controller holds when the write is sent.
     EXPECT_TRUE(window->drop_from(field(0)));
     EXPECT_TRUE(window->drop_from(field(8)));
     EXPECT_TRUE(window->drop_from(valve_mode()));
-    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1110, 40}, {6, 1117, 260}, {6, 1109, 258}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1110, 40}, {6, 1117, 1, 1}, {6, 1109, 2, 0}}));
     EXPECT_FALSE(window->campo_modificato());
 
     // File n.3 has no controller valve to go to.
@@ -311,7 +314,7 @@ TEST_F(ValvoleTest, ChangeOfValveEmptiesAndWritesNothingUntilDrawn)
     EXPECT_FALSE(window->awaiting_draw());
     EXPECT_EQ(field(7)->text(), "4");
     enter(field(7), QStringLiteral("9"));
-    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1117, 9}}));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 1117, 9, 0}}));
 }
 
 TEST_F(ValvoleTest, FrameFollowsTheValveFlagsAndTheCurveTheFileFlag)

@@ -21,6 +21,7 @@
 #include "devices/modulewindow.h"
 #include "devices/zentawindow.h"
 #include "editors/pargen.h"
+#include "settings/rtc.h"
 #include "link/datamap_arrays.h"
 #include "link/importedsetup.h"
 #include "link/rs485ident.h"
@@ -30,6 +31,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -44,6 +48,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -292,6 +297,70 @@ public:
         return w;
     }
 
+    // Opens the registered window for a sweep of its fields, ready for input
+    // and with what its opening wrote behind us; nothing (the window closed)
+    // for a window outside the frame or whose link is down.
+    QPointer<QWidget> open_writing_window(const QString& name)
+    {
+        QPointer<QWidget> w = open(name);
+        if (!w)
+            return w;
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        const auto* data = dynamic_cast<const DataWindow*>(w.data());
+        if (!frame || (data && !write_link_up(data->setup().target))) {
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return nullptr;
+        }
+        take_line();
+        // Every box waits two ticks: they come faster here, so the sweep of
+        // every field stays short; each is still the window's own tick.
+        if (QTimer* timer = window_timer(w))
+            timer->setInterval(qMin(timer->interval(), kQuickTickMs));
+        // A module window takes input once its module answered.
+        wait_until(
+            [&w] {
+                const QList<QGroupBox*> frames = w->findChildren<QGroupBox*>();
+                return std::all_of(frames.begin(), frames.end(), [](const QGroupBox* g) { return g->isEnabled(); });
+            },
+            kWaitMs);
+        two_ticks(w);
+        new_writes();
+        return w;
+    }
+
+    // Each writing window of the registry in turn, each of its pages, each
+    // box and list there once: the act runs on it. The window is then closed
+    // by its title bar, which writes nothing.
+    void sweep_fields(const std::function<void(QWidget*, QLineEdit*)>& box_act,
+                      const std::function<void(QWidget*, OptionList*)>& list_act = {})
+    {
+        for (const QString& name : main->finestre().names()) {
+            SCOPED_TRACE(name.toStdString());
+            QPointer<QWidget> w = open_writing_window(name);
+            if (!w)
+                continue;
+            auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            std::set<QWidget*> swept;
+            each_page(w, [&] {
+                for (QLineEdit* box : writing_boxes(w)) {
+                    if (!swept.insert(box).second)
+                        continue;
+                    SCOPED_TRACE(box->objectName().toStdString());
+                    box_act(w, box);
+                }
+                for (OptionList* list : list_act ? writing_lists(w) : QList<OptionList*>{}) {
+                    if (!swept.insert(list).second)
+                        continue;
+                    SCOPED_TRACE(list->objectName().toStdString());
+                    list_act(w, list);
+                }
+            });
+            click_close(frame);
+            EXPECT_EQ(new_writes(), QStringList{});
+        }
+    }
+
     // A control that writes carries its register in its Tag.
     static bool has_register(const QWidget* c)
     {
@@ -393,6 +462,44 @@ public:
         if (QWidget* now = QApplication::focusWidget())
             QTest::keyClick(now, Qt::Key_Tab);
     }
+    // Clicks into the box, selects its whole text (shift+Home from its end)
+    // and pastes text over it through the real clipboard (Ctrl+V).
+    static void paste_into(QLineEdit* box, const QString& text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs));
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(text);
+        ASSERT_TRUE(wait_until([&text] { return QGuiApplication::clipboard()->text() == text; }, kWaitMs));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    }
+    // Another program (the boiler's own panel) writes a register of the
+    // controller while the window is open: a Modbus TCP client of its own.
+    void panel_write(int reg, int value)
+    {
+        QTcpSocket panel;
+        panel.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(sim_port.toUInt()));
+        ASSERT_TRUE(panel.waitForConnected(kWaitMs));
+        const auto be = [](int v) {
+            QByteArray two;
+            two.append(char((v >> 8) & 0xFF));
+            two.append(char(v & 0xFF));
+            return two;
+        };
+        const QByteArray frame = be(7) + be(0) + be(6) + QByteArray(1, char(1)) + QByteArray(1, char(6)) + be(reg) +
+                                 be(value);
+        panel.write(frame);
+        ASSERT_TRUE(panel.waitForBytesWritten(kWaitMs));
+        QByteArray reply;
+        while (reply.size() < frame.size() && panel.waitForReadyRead(kWaitMs))
+            reply += panel.readAll();
+        ASSERT_EQ(reply, frame) << "the panel's write echoed";
+        // What the panel wrote is no write of the window's.
+        const QString line = QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(reg).arg(quint16(value));
+        ASSERT_TRUE(wait_until([this, &line] { return sim.writes().contains(line); }, kWaitMs));
+        new_writes();
+    }
     // One write, to the control's register.
     void expect_one_write_to(const QWidget* control)
     {
@@ -484,82 +591,45 @@ TEST_F(WindowSweep, EachFieldWritesWhatTheUserTypedOverItsSelectionAndEachListOn
     log_in_seed(QStringLiteral("general_pid.txt"));
     int boxes = 0;
     int lists = 0;
-    for (const QString& name : main->finestre().names()) {
-        SCOPED_TRACE(name.toStdString());
-        QPointer<QWidget> w = open(name);
-        if (!w)
-            continue;
-        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-        const auto* data = dynamic_cast<const DataWindow*>(w.data());
-        if (!frame || (data && !write_link_up(data->setup().target))) {
-            w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            continue;
-        }
-        take_line();
-        // Every box waits two ticks: they come faster here, so the sweep of
-        // every field stays short; each is still the window's own tick.
-        if (QTimer* timer = window_timer(w))
-            timer->setInterval(qMin(timer->interval(), kQuickTickMs));
-        // A module window takes input once its module answered.
-        wait_until(
-            [&w] {
-                const QList<QGroupBox*> frames = w->findChildren<QGroupBox*>();
-                return std::all_of(frames.begin(), frames.end(), [](const QGroupBox* g) { return g->isEnabled(); });
-            },
-            kWaitMs);
-        two_ticks(w);
-        new_writes();
-        std::set<QWidget*> swept;
-        each_page(w, [&] {
-            for (QLineEdit* box : writing_boxes(w)) {
-                if (!swept.insert(box).second)
-                    continue;
-                SCOPED_TRACE(box->objectName().toStdString());
-                ++boxes;
-                const bool hex = hex_box(box);
-                for (const bool erase : {false, true}) {
-                    SCOPED_TRACE(erase ? "Delete, then typed" : "typed over the selection");
-                    const std::optional<double> before = shown_number(box->text(), hex);
-                    const int typed = erase ? (before == 5.0 ? 6 : 5) : (before == 3.0 ? 4 : 3);
-                    retype(w, box, QString::number(typed), erase);
-                    expect_one_write_to(box);
-                    EXPECT_TRUE(wait_until(
-                        [box, hex, typed] { return !box->hasFocus() && shown_number(box->text(), hex) == typed; },
-                        kWaitMs))
-                        << "the device's value shows " << box->text().toStdString();
-                }
+    sweep_fields(
+        [&](QWidget* w, QLineEdit* box) {
+            ++boxes;
+            const bool hex = hex_box(box);
+            for (const bool erase : {false, true}) {
+                SCOPED_TRACE(erase ? "Delete, then typed" : "typed over the selection");
+                const std::optional<double> before = shown_number(box->text(), hex);
+                const int typed = erase ? (before == 5.0 ? 6 : 5) : (before == 3.0 ? 4 : 3);
+                retype(w, box, QString::number(typed), erase);
+                expect_one_write_to(box);
+                EXPECT_TRUE(wait_until(
+                    [box, hex, typed] { return !box->hasFocus() && shown_number(box->text(), hex) == typed; },
+                    kWaitMs))
+                    << "the device's value shows " << box->text().toStdString();
             }
-            for (OptionList* list : writing_lists(w)) {
-                if (!swept.insert(list).second)
-                    continue;
-                SCOPED_TRACE(list->objectName().toStdString());
-                ++lists;
-                drop_down(list);
-                popup_key(list, Qt::Key_Escape);
-                leave_by_tab();
-                drop_down(list);
-                popup_key(list, Qt::Key_Return);
-                leave_by_tab();
-                EXPECT_EQ(new_writes(), QStringList{}) << "closed by Escape, and on the entry it showed";
+        },
+        [&](QWidget*, OptionList* list) {
+            ++lists;
+            drop_down(list);
+            popup_key(list, Qt::Key_Escape);
+            leave_by_tab();
+            drop_down(list);
+            popup_key(list, Qt::Key_Return);
+            leave_by_tab();
+            EXPECT_EQ(new_writes(), QStringList{}) << "closed by Escape, and on the entry it showed";
 
-                const int other = (list->currentIndex() + 1) % list->count();
-                drop_down(list);
-                popup_key(list, Qt::Key_Home);
-                for (int i = 0; i < other; ++i)
-                    popup_key(list, Qt::Key_Down);
-                popup_key(list, Qt::Key_Return);
-                EXPECT_EQ(list->currentIndex(), other);
-                leave_by_tab();
-                expect_one_write_to(list);
-                EXPECT_TRUE(wait_until([list, other] { return !list->hasFocus() && list->currentIndex() == other; },
-                                       kWaitMs))
-                    << "the device's entry shows " << list->currentText().toStdString();
-            }
+            const int other = (list->currentIndex() + 1) % list->count();
+            drop_down(list);
+            popup_key(list, Qt::Key_Home);
+            for (int i = 0; i < other; ++i)
+                popup_key(list, Qt::Key_Down);
+            popup_key(list, Qt::Key_Return);
+            EXPECT_EQ(list->currentIndex(), other);
+            leave_by_tab();
+            expect_one_write_to(list);
+            EXPECT_TRUE(wait_until([list, other] { return !list->hasFocus() && list->currentIndex() == other; },
+                                   kWaitMs))
+                << "the device's entry shows " << list->currentText().toStdString();
         });
-        click_close(frame);
-        EXPECT_EQ(new_writes(), QStringList{});
-    }
     EXPECT_GT(boxes, 0);
     EXPECT_GT(lists, 0);
     std::cout << "swept " << boxes << " boxes and " << lists << " lists\n";
@@ -767,6 +837,36 @@ void import_valves()
     file_setup_caricato = true;
 }
 
+// TV1 of the file's valve 1 (84, TP 4) dragged onto the controller picture
+// of a controller whose valve 1 holds TV1 1, TP 0, after the boiler's panel
+// wrote `panel` into 1108 (when given): the one write that reaches 1108.
+void drop_file_tv1(WindowSweep& f, std::optional<int> panel, int written)
+{
+    f.log_in(f.sim.start_file(seed_with_valve_times(f.ptys.path())));
+    import_valves();
+    QWidget* w = f.open(QStringLiteral("Valvole_miscelatrici"));
+    ASSERT_NE(w, nullptr);
+    auto* window = dynamic_cast<DataWindow*>(w);
+    ASSERT_NE(window, nullptr);
+    auto* tv1 = w->findChild<QLineEdit*>(QStringLiteral("Valvola_misc_7"));
+    auto* tp = w->findChild<QLineEdit*>(QStringLiteral("Valvola_misc_8"));
+    ASSERT_TRUE(tv1 && tp);
+    ASSERT_TRUE(wait_until([tv1] { return tv1->text() == QStringLiteral("1"); }, kWaitMs)) << tv1->text().toStdString();
+    f.new_writes();
+    if (panel)
+        f.panel_write(1108, *panel);
+    QComboBox* selector = window->sel_ricetta();
+    const int file_item = selector->findText(QStringLiteral("File n.1"));
+    ASSERT_GE(file_item, 0);
+    selector->setCurrentIndex(file_item);
+    emit selector->activated(file_item);
+    ASSERT_TRUE(wait_until([tv1] { return tv1->text() == QStringLiteral("84"); }, kWaitMs));
+    EXPECT_EQ(tp->text(), QStringLiteral("4"));
+    // What the controller picture's drop runs with the dragged field.
+    EXPECT_TRUE(window->drop_from(tv1));
+    EXPECT_EQ(f.new_writes(), QStringList{QStringLiteral("WRITE fc=6 addr=1108 value=%1").arg(written)});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditCase,
     ::testing::Values(
@@ -796,32 +896,52 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(WindowSweep::shown_number(f16->text(), false), 180.0) << f16->text().toStdString();
                   }},
         // TV1 of the file's valve 1 (84, TP 4) dropped onto a controller whose
-        // valve 1 holds TV1 1, TP 0: TV1 goes over, TP stays 0.
+        // valve 1 holds TV1 1, TP 0: TV1 goes over, TP stays 0 (1108 = 84).
         TableCase{"ValveByteDropKeepsTheControllersOtherByte",
+                  [](WindowSweep& f) { drop_file_tv1(f, std::nullopt, 84); }},
+        // Valve 1 shows TP 3 and TV1 5 (1108 = 0x0305); the boiler's panel
+        // sets TP to 5 (0x0501) while the window is open; TV1 typed 8 goes
+        // beside the TP the controller holds now: 0x0508.
+        TableCase{"ValveByteTypedBesideTheOtherByteChangedAtThePanel",
                   [](WindowSweep& f) {
-                      f.log_in(f.sim.start_file(seed_with_valve_times(f.ptys.path())));
-                      import_valves();
+                      f.log_in_seed(QStringLiteral("climate_valves.txt"));
                       QWidget* w = f.open(QStringLiteral("Valvole_miscelatrici"));
                       ASSERT_NE(w, nullptr);
-                      auto* window = dynamic_cast<DataWindow*>(w);
-                      ASSERT_NE(window, nullptr);
                       auto* tv1 = w->findChild<QLineEdit*>(QStringLiteral("Valvola_misc_7"));
-                      auto* tp = w->findChild<QLineEdit*>(QStringLiteral("Valvola_misc_8"));
-                      ASSERT_TRUE(tv1 && tp);
-                      ASSERT_TRUE(wait_until([tv1] { return tv1->text() == QStringLiteral("1"); }, kWaitMs))
+                      ASSERT_NE(tv1, nullptr);
+                      ASSERT_TRUE(wait_until([tv1] { return tv1->text() == QStringLiteral("5"); }, kWaitMs))
                           << tv1->text().toStdString();
                       f.new_writes();
-                      QComboBox* selector = window->sel_ricetta();
-                      const int file_item = selector->findText(QStringLiteral("File n.1"));
-                      ASSERT_GE(file_item, 0);
-                      selector->setCurrentIndex(file_item);
-                      emit selector->activated(file_item);
-                      ASSERT_TRUE(wait_until([tv1] { return tv1->text() == QStringLiteral("84"); }, kWaitMs));
-                      EXPECT_EQ(tp->text(), QStringLiteral("4"));
-                      // What the controller picture's drop runs with the dragged field.
-                      EXPECT_TRUE(window->drop_from(tv1));
-                      EXPECT_EQ(f.new_writes(), QStringList{QStringLiteral("WRITE fc=6 addr=1108 value=84")});
+                      f.panel_write(1108, 0x0501);
+                      WindowSweep::type_into(tv1, QStringLiteral("8"));
+                      QTest::keyClick(tv1, Qt::Key_Tab);
+                      EXPECT_EQ(f.new_writes(), QStringList{QStringLiteral("WRITE fc=6 addr=1108 value=1288")});
                   }},
+        // The pump's mode changed at the panel (1100 = 0x0201 to 0x0101), then
+        // the valve's mode chosen in its list: the pump's byte stays 1.
+        TableCase{"ValveModeChosenBesideThePumpModeChangedAtThePanel",
+                  [](WindowSweep& f) {
+                      f.log_in_seed(QStringLiteral("climate_valves.txt"));
+                      QWidget* w = f.open(QStringLiteral("Valvole_miscelatrici"));
+                      ASSERT_NE(w, nullptr);
+                      auto* mode = w->findChild<OptionList*>(QStringLiteral("sel_VM0_modo"));
+                      ASSERT_NE(mode, nullptr);
+                      ASSERT_TRUE(wait_until([mode] { return mode->currentIndex() == 1; }, kWaitMs));
+                      ASSERT_GT(mode->count(), 2);
+                      f.new_writes();
+                      f.panel_write(1100, 0x0101);
+                      WindowSweep::drop_down(mode);
+                      WindowSweep::popup_key(mode, Qt::Key_Home);
+                      WindowSweep::popup_key(mode, Qt::Key_Down);
+                      WindowSweep::popup_key(mode, Qt::Key_Down);
+                      WindowSweep::popup_key(mode, Qt::Key_Return);
+                      ASSERT_EQ(mode->currentIndex(), 2);
+                      WindowSweep::leave_by_tab();
+                      EXPECT_EQ(f.new_writes(), QStringList{QStringLiteral("WRITE fc=6 addr=1100 value=258")});
+                  }},
+        // The same after the panel set TP to 7 (1108 = 0x0701): 0x0754.
+        TableCase{"ValveByteDropBesideTheOtherByteChangedAtThePanel",
+                  [](WindowSweep& f) { drop_file_tv1(f, 0x0701, 0x0754); }},
         // A number too large for a register, typed into the lambda module's
         // DAC and the general parameters' F16: nothing is written, the status
         // bar says why, and the box shows the device's value again.
@@ -842,11 +962,11 @@ INSTANTIATE_TEST_SUITE_P(
                           f.new_writes();
                           WindowSweep::type_into(box, QStringLiteral("70000"));
                           QTest::keyClick(box, Qt::Key_Tab);
-                          EXPECT_EQ(f.new_writes(), QStringList{});
-                          EXPECT_TRUE(wait_until(
-                              [&f] { return f.main->pannello(kDropStatusPanel).contains(QStringLiteral("70000")); },
-                              kWaitMs))
+                          // Said as the box is left: the simulators' markers
+                          // are writes that go out, and end the word.
+                          EXPECT_TRUE(f.main->pannello(kDropStatusPanel).contains(QStringLiteral("70000")))
                               << f.main->pannello(kDropStatusPanel).toStdString();
+                          EXPECT_EQ(f.new_writes(), QStringList{});
                           EXPECT_EQ(box->text(), shown);
                       }
                   }},
@@ -869,5 +989,163 @@ INSTANTIATE_TEST_SUITE_P(
                           << um->text().toStdString();
                   }}),
     [](const ::testing::TestParamInfo<TableCase>& p) { return std::string(p.param.name); });
+
+// A clock event's time that no clock has, typed into the clock-events
+// window: refused with a word that names the register on the status bar,
+// nothing written, the controller's value shown again; a good time typed
+// next is written and ends the word.
+struct ClockEntry {
+    const char* name;
+    const char* box;
+    int reg;
+    const char* typed;
+};
+
+class ClockEventEntry : public WindowSweep, public ::testing::WithParamInterface<ClockEntry> {};
+
+TEST_P(ClockEventEntry, ImpossibleTimeIsRefusedWithAWord)
+{
+    const ClockEntry& c = GetParam();
+    log_in_seed(QStringLiteral("clock_network.txt"));
+    QWidget* w = open(QStringLiteral("RTC"));
+    ASSERT_NE(w, nullptr);
+    auto* box = w->findChild<QLineEdit*>(QLatin1String(c.box));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(wait_until([box] { return shown_number(box->text(), false).has_value(); }, kWaitMs));
+    two_ticks(w);
+    const QString shown = box->text();
+    main->set_pannello(kDropStatusPanel, QString());
+    new_writes();
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, QLatin1String(c.typed));
+    QTest::keyClick(box, Qt::Key_Tab);
+    // Said as the box is left (the simulators' markers are writes that end it).
+    const QString word = main->pannello(kDropStatusPanel);
+    EXPECT_EQ(new_writes(), QStringList{});
+    EXPECT_TRUE(word.contains(QString::number(c.reg))) << word.toStdString();
+    // The controller's value shows again (the zone once it is read again).
+    EXPECT_TRUE(wait_until([box, &shown] { return box->text() == shown; }, kWaitMs)) << box->text().toStdString();
+
+    const QString good = shown_number(shown, false) == 7.0 ? QStringLiteral("8") : QStringLiteral("7");
+    type_into(box, good);
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(main->pannello(kDropStatusPanel), QString()) << "a write that went out ends the word";
+    EXPECT_EQ(new_writes(), QStringList{QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(c.reg).arg(good)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClockEventEntry,
+    ::testing::Values(ClockEntry{"Hour24", "RTC_evento_0", 8000, "24"}, ClockEntry{"Hour25", "RTC_evento_0", 8000, "25"},
+                      ClockEntry{"HourEmpty", "RTC_evento_0", 8000, ""},
+                      ClockEntry{"Minute60", "RTC_evento_1", 8001, "60"},
+                      ClockEntry{"Minute75", "RTC_evento_1", 8001, "75"},
+                      ClockEntry{"MinuteEmpty", "RTC_evento_1", 8001, ""},
+                      ClockEntry{"Zone13", "Tx_TZone", kTimeZoneRegister, "13"},
+                      ClockEntry{"ZoneMinus13", "Tx_TZone", kTimeZoneRegister, "-13"}),
+    [](const ::testing::TestParamInfo<ClockEntry>& p) { return std::string(p.param.name); });
+
+// Every box of every writing window of the registry, on every page: a text
+// with a sign, a decimal point and trailing letters pasted through the real
+// clipboard gives what typing the same characters gives; left, exactly the
+// value the box shows is written once (the device's value, read again, shows
+// that number), or nothing is written and the status bar names the register,
+// and a good value typed next ends that word.
+TEST_F(WindowSweep, PastedTextGivesWhatTypingGivesAndWritesWhatTheBoxShows)
+{
+    const QString pasted = QStringLiteral("-7.5ab");
+    log_in_seed(QStringLiteral("general_pid.txt"));
+    int boxes = 0;
+    int refused = 0;
+    sweep_fields([&](QWidget* w, QLineEdit* box) {
+        ++boxes;
+        const bool hex = hex_box(box);
+        const QString before = box->text();
+        // What typing the text over the whole of it gives.
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs));
+        box->selectAll();
+        QTest::keyClicks(box, pasted);
+        const QString typed = box->text();
+        paste_into(box, pasted);
+        EXPECT_EQ(box->text(), typed) << "pasted \"" << pasted.toStdString() << "\" over \""
+                                      << before.toStdString() << "\"";
+        const QString left = box->text();
+        main->set_pannello(kDropStatusPanel, QString());
+        QTest::keyClick(box, Qt::Key_Tab);
+        // Said as the box is left (the simulators' markers are writes that end it).
+        const QString word = main->pannello(kDropStatusPanel);
+        const QStringList written = new_writes();
+        const QString tag = box->property("Tag").toString();
+        // Nothing of the text could be typed: the box was not edited.
+        if (written.isEmpty() && left == before && word.isEmpty())
+            return;
+        if (written.isEmpty()) {
+            ++refused;
+            EXPECT_TRUE(word.contains(tag)) << "nothing written for \"" << left.toStdString() << "\" and panel 8 says \""
+                                            << word.toStdString() << "\"";
+            const QString good = shown_number(before, hex) == 3.0 ? QStringLiteral("4") : QStringLiteral("3");
+            retype(w, box, good, false);
+            EXPECT_EQ(main->pannello(kDropStatusPanel), QString()) << "a write that went out ends the word";
+            expect_one_write_to(box);
+            return;
+        }
+        ASSERT_EQ(written.size(), 1) << written.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(written.front().contains(QStringLiteral(" addr=%1 ").arg(tag))) << written.front().toStdString();
+        const std::optional<double> meant = shown_number(left, hex);
+        ASSERT_TRUE(meant.has_value()) << left.toStdString();
+        // Read again from the device, the box shows the number it was
+        // left with (to the register's own step).
+        EXPECT_TRUE(wait_until(
+            [box, hex, meant] {
+                const std::optional<double> now = shown_number(box->text(), hex);
+                return !box->hasFocus() && now && std::abs(*now - *meant) <= 0.5;
+            },
+            kWaitMs))
+            << "left with " << left.toStdString() << ", the device's value shows "
+            << box->text().toStdString();
+    });
+    EXPECT_GT(boxes, 0);
+    std::cout << "pasted into " << boxes << " boxes, " << refused << " refused\n";
+}
+
+// The general parameters in a main window smaller than their designed size
+// (the window sits in a scroll area inside its frame): on every page a value
+// typed into the page's last box and Tabbed out of is written at once, and
+// nothing goes out late, also when the window is closed next.
+TEST_F(WindowSweep, TabFromTheLastBoxOfEveryPageWritesAtOnceInASmallMainWindow)
+{
+    log_in_seed(QStringLiteral("general_pid.txt"));
+    main->resize(760, 560);
+    QPointer<QWidget> w = open(kPargenWindow);
+    ASSERT_FALSE(w.isNull());
+    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    if (!frame && w->parentWidget())
+        frame = qobject_cast<QMdiSubWindow*>(w->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->widget(), w.data()) << "the window sits in a scroll area of its frame";
+    two_ticks(w);
+    new_writes();
+    int pages = 0;
+    each_page(w, [&] {
+        QList<QLineEdit*> boxes;
+        for (QWidget* c : tab_chain(w))
+            if (auto* box = qobject_cast<QLineEdit*>(c); box && writing_boxes(w).contains(box))
+                boxes.append(box);
+        if (boxes.isEmpty())
+            return;
+        ++pages;
+        QLineEdit* last = boxes.back();
+        SCOPED_TRACE(last->objectName().toStdString());
+        const QString good = shown_number(last->text(), false) == 3.0 ? QStringLiteral("4") : QStringLiteral("3");
+        retype(w, last, good, false);
+        expect_one_write_to(last);
+    });
+    EXPECT_GT(pages, 1);
+    click_close(frame);
+    EXPECT_EQ(new_writes(), QStringList{}) << "nothing written late";
+}
 
 } // namespace

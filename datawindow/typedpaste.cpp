@@ -1,0 +1,113 @@
+#include "datawindow/typedpaste.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+
+// The key a plain character is typed with.
+int key_of(QChar c)
+{
+    return c.unicode() < 128 ? c.toUpper().unicode() : int(Qt::Key_unknown);
+}
+
+// The box menu's "Paste": by its name where Qt gives one, else by the
+// shortcut its text ends with (the text itself is translated).
+QAction* paste_action(const QMenu* menu)
+{
+    const QString shortcut = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu->actions())
+        if (action->objectName() == QLatin1String("edit-paste") || action->text().endsWith(shortcut))
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TypedPaste::TypedPaste(QLineEdit* box) : QObject(box), box_(box)
+{
+    box_->installEventFilter(this);
+}
+
+void TypedPaste::type_text(QLineEdit* box, const QString& text)
+{
+    QPointer<QLineEdit> alive(box);
+    for (const QChar c : text) {
+        // Line ends, tabs and the like would move the focus or do nothing:
+        // only what prints is typed.
+        if (!c.isPrint() || c.isSurrogate())
+            continue;
+        QKeyEvent press(QEvent::KeyPress, key_of(c), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(box, &press);
+        if (!alive)
+            return;
+        QKeyEvent release(QEvent::KeyRelease, key_of(c), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(box, &release);
+        if (!alive)
+            return;
+    }
+}
+
+bool TypedPaste::context_menu(const QPoint& global)
+{
+    QMenu* menu = box_->createStandardContextMenu();
+    if (!menu)
+        return false;
+    if (QAction* paste = paste_action(menu)) {
+        disconnect(paste, &QAction::triggered, nullptr, nullptr);
+        connect(paste, &QAction::triggered, this,
+                [this] { type_text(box_, QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
+    }
+    QPointer<QMenu> guard(menu);
+    menu->exec(global);
+    delete guard.data();
+    return true;
+}
+
+bool TypedPaste::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != box_ || box_->isReadOnly())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+            return false;
+        type_text(box_, QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+        return true;
+    case QEvent::ContextMenu:
+        return context_menu(static_cast<QContextMenuEvent*>(event)->globalPos());
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection() ||
+            !box_->rect().contains(mouse->position().toPoint()))
+            return false;
+        box_->deselect();
+        type_text(box_, QGuiApplication::clipboard()->text(QClipboard::Selection));
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        // Text moved inside the box was typed there already.
+        if (drop->source() == box_ || !drop->mimeData()->hasText())
+            return false;
+        // The box is in use now: leaving it judges what the drop gave.
+        box_->setFocus(Qt::MouseFocusReason);
+        box_->deselect();
+        box_->setCursorPosition(box_->cursorPositionAt(drop->position().toPoint()));
+        type_text(box_, drop->mimeData()->text());
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
