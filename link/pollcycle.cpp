@@ -210,9 +210,12 @@ Task<void> poll_cycle()
         co_await method();
 }
 
+// The cycle has run to its end: Timer1 is armed again, also when the link
+// closed during the cycle (the next tick then finds no link and stops).
 void cycle_ended()
 {
     running_cycle.reset();
+    rearm_timer1();
     tick_exit();
 }
 
