@@ -12,6 +12,11 @@
 // A task's arguments are kept in its frame; one taken by reference must
 // outlive the task (the decoders pass the data map's own records), so a
 // temporary is passed by value.
+//
+// The compiler of this platform (GCC 12) gets a co_await wrong inside a
+// condition (`if (!co_await f())`, `a || co_await f()`) and with a braced
+// list among the awaited call's arguments: the result goes into a local
+// first (`const bool ok = co_await f();`), and lists into named values.
 
 // moc reads the headers that include this one and cannot parse the
 // library's coroutine headers; it needs nothing of them.

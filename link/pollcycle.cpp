@@ -90,7 +90,7 @@ quint64 cycle_link = 0;
 // log-in may be waiting for its own reply.
 bool cycle_link_replaced()
 {
-    return tcp_link_number() != cycle_link;
+    return poll_cycle_running() && tcp_link_number() != cycle_link;
 }
 
 // Runs the readers in order and stops at the first that fails.
