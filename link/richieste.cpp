@@ -68,25 +68,36 @@ constexpr qint16 kRegisterNoData = -32000;
 
 // A one-byte write: the register as the controller holds it now, with the
 // one byte replaced. Nothing is written when the read fails.
-void send_byte_command(const comando_modbus& command)
+Task<void> send_byte_command(comando_modbus command)
 {
     const auto refused = [&command](const QString& why) {
         if (byte_write_refused)
             byte_write_refused(QStringLiteral("Register %1 not written: %2").arg(command.indirizzo).arg(why));
     };
-    if (!ask_registers(kReadHoldingRegisters, command.indirizzo, 1)) {
+    const bool read = co_await ask_registers(kReadHoldingRegisters, command.indirizzo, 1);
+    if (!read) {
         refused(QStringLiteral("its other byte could not be read from the controller"));
-        return;
+        co_return;
     }
     const qint16 held = answer_register(0);
     if (held == kRegisterNoData) {
         refused(QStringLiteral("the controller holds no data in it"));
-        return;
+        co_return;
     }
     const int shift = command.byte == 1 ? 8 : 0;
     const quint16 kept = static_cast<quint16>(held) & static_cast<quint16>(~(0xFF << shift));
     const quint16 word = kept | static_cast<quint16>((command.valore & 0xFF) << shift);
-    MB_query(kControllerUnit, 6, command.indirizzo, static_cast<qint16>(word));
+    co_await MB_query(kControllerUnit, 6, command.indirizzo, static_cast<qint16>(word));
+}
+
+// One queued command: one request (a one-byte write: a read, then the
+// write), its outcome not looked at.
+Task<void> invia_comando(comando_modbus command)
+{
+    if (command.byte >= 0)
+        co_await send_byte_command(command);
+    else
+        co_await MB_query(1, command.fc, command.indirizzo, command.valore);
 }
 
 } // namespace
@@ -101,7 +112,7 @@ void accoda_byte(int indirizzo, int byte, int valore)
     accoda({6, static_cast<qint16>(indirizzo), static_cast<qint16>(valore), static_cast<qint8>(byte == 1 ? 1 : 0)});
 }
 
-void invia_coda_comandi()
+Task<void> invia_coda_comandi()
 {
     // The count is read again after every send: commands queued while a send
     // waited go out in this run too.
@@ -111,10 +122,7 @@ void invia_coda_comandi()
             coda_leggi = 0;
         const comando_modbus command = coda_comandi[coda_leggi];
         ++coda_leggi;
-        if (command.byte >= 0)
-            send_byte_command(command);
-        else
-            MB_query(1, command.fc, command.indirizzo, command.valore);
+        co_await invia_comando(command);
     }
 }
 

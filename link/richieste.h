@@ -4,6 +4,7 @@
 // from which the next TCP poll tick sends single writes. Also the one rule for
 // carrying an IPv4 address in two registers.
 
+#include "core/task.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -55,7 +56,7 @@ extern std::function<void(const QString& why)> byte_write_refused;
 // Sends every pending command in queue order, one MB_query each, unit 1; a
 // one-byte write is a read of its register (fc 3) and then the write. A
 // command queued while a send waits goes out in the same run.
-void invia_coda_comandi();
+Task<void> invia_coda_comandi();
 
 // a.b.c.d as its two register values: first c*256+d, second a*256+b, each a
 // signed 16-bit value. False, with nothing written, when any of the four

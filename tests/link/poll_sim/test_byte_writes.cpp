@@ -7,6 +7,7 @@
 #include "link/tcplink.h"
 
 #include "tests/link/poll_sim/simlink.h"
+#include "tests/support/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST_P(ByteWrite, KeepsTheOtherByteTheControllerHolds)
     empty_write_queue();
     accoda_byte(c.reg, c.byte, c.value);
     accoda_comando(5, 3, 1); // a marker behind it (a coil the seed holds)
-    invia_coda_comandi();
+    finish(invia_coda_comandi());
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=3 value=1")));
     QStringList expected;
     if (c.written)

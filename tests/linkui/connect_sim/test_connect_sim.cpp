@@ -11,7 +11,9 @@
 #include "link/richieste.h"
 #include "link/tcplink.h"
 
+#include "tests/link/polltick.h"
 #include "tests/link/poll_sim/simlink.h"
+#include "tests/support/tasks.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -87,9 +89,9 @@ TEST_F(ConnectSim, TraceFillsAndIsEmptiedBeforeItPassesFiveThousand)
     fill();
     child<QPushButton>("Command1")->click();
     ASSERT_TRUE(connesso_TCP);
-    const auto read_clock = [] {
-        MB_query(1, 3, 8100, 5);
-        return TCP_last_query;
+    const auto read_clock = []() -> Task<bool> {
+        co_await MB_query(1, 3, 8100, 5);
+        co_return TCP_last_query;
     };
     decoders_of(BlockReader::Date_Time).decoding = read_clock;
 
@@ -98,7 +100,7 @@ TEST_F(ConnectSim, TraceFillsAndIsEmptiedBeforeItPassesFiveThousand)
     bool emptied = false;
     for (int tick = 0; tick < 500 && !emptied; ++tick) {
         richieste_query[0][14] = 1;
-        Timer1_Timer();
+        run_tick();
         ASSERT_EQ(richieste_query[0][14], 2);
         emptied = form->trace_length() < before;
         before = form->trace_length();
