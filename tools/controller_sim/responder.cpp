@@ -61,11 +61,22 @@ Responder::Responder(SimModel model, ResponderOptions options)
 
 Answer Responder::answer(const QByteArray& pdu)
 {
+    if (pdu.size() >= 2 && static_cast<uint8_t>(pdu[1]) == 17) {
+        Answer answer = login(pdu);
+        logged_in_ = logged_in_ || !answer.pdu.isEmpty();
+        return answer;
+    }
+    Answer answer = serve(pdu);
+    if (options_.mute_after_login && logged_in_)
+        answer.pdu.clear();
+    return answer;
+}
+
+Answer Responder::serve(const QByteArray& pdu)
+{
     if (pdu.size() < 2)
         return {};
     const int fc = static_cast<uint8_t>(pdu[1]);
-    if (fc == 17)
-        return login(pdu);
     if (fc == 5 || fc == 6) {
         if (!plain_request(pdu))
             return {exception(pdu, kIllegalValue), {}};
