@@ -271,6 +271,9 @@ int main(int argc, char* argv[])
     std::printf("clicks during reply waits: %d of each, platform %s\n", runs,
                 qPrintable(QGuiApplication::platformName()));
 
+    // The first of each builds what later clicks find made (the menu, the window).
+    bench.menu_click(nullptr);
+    bench.close_click(nullptr);
     std::vector<double> menu_reference;
     std::vector<double> close_reference;
     for (int i = 0; i < runs; ++i) {

@@ -81,11 +81,14 @@ protected:
         const auto choose = [this, w] {
             const int at = requests();
             w->menu(QStringLiteral("MNU_Pargen"))->trigger();
-            went_on = wait_until(
-                [this, w, at] {
-                    return w->finestre().loaded(QStringLiteral("Pargen")) && requests() >= at + kRequestsAfterSplash;
-                },
-                kCallerWaitMs);
+            const auto opened = [w] { return w->finestre().loaded(QStringLiteral("Pargen")) != nullptr; };
+            const bool both = wait_until(
+                [this, at, opened] { return opened() && requests() >= at + kRequestsAfterSplash; }, kCallerWaitMs);
+            went_on = both;
+            if (!both)
+                what_failed = QStringLiteral("window %1, %2 request(s)")
+                                  .arg(opened() ? QStringLiteral("open") : QStringLiteral("not open"))
+                                  .arg(requests() - at);
         };
         QTimer::singleShot(0, w, [w, choose] {
             QTimer::singleShot(0, w, [w, choose] { QMetaObject::invokeMethod(w, choose, Qt::QueuedConnection); });
@@ -98,6 +101,7 @@ protected:
     }
 
     std::optional<bool> went_on;
+    QString what_failed;
     std::vector<std::unique_ptr<QProcess>> busy_loops;
 };
 
@@ -116,7 +120,7 @@ TEST_F(ManyStarts, ThePollGoesOnAfterTheFirstCycleInEveryStart)
         end_splash_with_menu_command();
         ASSERT_TRUE(wait_until([this] { return went_on.has_value(); }, 120000)) << "start " << i << ": the call never ran";
         if (!*went_on)
-            silent << QString::number(i);
+            silent << QStringLiteral("%1 (%2)").arg(i).arg(what_failed);
     }
     EXPECT_TRUE(silent.isEmpty()) << "the window did not open, or the poll stood still, while the call waited in start(s) "
                                   << silent.join(QStringLiteral(", ")).toStdString();
