@@ -113,6 +113,12 @@ TEST_P(UserActsDuringReplyWaits, AValueTypedShowsBeforeTheRequestIsAnsweredAndRe
     abilita_pargen.fill(true);
     auto* pargen = qobject_cast<DataWindow*>(shown(QStringLiteral("Pargen")));
     ASSERT_NE(pargen, nullptr);
+    // Where answers come in time the block is read and shown first, so the
+    // display does not fill the field again over the typed value.
+    if (!GetParam().mute && GetParam().answer_ms < kLongestReplyWaitMs) {
+        ASSERT_TRUE(wait_until([pargen] { return pargen->Wait_msg()->isHidden(); }, kLateActMs))
+            << "the window's block was never read";
+    }
     auto* box = qobject_cast<QLineEdit*>(pargen->control(QStringLiteral("Press_caldaia")));
     ASSERT_NE(box, nullptr);
     const QPoint field = box->mapToGlobal(box->rect().center());
