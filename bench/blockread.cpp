@@ -48,7 +48,9 @@ double microseconds_of(const std::function<bool()>& read, int& failures)
 
 bool program_read()
 {
-    MB_query(1, 3, 0, kRegisters);
+    Task<void> request = MB_query(1, 3, 0, kRegisters);
+    if (!wait_for_task(request, reply_wait_limit_ms() + 1000))
+        return false;
     return TCP_last_query && buffer_modbus[2] == 2 * kRegisters &&
            ((buffer_modbus[3] << 8) | buffer_modbus[4]) == kFirstRegisterValue;
 }

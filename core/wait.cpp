@@ -14,8 +14,6 @@
 
 namespace {
 
-QEventLoop::ProcessEventsFlags wait_flags();
-
 // The waits in progress, innermost last, and what each depth keeps for the
 // next wait at that depth.
 class Waits final : public QObject {
@@ -24,9 +22,12 @@ public:
     bool wait(const std::function<bool()>& done, int timeout_ms);
     // Ends every wait in progress, innermost first.
     void end_all();
-    // A wait, or a turn of pending events under some handler, is in progress.
-    bool waiting() const { return depth_ > 0 || pumping_ > 0; }
+    // A wait, a turn of pending events under some handler, or a poll step is
+    // in progress.
+    bool waiting() const { return depth_ > 0 || pumping_ > 0 || steps_ > 0; }
     void pump();
+    void begin_step() { ++steps_; }
+    void end_step();
     // Held until the last wait in progress ends.
     void hold(QPointer<QObject> context, std::function<void()> f) { held_.push_back({std::move(context), std::move(f)}); }
 
@@ -53,6 +54,7 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> held_;
     std::size_t depth_ = 0;
     int pumping_ = 0;
+    int steps_ = 0;
     QPointer<QAbstractEventDispatcher> watched_;
 };
 
@@ -64,7 +66,7 @@ bool Waits::wait(const std::function<bool()>& done, int timeout_ms)
     level.met = false;
     level.deadline.start(timeout_ms, Qt::PreciseTimer, this);
     ++depth_;
-    level.loop.exec(wait_flags());
+    level.loop.exec(QEventLoop::AllEvents);
     --depth_;
     level.deadline.stop();
     level.done = nullptr;
@@ -77,8 +79,15 @@ bool Waits::wait(const std::function<bool()>& done, int timeout_ms)
 void Waits::pump()
 {
     ++pumping_;
-    QCoreApplication::processEvents(wait_flags());
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     --pumping_;
+    if (!waiting())
+        release_held();
+}
+
+void Waits::end_step()
+{
+    --steps_;
     if (!waiting())
         release_held();
 }
@@ -152,14 +161,6 @@ Waits& waits()
     return *instance;
 }
 
-int held_sections = 0;
-std::vector<std::pair<QPointer<QObject>, std::function<void()>>> kept_for_after_sections;
-
-QEventLoop::ProcessEventsFlags wait_flags()
-{
-    return held_sections > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
-}
-
 enum class EndState { Running, Unwinding, ShuttingDown };
 EndState end_state = EndState::Running;
 
@@ -225,25 +226,14 @@ bool wait_in_progress()
     return QCoreApplication::instance() && waits().waiting();
 }
 
-HeldSection::HeldSection()
+PollStep::PollStep()
 {
-    ++held_sections;
+    if (QCoreApplication::instance())
+        waits().begin_step();
 }
 
-HeldSection::~HeldSection()
+PollStep::~PollStep()
 {
-    if (--held_sections > 0)
-        return;
-    for (auto& [context, f] : std::exchange(kept_for_after_sections, {})) {
-        if (context)
-            QTimer::singleShot(0, context, std::move(f));
-    }
-}
-
-void outside_held_section(QObject* context, std::function<void()> f)
-{
-    if (held_sections > 0)
-        kept_for_after_sections.emplace_back(context, std::move(f));
-    else
-        f();
+    if (QCoreApplication::instance())
+        waits().end_step();
 }

@@ -35,24 +35,18 @@ void after_waits(QObject* context, std::function<void()> f);
 // now runs on top of it, and the wait cannot end before that code returns.
 bool wait_in_progress();
 
-// The poll tick's section. While one lives, user input (keys, clicks, the
-// wheel) is held in the window system's queue by every wait and turn of
-// pending events, and work given to outside_held_section() is kept; once the
-// last one ends, both run in order from the event loop. A click, a typed key
-// or a menu command during the poll's reply wait then starts nothing (a
-// window, a modal loop, a box, a wait of its own) on top of that wait, which
-// would hold the wait, and with it the link, until it returned.
-class HeldSection {
+// A step of a poll cycle (between two of its waits) is running. The poll's
+// waits hold nothing: a cycle suspended in a reply wait goes on from the
+// event loop. While a step runs, wait_in_progress() holds, so nothing under
+// it starts a loop of its own (a box shows without one) that would hold the
+// cycle, and work given to after_waits() runs once the step is over.
+class PollStep {
 public:
-    HeldSection();
-    ~HeldSection();
-    HeldSection(const HeldSection&) = delete;
-    HeldSection& operator=(const HeldSection&) = delete;
+    PollStep();
+    ~PollStep();
+    PollStep(const PollStep&) = delete;
+    PollStep& operator=(const PollStep&) = delete;
 };
-
-// Runs f at once outside a held section, else from the event loop once the
-// last held section has ended. Nothing runs once context is gone.
-void outside_held_section(QObject* context, std::function<void()> f);
 
 // The end of the program. When it is asked for while code waits (a box, a
 // dialog, a wait under a timer or a click), that code has to unwind before

@@ -8,9 +8,12 @@ std::array<BlockDecoders, kBlockReaderCount> block_decoders;
 
 namespace {
 
-bool run(const std::function<bool()>& decoder)
+// The decoder is copied: the slot may be filled anew while it waits.
+Task<bool> run(BlockDecoder decoder)
 {
-    return decoder ? decoder() : false;
+    if (!decoder)
+        co_return false;
+    co_return co_await decoder();
 }
 
 } // namespace
@@ -28,40 +31,40 @@ BlockDecoders& decoders_of(BlockReader reader)
     return block_decoders[static_cast<std::size_t>(reader)];
 }
 
-bool run_block_reader(BlockReader reader)
+Task<bool> run_block_reader(BlockReader reader)
 {
     const BlockReaderInfo& info = block_readers()[static_cast<std::size_t>(reader)];
-    const BlockDecoders& decoders = decoders_of(reader);
+    const BlockDecoders decoders = decoders_of(reader);
     const QString& version = scheda_connessa.Modbus_protocol_ver;
     const bool is_1_5_3 = version == kProtocol_1_5_3;
     const bool is_1_5_2 = !is_1_5_3 && version == kProtocol_1_5_2;
     if (info.shape == ReaderShape::one_decoding && (is_1_5_3 || is_1_5_2))
-        return run(decoders.decoding);
+        co_return co_await run(decoders.decoding);
     if (is_1_5_3)
-        return run(decoders.decoder_1_5_3);
+        co_return co_await run(decoders.decoder_1_5_3);
     if (is_1_5_2) {
         switch (info.shape) {
         case ReaderShape::two_decoders:
-            return run(decoders.decoder_1_5_2);
+            co_return co_await run(decoders.decoder_1_5_2);
         case ReaderShape::only_1_5_3_clear_buffer:
             // Nothing to ask: the decoder only marks the record as no data,
             // and the block counts as read whatever it returns.
             riempi_buffer(0);
-            run(decoders.decoder_1_5_2);
-            return true;
+            co_await run(decoders.decoder_1_5_2);
+            co_return true;
         case ReaderShape::only_1_5_3_true:
-            return true;
+            co_return true;
         case ReaderShape::one_decoding:
         case ReaderShape::only_1_5_3_message:
             break;
         }
     }
     protocol_not_implemented(QString::fromLatin1(info.name), version);
-    return false;
+    co_return false;
 }
 
 #define QUARVEL_DEFINE_READER(block, shape, columns)                                                   \
-    bool GET_##block()                                                                                 \
+    Task<bool> GET_##block()                                                                           \
     {                                                                                                  \
         return run_block_reader(BlockReader::block);                                                   \
     }

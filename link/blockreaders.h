@@ -5,6 +5,7 @@
 // and returns its result. The decoders fill the slots of block_decoders; an
 // empty slot reads as a block not read.
 
+#include "core/task.h"
 #include <QString>
 
 #include <array>
@@ -76,20 +77,22 @@ struct BlockReaderInfo {
 const std::array<BlockReaderInfo, kBlockReaderCount>& block_readers();
 
 // Where the decoders of one block plug in: GET_<block>_1_5_3 and
-// GET_<block>_1_5_2, or the block's one decoding. Each returns true when the
-// block was read and stored.
+// GET_<block>_1_5_2, or the block's one decoding. Each ends with true when
+// the block was read and stored; it waits for the controller's replies
+// without holding the thread (core/task.h).
+using BlockDecoder = std::function<Task<bool>()>;
 struct BlockDecoders {
-    std::function<bool()> decoder_1_5_3;
-    std::function<bool()> decoder_1_5_2;
-    std::function<bool()> decoding;
+    BlockDecoder decoder_1_5_3;
+    BlockDecoder decoder_1_5_2;
+    BlockDecoder decoding;
 };
 extern std::array<BlockDecoders, kBlockReaderCount> block_decoders;
 
 BlockDecoders& decoders_of(BlockReader reader);
 
 // Runs one reader by the protocol version of scheda_connessa.
-bool run_block_reader(BlockReader reader);
+Task<bool> run_block_reader(BlockReader reader);
 
-#define QUARVEL_DECLARE_READER(block, shape, columns) bool GET_##block();
+#define QUARVEL_DECLARE_READER(block, shape, columns) Task<bool> GET_##block();
 QUARVEL_BLOCK_READERS(QUARVEL_DECLARE_READER)
 #undef QUARVEL_DECLARE_READER

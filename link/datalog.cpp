@@ -92,7 +92,7 @@ void store_sample(T_Log_dati& s, int idx, const QString& reader)
         write_log_program(reader + QStringLiteral("():") + stored.error_number + stored.error_text);
 }
 
-bool read_data_log(const QString& reader)
+Task<bool> read_data_log(QString reader)
 {
     const bool solar = scheda_connessa.SOLAR_SUPPORTED;
     const int record_size = data_log_record_size(solar);
@@ -100,7 +100,7 @@ bool read_data_log(const QString& reader)
     bool first_sample = true;
     bool answered = true;
     for (const int first : data_log_blocks(capacity)) {
-        MB_query(1, kDataLogFunctionCode, first * record_size, kSamplesPerBlock * record_size);
+        co_await MB_query(1, kDataLogFunctionCode, first * record_size, kSamplesPerBlock * record_size);
         answered = TCP_last_query;
         if (!answered)
             continue;
@@ -118,7 +118,7 @@ bool read_data_log(const QString& reader)
             store_sample(Log_dati, capacity - (first + k), reader);
         }
     }
-    return answered;
+    co_return answered;
 }
 
 } // namespace
@@ -195,12 +195,12 @@ QDateTime data_log_sample_time(const T_Log_dati& s, const QDateTime& now)
     return {};
 }
 
-bool GET_Log_dati_1_5_3()
+Task<bool> GET_Log_dati_1_5_3()
 {
     return read_data_log(QStringLiteral("GET_Log_dati_1_5_3"));
 }
 
-bool GET_Log_dati_1_5_2()
+Task<bool> GET_Log_dati_1_5_2()
 {
     return read_data_log(QStringLiteral("GET_Log_dati_1_5_2"));
 }

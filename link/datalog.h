@@ -4,6 +4,7 @@
 // draws it. Each read replaces the connected controller's rows, and the first
 // sample decides which value check boxes of the chart window are offered.
 
+#include "core/task.h"
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -74,5 +75,5 @@ QDateTime data_log_sample_time(const T_Log_dati& s, const QDateTime& now);
 
 // The readers of the two protocol versions (the same read, named apart in the
 // program log); true when the last block was answered.
-bool GET_Log_dati_1_5_3();
-bool GET_Log_dati_1_5_2();
+Task<bool> GET_Log_dati_1_5_3();
+Task<bool> GET_Log_dati_1_5_2();

@@ -115,13 +115,14 @@ std::span<const quint8> answer_data(int bytes)
 // Reads the planned requests; element first + k of a good answer is handed
 // to store with its used registers. True when every request was answered.
 template <typename Store>
-bool read_array(int count, const ArrayLayout& layout, Store store)
+Task<bool> read_array(int count, ArrayLayout layout, Store store)
 {
     if (!connesso_TCP || layout.stride < layout.used || layout.used < 1)
-        return false;
+        co_return false;
     bool every_request = true;
     for (const ArrayRequest& request : plan_array_requests(count, layout)) {
-        if (!ask_registers(kReadHoldingRegisters, request.start, request.count)) {
+        const bool answered = co_await ask_registers(kReadHoldingRegisters, request.start, request.count);
+        if (!answered) {
             every_request = false;
             continue;
         }
@@ -130,7 +131,7 @@ bool read_array(int count, const ArrayLayout& layout, Store store)
             store(request.first + k, data.subspan(static_cast<std::size_t>(2 * layout.stride * k),
                                                   static_cast<std::size_t>(2 * layout.used)));
     }
-    return every_request;
+    co_return every_request;
 }
 
 template <typename Array>
@@ -179,13 +180,13 @@ void store_valve(int n, std::span<const quint8> bytes)
                                v.TV1_miscelatr);
 }
 
-bool read_events()
+Task<bool> read_events()
 {
     return read_array(scheda_connessa.MAX_RTC_PROG,
                       {kEventBase, regs_evento_RTC, kEventRegisters, kEventiRTCLast + 1, 2}, store_event);
 }
 
-bool read_valves()
+Task<bool> read_valves()
 {
     return read_array(scheda_connessa.MAX_VALV_MISCEL,
                       {kValveBase, regs_valvola, kValveRegisters, kValvoleLast + 1, 2}, store_valve);
@@ -212,13 +213,13 @@ using DeviceDecoder = void (*)(std::span<const quint8>, int, T_RS485_MB_IO&);
 
 // The device table: fixed registers of the version's layout, then the data
 // registers the log-in reported, as many as a record holds.
-bool read_devices(int base, int fixed_registers, DeviceDecoder decode)
+Task<bool> read_devices(int base, int fixed_registers, DeviceDecoder decode)
 {
     const int stride = dim_MB_IO;
     const int data_registers =
         std::clamp(std::min<int>(registri_dispositivo_RS485[0], stride - fixed_registers), 0, kD3xregLast + 1);
     const ArrayLayout layout{base, stride, fixed_registers + data_registers, kDispositiviMBIOLast + 1, 3};
-    return read_array(num_dispositivi_RS485, layout, [&](int n, std::span<const quint8> bytes) {
+    co_return co_await read_array(num_dispositivi_RS485, layout, [&](int n, std::span<const quint8> bytes) {
         decode(bytes, data_registers, element(RS485_MB_IO, n));
     });
 }
@@ -317,78 +318,81 @@ void decode_Meterbus_record(std::span<const quint8, kMeterbusRecordBytes> record
     in.take(m.mb_156, m.mb_164, m.mb_168, m.data_fabbr, m.mb_173, m.mb_177, m.mb_180);
 }
 
-bool decode_Ricette()
+Task<bool> decode_Ricette()
 {
     // The recipe size follows the PID function at every read.
     const int size = scheda_connessa.PID_SUPPORTED ? size_ricetta_PID : size_ricetta;
     const int used = scheda_connessa.PID_SUPPORTED ? kRecipePidRegisters : kRecipeRegisters;
-    return read_array(scheda_connessa.MAX_RICETTE, {kRecipeBase, size, used, kRicetteLast + 1, 0}, store_recipe);
+    co_return co_await read_array(scheda_connessa.MAX_RICETTE, {kRecipeBase, size, used, kRicetteLast + 1, 0}, store_recipe);
 }
 
-bool GET_Evento_RTC_1_5_3()
+Task<bool> GET_Evento_RTC_1_5_3()
 {
     return read_events();
 }
 
-bool GET_Evento_RTC_1_5_2()
+Task<bool> GET_Evento_RTC_1_5_2()
 {
     return read_events();
 }
 
-bool GET_RS485_Valvole_Miscelatrici_1_5_3()
+Task<bool> GET_RS485_Valvole_Miscelatrici_1_5_3()
 {
     return read_valves();
 }
 
-bool GET_RS485_Valvole_Miscelatrici_1_5_2()
+Task<bool> GET_RS485_Valvole_Miscelatrici_1_5_2()
 {
     return read_valves();
 }
 
-bool decode_RS485_Zentacontrol()
+Task<bool> decode_RS485_Zentacontrol()
 {
-    if (!ask_registers(kReadHoldingRegisters, kClimateStart, kClimateRegisters))
-        return false;
+    const bool answered = co_await ask_registers(kReadHoldingRegisters, kClimateStart, kClimateRegisters);
+    if (!answered)
+        co_return false;
     T_RS485_Zentacontrol& z = RS485_Zentacontrol;
     RegisterReader(answer_data(2 * kClimateRegisters))
         .take(z.KK0_giorno, z.KK1_notte, z.KKP1_pendenza, z.KKG_corr_day, z.KKN_corr_night, z.TI00_mode,
               z.TI01_temp);
-    return true;
+    co_return true;
 }
 
-bool GET_RS485_MB_IO_1_5_3()
+Task<bool> GET_RS485_MB_IO_1_5_3()
 {
     return read_devices(base_MB_IO, kMBIOFixedRegisters_1_5_3, decode_MB_IO_device_1_5_3);
 }
 
-bool GET_RS485_MB_IO_1_5_2()
+Task<bool> GET_RS485_MB_IO_1_5_2()
 {
     return read_devices(kBaseMBIO_1_5_2, kMBIOFixedRegisters_1_5_2, decode_MB_IO_device_1_5_2);
 }
 
-bool GET_RS485_MB_IO_LOW_ERR_1_5_3()
+Task<bool> GET_RS485_MB_IO_LOW_ERR_1_5_3()
 {
     const int count = std::min<int>(dim_MB_IO_LOW_ERR, kMaxRegistersPerRequest);
     if (!connesso_TCP || count < kMBIOLowErrFixedRegisters)
-        return false;
-    if (!ask_registers(kReadHoldingRegisters, kMBIOLowErrStart, count))
-        return false;
+        co_return false;
+    const bool answered = co_await ask_registers(kReadHoldingRegisters, kMBIOLowErrStart, count);
+    if (!answered)
+        co_return false;
     decode_MB_IO_LOW_ERR(answer_data(2 * count), registri_dispositivo_RS485[1], RS485_MB_IO_LOW_ERR);
-    return true;
+    co_return true;
 }
 
-bool GET_Meterbus_device_1_5_3()
+Task<bool> GET_Meterbus_device_1_5_3()
 {
     bool every_meter = true;
     for (int n = 0; n < kMeterbusReadCount; ++n) {
-        if (!ask_block(kReadMeterRecord, n, 1, kMeterbusRecordBytes)) {
+        const bool answered = co_await ask_block(kReadMeterRecord, n, 1, kMeterbusRecordBytes);
+        if (!answered) {
             every_meter = false;
             continue;
         }
         decode_Meterbus_record(answer_data(kMeterbusRecordBytes).first<kMeterbusRecordBytes>(),
                                element(Meterbus_device, n));
     }
-    return every_meter;
+    co_return every_meter;
 }
 
 void install_array_decoders()

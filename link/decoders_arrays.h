@@ -9,6 +9,7 @@
 // another request fails, and the block counts as read only when every one of
 // its requests was answered. No decoder logs or shows anything.
 
+#include "core/task.h"
 #include "link/datamap_arrays.h"
 
 #include <QtGlobal>
@@ -74,22 +75,22 @@ void decode_MB_IO_LOW_ERR(std::span<const quint8> data, int rx_bytes, T_RS485_MB
 void decode_Meterbus_record(std::span<const quint8, kMeterbusRecordBytes> record, T_Meterbus_device& meter);
 
 // The recipes, one per request; the PID arrays only with the PID function.
-bool decode_Ricette();
+Task<bool> decode_Ricette();
 // The clock events; both versions read them alike.
-bool GET_Evento_RTC_1_5_3();
-bool GET_Evento_RTC_1_5_2();
+Task<bool> GET_Evento_RTC_1_5_3();
+Task<bool> GET_Evento_RTC_1_5_2();
 // The mixing valves; both versions read them alike.
-bool GET_RS485_Valvole_Miscelatrici_1_5_3();
-bool GET_RS485_Valvole_Miscelatrici_1_5_2();
+Task<bool> GET_RS485_Valvole_Miscelatrici_1_5_3();
+Task<bool> GET_RS485_Valvole_Miscelatrici_1_5_2();
 // The climate block, 7 registers from 1300.
-bool decode_RS485_Zentacontrol();
+Task<bool> decode_RS485_Zentacontrol();
 // The expansion-bus device table, in thirds of the device count.
-bool GET_RS485_MB_IO_1_5_3();
-bool GET_RS485_MB_IO_1_5_2();
+Task<bool> GET_RS485_MB_IO_1_5_3();
+Task<bool> GET_RS485_MB_IO_1_5_2();
 // The expansion-bus diagnostics (1.5.3 only).
-bool GET_RS485_MB_IO_LOW_ERR_1_5_3();
+Task<bool> GET_RS485_MB_IO_LOW_ERR_1_5_3();
 // The 40 M-Bus meter records, function code 12, one meter per request.
-bool GET_Meterbus_device_1_5_3();
+Task<bool> GET_Meterbus_device_1_5_3();
 
 // Puts the decoders above into their readers' slots of block_decoders, and
 // lets the event-data formatting read device types from RS485_MB_IO.

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr T_indirizzo_IP kNoAddress{};
 
 // Asks count holding registers from start; true when the reply came and
 // carries every register asked, so nothing is read past the bytes received.
-bool read_registers(int start, int count)
+Task<bool> read_registers(int start, int count)
 {
     return ask_registers(kReadHoldingRegisters, start, count);
 }
@@ -38,16 +39,19 @@ template <class Record, std::size_t N> using FieldOrder = std::array<qint16 Reco
 // Reads count registers from start into the first count fields of order, then
 // marks the fields this protocol version lacks as no data.
 template <class Record, std::size_t N>
-bool read_in_order(Record& record, const FieldOrder<Record, N>& order, int start, int count,
-                   std::initializer_list<qint16 Record::*> no_data = {})
+Task<bool> read_in_order(Record& record, const FieldOrder<Record, N>& order, int start, int count,
+                   std::vector<qint16 Record::*> no_data = {})
 {
-    if (count > static_cast<int>(N) || !read_registers(start, count))
-        return false;
+    if (count > static_cast<int>(N))
+        co_return false;
+    const bool answered = co_await read_registers(start, count);
+    if (!answered)
+        co_return false;
     for (int k = 0; k < count; ++k)
         record.*order[static_cast<std::size_t>(k)] = answer_register(k);
     for (qint16 Record::*field : no_data)
         record.*field = kNoData;
-    return true;
+    co_return true;
 }
 
 // A field of a block whose layout depends on the PID loops.
@@ -63,11 +67,14 @@ template <class Record, std::size_t N> using Layout = std::array<LayoutField<Rec
 // PID fields of a controller without PID loops hold no data: it has no such
 // registers, and nothing of another controller may stay in them.
 template <class Record, std::size_t N>
-bool read_by_layout(Record& record, const Layout<Record, N>& layout, std::size_t fields, int start, int count,
-                    std::initializer_list<qint16 Record::*> no_data = {})
+Task<bool> read_by_layout(Record& record, const Layout<Record, N>& layout, std::size_t fields, int start, int count,
+                    std::vector<qint16 Record::*> no_data = {})
 {
-    if (fields > N || !read_registers(start, count))
-        return false;
+    if (fields > N)
+        co_return false;
+    const bool answered = co_await read_registers(start, count);
+    if (!answered)
+        co_return false;
     const bool pid = scheda_connessa.PID_SUPPORTED;
     int k = 0;
     for (std::size_t i = 0; i < fields && k < count; ++i) {
@@ -78,7 +85,7 @@ bool read_by_layout(Record& record, const Layout<Record, N>& layout, std::size_t
     }
     for (qint16 Record::*field : no_data)
         record.*field = kNoData;
-    return true;
+    co_return true;
 }
 
 using Imp = T_config_Impostazioni;
@@ -209,99 +216,100 @@ constexpr FieldOrder<Sol, 12> kSolare{
 
 } // namespace
 
-bool GET_config_Impostazioni_1_5_3()
+Task<bool> GET_config_Impostazioni_1_5_3()
 {
     return read_in_order(config_Impostazioni, kImpostazioni, 600, 11);
 }
 
-bool GET_config_Impostazioni_1_5_2()
+Task<bool> GET_config_Impostazioni_1_5_2()
 {
     return read_in_order(config_Impostazioni, kImpostazioni, 600, 6,
                          {&Imp::Password_RW, &Imp::Preset_1, &Imp::Preset_2, &Imp::Preset_3, &Imp::Preset_4});
 }
 
-bool GET_config_temperature_1_5_3()
+Task<bool> GET_config_temperature_1_5_3()
 {
     return read_in_order(config_temperature, kTemperature, 700, 14);
 }
 
-bool GET_config_temperature_1_5_2()
+Task<bool> GET_config_temperature_1_5_2()
 {
     return read_in_order(config_temperature, kTemperature, 700, 12,
                          {&Tem::A10_Delta_pompe, &Tem::F19_TH_Fumi_Delta});
 }
 
-bool GET_config_ausiliari_1_5_3()
+Task<bool> GET_config_ausiliari_1_5_3()
 {
     return read_in_order(config_ausiliari, kAusiliari, 800, 22);
 }
 
-bool GET_config_ausiliari_1_5_2()
+Task<bool> GET_config_ausiliari_1_5_2()
 {
     return read_in_order(config_ausiliari, kAusiliari, 800, 18,
                          {&Aus::P63_Lav_ceneri, &Aus::P64_Pau_ceneri, &Aus::P65_Lav_ceneri, &Aus::P66_Pau_ceneri});
 }
 
-bool GET_config_Sonde_1_5_3()
+Task<bool> GET_config_Sonde_1_5_3()
 {
     return read_by_layout(config_Sonde, kSonde, kSonde.size(), 900, 27);
 }
 
-bool GET_config_Sonde_1_5_2()
+Task<bool> GET_config_Sonde_1_5_2()
 {
     return read_by_layout(config_Sonde, kSonde, kSondeFields_1_5_2, 900, 21,
                           {&Son::PR80_Probe_type, &Son::PR81_Offset_sensore_0pa, &Son::PI30_Press_min,
                            &Son::PI31_Press_max, &Son::PI40_Time_allar, &Son::PI80_Probe_type});
 }
 
-bool GET_parametri_funzionali_1_5_3()
+Task<bool> GET_parametri_funzionali_1_5_3()
 {
     return read_by_layout(parametri_funzionali, kFunzionali, kFunzionali.size(), 1000, 17);
 }
 
-bool GET_parametri_funzionali_1_5_2()
+Task<bool> GET_parametri_funzionali_1_5_2()
 {
     return read_by_layout(parametri_funzionali, kFunzionali, kFunzionaliFields_1_5_2, 1000, 14,
                           {&Fun::CM1_CLOCK_mantenimento, &Fun::PC1_modo_coclee, &Fun::PC2_MinSPD_coclee});
 }
 
-bool GET_config_Solare_1_5_3()
+Task<bool> GET_config_Solare_1_5_3()
 {
     return read_in_order(config_Solare, kSolare, 7000, 12);
 }
 
-bool GET_config_Solare_1_5_2()
+Task<bool> GET_config_Solare_1_5_2()
 {
     return read_in_order(config_Solare, kSolare, 7000, 8,
                          {&Sol::DTO_POMPA2, &Sol::DTF_POMPA2, &Sol::DTO_POMPA3, &Sol::DTF_POMPA3});
 }
 
-bool GET_config_TK_offset_1_5_3()
+Task<bool> GET_config_TK_offset_1_5_3()
 {
     return read_in_order(config_TK_offset, kTkOffset, 6900, 3);
 }
 
-bool GET_config_RT_offset_1_5_3()
+Task<bool> GET_config_RT_offset_1_5_3()
 {
     return read_in_order(config_RT_offset, kRtOffset, 6920, 4);
 }
 
-bool GET_config_TK_offset_1_5_2()
+Task<bool> GET_config_TK_offset_1_5_2()
 {
     config_TK_offset = {kNoData, kNoData, kNoData};
-    return true;
+    co_return true;
 }
 
-bool GET_config_RT_offset_1_5_2()
+Task<bool> GET_config_RT_offset_1_5_2()
 {
     config_RT_offset = {kNoData, kNoData, kNoData, kNoData};
-    return true;
+    co_return true;
 }
 
-bool GET_config_LAN_config_1_5_3()
+Task<bool> GET_config_LAN_config_1_5_3()
 {
-    if (!read_registers(6950, 12))
-        return false;
+    const bool answered = co_await read_registers(6950, 12);
+    if (!answered)
+        co_return false;
     T_config_LAN_config& lan = config_LAN_config;
     lan.IP_ADDRESS = reply_address(0);
     lan.IP_NETMASK = reply_address(2);
@@ -311,13 +319,14 @@ bool GET_config_LAN_config_1_5_3()
     lan.LAN_reg6959 = answer_register(9);
     lan.LAN_reg6960 = answer_register(10);
     lan.LAN_reg6961 = answer_register(11);
-    return true;
+    co_return true;
 }
 
-bool GET_config_server_1_5_3()
+Task<bool> GET_config_server_1_5_3()
 {
-    if (!read_registers(7100, 10))
-        return false;
+    const bool answered = co_await read_registers(7100, 10);
+    if (!answered)
+        co_return false;
     T_config_server& server = config_server;
     server.IP_SQL_SRV = reply_address(0);
     server.IP_NTP_SRV = reply_address(2);
@@ -326,41 +335,41 @@ bool GET_config_server_1_5_3()
     server.TIME_ZONE = answer_register(6);
     server.SRV_reg7107 = answer_register(7);
     server.IP_SQL_SRV2 = reply_address(8);
-    return true;
+    co_return true;
 }
 
-bool GET_config_LAN_config_1_5_2()
+Task<bool> GET_config_LAN_config_1_5_2()
 {
     config_LAN_config = {kNoAddress, kNoAddress, kNoAddress, kNoAddress, kNoData, kNoData, kNoData, kNoData};
-    return true;
+    co_return true;
 }
 
-bool GET_config_server_1_5_2()
+Task<bool> GET_config_server_1_5_2()
 {
     config_server = {kNoAddress, kNoAddress, kNoData, kNoData, kNoData, kNoData, kNoAddress};
-    return true;
+    co_return true;
 }
 
-bool decode_config_Ingressi()
+Task<bool> decode_config_Ingressi()
 {
     switch (scheda_connessa.tipo_scheda) {
     case kBoardSecondGeneration:
-        return read_in_order(config_Ingressi_M2, kIngressiM2, 6700, 13);
+        co_return co_await read_in_order(config_Ingressi_M2, kIngressiM2, 6700, 13);
     case kBoardThirdGeneration:
-        return read_in_order(config_Ingressi_M3, kIngressiM3, 6700, 22);
+        co_return co_await read_in_order(config_Ingressi_M3, kIngressiM3, 6700, 22);
     default:
-        return false;
+        co_return false;
     }
 }
 
-bool decode_config_Uscite()
+Task<bool> decode_config_Uscite()
 {
     return read_in_order(config_Uscite, kUscite, 6800, 9);
 }
 
 void install_parameter_decoders()
 {
-    const auto two = [](BlockReader reader, bool (*v153)(), bool (*v152)()) {
+    const auto two = [](BlockReader reader, Task<bool> (*v153)(), Task<bool> (*v152)()) {
         decoders_of(reader).decoder_1_5_3 = v153;
         decoders_of(reader).decoder_1_5_2 = v152;
     };

@@ -117,43 +117,47 @@ constexpr RegisterFields<S, 4> kStatoRuntimeSolareFields{
 
 // Asks a whole record's registers and stores them; false leaves it as it was.
 template <typename Record, std::size_t N>
-bool read_record(Record& record, const RegisterFields<Record, N>& fields, int start) {
-    if (!ask_registers(kReadHoldingRegisters, start, static_cast<int>(N)))
-        return false;
+Task<bool> read_record(Record& record, const RegisterFields<Record, N>& fields, int start) {
+    const bool answered = co_await ask_registers(kReadHoldingRegisters, start, static_cast<int>(N));
+    if (!answered)
+        co_return false;
     store_registers(record, fields);
-    return true;
+    co_return true;
 }
 
-bool read_stato_runtime(int count) {
-    if (!ask_registers(kReadHoldingRegisters, kStatoRuntimeStart, count))
-        return false;
+Task<bool> read_stato_runtime(int count) {
+    const bool answered = co_await ask_registers(kReadHoldingRegisters, kStatoRuntimeStart, count);
+    if (!answered)
+        co_return false;
     store_registers(Stato_Runtime, kStatoRuntimeFields);
     const int high = 2 * kSignalsHighRegister;
     const int low = 2 * kSignalsLowRegister;
     Stato_Runtime.Signals =
         bytes_to_long(answer_byte(low + 1), answer_byte(low), answer_byte(high + 1), answer_byte(high));
-    return true;
+    co_return true;
 }
 
-bool read_mdata_realtime(int count) {
-    if (!ask_registers(kReadHoldingRegisters, kMdataRealtimeStart, count))
-        return false;
+Task<bool> read_mdata_realtime(int count) {
+    const bool answered = co_await ask_registers(kReadHoldingRegisters, kMdataRealtimeStart, count);
+    if (!answered)
+        co_return false;
     store_registers(Mdata_realtime, kMdataRealtimeFields, static_cast<std::size_t>(count));
-    return true;
+    co_return true;
 }
 
-bool read_bit_map(int fc, qint32& bits) {
-    if (!ask_bit_map(fc))
-        return false;
+Task<bool> read_bit_map(int fc, qint32& bits) {
+    const bool answered = co_await ask_bit_map(fc);
+    if (!answered)
+        co_return false;
     bits = answer_bit_map();
-    return true;
+    co_return true;
 }
 
 // A controller without PID loops is asked nothing and its loops stay as they are.
-bool read_pid(T_PID_stato& loop, int start) {
+Task<bool> read_pid(T_PID_stato& loop, int start) {
     if (!scheda_connessa.PID_SUPPORTED)
-        return false;
-    return read_record(loop, kPidFields, start);
+        co_return false;
+    co_return co_await read_record(loop, kPidFields, start);
 }
 
 // Stores the answer's registers into the first elements of an analogue array:
@@ -175,84 +179,90 @@ int analogue_input_registers(qint16 tipo_scheda) {
 
 } // namespace
 
-bool GET_Stato_Runtime_1_5_3() {
+Task<bool> GET_Stato_Runtime_1_5_3() {
     return read_stato_runtime(kStatoRuntimeCount_1_5_3);
 }
 
-bool GET_Stato_Runtime_1_5_2() {
+Task<bool> GET_Stato_Runtime_1_5_2() {
     return read_stato_runtime(kStatoRuntimeCount_1_5_2);
 }
 
-bool GET_Stato_Runtime2_1_5_3() {
+Task<bool> GET_Stato_Runtime2_1_5_3() {
     return read_record(Stato_Runtime2, kStatoRuntime2Fields, kStatoRuntime2Start);
 }
 
-bool GET_Stato_Runtime2_1_5_2() {
-    if (!ask_registers(kReadHoldingRegisters, kStatoRuntime2Start, kStatoRuntime2Count_1_5_2))
-        return false;
+Task<bool> GET_Stato_Runtime2_1_5_2() {
+    const bool answered = co_await ask_registers(kReadHoldingRegisters, kStatoRuntime2Start, kStatoRuntime2Count_1_5_2);
+    if (!answered)
+        co_return false;
     for (qint16 R2::*field : kStatoRuntime2Temperatures)
         Stato_Runtime2.*field = kNoData;
-    return true;
+    co_return true;
 }
 
-bool GET_Mdata_realtime_1_5_3() {
+Task<bool> GET_Mdata_realtime_1_5_3() {
     return read_mdata_realtime(kMdataRealtimeCount_1_5_3);
 }
 
-bool GET_Mdata_realtime_1_5_2() {
+Task<bool> GET_Mdata_realtime_1_5_2() {
     return read_mdata_realtime(kMdataRealtimeCount_1_5_2);
 }
 
-bool decode_exception_status() {
+Task<bool> decode_exception_status() {
     return read_bit_map(kReadExceptionFlags, exception_status);
 }
 
-bool decode_input_status() {
+Task<bool> decode_input_status() {
     return read_bit_map(kReadDiscreteInputs, input_status);
 }
 
-bool decode_coils_status() {
+Task<bool> decode_coils_status() {
     return read_bit_map(kReadCoils, coils_status);
 }
 
-bool decode_PID_ventole() {
+Task<bool> decode_PID_ventole() {
     return read_pid(PID_ventole, kPidVentoleStart);
 }
 
-bool decode_PID_coclee() {
+Task<bool> decode_PID_coclee() {
     return read_pid(PID_coclee, kPidCocleeStart);
 }
 
-bool decode_PID_O2() {
+Task<bool> decode_PID_O2() {
     return read_pid(PID_O2, kPidO2Start);
 }
 
-bool decode_Par_correnti() {
+Task<bool> decode_Par_correnti() {
     return read_record(Par_correnti, kParCorrentiFields, kParCorrentiStart);
 }
 
-bool decode_Stato_Runtime_solare() {
+Task<bool> decode_Stato_Runtime_solare() {
     return read_record(Stato_Runtime_solare, kStatoRuntimeSolareFields, kStatoRuntimeSolareStart);
 }
 
-bool decode_stato_ADC() {
+Task<bool> decode_stato_ADC() {
     const int count = analogue_input_registers(scheda_connessa.tipo_scheda);
-    if (count == 0 || !ask_registers(kReadInputRegisters, kStatoADCStart, count))
-        return false;
+    if (count == 0)
+        co_return false;
+    const bool answered = co_await ask_registers(kReadInputRegisters, kStatoADCStart, count);
+    if (!answered)
+        co_return false;
     store_analogue(stato_ADC, num_ingressi_analogici, count);
-    return true;
+    co_return true;
 }
 
-bool decode_stato_DAC() {
-    if (!ask_registers(kReadInputRegisters, kStatoDACStart, kStatoDACCount))
-        return false;
+Task<bool> decode_stato_DAC() {
+    const bool answered = co_await ask_registers(kReadInputRegisters, kStatoDACStart, kStatoDACCount);
+    if (!answered)
+        co_return false;
     store_analogue(stato_DAC, num_uscite_DAC, kStatoDACCount);
-    return true;
+    co_return true;
 }
 
-bool decode_Date_Time() {
-    if (!ask_registers(kReadHoldingRegisters, kDateTimeStart, kDateTimeCount))
-        return false;
+Task<bool> decode_Date_Time() {
+    const bool answered = co_await ask_registers(kReadHoldingRegisters, kDateTimeStart, kDateTimeCount);
+    if (!answered)
+        co_return false;
     Date_Time.secondo = answer_byte(1);
     Date_Time.minuto = answer_byte(0);
     Date_Time.ora = answer_byte(3);
@@ -261,7 +271,7 @@ bool decode_Date_Time() {
     Date_Time.giorno_settimana = answer_byte(4);
     Date_Time.anno = answer_register(3);
     Date_Time.registro_8104 = answer_register(4);
-    return true;
+    co_return true;
 }
 
 void install_runtime_decoders() {

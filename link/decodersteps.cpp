@@ -12,17 +12,17 @@ constexpr int kAnswerHeadBytes = 3;
 
 } // namespace
 
-bool ask_block(int fc, int start, int count, int byte_count) {
-    MB_query(kControllerUnit, fc, start, count);
-    return TCP_last_query && buffer_modbus[2] == byte_count &&
+Task<bool> ask_block(int fc, int start, int count, int byte_count) {
+    co_await MB_query(kControllerUnit, fc, start, count);
+    co_return TCP_last_query && buffer_modbus[2] == byte_count &&
            lunghezza_frame >= kAnswerHeadBytes + byte_count;
 }
 
-bool ask_registers(int fc, int start, int count) {
+Task<bool> ask_registers(int fc, int start, int count) {
     return ask_block(fc, start, count, 2 * count);
 }
 
-bool ask_bit_map(int fc) {
+Task<bool> ask_bit_map(int fc) {
     return ask_block(fc, 0, kBitMapBits, kBitMapBytes);
 }
 

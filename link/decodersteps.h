@@ -4,6 +4,7 @@
 // registers and bytes as buffer_modbus holds them ([0] unit, [1] function
 // code, [2] byte count, data from [3]).
 
+#include "core/task.h"
 #include <QtGlobal>
 
 #include <algorithm>
@@ -25,11 +26,11 @@ constexpr int kControllerUnit = 1;
 // Sends the request (function code, start, count) and tells whether its
 // answer was accepted and holds exactly byte_count data bytes, all received.
 // Nothing may be taken from the answer when it is false.
-bool ask_block(int fc, int start, int count, int byte_count);
+Task<bool> ask_block(int fc, int start, int count, int byte_count);
 // count registers from start.
-bool ask_registers(int fc, int start, int count);
+Task<bool> ask_registers(int fc, int start, int count);
 // The 32 bits 0 to 31 of a bit map (4 data bytes).
-bool ask_bit_map(int fc);
+Task<bool> ask_bit_map(int fc);
 
 // Data byte i of the answer.
 quint8 answer_byte(int i);

@@ -60,11 +60,11 @@ void store_event(bool v1_5_3)
     LocalDb::exec(sql, values);
 }
 
-bool read_event_log(bool v1_5_3)
+Task<bool> read_event_log(bool v1_5_3)
 {
     bool answered = true;
     for (const int first : event_log_blocks(numero_eventi)) {
-        MB_query(1, kEventLogFunctionCode, first * kEventRegisters, kEventsPerBlock * kEventRegisters);
+        co_await MB_query(1, kEventLogFunctionCode, first * kEventRegisters, kEventsPerBlock * kEventRegisters);
         answered = TCP_last_query;
         if (!answered)
             continue;
@@ -74,7 +74,7 @@ bool read_event_log(bool v1_5_3)
             store_event(v1_5_3);
         }
     }
-    return answered;
+    co_return answered;
 }
 
 } // namespace
@@ -112,12 +112,12 @@ QString event_word_text(qint16 word, bool with_unsigned)
     return text + QStringLiteral(" (0x") + QString::number(bits, 16).toUpper() + QLatin1Char(')');
 }
 
-bool GET_Log_file_1_5_3()
+Task<bool> GET_Log_file_1_5_3()
 {
     return read_event_log(true);
 }
 
-bool GET_Log_file_1_5_2()
+Task<bool> GET_Log_file_1_5_2()
 {
     return read_event_log(false);
 }

@@ -4,6 +4,7 @@
 // logeventi. The table's unique index on serial, time and event code keeps
 // every event once, so the same range can be read again at any time.
 
+#include "core/task.h"
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -49,8 +50,8 @@ QString event_word_text(qint16 word, bool with_unsigned);
 
 // The readers of the two protocol versions; true when the last block was
 // answered.
-bool GET_Log_file_1_5_3();
-bool GET_Log_file_1_5_2();
+Task<bool> GET_Log_file_1_5_3();
+Task<bool> GET_Log_file_1_5_2();
 
 // Plugs the event-log and data-log readers into the block readers.
 void install_log_decoders();

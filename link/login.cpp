@@ -6,6 +6,7 @@
 #include "core/programlog.h"
 #include "core/services.h"
 #include "core/signalsalarms.h"
+#include "core/task.h"
 #include "link/cliente.h"
 #include "link/identity.h"
 #include "link/linkports.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int kLoginRequestLength = 10;
+// Beyond the longest a request can wait: the wait ends by itself before.
+constexpr int kLogInWaitMarginMs = 1000;
 constexpr int kLowErrReceiveBytes = 20;
 constexpr qint16 kBoardSecondGeneration = 14;
 constexpr qint16 kBoardThirdGeneration = 15;
@@ -129,7 +132,10 @@ bool GET_Slave_ID(int unit)
         build_request(unit, *words);
         if (!link_open_for_log_in())
             return false;
-        Send_and_receive_CDM();
+        // The log-in runs before the poll: the link's one request waits
+        // here, with every event (a click on Close too) running as it comes.
+        Task<void> request = Send_and_receive_CDM();
+        wait_for_task(request, reply_wait_limit_ms() + kLogInWaitMarginMs);
     }
     if (!TCP_last_query) {
         set_trace_text(QStringLiteral("Impossibile comunicare con lo slave"));

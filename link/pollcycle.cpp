@@ -14,7 +14,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <initializer_list>
+#include <utility>
+#include <vector>
 
 PollCycleHooks poll_cycle_hooks;
 qint16 contatore_log_chk = 0;
@@ -22,7 +23,8 @@ PollLinkState poll_link_state;
 
 namespace {
 
-using Reader = bool (*)();
+using Reader = Task<bool> (*)();
+using PollMethod = Task<void> (*)();
 
 // Rows that the poll results reach; row 23 is never served.
 constexpr int kServedRows = 23;
@@ -66,36 +68,40 @@ void write_column(int column, qint16 value)
         richieste_query[row][column] = value;
 }
 
+// The readers that methods with more than one way through call.
+const std::vector<Reader> kPidReaders{GET_PID_ventole, GET_PID_coclee, GET_PID_O2};
+const std::vector<Reader> kMeterbusReaders{GET_Meterbus_device};
+
 // Runs a reader and notes the outcome of its last request, if it made one.
-bool call_reader(Reader reader)
+Task<bool> call_reader(Reader reader)
 {
     const qint32 counted = contatore_query;
-    const bool ok = reader();
+    const bool ok = co_await reader();
     if (contatore_query != counted)
         poll_link_state.last_read_ok = TCP_last_query;
-    return ok;
+    co_return ok;
 }
 
 // Runs the readers in order and stops at the first that fails.
-bool run_readers(std::initializer_list<Reader> readers, bool empties)
+Task<bool> run_readers(std::vector<Reader> readers, bool empties)
 {
     for (Reader reader : readers) {
         if (empties)
             svuota_buffer_RX();
-        if (!call_reader(reader))
-            return false;
+        const bool answered = co_await call_reader(reader);
+        if (!answered)
+            co_return false;
     }
-    return true;
+    co_return true;
 }
 
 // The shape of every poll method: nothing unless some row asks; otherwise the
 // readers, then the outcome into the whole column.
-void serve(int column, bool empties, std::initializer_list<Reader> readers,
-           const std::function<void()>& after_success = {})
+Task<void> serve(int column, bool empties, std::vector<Reader> readers, std::function<void()> after_success = {})
 {
     if (!column_asked(column))
-        return;
-    const bool ok = run_readers(readers, empties);
+        co_return;
+    const bool ok = co_await run_readers(std::move(readers), empties);
     if (ok && after_success)
         after_success();
     write_column(column, ok ? kRead : kAsked);
@@ -153,30 +159,65 @@ void close_unpolled_link(const QString& why)
     run_closed_connection();
 }
 
-// Runs on every way out of a tick (its end, an early return, a wait that
-// ended at its deadline or at the program's end): a logged-in link has its
-// tick armed again, and a link that cannot be polled is closed.
-class TickExit {
-public:
-    TickExit() = default;
-    TickExit(const TickExit&) = delete;
-    TickExit& operator=(const TickExit&) = delete;
-    ~TickExit()
-    {
-        if (connesso_TCP) {
-            if (link_ports.Timer1)
-                rearm_timer1();
-            else
-                close_unpolled_link(QStringLiteral("no poll timer"));
-            return;
-        }
-        // Open without a log-in behind it: nothing would ever poll it. A link
-        // whose log-in is still running is left to the log-in, which arms
-        // the tick or closes the link.
-        if (tipo_connessione == 1 && tcp_socket_connected() && !link_open_for_log_in())
-            close_unpolled_link(QStringLiteral("link open without log-in"));
+// Runs on every way a cycle ends (its end, a tick that found no link, a
+// cycle dropped in a wait): a logged-in link has its tick armed again, and a
+// link that cannot be polled is closed.
+void tick_exit()
+{
+    if (connesso_TCP) {
+        if (link_ports.Timer1)
+            rearm_timer1();
+        else
+            close_unpolled_link(QStringLiteral("no poll timer"));
+        return;
     }
+    // Open without a log-in behind it: nothing would ever poll it. A link
+    // whose log-in is still running is left to the log-in, which arms the
+    // tick or closes the link.
+    if (tipo_connessione == 1 && tcp_socket_connected() && !link_open_for_log_in())
+        close_unpolled_link(QStringLiteral("link open without log-in"));
+}
+
+// The poll methods in the cycle's order: the cyclic ones first.
+const std::array<PollMethod, 5> kCyclicMethods{Modbus_Stato_Runtime, Modbus_exception_status, Modbus_coils_status,
+                                               Modbus_Mdata_realtime, Modbus_Par_correnti};
+const std::array<PollMethod, 21> kOtherMethods{
+    ModBus_query_impostazioni,       ModBus_query_confIO,     ModBus_query_Input_ADC_DAC,
+    ModBus_query_Log,                ModBus_query_PID,        ModBus_query_Status_Solare,
+    ModBus_query_Config_Solare,      ModBus_query_parametri_generali, ModBus_query_dataora,
+    ModBus_query_valvole_miscelatrici, ModBus_query_Zentacontrol, ModBus_query_ricette,
+    ModBus_query_sonde,              ModBus_query_IOdevice,   ModBus_query_DataGrafici,
+    Modbus_query_orologio,           Modbus_TK_offset,        Modbus_RT_offset,
+    Modbus_LAN_config,               Modbus_Server_config,    ModBus_query_Meterbus_device,
 };
+
+// The cycle under way: from its tick until its last request has ended. It
+// waits for each reply suspended, so the event loop runs on meanwhile.
+Task<void> running_cycle;
+
+// One cycle of the poll: the queued writes, then every asked column in the
+// methods' order.
+Task<void> poll_cycle()
+{
+    if (trace_length() > kTraceBoxLimit)
+        set_trace_text(QString());
+    co_await invia_coda_comandi();
+    expand_cyclic_requests();
+    for (PollMethod method : kCyclicMethods)
+        co_await method();
+    mark_cyclic_done();
+    for (PollMethod method : kOtherMethods)
+        co_await method();
+}
+
+// The cycle has run to its end: Timer1 is armed again, also when the link
+// closed during the cycle (the next tick then finds no link and stops).
+void cycle_ended()
+{
+    running_cycle.reset();
+    rearm_timer1();
+    tick_exit();
+}
 
 QString dotted(const std::array<quint8, 4>& octets)
 {
@@ -238,6 +279,7 @@ void reset_poll_link_state()
 
 void reset_poll_cycle_state()
 {
+    abandon_poll_cycle();
     contatore_log_chk = 0;
     numero_eventi = 0;
     reset_poll_link_state();
@@ -247,32 +289,28 @@ void Timer1_Timer()
 {
     if (link_ports.Timer1)
         link_ports.Timer1->set_enabled(false);
-    const TickExit exit;
-    // A key, a click or a menu command that comes while the tick waits for a
-    // reply is handled after the tick, so nothing it starts (a window, a box,
-    // a dialog) runs on top of the tick's wait and holds the link up.
-    const HeldSection held;
+    // One cycle at a time: the one under way arms the tick again when it ends.
+    if (running_cycle.valid())
+        return;
     judge_last_read();
     if (!connesso_TCP) {
         reset_poll_link_state();
+        tick_exit();
         return;
     }
-    if (trace_length() > kTraceBoxLimit)
-        set_trace_text(QString());
-    invia_coda_comandi();
-    expand_cyclic_requests();
-    for (auto method : {Modbus_Stato_Runtime, Modbus_exception_status, Modbus_coils_status, Modbus_Mdata_realtime,
-                        Modbus_Par_correnti})
-        method();
-    mark_cyclic_done();
-    for (auto method : {ModBus_query_impostazioni, ModBus_query_confIO, ModBus_query_Input_ADC_DAC,
-                        ModBus_query_Log, ModBus_query_PID, ModBus_query_Status_Solare, ModBus_query_Config_Solare,
-                        ModBus_query_parametri_generali, ModBus_query_dataora, ModBus_query_valvole_miscelatrici,
-                        ModBus_query_Zentacontrol, ModBus_query_ricette, ModBus_query_sonde, ModBus_query_IOdevice,
-                        ModBus_query_DataGrafici, Modbus_query_orologio, Modbus_TK_offset, Modbus_RT_offset,
-                        Modbus_LAN_config, Modbus_Server_config, ModBus_query_Meterbus_device})
-        method();
-    rearm_timer1();
+    const PollStep step;
+    running_cycle = poll_cycle();
+    running_cycle.start(cycle_ended);
+}
+
+bool poll_cycle_running()
+{
+    return running_cycle.valid();
+}
+
+void abandon_poll_cycle()
+{
+    running_cycle.reset();
 }
 
 void Timer_log_chk_Timer()
@@ -316,166 +354,165 @@ void test_set_servers(bool force)
     write_log_program(QStringLiteral("test_set_servers() Update Servers setups"));
 }
 
-void Modbus_Stato_Runtime()
+Task<void> Modbus_Stato_Runtime()
 {
-    serve(1, true, {GET_Stato_Runtime, GET_Stato_Runtime2});
+    return serve(1, true, {GET_Stato_Runtime, GET_Stato_Runtime2});
 }
 
-void Modbus_exception_status()
+Task<void> Modbus_exception_status()
 {
-    serve(2, false, {GET_exception_status});
+    return serve(2, false, {GET_exception_status});
 }
 
-void Modbus_coils_status()
+Task<void> Modbus_coils_status()
 {
-    serve(3, false, {GET_coils_status});
+    return serve(3, false, {GET_coils_status});
 }
 
-void Modbus_Mdata_realtime()
+Task<void> Modbus_Mdata_realtime()
 {
-    serve(5, false, {GET_Mdata_realtime});
+    return serve(5, false, {GET_Mdata_realtime});
 }
 
-void Modbus_Par_correnti()
+Task<void> Modbus_Par_correnti()
 {
-    serve(6, false, {GET_Par_correnti});
+    return serve(6, false, {GET_Par_correnti});
 }
 
-void ModBus_query_impostazioni()
+Task<void> ModBus_query_impostazioni()
 {
-    serve(kColumnSettings, true, {GET_config_Impostazioni}, [] {
+    return serve(kColumnSettings, true, {GET_config_Impostazioni}, [] {
         if (poll_cycle_hooks.aggiorna_permessi)
             poll_cycle_hooks.aggiorna_permessi();
     });
 }
 
-void ModBus_query_confIO()
+Task<void> ModBus_query_confIO()
 {
-    serve(8, true, {GET_config_Ingressi, GET_config_Uscite});
+    return serve(8, true, {GET_config_Ingressi, GET_config_Uscite});
 }
 
-void ModBus_query_Input_ADC_DAC()
+Task<void> ModBus_query_Input_ADC_DAC()
 {
-    serve(9, true, {GET_input_status, GET_stato_ADC, GET_stato_DAC});
+    return serve(9, true, {GET_input_status, GET_stato_ADC, GET_stato_DAC});
 }
 
-void ModBus_query_Log()
+Task<void> ModBus_query_Log()
 {
-    serve(kColumnEventLog, true, {GET_Log_file});
+    return serve(kColumnEventLog, true, {GET_Log_file});
 }
 
-void ModBus_query_DataGrafici()
+Task<void> ModBus_query_DataGrafici()
 {
-    serve(11, true, {GET_Log_dati});
+    return serve(11, true, {GET_Log_dati});
 }
 
-void ModBus_query_PID()
+Task<void> ModBus_query_PID()
 {
     if (!column_asked(kColumnPid))
-        return;
+        co_return;
     bool ok = false;
     if (scheda_connessa.PID_SUPPORTED)
-        ok = run_readers({GET_PID_ventole, GET_PID_coclee, GET_PID_O2}, true);
+        ok = co_await run_readers(kPidReaders, true);
     else
         svuota_buffer_RX(); // a controller without PID loops is never asked: the column stays asked
     write_column(kColumnPid, ok ? kRead : kAsked);
 }
 
-void Modbus_query_orologio()
+Task<void> Modbus_query_orologio()
 {
-    serve(13, false, {GET_Evento_RTC});
+    return serve(13, false, {GET_Evento_RTC});
 }
 
-void ModBus_query_dataora()
+Task<void> ModBus_query_dataora()
 {
-    serve(kColumnDateTime, true, {GET_Date_Time});
+    return serve(kColumnDateTime, true, {GET_Date_Time});
 }
 
-void ModBus_query_IOdevice()
+Task<void> ModBus_query_IOdevice()
 {
-    serve(15, true, {GET_RS485_MB_IO, GET_RS485_MB_IO_LOW_ERR});
+    return serve(15, true, {GET_RS485_MB_IO, GET_RS485_MB_IO_LOW_ERR});
 }
 
-void ModBus_query_Zentacontrol()
+Task<void> ModBus_query_Zentacontrol()
 {
-    serve(16, false, {GET_RS485_Zentacontrol});
+    return serve(16, false, {GET_RS485_Zentacontrol});
 }
 
-void ModBus_query_valvole_miscelatrici()
+Task<void> ModBus_query_valvole_miscelatrici()
 {
-    serve(17, false, {GET_RS485_Valvole_Miscelatrici});
+    return serve(17, false, {GET_RS485_Valvole_Miscelatrici});
 }
 
-void ModBus_query_ricette()
+Task<void> ModBus_query_ricette()
 {
-    serve(18, true, {GET_Ricette});
+    return serve(18, true, {GET_Ricette});
 }
 
-void ModBus_query_parametri_generali()
+Task<void> ModBus_query_parametri_generali()
 {
     if (scheda_connessa.SOLAR_SUPPORTED)
-        serve(19, true,
+        return serve(19, true,
               {GET_config_Impostazioni, GET_config_temperature, GET_config_ausiliari, GET_parametri_funzionali,
                GET_config_Sonde, GET_config_Solare});
-    else
-        serve(19, true,
+    return serve(19, true,
               {GET_config_Impostazioni, GET_config_temperature, GET_config_ausiliari, GET_parametri_funzionali,
                GET_config_Sonde});
 }
 
-void ModBus_query_Status_Solare()
+Task<void> ModBus_query_Status_Solare()
 {
-    serve(20, true, {GET_Stato_Runtime_solare});
+    return serve(20, true, {GET_Stato_Runtime_solare});
 }
 
-void ModBus_query_Config_Solare()
+Task<void> ModBus_query_Config_Solare()
 {
-    serve(21, true, {GET_config_Impostazioni, GET_config_Solare});
+    return serve(21, true, {GET_config_Impostazioni, GET_config_Solare});
 }
 
-void ModBus_query_sonde()
+Task<void> ModBus_query_sonde()
 {
-    serve(22, true, {GET_config_Sonde});
+    return serve(22, true, {GET_config_Sonde});
 }
 
-void Modbus_TK_offset()
+Task<void> Modbus_TK_offset()
 {
-    serve(23, false, {GET_config_TK_offset});
+    return serve(23, false, {GET_config_TK_offset});
 }
 
-void Modbus_RT_offset()
+Task<void> Modbus_RT_offset()
 {
-    serve(24, false, {GET_config_RT_offset});
+    return serve(24, false, {GET_config_RT_offset});
 }
 
-void Modbus_LAN_config()
+Task<void> Modbus_LAN_config()
 {
-    serve(25, false, {GET_config_LAN_config});
+    return serve(25, false, {GET_config_LAN_config});
 }
 
-void Modbus_Server_config()
+Task<void> Modbus_Server_config()
 {
     // Under 1.5.2 the reader succeeds without reading anything: only a read of
     // a 1.5.3 controller gives settings to compare.
-    serve(kColumnServer, false, {GET_config_server}, [] {
+    return serve(kColumnServer, false, {GET_config_server}, [] {
         if (protocol_1_5_3())
             poll_link_state.config_server_read = true;
     });
 }
 
-void ModBus_query_Meterbus_device()
+Task<void> ModBus_query_Meterbus_device()
 {
     if (!column_asked(kColumnMeterbus))
-        return;
+        co_return;
     if (protocol_1_5_3()) {
-        serve(kColumnMeterbus, true, {GET_Meterbus_device});
-        return;
+        co_await serve(kColumnMeterbus, true, kMeterbusReaders);
+        co_return;
     }
     // Other protocols have no M-Bus table: the reader's message shows once per
     // link, and the column is no longer asked.
     if (!poll_link_state.meterbus_refused) {
         svuota_buffer_RX();
-        call_reader(GET_Meterbus_device);
+        co_await call_reader(GET_Meterbus_device);
         poll_link_state.meterbus_refused = true;
     }
     write_column(kColumnMeterbus, 0);

@@ -7,6 +7,7 @@
 // read of the server block, pushes the maker's server settings that differ.
 // The main window connects its QTimers to Timer1_Timer and Timer_log_chk_Timer.
 
+#include "core/task.h"
 #include "link/eventlog.h"
 #include "link/linkports.h"
 
@@ -67,38 +68,45 @@ void reset_poll_link_state();
 // The counter, the event count and the link state back to their start values.
 void reset_poll_cycle_state();
 
-// Tick of Timer1, the TCP poll.
+// Tick of Timer1, the TCP poll: starts one cycle, which sends each request
+// and goes on when its reply, its time-out or the link's close comes, from
+// the event loop; Timer1 stays off until the cycle has ended.
 void Timer1_Timer();
+// A cycle is under way (started and not yet ended).
+bool poll_cycle_running();
+// Drops a cycle under way wherever it waits; it sends nothing more.
+void abandon_poll_cycle();
 // Tick of Timer_log_chk (every second, with or without a link).
 void Timer_log_chk_Timer();
 // Queues the maker's server settings that differ from the controller's, then
 // coil 13. Runs only right after a read of the server block, or when forced.
 void test_set_servers(bool force);
 
-// The poll methods, one per column of the request-flag table.
-void Modbus_Stato_Runtime();              // 1
-void Modbus_exception_status();           // 2
-void Modbus_coils_status();               // 3
-void Modbus_Mdata_realtime();             // 5
-void Modbus_Par_correnti();               // 6
-void ModBus_query_impostazioni();         // 7
-void ModBus_query_confIO();               // 8
-void ModBus_query_Input_ADC_DAC();        // 9
-void ModBus_query_Log();                  // 10
-void ModBus_query_DataGrafici();          // 11
-void ModBus_query_PID();                  // 12
-void Modbus_query_orologio();             // 13
-void ModBus_query_dataora();              // 14
-void ModBus_query_IOdevice();             // 15
-void ModBus_query_Zentacontrol();         // 16
-void ModBus_query_valvole_miscelatrici(); // 17
-void ModBus_query_ricette();              // 18
-void ModBus_query_parametri_generali();   // 19
-void ModBus_query_Status_Solare();        // 20
-void ModBus_query_Config_Solare();        // 21
-void ModBus_query_sonde();                // 22
-void Modbus_TK_offset();                  // 23
-void Modbus_RT_offset();                  // 24
-void Modbus_LAN_config();                 // 25
-void Modbus_Server_config();              // 26
-void ModBus_query_Meterbus_device();      // 27
+// The poll methods, one per column of the request-flag table, each a step
+// of the cycle.
+Task<void> Modbus_Stato_Runtime();              // 1
+Task<void> Modbus_exception_status();           // 2
+Task<void> Modbus_coils_status();               // 3
+Task<void> Modbus_Mdata_realtime();             // 5
+Task<void> Modbus_Par_correnti();               // 6
+Task<void> ModBus_query_impostazioni();         // 7
+Task<void> ModBus_query_confIO();               // 8
+Task<void> ModBus_query_Input_ADC_DAC();        // 9
+Task<void> ModBus_query_Log();                  // 10
+Task<void> ModBus_query_DataGrafici();          // 11
+Task<void> ModBus_query_PID();                  // 12
+Task<void> Modbus_query_orologio();             // 13
+Task<void> ModBus_query_dataora();              // 14
+Task<void> ModBus_query_IOdevice();             // 15
+Task<void> ModBus_query_Zentacontrol();         // 16
+Task<void> ModBus_query_valvole_miscelatrici(); // 17
+Task<void> ModBus_query_ricette();              // 18
+Task<void> ModBus_query_parametri_generali();   // 19
+Task<void> ModBus_query_Status_Solare();        // 20
+Task<void> ModBus_query_Config_Solare();        // 21
+Task<void> ModBus_query_sonde();                // 22
+Task<void> Modbus_TK_offset();                  // 23
+Task<void> Modbus_RT_offset();                  // 24
+Task<void> Modbus_LAN_config();                 // 25
+Task<void> Modbus_Server_config();              // 26
+Task<void> ModBus_query_Meterbus_device();      // 27

@@ -59,7 +59,17 @@ void accoda_comando(int fc, int indirizzo, int valore)
     ++coda_scrivi;
 }
 
-void invia_coda_comandi()
+namespace {
+
+// One queued command: one request, its outcome not looked at.
+Task<void> invia_comando(comando_modbus command)
+{
+    co_await MB_query(1, command.fc, command.indirizzo, command.valore);
+}
+
+} // namespace
+
+Task<void> invia_coda_comandi()
 {
     // The count is read again after every send: commands queued while a send
     // waited go out in this run too.
@@ -69,7 +79,7 @@ void invia_coda_comandi()
             coda_leggi = 0;
         const comando_modbus command = coda_comandi[coda_leggi];
         ++coda_leggi;
-        MB_query(1, command.fc, command.indirizzo, command.valore);
+        co_await invia_comando(command);
     }
 }
 

@@ -4,6 +4,7 @@
 // from which the next TCP poll tick sends single writes. Also the one rule for
 // carrying an IPv4 address in two registers.
 
+#include "core/task.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -43,7 +44,7 @@ void empty_write_queue();
 void accoda_comando(int fc, int indirizzo, int valore);
 // Sends every pending command in queue order, one MB_query each, unit 1. A
 // command queued while a send waits goes out in the same run.
-void invia_coda_comandi();
+Task<void> invia_coda_comandi();
 
 // a.b.c.d as its two register values: first c*256+d, second a*256+b, each a
 // signed 16-bit value. False, with nothing written, when any of the four

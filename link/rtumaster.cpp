@@ -3,7 +3,6 @@
 #include "core/conversions.h"
 #include "core/programlog.h"
 #include "core/services.h"
-#include "core/wait.h"
 #include "link/linkports.h"
 #include "link/rs485ident.h"
 #include "link/serialline.h"
@@ -43,7 +42,6 @@ enum class Gathering {
 
 struct MasterState {
     Gathering gathering = Gathering::collecting;
-    bool flushing = false;     // the input is being thrown away
     bool queue_held = false;   // an identification owns the line
 };
 MasterState master;
@@ -263,15 +261,11 @@ RS485CrcResult RS485_crc16(bool append, bool check)
 
 void RS485_flush_input()
 {
-    // Bytes that arrive while events run here are thrown away with the rest;
-    // gathering them would write them behind the frame about to go out.
-    master.flushing = true;
-    process_pending_events();
-    if (RS485_port_open() && line()->bytes_waiting() > 0) {
-        process_pending_events();
+    // What the line holds before a frame goes out belongs to no request: it
+    // is dropped as it stands, without letting events run (the send is a
+    // step of the RS485 cycle, and nothing may run on top of it).
+    if (RS485_port_open() && line()->bytes_waiting() > 0)
         drop_waiting_input();
-    }
-    master.flushing = false;
 }
 
 bool RS485_receive()
@@ -370,10 +364,6 @@ void MSComm1_OnComm(int event)
     }
     if (event != kCommEventReceive)
         return;
-    if (master.flushing) {
-        drop_waiting_input();
-        return;
-    }
     if (RS485_receive()) {
         set_status_panel(6, QStringLiteral("Cmd:%1 Len:%2").arg(RS485_buffer[1]).arg(RS485_lunghezza_frame));
         RS485_put_queue_response();

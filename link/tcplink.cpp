@@ -8,9 +8,13 @@
 #include "link/modbusframe.h"
 #include "link/richieste.h"
 
+#include <QCoreApplication>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
+#include <utility>
 
 std::array<quint8, kBufferModbusSize> buffer_modbus{};
 int lunghezza_frame = 0;
@@ -31,14 +35,13 @@ namespace {
 // connetti_TCP is running the log-in on a connected socket.
 bool tcp_log_in_running = false;
 
-// How long the receive side may take to empty before a request.
-constexpr int kDrainWaitMs = 1000;
 // The longest reply frame: the header and the largest length field.
 constexpr qsizetype kMaxReplyFrame = kMbapHeaderBytes + kMaxReplyLength;
 
 struct Winsock1Connections {
     QMetaObject::Connection data_arrival;
     QMetaObject::Connection peer_close;
+    QMetaObject::Connection state;
 };
 Winsock1Connections winsock1_connections;
 
@@ -69,6 +72,83 @@ int reply_wait_deadline_ms()
 {
     return (std::clamp(TCP_timeout, 1, 10) + 3) * kTimer2IntervalMs;
 }
+
+// The task suspended in the request's wait, and the number of that wait.
+// Plain values: a frame destroyed while it waits takes itself off here.
+struct ReplyWaiter {
+    std::coroutine_handle<> task;
+    quint64 wait = 0;
+};
+ReplyWaiter reply_waiter;
+quint64 reply_waits = 0;
+
+bool reply_wait_over()
+{
+    return !socket_connected() || TCP_last_query || !attesa_risposta;
+}
+
+// Goes on with the task of that wait, if it still waits there.
+void resume_reply_waiter(quint64 wait)
+{
+    if (!reply_waiter.task || reply_waiter.wait != wait)
+        return;
+    const std::coroutine_handle<> task = std::exchange(reply_waiter, {}).task;
+    const PollStep step;
+    task.resume();
+}
+
+// Called whenever something that ends a request's wait has happened (a
+// reply, Timer2's time-out, the socket leaving the connected state). The
+// task goes on from the event loop, not on top of the handler that ended
+// its wait (a close may still be under way there).
+void reply_wait_may_end()
+{
+    if (!reply_waiter.task || !reply_wait_over())
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        resume_reply_waiter(reply_waiter.wait);
+        return;
+    }
+    QTimer::singleShot(0, app, [wait = reply_waiter.wait] { resume_reply_waiter(wait); });
+}
+
+// The wait of one sent request.
+class ReplyWait {
+public:
+    ReplyWait() = default;
+    ReplyWait(const ReplyWait&) = delete;
+    ReplyWait& operator=(const ReplyWait&) = delete;
+    // A task dropped while it waits (the program's end, a caller's
+    // deadline) ends its request here: no wait is left open behind it.
+    ~ReplyWait()
+    {
+        if (wait_ == 0 || reply_waiter.wait != wait_)
+            return;
+        reply_waiter = {};
+        attesa_risposta = false;
+        set_timer2(false);
+    }
+    bool await_ready() const { return reply_wait_over(); }
+    void await_suspend(std::coroutine_handle<> task)
+    {
+        wait_ = ++reply_waits;
+        reply_waiter = {task, wait_};
+        // Timer2 ends the wait; this deadline only guards against a Timer2
+        // that never ticks.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QTimer::singleShot(reply_wait_deadline_ms(), app, [wait = wait_] {
+                if (reply_waiter.wait != wait)
+                    return;
+                attesa_risposta = false;
+                resume_reply_waiter(wait);
+            });
+    }
+    void await_resume() const {}
+
+private:
+    quint64 wait_ = 0;
+};
 
 // Closes the socket and waits until it is closed. A connection still being
 // set up is dropped at once (a plain close would wait for it to complete).
@@ -191,15 +271,18 @@ void reset_tcp_link_state()
     log_enable = 0;
     tcp_reply_pending.clear();
     tcp_reply_expected = {};
+    reply_waiter = {};
 }
 
 void attach_Winsock1(QTcpSocket* s)
 {
     QObject::disconnect(winsock1_connections.data_arrival);
     QObject::disconnect(winsock1_connections.peer_close);
+    QObject::disconnect(winsock1_connections.state);
     link_ports.Winsock1 = s;
     if (!s)
         return;
+    winsock1_connections.state = QObject::connect(s, &QAbstractSocket::stateChanged, s, [] { reply_wait_may_end(); });
     winsock1_connections.data_arrival = QObject::connect(s, &QTcpSocket::readyRead, s, &Winsock1_DataArrival);
     winsock1_connections.peer_close =
         QObject::connect(s, &QAbstractSocket::errorOccurred, s, [](QAbstractSocket::SocketError error) {
@@ -271,7 +354,7 @@ bool tcp_socket_connected()
     return socket_connected();
 }
 
-void MB_query(int unit, int fc, int start, int value)
+Task<void> MB_query(int unit, int fc, int start, int value)
 {
     TCP_last_query = false;
     buffer_modbus[0] = static_cast<quint8>(unit);
@@ -287,13 +370,22 @@ void MB_query(int unit, int fc, int start, int value)
     }
     lunghezza_frame = 6;
     if (!connesso_TCP)
-        return;
-    Send_and_receive_CDM();
+        co_return;
+    co_await Send_and_receive_CDM();
+}
+
+int reply_wait_limit_ms()
+{
+    return reply_wait_deadline_ms();
+}
+
+bool reply_wait_suspended()
+{
+    return static_cast<bool>(reply_waiter.task);
 }
 
 void svuota_buffer_RX()
 {
-    process_pending_events();
     if (tipo_connessione != 1)
         return;
     if (!socket_connected()) {
@@ -301,7 +393,8 @@ void svuota_buffer_RX()
         run_closed_connection();
         return;
     }
-    wait_until([] { return !socket_connected() || socket()->bytesAvailable() == 0; }, kDrainWaitMs);
+    // What has come since the last request belongs to none: it is dropped
+    // as it stands, without waiting for more.
     drop_received();
     tcp_reply_pending.resize(0);
 }
@@ -323,7 +416,7 @@ void aggiungi_MBAP()
             QByteArray::fromRawData(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame)));
 }
 
-void Send_and_receive_CDM()
+Task<void> Send_and_receive_CDM()
 {
     svuota_buffer_RX();
     if (tipo_connessione == 1)
@@ -344,8 +437,7 @@ void Send_and_receive_CDM()
         out[static_cast<size_t>(lunghezza_frame)] = '\0';
         socket()->write(out.data(), lunghezza_frame + 1);
         socket()->flush();
-        wait_until([] { return !socket_connected() || TCP_last_query || !attesa_risposta; },
-                   reply_wait_deadline_ms());
+        co_await ReplyWait{};
     } else if (tipo_connessione == 1) {
         set_timer2(false);
         attesa_risposta = false;
@@ -367,13 +459,11 @@ void Winsock1_DataArrival()
     if (!socket() || !socket()->isOpen())
         return;
     gather_received();
-    process_pending_events();
-    // Bytes that came while events ran raise no second data-arrival event.
-    gather_received();
     if (attesa_risposta)
         take_reply();
     else
         tcp_reply_pending.resize(0);
+    reply_wait_may_end();
 }
 
 void Winsock1_Close()
@@ -391,5 +481,6 @@ void Timer2_Timer()
         attesa_risposta = false;
         TCP_timeout_tick = 0;
         set_timer2(false);
+        reply_wait_may_end();
     }
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The Modbus TCP link to a full-size controller: opening and closing the
-// socket, one request at a time in buffer_modbus, the wait for its reply while
-// events keep running, the reply check, the time-out on Timer2 ticks, the
-// status-bar panels and the traffic trace.
+// socket, one request at a time in buffer_modbus, the wait for its reply, the
+// reply check, the time-out on Timer2 ticks, the status-bar panels and the
+// traffic trace. A request's wait holds nothing: the task that made it is
+// suspended, and its reply, its time-out or the link's close moves it on
+// from the event loop, while everything else (a click, a key, a window's
+// timer) runs as it comes.
 
+#include "core/task.h"
 #include "link/modbusframe.h"
 
 #include <QByteArray>
@@ -66,12 +70,17 @@ bool tcp_socket_connected();
 void connetti_TCP(const QString& port_text, const QString& host_text);
 // Builds one request in buffer_modbus and, while the link is logged in, sends
 // it and waits for the reply; the caller then tests TCP_last_query.
-void MB_query(int unit, int fc, int start, int value);
+Task<void> MB_query(int unit, int fc, int start, int value);
 // Sends the PDU standing in buffer_modbus (lunghezza_frame bytes) and waits.
-void Send_and_receive_CDM();
+Task<void> Send_and_receive_CDM();
+// The longest a request's wait can last, whatever Timer2 does.
+int reply_wait_limit_ms();
+// A task is suspended in a request's wait.
+bool reply_wait_suspended();
 // Puts the MBAP header in front of the PDU and writes the sent-frame trace.
 void aggiungi_MBAP();
-// Empties the socket's receive side; closes the link when it is not connected.
+// Empties the socket's receive side, without waiting; closes the link when
+// it is not connected.
 void svuota_buffer_RX();
 // Writes value into buffer_modbus 0 to 299.
 void riempi_buffer(quint8 value);

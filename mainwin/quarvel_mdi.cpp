@@ -281,16 +281,10 @@ void Quarvel_mdi::menu_connessione(bool link_open, int tipo_scheda)
 
 void Quarvel_mdi::menu_scelto(const QString& entry)
 {
-    // A command chosen while the poll tick runs (a menu's key or a click
-    // handled during its reply wait) runs once the tick is over: a window it
-    // opens, a modal one, a box or a wait of its own would otherwise sit on
-    // the tick's wait and hold the link up. Exit goes at once, as the close
-    // box does: the end of the program ends the waits in progress itself.
-    const MenuCommand* c = find_menu_command(entry);
-    if (c && c->action == MenuAction::Exit)
-        esegui_menu(entry);
-    else
-        outside_held_section(this, [this, entry] { esegui_menu(entry); });
+    // Runs at once, whatever the link does: the poll waits for its replies
+    // without holding anything, so a window, a box or a wait this command
+    // starts sits on no wait of the poll, and the poll goes on under it.
+    esegui_menu(entry);
 }
 
 void Quarvel_mdi::esegui_menu(const QString& entry)
@@ -467,8 +461,7 @@ void Quarvel_mdi::Timer_intro_Timer()
         return; // the start-up is stopping: nothing more opens
     logo_->hide();
     setEnabled(true);
-    // The windows the end of the splash opens wait for no poll tick to end.
-    outside_held_section(this, [this] { esegui_fine_splash(fine_splash(stato_fine_splash())); });
+    esegui_fine_splash(fine_splash(stato_fine_splash()));
 }
 
 StatoFineSplash Quarvel_mdi::stato_fine_splash() const

@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/tasks.h"
 
 #include <algorithm>
 
@@ -21,9 +22,9 @@ protected:
         for (const BlockReaderInfo& info : block_readers()) {
             const QString name = QString::fromLatin1(info.name);
             BlockDecoders& d = block_decoders[static_cast<std::size_t>(&info - block_readers().data())];
-            d.decoder_1_5_3 = [this, name] { return ran(name + "_1_5_3"); };
-            d.decoder_1_5_2 = [this, name] { return ran(name + "_1_5_2"); };
-            d.decoding = [this, name] { return ran(name); };
+            d.decoder_1_5_3 = [this, name]() -> Task<bool> { co_return ran(name + "_1_5_3"); };
+            d.decoder_1_5_2 = [this, name]() -> Task<bool> { co_return ran(name + "_1_5_2"); };
+            d.decoding = [this, name]() -> Task<bool> { co_return ran(name); };
         }
     }
     void TearDown() override
@@ -84,7 +85,7 @@ TEST_F(BlockReaders, EveryReaderDispatchesByItsShape)
             decoders_run.clear();
             notes.messages.clear();
             buffer_modbus.fill(0x5A);
-            const bool got = run_block_reader(static_cast<BlockReader>(i));
+            const bool got = finish(run_block_reader(static_cast<BlockReader>(i)));
             SCOPED_TRACE(name.toStdString() + " under '" + version + "'");
             EXPECT_EQ(got, want.result);
             EXPECT_EQ(decoders_run,
@@ -107,24 +108,24 @@ TEST_F(BlockReaders, EveryReaderDispatchesByItsShape)
 TEST_F(BlockReaders, NamedReadersReachTheirOwnBlock)
 {
     scheda_connessa.Modbus_protocol_ver = "1.5.2";
-    EXPECT_TRUE(GET_Stato_Runtime());
-    EXPECT_TRUE(GET_Ricette());
-    EXPECT_TRUE(GET_RS485_MB_IO());
-    EXPECT_TRUE(GET_RS485_MB_IO_LOW_ERR());
+    EXPECT_TRUE(finish(GET_Stato_Runtime()));
+    EXPECT_TRUE(finish(GET_Ricette()));
+    EXPECT_TRUE(finish(GET_RS485_MB_IO()));
+    EXPECT_TRUE(finish(GET_RS485_MB_IO_LOW_ERR()));
     EXPECT_EQ(decoders_run, (QStringList{"GET_Stato_Runtime_1_5_2", "GET_Ricette", "GET_RS485_MB_IO_1_5_2"}));
 
     buffer_modbus.fill(0x11);
-    EXPECT_TRUE(GET_config_LAN_config());
+    EXPECT_TRUE(finish(GET_config_LAN_config()));
     EXPECT_TRUE(std::all_of(buffer_modbus.begin(), buffer_modbus.begin() + 300, [](quint8 b) { return b == 0; }));
     EXPECT_EQ(decoders_run.last(), "GET_config_LAN_config_1_5_2");
 
-    EXPECT_FALSE(GET_Meterbus_device());
+    EXPECT_FALSE(finish(GET_Meterbus_device()));
     EXPECT_EQ(notes.messages,
               QStringList{"ERRORE:Funzione scan MODBUS non associata\r\n GET_Meterbus_device() 1.5.2"});
     EXPECT_EQ(log_texts(), QStringList{"GET_Meterbus_device() protocol not implemented: 1.5.2"});
 
     scheda_connessa.Modbus_protocol_ver = "2.0.0";
-    EXPECT_FALSE(GET_RS485_Zentacontrol());
+    EXPECT_FALSE(finish(GET_RS485_Zentacontrol()));
     EXPECT_EQ(log_texts().last(), "GET_RS485_Zentacontrol() protocol not implemented: 2.0.0");
 }
 
@@ -132,20 +133,20 @@ TEST_F(BlockReaders, DecoderResultPassesThroughAndEmptySlotsReadNothing)
 {
     decoder_result = false;
     scheda_connessa.Modbus_protocol_ver = "1.5.3";
-    EXPECT_FALSE(GET_Mdata_realtime());
-    EXPECT_FALSE(GET_Date_Time());
+    EXPECT_FALSE(finish(GET_Mdata_realtime()));
+    EXPECT_FALSE(finish(GET_Date_Time()));
     EXPECT_EQ(decoders_run, (QStringList{"GET_Mdata_realtime_1_5_3", "GET_Date_Time"}));
     // A block 1.5.2 lacks is reported read whatever its marking says.
     scheda_connessa.Modbus_protocol_ver = "1.5.2";
-    EXPECT_TRUE(GET_config_server());
+    EXPECT_TRUE(finish(GET_config_server()));
     EXPECT_EQ(decoders_run.last(), "GET_config_server_1_5_2");
     scheda_connessa.Modbus_protocol_ver = "1.5.3";
 
     block_decoders = {};
     for (const char* version : {"1.5.3", "1.5.2"}) {
         scheda_connessa.Modbus_protocol_ver = QString::fromLatin1(version);
-        EXPECT_FALSE(GET_Stato_Runtime()) << version;
-        EXPECT_FALSE(GET_coils_status()) << version;
+        EXPECT_FALSE(finish(GET_Stato_Runtime())) << version;
+        EXPECT_FALSE(finish(GET_coils_status())) << version;
     }
     EXPECT_TRUE(notes.messages.isEmpty());
     EXPECT_TRUE(log_texts().isEmpty());

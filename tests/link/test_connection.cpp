@@ -13,6 +13,7 @@
 #include "link/richieste.h"
 #include "link/tcplink.h"
 #include "tests/link/linktestsupport.h"
+#include "tests/support/tasks.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -198,7 +199,7 @@ TEST_F(Connection, CloseOfTcpLinkResetsWhatTheLinkLeft)
 
     // The next controller's first tick finds no write to send.
     open_link();
-    invia_coda_comandi();
+    finish(invia_coda_comandi());
     EXPECT_TRUE(peer.requests.isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "link/tcplink.h"
 
 #include "core/eventdata.h"
+#include "tests/support/tasks.h"
 #include "tests/link/linktestsupport.h"
 
 #include "core/wait.h"
@@ -352,7 +353,7 @@ TEST_F(ArrayDecoders, LinkClosedMeansNoTrafficNothingStoredNotRead)
     num_dispositivi_RS485 = 3;
     dim_MB_IO = 9;
     dim_MB_IO_LOW_ERR = 23;
-    bool (*const decoders[])() = {decode_Ricette,
+    Task<bool> (*const decoders[])() = {decode_Ricette,
                                   GET_Evento_RTC_1_5_3,
                                   GET_Evento_RTC_1_5_2,
                                   GET_RS485_Valvole_Miscelatrici_1_5_3,
@@ -364,7 +365,7 @@ TEST_F(ArrayDecoders, LinkClosedMeansNoTrafficNothingStoredNotRead)
                                   GET_Meterbus_device_1_5_3};
     for (const auto decoder : decoders) {
         TCP_last_query = true; // a stale flag must not count
-        EXPECT_FALSE(decoder());
+        EXPECT_FALSE(finish(decoder()));
     }
     process_pending_events();
     EXPECT_TRUE(peer.requests.isEmpty());

@@ -5,6 +5,7 @@
 
 #include "core/wait.h"
 #include "tests/link/paramsfixture.h"
+#include "tests/support/tasks.h"
 
 #include <QMap>
 
@@ -192,7 +193,7 @@ struct Case {
     const char* version;
     bool pid;
     qint16 board;
-    bool (*reader)();
+    Task<bool> (*reader)();
     int start;
     int count;
     bool result;
@@ -202,7 +203,7 @@ struct Case {
 };
 
 template <class R>
-Case row(const char* name, const char* version, bool pid, qint16 board, bool (*reader)(), R& record,
+Case row(const char* name, const char* version, bool pid, qint16 board, Task<bool> (*reader)(), R& record,
          const Members<R>& members, int start, int count, bool result, Values want)
 {
     return Case{name,
@@ -341,7 +342,7 @@ TEST_F(ParameterDecoders, EachBlockPerVersionPidAndGeneration)
             Snapshot others = snapshot();
 
             const bool stored = c.result && !(refused && c.count > 0);
-            EXPECT_EQ(c.reader(), stored);
+            EXPECT_EQ(finish(c.reader()), stored);
             EXPECT_EQ(asked, (c.count ? QList<Asked>{{3, c.start, c.count}} : QList<Asked>{}));
             EXPECT_EQ(c.got(), stored ? c.want : keep(static_cast<int>(c.want.size())));
             c.take_own(others);
@@ -356,7 +357,7 @@ TEST_F(ParameterDecoders, RegistersAreSignedAndRaw)
     registers[600] = 0x8000;
     registers[601] = 0x8300;
     registers[602] = 0xFFFF;
-    EXPECT_TRUE(GET_config_Impostazioni());
+    EXPECT_TRUE(finish(GET_config_Impostazioni()));
     EXPECT_EQ(config_Impostazioni.ricetta, -32768);
     EXPECT_EQ(config_Impostazioni.Pompa1, -32000);
     EXPECT_EQ(config_Impostazioni.TH_caldaia, -1);
@@ -377,8 +378,8 @@ TEST_F(ParameterDecoders, AddressesTakeTheLowRegisterForTheirLastTwoElements)
         {7107, 7},      {7108, 0x0A0B},      {7109, 0xAC10}, // 172.16.10.11
     };
     registers = network;
-    EXPECT_TRUE(GET_config_LAN_config());
-    EXPECT_TRUE(GET_config_server());
+    EXPECT_TRUE(finish(GET_config_LAN_config()));
+    EXPECT_TRUE(finish(GET_config_server()));
     EXPECT_EQ(asked, (QList<Asked>{{3, 6950, 12}, {3, 7100, 10}}));
 
     const T_config_LAN_config lan{
@@ -389,8 +390,8 @@ TEST_F(ParameterDecoders, AddressesTakeTheLowRegisterForTheirLastTwoElements)
 
     // A refused read leaves them as they were.
     refuse = true;
-    EXPECT_FALSE(GET_config_LAN_config());
-    EXPECT_FALSE(GET_config_server());
+    EXPECT_FALSE(finish(GET_config_LAN_config()));
+    EXPECT_FALSE(finish(GET_config_server()));
     EXPECT_TRUE(config_LAN_config == lan);
     EXPECT_TRUE(config_server == server);
 
@@ -398,8 +399,8 @@ TEST_F(ParameterDecoders, AddressesTakeTheLowRegisterForTheirLastTwoElements)
     // controller read before stays; an address with no data is 0.0.0.0.
     connect_controller("1.5.2", false, 14);
     asked.clear();
-    EXPECT_TRUE(GET_config_LAN_config());
-    EXPECT_TRUE(GET_config_server());
+    EXPECT_TRUE(finish(GET_config_LAN_config()));
+    EXPECT_TRUE(finish(GET_config_server()));
     EXPECT_TRUE(asked.isEmpty());
     const T_indirizzo_IP none{};
     EXPECT_TRUE(config_LAN_config ==
@@ -411,26 +412,26 @@ TEST_F(ParameterDecoders, AddressesTakeTheLowRegisterForTheirLastTwoElements)
 TEST_F(ParameterDecoders, LayoutFollowsTheIdentityInForceAtEachRead)
 {
     connect_controller("1.5.3", true, 15);
-    EXPECT_TRUE(GET_config_Sonde());
+    EXPECT_TRUE(finish(GET_config_Sonde()));
     EXPECT_EQ(config_Sonde.Kp, 915);
     EXPECT_EQ(config_Sonde.PR80_Probe_type, 921);
 
-    EXPECT_TRUE(GET_parametri_funzionali());
+    EXPECT_TRUE(finish(GET_parametri_funzionali()));
     EXPECT_EQ(parametri_funzionali.P12_Min_Ventola, 1011);
 
     // A controller without PID loops: nothing of the PID controller's loops
     // stays in the fields it does not have.
     scheda_connessa.PID_SUPPORTED = false;
-    EXPECT_TRUE(GET_config_Sonde());
+    EXPECT_TRUE(finish(GET_config_Sonde()));
     EXPECT_EQ(config_Sonde.Kp, -32000);
     EXPECT_EQ(config_Sonde.Limite_OUT_max, -32000);
     EXPECT_EQ(config_Sonde.PR80_Probe_type, 915);
-    EXPECT_TRUE(GET_parametri_funzionali());
+    EXPECT_TRUE(finish(GET_parametri_funzionali()));
     EXPECT_EQ(parametri_funzionali.P12_Min_Ventola, -32000);
     EXPECT_EQ(parametri_funzionali.CM1_CLOCK_mantenimento, 1010);
 
     scheda_connessa.tipo_scheda = 14;
-    EXPECT_TRUE(GET_config_Ingressi());
+    EXPECT_TRUE(finish(GET_config_Ingressi()));
     EXPECT_EQ(config_Ingressi_M2.M2_Offset_TC2, 6712);
     EXPECT_EQ(config_Ingressi_M3, T_config_Ingressi_M3{});
 }
@@ -439,9 +440,9 @@ TEST_F(ParameterDecoders, NothingGoesOutWithoutALink)
 {
     connect_controller("1.5.3", true, 15);
     connesso_TCP = false;
-    EXPECT_FALSE(GET_config_Impostazioni());
-    EXPECT_FALSE(GET_config_Sonde());
-    EXPECT_FALSE(GET_config_LAN_config());
+    EXPECT_FALSE(finish(GET_config_Impostazioni()));
+    EXPECT_FALSE(finish(GET_config_Sonde()));
+    EXPECT_FALSE(finish(GET_config_LAN_config()));
     process_pending_events();
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(config_Impostazioni, T_config_Impostazioni{});

@@ -11,6 +11,7 @@
 #include "link/tcplink.h"
 
 #include "tests/link/linktestsupport.h"
+#include "tests/support/tasks.h"
 
 #include <functional>
 #include <initializer_list>
@@ -142,7 +143,7 @@ protected:
 
 struct ReaderCase {
     const char* name;
-    bool (*reader)();
+    Task<bool> (*reader)();
     Request request_1_5_3;
     Request request_1_5_2;
 };
@@ -170,7 +171,7 @@ TEST_F(RuntimeDecoders, EachBlockAsksItsRegistersUnderBothVersions) {
         for (const ReaderCase& c : kReaders) {
             SCOPED_TRACE(std::string(c.name) + " " + version);
             peer.requests.clear();
-            EXPECT_TRUE(c.reader());
+            EXPECT_TRUE(finish(c.reader()));
             const Request asked = QString(version) == "1.5.3" ? c.request_1_5_3 : c.request_1_5_2;
             EXPECT_EQ(requests(), QList<Request>{asked});
         }
@@ -183,7 +184,7 @@ TEST_F(RuntimeDecoders, RuntimeStatusRegistersAndSignalsUnderBothVersions) {
         SCOPED_TRACE(version);
         scheda_connessa.Modbus_protocol_ver = version;
         Stato_Runtime = {};
-        ASSERT_TRUE(GET_Stato_Runtime());
+        ASSERT_TRUE(finish(GET_Stato_Runtime()));
         const T_Stato_Runtime& s = Stato_Runtime;
         expect_registers({{s.Status_ID, 0},
                           {s.Texaust, 1},
@@ -221,14 +222,14 @@ TEST_F(RuntimeDecoders, SignalsTakeRegister19AsTheHighWord) {
     };
     for (const auto& c : cases) {
         answer_registers({{19, c.r19}, {20, c.r20}});
-        ASSERT_TRUE(GET_Stato_Runtime());
+        ASSERT_TRUE(finish(GET_Stato_Runtime()));
         EXPECT_EQ(Stato_Runtime.Signals, c.value) << c.r19 << " " << c.r20;
     }
 }
 
 TEST_F(RuntimeDecoders, RegistersAreSignedAndReservedValuesPassUnchanged) {
     answer_registers({{0, 0x8000}, {1, 0x8300}, {2, 0xFFFF}, {3, 0x7FFF}, {4, 0x82FF}});
-    ASSERT_TRUE(GET_Stato_Runtime());
+    ASSERT_TRUE(finish(GET_Stato_Runtime()));
     EXPECT_EQ(Stato_Runtime.Status_ID, -32768);
     EXPECT_EQ(Stato_Runtime.Texaust, -32000);
     EXPECT_EQ(Stato_Runtime.Tflame, -1);
@@ -237,7 +238,7 @@ TEST_F(RuntimeDecoders, RegistersAreSignedAndReservedValuesPassUnchanged) {
 }
 
 TEST_F(RuntimeDecoders, SecondRuntimeStatusUnderBothVersions) {
-    ASSERT_TRUE(GET_Stato_Runtime2());
+    ASSERT_TRUE(finish(GET_Stato_Runtime2()));
     const T_Stato_Runtime2& s = Stato_Runtime2;
     expect_registers({{s.Temp_Mandata1, 350},
                       {s.Temp_Ritorno1, 351},
@@ -256,7 +257,7 @@ TEST_F(RuntimeDecoders, SecondRuntimeStatusUnderBothVersions) {
     // circuit temperatures become no data and the rest keeps the 1.5.3 values.
     scheda_connessa.Modbus_protocol_ver = "1.5.2";
     answer_registers({{350, 55}, {351, 44}, {352, 33}, {353, 22}});
-    ASSERT_TRUE(GET_Stato_Runtime2());
+    ASSERT_TRUE(finish(GET_Stato_Runtime2()));
     for (qint16 t : {s.Temp_Mandata1, s.Temp_Ritorno1, s.Temp_Mandata2, s.Temp_Ritorno2, s.Temp_Mandata3,
                      s.Temp_Ritorno3, s.Temp_Mandata4, s.Temp_Ritorno4})
         EXPECT_EQ(t, -32000);
@@ -266,7 +267,7 @@ TEST_F(RuntimeDecoders, SecondRuntimeStatusUnderBothVersions) {
 
 TEST_F(RuntimeDecoders, RealTimeDataUnderBothVersions) {
     const T_Mdata_realtime& m = Mdata_realtime;
-    ASSERT_TRUE(GET_Mdata_realtime());
+    ASSERT_TRUE(finish(GET_Mdata_realtime()));
     expect_registers({{m.Vent_primaria, 100},     {m.Vent_fumi, 101},
                       {m.Coclea1_TL, 102},        {m.Coclea1_TP, 103},
                       {m.Coclea1_out, 104},       {m.Coclea2_TL, 105},
@@ -288,7 +289,7 @@ TEST_F(RuntimeDecoders, RealTimeDataUnderBothVersions) {
 
     // The grate's work time is register 112 whole, not a mix with 111.
     answer_registers({{111, 0x0064}, {112, 0x0005}});
-    ASSERT_TRUE(GET_Mdata_realtime());
+    ASSERT_TRUE(finish(GET_Mdata_realtime()));
     EXPECT_EQ(m.Perc_C1_C2, 100);
     EXPECT_EQ(m.Griglia_TL, 5);
 
@@ -296,7 +297,7 @@ TEST_F(RuntimeDecoders, RealTimeDataUnderBothVersions) {
     scheda_connessa.Modbus_protocol_ver = "1.5.2";
     answer_registers({{100, 11}, {128, 12}, {129, 13}});
     const T_Mdata_realtime before = m;
-    ASSERT_TRUE(GET_Mdata_realtime());
+    ASSERT_TRUE(finish(GET_Mdata_realtime()));
     EXPECT_EQ(m.Vent_primaria, 11);
     EXPECT_EQ(m.MD_reg128, 12);
     EXPECT_EQ(m.Vent_terziaria, before.Vent_terziaria);
@@ -308,11 +309,11 @@ TEST_F(RuntimeDecoders, PidCurrentAndSolarRecords) {
         SCOPED_TRACE(version);
         scheda_connessa.Modbus_protocol_ver = version;
         reset_runtime_data();
-        ASSERT_TRUE(GET_PID_ventole());
-        ASSERT_TRUE(GET_PID_coclee());
-        ASSERT_TRUE(GET_PID_O2());
-        ASSERT_TRUE(GET_Par_correnti());
-        ASSERT_TRUE(GET_Stato_Runtime_solare());
+        ASSERT_TRUE(finish(GET_PID_ventole()));
+        ASSERT_TRUE(finish(GET_PID_coclee()));
+        ASSERT_TRUE(finish(GET_PID_O2()));
+        ASSERT_TRUE(finish(GET_Par_correnti()));
+        ASSERT_TRUE(finish(GET_Stato_Runtime_solare()));
         const T_PID_stato& p = PID_coclee;
         expect_registers({{p.Stato_PID, 250},
                           {p.Valore_1, 251},
@@ -346,14 +347,14 @@ TEST_F(RuntimeDecoders, PidCurrentAndSolarRecords) {
 }
 
 TEST_F(RuntimeDecoders, PidLoopsAskNothingWithoutTheFlag) {
-    ASSERT_TRUE(GET_Par_correnti()); // the reply flag of the last request is set
+    ASSERT_TRUE(finish(GET_Par_correnti())); // the reply flag of the last request is set
     scheda_connessa.PID_SUPPORTED = false;
     PID_ventole.Uscita = 7;
     peer.requests.clear();
     const DataMapSnapshot before;
-    EXPECT_FALSE(GET_PID_ventole());
-    EXPECT_FALSE(GET_PID_coclee());
-    EXPECT_FALSE(GET_PID_O2());
+    EXPECT_FALSE(finish(GET_PID_ventole()));
+    EXPECT_FALSE(finish(GET_PID_coclee()));
+    EXPECT_FALSE(finish(GET_PID_O2()));
     EXPECT_TRUE(peer.requests.isEmpty());
     EXPECT_EQ(DataMapSnapshot{}, before);
 }
@@ -373,9 +374,9 @@ TEST_F(RuntimeDecoders, BitMapsTakeTheFirstByteAsLeastSignificant) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.bytes) + " " + version);
             answer_registers({}, hex(c.bytes));
-            ASSERT_TRUE(GET_coils_status());
-            ASSERT_TRUE(GET_input_status());
-            ASSERT_TRUE(GET_exception_status());
+            ASSERT_TRUE(finish(GET_coils_status()));
+            ASSERT_TRUE(finish(GET_input_status()));
+            ASSERT_TRUE(finish(GET_exception_status()));
             EXPECT_EQ(coils_status, c.value);
             EXPECT_EQ(input_status, c.value);
             EXPECT_EQ(exception_status, c.value);
@@ -386,12 +387,12 @@ TEST_F(RuntimeDecoders, BitMapsTakeTheFirstByteAsLeastSignificant) {
 TEST_F(RuntimeDecoders, DateAndTimeSplitTheFirstThreeRegistersIntoBytes) {
     // 8100 minute 30 / second 45, 8101 day 7 / hour 9, 8102 weekday 4 / month 3.
     answer_registers({{8100, 0x1E2D}, {8101, 0x0709}, {8102, 0x0403}, {8103, 2025}, {8104, 0xFFFF}});
-    ASSERT_TRUE(GET_Date_Time());
+    ASSERT_TRUE(finish(GET_Date_Time()));
     EXPECT_EQ(Date_Time, (T_Date_Time{45, 30, 9, 7, 3, 4, 2025, -1}));
 
     // The 8-bit fields are unsigned.
     answer_registers({{8100, 0xFF80}, {8101, 0x0000}, {8102, 0x8001}, {8103, 0x8000}, {8104, 0}});
-    ASSERT_TRUE(GET_Date_Time());
+    ASSERT_TRUE(finish(GET_Date_Time()));
     EXPECT_EQ(Date_Time, (T_Date_Time{0x80, 0xFF, 0, 0, 1, 0x80, -32768, 0}));
 }
 
@@ -411,7 +412,7 @@ TEST_F(RuntimeDecoders, AnalogueInputsByControllerTypeAndReportedCount) {
         scheda_connessa.tipo_scheda = c.type;
         num_ingressi_analogici = c.reported;
         peer.requests.clear();
-        EXPECT_EQ(GET_stato_ADC(), c.asked != 0);
+        EXPECT_EQ(finish(GET_stato_ADC()), c.asked != 0);
         const QList<Request> asked = c.asked != 0 ? QList<Request>{Request{4, 0, c.asked}} : QList<Request>{};
         EXPECT_EQ(requests(), asked);
         for (int i = 0; i < kStatoADCSize; ++i)
@@ -428,7 +429,7 @@ TEST_F(RuntimeDecoders, AnalogueOutputsByReportedCount) {
         SCOPED_TRACE(c.reported);
         stato_DAC.fill(7);
         num_uscite_DAC = c.reported;
-        ASSERT_TRUE(GET_stato_DAC());
+        ASSERT_TRUE(finish(GET_stato_DAC()));
         for (int i = 0; i < kStatoDACSize; ++i)
             EXPECT_EQ(stato_DAC[i], i < c.stored ? 2100 + i : 7) << "element " << i;
     }
@@ -437,7 +438,7 @@ TEST_F(RuntimeDecoders, AnalogueOutputsByReportedCount) {
 TEST_F(RuntimeDecoders, FailedReadsLeaveTheDataMapAsItWas) {
     // A previous good read of every block.
     for (const ReaderCase& c : kReaders)
-        ASSERT_TRUE(c.reader()) << c.name;
+        ASSERT_TRUE(finish(c.reader())) << c.name;
     const struct {
         const char* what;
         std::function<QByteArray(const Request&)> reply;
@@ -469,7 +470,7 @@ TEST_F(RuntimeDecoders, FailedReadsLeaveTheDataMapAsItWas) {
                 SCOPED_TRACE(std::string(c.name) + ", " + f.what + ", " + version);
                 const DataMapSnapshot before;
                 peer.requests.clear();
-                EXPECT_FALSE(c.reader());
+                EXPECT_FALSE(finish(c.reader()));
                 EXPECT_EQ(peer.requests.size(), 1);
                 EXPECT_EQ(DataMapSnapshot{}, before);
             }
@@ -481,20 +482,20 @@ TEST_F(RuntimeDecoders, NoReplyEndsOnTheTimeOutAndStoresNothing) {
     answer_with([](const Request&) { return QByteArray(); });
     start_ticking();
     const DataMapSnapshot before;
-    EXPECT_FALSE(GET_Stato_Runtime());
-    EXPECT_FALSE(GET_coils_status());
-    EXPECT_FALSE(GET_Date_Time());
+    EXPECT_FALSE(finish(GET_Stato_Runtime()));
+    EXPECT_FALSE(finish(GET_coils_status()));
+    EXPECT_FALSE(finish(GET_Date_Time()));
     EXPECT_EQ(peer.requests.size(), 3);
     EXPECT_EQ(DataMapSnapshot{}, before);
 }
 
 TEST_F(RuntimeDecoders, ClosedLinkSendsNothingAndStoresNothing) {
-    ASSERT_TRUE(GET_Stato_Runtime()); // the reply flag of the last request is set
+    ASSERT_TRUE(finish(GET_Stato_Runtime())); // the reply flag of the last request is set
     connesso_TCP = false;
     peer.requests.clear();
     const DataMapSnapshot before;
     for (const ReaderCase& c : kReaders)
-        EXPECT_FALSE(c.reader()) << c.name;
+        EXPECT_FALSE(finish(c.reader())) << c.name;
     EXPECT_TRUE(peer.requests.isEmpty());
     EXPECT_EQ(DataMapSnapshot{}, before);
 }

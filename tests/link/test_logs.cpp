@@ -9,6 +9,7 @@
 #include "link/identity.h"
 #include "link/tcplink.h"
 #include "tests/link/linktestsupport.h"
+#include "tests/support/tasks.h"
 
 #include <QSet>
 #include <QSqlRecord>
@@ -118,7 +119,7 @@ TEST_F(DataLogBlocks, ARefusedBlockIsSkippedAndTheLastOneGivesTheResult)
     };
     for (const auto& c : cases) {
         refused = c.refused;
-        EXPECT_EQ(GET_Log_dati_1_5_2(), c.result);
+        EXPECT_EQ(finish(GET_Log_dati_1_5_2()), c.result);
         EXPECT_EQ(stored_idx(), c.idx);
     }
     EXPECT_EQ(peer.requests.size(), 6);

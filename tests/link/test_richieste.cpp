@@ -2,6 +2,7 @@
 #include "link/tcplink.h"
 
 #include "tests/link/linktestsupport.h"
+#include "tests/support/tasks.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(WriteQueue, KeepsThirtyAndWrapsAround)
     EXPECT_EQ(coda_comandi[29].indirizzo, 1030);
     EXPECT_EQ(coda_comandi[30].indirizzo, 0); // the 31st was dropped
 
-    invia_coda_comandi(); // no link: nothing goes out, the queue empties all the same
+    finish(invia_coda_comandi()); // no link: nothing goes out, the queue empties all the same
     EXPECT_EQ(coda_pendenti, 0);
     EXPECT_EQ(coda_leggi, 30);
 
@@ -57,7 +58,7 @@ TEST_F(WriteQueue, CommandQueuedDuringAWaitGoesOutInTheSameRun)
     };
     accoda_comando(6, 7100, 772);
     accoda_comando(5, 13, 1);
-    invia_coda_comandi();
+    finish(invia_coda_comandi());
     ASSERT_EQ(peer.requests.size(), 3);
     EXPECT_EQ(peer.requests[0].mid(6, 6), hex("01 06 1B BC 03 04"));
     EXPECT_EQ(peer.requests[1].mid(6, 6), hex("01 05 00 0D FF 00"));

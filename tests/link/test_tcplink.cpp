@@ -3,6 +3,7 @@
 
 #include "core/wait.h"
 #include "tests/link/linktestsupport.h"
+#include "tests/support/tasks.h"
 
 #include <QTcpServer>
 
@@ -46,7 +47,7 @@ TEST_F(TcpLink, RequestEncodingsOnTheWire)
     open_link();
     peer.respond = [this](const QByteArray&) { peer.send(mbap(hex("01 83 02"))); };
     for (const auto& c : cases) {
-        MB_query(1, c.fc, c.start, c.value);
+        finish(MB_query(1, c.fc, c.start, c.value));
         ASSERT_FALSE(peer.requests.isEmpty()) << c.pdu;
         // Header with the length 6, the PDU, and the one 0x00 the controller expects.
         EXPECT_EQ(peer.requests.takeLast(), hex("00 00 00 00 00 06") + hex(c.pdu) + hex("00")) << c.pdu;
@@ -58,7 +59,7 @@ TEST_F(TcpLink, RequestWithoutLinkSendsNothing)
 {
     TCP_last_query = true;
     contatore_query = 41;
-    MB_query(1, 6, -2, -1);
+    finish(MB_query(1, 6, -2, -1));
     EXPECT_EQ(buffer_bytes(6), hex("01 06 FF FE FF FF"));
     EXPECT_EQ(lunghezza_frame, 6);
     EXPECT_FALSE(TCP_last_query);
@@ -73,7 +74,7 @@ TEST_F(TcpLink, AcceptedReadFillsBufferPanelsAndTrace)
     open_link();
     const QByteArray pdu = registers_pdu(25);
     peer.respond = [&](const QByteArray&) { peer.send(mbap(pdu)); };
-    MB_query(1, 3, 0, 25);
+    finish(MB_query(1, 3, 0, 25));
     EXPECT_TRUE(TCP_last_query);
     EXPECT_EQ(buffer_bytes(53), pdu);
     EXPECT_EQ(lunghezza_frame, 53);
@@ -119,7 +120,7 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
         window.trace.clear();
         status.panels.remove(6);
         peer.respond = [&](const QByteArray&) { peer.send(c.reply); };
-        MB_query(1, c.fc, c.start, c.value);
+        finish(MB_query(1, c.fc, c.start, c.value));
         EXPECT_EQ(TCP_last_query, c.accepted) << c.name;
         EXPECT_EQ(status.panels.value(6), c.panel6) << c.name;
         EXPECT_EQ(window.trace.contains("RX("), c.accepted) << c.name;
@@ -154,7 +155,7 @@ TEST_F(TcpLink, ReplySplitOverTwoSegmentsIsAccepted)
         }
     });
     second.start();
-    MB_query(1, 3, 0, 25);
+    finish(MB_query(1, 3, 0, 25));
     EXPECT_TRUE(TCP_last_query);
     EXPECT_EQ(buffer_bytes(53), reply.mid(6));
     EXPECT_EQ(status.panels.value(6), "Len:53 53");
@@ -166,7 +167,7 @@ TEST_F(TcpLink, ShortReplyIsNotReadAndTimesOut)
     const QByteArray reply = mbap(registers_pdu(25));
     peer.respond = [&](const QByteArray&) { peer.send(reply.left(20)); };
     start_ticking([] { return tcp_reply_pending.size() == 20; });
-    MB_query(1, 3, 0, 25);
+    finish(MB_query(1, 3, 0, 25));
     EXPECT_FALSE(TCP_last_query);
     EXPECT_EQ(waiting_after_tick, (QList<bool>{true, true, true, false}));
     EXPECT_EQ(buffer_bytes(12), hex("00 00 00 00 00 06 01 03 00 00 00 19"));
@@ -180,7 +181,7 @@ TEST_F(TcpLink, TimeOutEndsTheWaitOnTheTickAfterTheSetting)
         TCP_timeout = setting;
         waiting_after_tick.clear();
         start_ticking();
-        MB_query(1, 3, 0, 25);
+        finish(MB_query(1, 3, 0, 25));
         QList<bool> expected(setting, true);
         expected.append(false);
         EXPECT_EQ(waiting_after_tick, expected) << setting;
@@ -212,9 +213,9 @@ TEST_F(TcpLink, QueryCounterRestartsAfterTenMillion)
     open_link();
     peer.respond = [this](const QByteArray&) { peer.send(mbap(hex("01 03 02 00 01"))); };
     contatore_query = 10000000;
-    MB_query(1, 3, 0, 1);
+    finish(MB_query(1, 3, 0, 1));
     EXPECT_EQ(contatore_query, 10000001);
-    MB_query(1, 3, 0, 1);
+    finish(MB_query(1, 3, 0, 1));
     EXPECT_EQ(contatore_query, 1);
     EXPECT_EQ(status.panels.value(5), "Query:1");
 }
@@ -224,7 +225,7 @@ TEST_F(TcpLink, SocketDroppedWithoutCloseEvent)
     open_link();
     TCP_last_query = true;
     client->abort();
-    MB_query(1, 3, 0, 25);
+    finish(MB_query(1, 3, 0, 25));
     EXPECT_EQ(log_texts(), (QStringList{"svuota_buffer_RX() Connection closed",
                                         "Send_and_receive_CDM() Connection closed"}));
     EXPECT_EQ(closed_connection_calls, 2);
@@ -238,7 +239,7 @@ TEST_F(TcpLink, PeerCloseDuringTheWait)
 {
     open_link();
     peer.respond = [this](const QByteArray&) { peer.connection()->close(); };
-    MB_query(1, 3, 0, 25);
+    finish(MB_query(1, 3, 0, 25));
     EXPECT_EQ(log_texts(), QStringList{"Winsock1_Close() Connection close by remote (Vormex)"});
     EXPECT_EQ(closed_connection_calls, 1);
     EXPECT_FALSE(TCP_last_query);
@@ -254,7 +255,7 @@ TEST_F(TcpLink, LoginFrameLeavesAsSeventeenBytesWithMaskedTrace)
     std::copy(login.cbegin(), login.cend(), buffer_modbus.begin());
     lunghezza_frame = 10;
     peer.respond = [this](const QByteArray&) { peer.send(mbap(hex("01 11 19") + QByteArray(25, '\x02'))); };
-    Send_and_receive_CDM();
+    finish(Send_and_receive_CDM());
     ASSERT_EQ(peer.requests.size(), 1);
     EXPECT_EQ(peer.requests[0], hex("00 00 00 00 00 0A") + login + hex("00"));
     EXPECT_TRUE(TCP_last_query);

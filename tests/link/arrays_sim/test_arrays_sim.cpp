@@ -14,6 +14,7 @@
 #include "core/eventdata.h"
 #include "core/wait.h"
 #include "tests/link/simlinkfixture.h"
+#include "tests/support/tasks.h"
 
 #include <vector>
 
@@ -77,7 +78,7 @@ protected:
     // The read requests the simulator got since the last call.
     QStringList reads()
     {
-        MB_query(1, 4, kSentinelAddress, 1);
+        finish(MB_query(1, 4, kSentinelAddress, 1));
         const QString sentinel = read_lines({{kSentinelAddress, 1}}, 4).first();
         qsizetype end = -1;
         wait_until([&] {
@@ -122,7 +123,7 @@ TEST_P(Grouping, RequestsFromTheLogAndEveryOneAnswered)
 {
     const GroupingCase& c = GetParam();
     connect(QStringLiteral("login %1\n").arg(QLatin1String(c.login)) + own_addresses(c.base, c.seeded * c.stride));
-    EXPECT_TRUE(run_block_reader(c.reader));
+    EXPECT_TRUE(finish(run_block_reader(c.reader)));
     EXPECT_EQ(reads(), read_lines(c.requests));
 }
 
@@ -216,12 +217,12 @@ TEST_F(ArraysSim, EventsAndValvesInTheirElements)
     connect(QStringLiteral("login rtc=3 valves=2\n") + own_addresses(8000, 12) + own_addresses(1100, 18));
     const T_Evento_RTC untouched{1, 2, 3, 4};
     Evento_RTC[3] = untouched;
-    ASSERT_TRUE(GET_Evento_RTC());
+    ASSERT_TRUE(finish(GET_Evento_RTC()));
     EXPECT_EQ(Evento_RTC[0], (T_Evento_RTC{8000, 8001, 8002, 8003}));
     EXPECT_EQ(Evento_RTC[2], (T_Evento_RTC{8008, 8009, 8010, 8011}));
     EXPECT_EQ(Evento_RTC[3], untouched);
 
-    ASSERT_TRUE(GET_RS485_Valvole_Miscelatrici());
+    ASSERT_TRUE(finish(GET_RS485_Valvole_Miscelatrici()));
     EXPECT_EQ(RS485_Valvole_Miscelatrici[1], (T_Valvola_miscelatrice{1109, 1110, 1111, 1112, 1113, 1114, 1115, 1116, 1117}));
     EXPECT_EQ(RS485_Valvole_Miscelatrici[2], T_Valvola_miscelatrice{});
 }
@@ -229,7 +230,7 @@ TEST_F(ArraysSim, EventsAndValvesInTheirElements)
 TEST_F(ArraysSim, RecipesWithAndWithoutThePidArrays)
 {
     connect(QStringLiteral("login recipes=2 features=1\n") + own_addresses(20000, 162));
-    ASSERT_TRUE(GET_Ricette());
+    ASSERT_TRUE(finish(GET_Ricette()));
     EXPECT_EQ(Ricetta_comburente[0].VVx0, 20000);
     EXPECT_EQ(Ricetta_secondaria[1].Vs0, 20081 + 8);
     EXPECT_EQ(Ricetta_aspirazione[1].VAx20, 20081 + 25);
@@ -244,7 +245,7 @@ TEST_F(ArraysSim, RecipesWithAndWithoutThePidArrays)
     // The controller loses the PID function: 64 registers, PID arrays kept.
     scheda_connessa.PID_SUPPORTED = false;
     reads();
-    ASSERT_TRUE(GET_Ricette());
+    ASSERT_TRUE(finish(GET_Ricette()));
     EXPECT_EQ(reads(), read_lines({{20000, 64}, {20064, 64}}));
     EXPECT_EQ(Ricetta_tempi[1].T14_Time_delay_man, 20064 + 63);
     EXPECT_EQ(Ricetta_PID_gen[1].P26_PID_Biomassa, 20081 + 80);
@@ -253,7 +254,7 @@ TEST_F(ArraysSim, RecipesWithAndWithoutThePidArrays)
 TEST_F(ArraysSim, DevicesOfBothLayouts)
 {
     connect(QStringLiteral("login firmware=2.73 rs485=2 devregs=5\n") + own_addresses(400, 28));
-    ASSERT_TRUE(GET_RS485_MB_IO());
+    ASSERT_TRUE(finish(GET_RS485_MB_IO()));
     const T_RS485_MB_IO& d = RS485_MB_IO[1];
     EXPECT_EQ(d.Stato, 414);
     EXPECT_EQ(d.Tipo, 416 & 0xFF);
@@ -270,7 +271,7 @@ TEST_F(ArraysSim, DevicesOfBothLayouts)
 TEST_F(ArraysSim, DevicesOfProtocol152)
 {
     connect(QStringLiteral("login protocol=1.5.2 rs485=1 devregs=1\n") + own_addresses(400, 7));
-    ASSERT_TRUE(GET_RS485_MB_IO());
+    ASSERT_TRUE(finish(GET_RS485_MB_IO()));
     const T_RS485_MB_IO& d = RS485_MB_IO[0];
     EXPECT_EQ(d.Input, 403 >> 8);
     EXPECT_EQ(d.Fail, 403 & 0xFF);
@@ -282,7 +283,7 @@ TEST_F(ArraysSim, DevicesOfProtocol152)
 TEST_F(ArraysSim, ClimateBlock)
 {
     connect(QStringLiteral("login\n") + own_addresses(1300, 7));
-    ASSERT_TRUE(GET_RS485_Zentacontrol());
+    ASSERT_TRUE(finish(GET_RS485_Zentacontrol()));
     EXPECT_EQ(RS485_Zentacontrol, (T_RS485_Zentacontrol{1300, 1301, 1302, 1303, 1304, 1305, 1306}));
     EXPECT_EQ(reads(), read_lines({{1300, 7}}));
 }
@@ -291,7 +292,7 @@ TEST_F(ArraysSim, DiagnosticsUnder153AndNoRequestUnder152)
 {
     const QString diagnostics = QStringLiteral("hr 7900 = 6 0x0203 -32000 0x4142 0x4344\nhr 7905 * 18 = 0\n");
     connect(QStringLiteral("login\n") + diagnostics);
-    ASSERT_TRUE(GET_RS485_MB_IO_LOW_ERR());
+    ASSERT_TRUE(finish(GET_RS485_MB_IO_LOW_ERR()));
     EXPECT_EQ(reads(), read_lines({{7900, 23}}));
     EXPECT_EQ(RS485_MB_IO_LOW_ERR.MB_status_fail, 6);
     EXPECT_EQ(RS485_MB_IO_LOW_ERR.MB_operation_fail, 2);
@@ -302,7 +303,7 @@ TEST_F(ArraysSim, DiagnosticsUnder153AndNoRequestUnder152)
 
     const T_RS485_MB_IO_LOW_ERR before = RS485_MB_IO_LOW_ERR;
     scheda_connessa.Modbus_protocol_ver = QStringLiteral("1.5.2");
-    EXPECT_TRUE(GET_RS485_MB_IO_LOW_ERR());
+    EXPECT_TRUE(finish(GET_RS485_MB_IO_LOW_ERR()));
     EXPECT_EQ(reads(), QStringList());
     EXPECT_EQ(RS485_MB_IO_LOW_ERR, before);
 }
@@ -316,7 +317,7 @@ TEST_F(ArraysSim, FailedMiddleGroupLeavesTheBlockUnreadAndKeepsItsElements)
     const T_Evento_RTC kept{7, 7, 7, 7};
     Evento_RTC[2] = kept;
     Evento_RTC[3] = kept;
-    EXPECT_FALSE(GET_Evento_RTC());
+    EXPECT_FALSE(finish(GET_Evento_RTC()));
     EXPECT_EQ(reads(), read_lines({{8000, 8}, {8008, 8}, {8016, 4}}));
     EXPECT_EQ(Evento_RTC[1].HH, 8004);
     EXPECT_EQ(Evento_RTC[2], kept);
@@ -328,7 +329,7 @@ TEST_F(ArraysSim, FailedMiddleDeviceGroup)
 {
     connect(QStringLiteral("login rs485=3\n") + own_addresses(1500, 9) + own_addresses(1518, 9));
     RS485_MB_IO[1].Tipo = 33;
-    EXPECT_FALSE(GET_RS485_MB_IO());
+    EXPECT_FALSE(finish(GET_RS485_MB_IO()));
     EXPECT_EQ(RS485_MB_IO[0].Stato, 1500);
     EXPECT_EQ(RS485_MB_IO[1].Tipo, 33);
     EXPECT_EQ(RS485_MB_IO[2].Stato, 1518);
@@ -352,7 +353,7 @@ TEST_F(ArraysSim, MeterRecordsOnePerRequest)
     T_Meterbus_device untouched;
     untouched.mb_0 = 77;
     Meterbus_device[40] = untouched;
-    ASSERT_TRUE(GET_Meterbus_device());
+    ASSERT_TRUE(finish(GET_Meterbus_device()));
     std::vector<Request> requests;
     for (int n = 0; n < 40; ++n)
         requests.push_back({n, 1});
@@ -372,7 +373,7 @@ TEST_F(ArraysSim, MeterWithoutAnAnswerKeepsItsRecordAndTheTableIsUnread)
         T_Meterbus_device kept;
         kept.n_serie = 4242;
         Meterbus_device[static_cast<std::size_t>(missing)] = kept;
-        EXPECT_FALSE(GET_Meterbus_device());
+        EXPECT_FALSE(finish(GET_Meterbus_device()));
         EXPECT_EQ(Meterbus_device[static_cast<std::size_t>(missing)], kept);
         EXPECT_EQ(Meterbus_device[static_cast<std::size_t>(missing - 1)].mb_0, missing - 1);
         hang_up();

@@ -13,6 +13,7 @@
 #include "link/presets.h"
 #include "link/tcplink.h"
 #include "tests/link/simlinkfixture.h"
+#include "tests/support/tasks.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -113,7 +114,7 @@ TEST_F(LogsAgainstSimulator, EventLogAsksOneBlockPerTenEventsBelowTheCount)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         numero_eventi = c.count;
-        EXPECT_TRUE(GET_Log_file());
+        EXPECT_TRUE(finish(GET_Log_file()));
         EXPECT_EQ(starts_asked(9, 90), c.starts);
     }
 }
@@ -127,7 +128,7 @@ TEST_F(LogsAgainstSimulator, EventLogStoresEachEventOnceWithItsTexts)
                                         "event 9 = 2024 3 6 0 0 0 999 -32001 0\n"
                                         "event 10 = 2024 3 7 12 0 0 2 0 0\n"));
     numero_eventi = 20;
-    ASSERT_TRUE(GET_Log_file());
+    ASSERT_TRUE(finish(GET_Log_file()));
     const QString all = QStringLiteral("SELECT Qvserial,data,IDevento,Evento,dato1,dato2,descr FROM logeventi "
                                        "ORDER BY data,IDevento");
     const QList<QSqlRecord> first = rows(all);
@@ -145,7 +146,7 @@ TEST_F(LogsAgainstSimulator, EventLogStoresEachEventOnceWithItsTexts)
     EXPECT_EQ(first[2].value("Evento").toString(), kStringNotFound);
     EXPECT_EQ(first[2].value("dato1").toString(), event_word_text(-32001, true));
 
-    ASSERT_TRUE(GET_Log_file());
+    ASSERT_TRUE(finish(GET_Log_file()));
     EXPECT_EQ(rows(all), first) << "a second read adds nothing";
 }
 
@@ -160,7 +161,7 @@ TEST_F(LogsAgainstSimulator, EventLogOf152LeavesOutOnlyEventsAfterToday)
                                         "event 4 = 2026 1 1 0 0 0 5 0 0\n"
                                         "event 5 = 2025 3 8 0 0 0 6 0 0\n")); // tomorrow
     numero_eventi = 10;
-    ASSERT_TRUE(GET_Log_file());
+    ASSERT_TRUE(finish(GET_Log_file()));
     const QList<QSqlRecord> stored = rows(QStringLiteral("SELECT IDevento,dato1,descr FROM logeventi ORDER BY data"));
     QList<int> ids;
     for (const QSqlRecord& r : stored)
@@ -184,7 +185,7 @@ TEST_F(LogsAgainstSimulator, DataLogAsksTenBlocksForFortyEightSamples)
         ControllerSimProcess other;
         log_in(other.start(login_line(QStringLiteral("1.5.3"), 48, c.features)));
         window.trace.clear();
-        EXPECT_TRUE(GET_Log_dati());
+        EXPECT_TRUE(finish(GET_Log_dati()));
         QList<int> expected;
         for (int s = 0; s < 48; s += 5)
             expected.append(s * c.record);
@@ -202,7 +203,7 @@ TEST_F(LogsAgainstSimulator, DataLogStoresTheSamplesPresentWithTheirValues)
                                         "datalog 47 = 7 3 9 0 1 2 3 4 5 6 649 8 9 10\n"
                                         "datalog 48 = 7 3 9 1 1 1 1 1 1 1 1 1 1 1\n"   // past the log
                                         "datalog 49 = 7 3 9 2 1 1 1 1 1 1 1 1 1 1\n"));
-    ASSERT_TRUE(GET_Log_dati());
+    ASSERT_TRUE(finish(GET_Log_dati()));
     const QList<QSqlRecord> stored = rows(QStringLiteral("SELECT * FROM logdati ORDER BY idx DESC"));
     ASSERT_EQ(stored.size(), 3);
     const auto values = [](const QSqlRecord& r) {
@@ -224,7 +225,7 @@ TEST_F(LogsAgainstSimulator, DataLogTakesLastYearForDaysAfterToday)
                                         "datalog 1 = 2 1 9 0 1\n"
                                         "datalog 2 = 2 1 10 30 1\n"   // today, minutes ahead of the clock
                                         "datalog 3 = 29 2 12 0 1\n")); // no 29 February in 2025
-    ASSERT_TRUE(GET_Log_dati());
+    ASSERT_TRUE(finish(GET_Log_dati()));
     QStringList dates;
     for (const QSqlRecord& r : rows(QStringLiteral("SELECT data FROM logdati ORDER BY idx DESC")))
         dates.append(r.value(0).toString());
@@ -238,7 +239,7 @@ TEST_F(LogsAgainstSimulator, DataLogReplacesOnlyThisControllersRows)
         ASSERT_TRUE(LocalDb::exec(QStringLiteral("INSERT INTO logdati (Qvserial,idx,data) VALUES (?,?,?)"),
                                   {serial, 99, QStringLiteral("2020-01-01 00:00:00")}));
     connect_to_simulator(login_line(QStringLiteral("1.5.3"), 5, 0) + QStringLiteral("datalog 0 = 6 3 8 30 1\n"));
-    ASSERT_TRUE(GET_Log_dati());
+    ASSERT_TRUE(finish(GET_Log_dati()));
     QStringList kept;
     for (const QSqlRecord& r : rows(QStringLiteral("SELECT Qvserial,idx FROM logdati ORDER BY Qvserial")))
         kept.append(r.value(0).toString() + ' ' + r.value(1).toString());
@@ -253,7 +254,7 @@ TEST_F(LogsAgainstSimulator, DataLogChecksFollowTheFirstSample)
                          QStringLiteral("datalog 0 = 6 3 8 30 1 -32002 3 4 5 -32001 7 8\n"
                                         "datalog 1 = 6 3 8 31 1 -32002 3 4 5 6 7 8\n"
                                         "datalog 2 = 0 3 8 32 1\n"));   // no day: logged, not stored
-    ASSERT_TRUE(GET_Log_dati());
+    ASSERT_TRUE(finish(GET_Log_dati()));
     EXPECT_EQ(checks.visible, (std::array<bool, 10>{true, false, true, true, true, true, true, true, false, true}));
     EXPECT_EQ(checks.ticked, (std::array<bool, 10>{true, false, true, true, true, true, false, false, false, true}));
     QStringList flame;

@@ -6,6 +6,7 @@
 
 #include "core/wait.h"
 #include "tests/link/linktestsupport.h"
+#include "tests/support/tasks.h"
 
 #include <QProcess>
 
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(ModbusServer, ReadsHoldingAndInputRegisters)
 {
-    MB_query(1, 3, 0, 25);
+    finish(MB_query(1, 3, 0, 25));
     ASSERT_TRUE(TCP_last_query);
     EXPECT_EQ(buffer_modbus[1], 3);
     EXPECT_EQ(buffer_modbus[2], 50);
@@ -60,11 +61,11 @@ TEST_F(ModbusServer, ReadsHoldingAndInputRegisters)
     EXPECT_EQ(status.panels.value(6), "Len:53 53");
 
     // The 0x00 after the first request must not spoil the next one.
-    MB_query(1, 3, 350, 12);
+    finish(MB_query(1, 3, 350, 12));
     ASSERT_TRUE(TCP_last_query);
     EXPECT_EQ(reg(0), 1350);
     EXPECT_EQ(reg(11), 1361);
-    MB_query(1, 4, 100, 2);
+    finish(MB_query(1, 4, 100, 2));
     ASSERT_TRUE(TCP_last_query);
     EXPECT_EQ(reg(1), 2101);
     EXPECT_EQ(status.panels.value(5), "Query:3"); // counted from 0 after the log-in
@@ -72,7 +73,7 @@ TEST_F(ModbusServer, ReadsHoldingAndInputRegisters)
 
 TEST_F(ModbusServer, CoilBitMapOfFourBytes)
 {
-    MB_query(1, 1, 0, 32);
+    finish(MB_query(1, 1, 0, 32));
     ASSERT_TRUE(TCP_last_query);
     EXPECT_EQ(buffer_modbus[2], 4);
     // Coils 0, 3, 6, ... on, first byte least significant.
@@ -84,25 +85,25 @@ TEST_F(ModbusServer, CoilBitMapOfFourBytes)
 
 TEST_F(ModbusServer, WriteEchoRefusedOrAcceptedByTheAddressHighByte)
 {
-    MB_query(1, 6, 600, 1234);
+    finish(MB_query(1, 6, 600, 1234));
     EXPECT_FALSE(TCP_last_query);
     EXPECT_EQ(status.panels.value(6), "Len:6 5");
-    MB_query(1, 6, 800, -2);
+    finish(MB_query(1, 6, 800, -2));
     EXPECT_TRUE(TCP_last_query);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer_modbus.data()), 6), hex("01 06 03 20 FF FE"));
 
     // Both writes reached the server all the same.
-    MB_query(1, 3, 600, 1);
+    finish(MB_query(1, 3, 600, 1));
     ASSERT_TRUE(TCP_last_query);
     EXPECT_EQ(reg(0), 1234);
-    MB_query(1, 3, 800, 1);
+    finish(MB_query(1, 3, 800, 1));
     ASSERT_TRUE(TCP_last_query);
     EXPECT_EQ(reg(0), 0xFFFE);
 }
 
 TEST_F(ModbusServer, ExceptionReplyIsRefusedWithoutWaitingForTheTimeOut)
 {
-    MB_query(1, 3, 2000, 10); // past the server's table
+    finish(MB_query(1, 3, 2000, 10)); // past the server's table
     EXPECT_FALSE(TCP_last_query);
     EXPECT_EQ(status.panels.value(6), "Len:3 5");
     EXPECT_EQ(TCP_timeout_tick, 0);
@@ -113,13 +114,13 @@ TEST_F(ModbusServer, QueuedWritesThenReadBack)
     accoda_comando(6, 900, 772);
     accoda_comando(6, 901, -16216);
     accoda_comando(5, 13, 1);
-    invia_coda_comandi();
+    finish(invia_coda_comandi());
     EXPECT_EQ(coda_pendenti, 0);
-    MB_query(1, 3, 900, 2);
+    finish(MB_query(1, 3, 900, 2));
     ASSERT_TRUE(TCP_last_query);
     EXPECT_EQ(reg(0), 772);
     EXPECT_EQ(reg(1), 0xC0A8);
-    MB_query(1, 1, 0, 32);
+    finish(MB_query(1, 1, 0, 32));
     ASSERT_TRUE(TCP_last_query);
     EXPECT_EQ(buffer_modbus[4], 0xB2); // coils 9, 12, 15 and now 13
 }

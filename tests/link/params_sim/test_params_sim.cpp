@@ -10,6 +10,7 @@
 #include "link/identity.h"
 #include "link/tcplink.h"
 #include "tests/link/simlinkfixture.h"
+#include "tests/support/tasks.h"
 
 namespace {
 
@@ -40,13 +41,13 @@ TEST_F(ParamsFromSimulator, ThirdGenerationWithPidUnderProtocol_1_5_3)
     ASSERT_EQ(scheda_connessa.Modbus_protocol_ver, "1.5.3");
     ASSERT_TRUE(scheda_connessa.PID_SUPPORTED);
 
-    EXPECT_TRUE(GET_config_Impostazioni());
+    EXPECT_TRUE(finish(GET_config_Impostazioni()));
     EXPECT_EQ(config_Impostazioni.ricetta, 2);
     EXPECT_EQ(config_Impostazioni.A3_Pompa_ricircolo, 55);
     EXPECT_EQ(config_Impostazioni.Password_RW, 0x1234);
     EXPECT_EQ(config_Impostazioni.Preset_4, 76);
 
-    EXPECT_TRUE(GET_config_Sonde());
+    EXPECT_TRUE(finish(GET_config_Sonde()));
     EXPECT_EQ(config_Sonde.PR04_Set_press, -20);
     EXPECT_EQ(config_Sonde.PR51_VAmax, 100);
     EXPECT_EQ(config_Sonde.Kp, 150);
@@ -54,38 +55,38 @@ TEST_F(ParamsFromSimulator, ThirdGenerationWithPidUnderProtocol_1_5_3)
     EXPECT_EQ(config_Sonde.PR80_Probe_type, 1);
     EXPECT_EQ(config_Sonde.PI80_Probe_type, 2);
 
-    EXPECT_TRUE(GET_parametri_funzionali());
+    EXPECT_TRUE(finish(GET_parametri_funzionali()));
     EXPECT_EQ(parametri_funzionali.PT1_modo_portello, 0);
     EXPECT_EQ(parametri_funzionali.P10_PLC_PID_mode, 1);
     EXPECT_EQ(parametri_funzionali.P15_Min_Secondaria, 15);
     EXPECT_EQ(parametri_funzionali.PC2_MinSPD_coclee, 40);
 
-    EXPECT_TRUE(GET_config_Ingressi());
+    EXPECT_TRUE(finish(GET_config_Ingressi()));
     EXPECT_EQ(config_Ingressi_M3.M3_Analog1, 11);
     EXPECT_EQ(config_Ingressi_M3.M3_Offset_TC3, -3);
     EXPECT_EQ(config_Ingressi_M2, T_config_Ingressi_M2{});
 
-    EXPECT_TRUE(GET_config_TK_offset());
+    EXPECT_TRUE(finish(GET_config_TK_offset()));
     EXPECT_EQ(config_TK_offset, (T_config_TK_offset{-2, 0, 3}));
 
-    EXPECT_TRUE(GET_config_LAN_config());
+    EXPECT_TRUE(finish(GET_config_LAN_config()));
     EXPECT_EQ(config_LAN_config.IP_ADDRESS, (T_indirizzo_IP{192, 168, 1, 50}));
     EXPECT_EQ(config_LAN_config.IP_NETMASK, (T_indirizzo_IP{255, 255, 255, 0}));
     EXPECT_EQ(config_LAN_config.IP_GATEWAY, (T_indirizzo_IP{192, 168, 1, 1}));
 
-    EXPECT_TRUE(GET_config_server());
+    EXPECT_TRUE(finish(GET_config_server()));
     EXPECT_EQ(config_server.IP_SQL_SRV, (T_indirizzo_IP{10, 20, 30, 40}));
     EXPECT_EQ(config_server.IP_NTP_SRV, (T_indirizzo_IP{193, 204, 114, 232}));
     EXPECT_EQ(config_server.PORT_SQL_UDP, 6000);
     EXPECT_EQ(config_server.TIME_ZONE, 1);
     EXPECT_EQ(config_server.IP_SQL_SRV2, (T_indirizzo_IP{10, 20, 30, 41}));
 
-    EXPECT_TRUE(GET_config_Solare());
+    EXPECT_TRUE(finish(GET_config_Solare()));
     EXPECT_EQ(config_Solare.Temp_EM, 90);
     EXPECT_EQ(config_Solare.DTF_POMPA3, 2);
 
     // Not seeded: refused, and the record stays as it was.
-    EXPECT_FALSE(GET_config_temperature());
+    EXPECT_FALSE(finish(GET_config_temperature()));
     EXPECT_EQ(config_temperature, T_config_temperature{});
     EXPECT_TRUE(connesso_TCP);
 }
@@ -97,13 +98,13 @@ TEST_F(ParamsFromSimulator, SecondGenerationWithoutPidUnderProtocol_1_5_2)
     ASSERT_FALSE(scheda_connessa.PID_SUPPORTED);
     ASSERT_EQ(scheda_connessa.tipo_scheda, 14);
 
-    EXPECT_TRUE(GET_config_Impostazioni());
+    EXPECT_TRUE(finish(GET_config_Impostazioni()));
     EXPECT_EQ(config_Impostazioni.TH_caldaia, 70);
     EXPECT_EQ(config_Impostazioni.A3_Pompa_ricircolo, 50);
     EXPECT_EQ(config_Impostazioni.Password_RW, -32000);
     EXPECT_EQ(config_Impostazioni.Preset_1, -32000);
 
-    EXPECT_TRUE(GET_config_Sonde());
+    EXPECT_TRUE(finish(GET_config_Sonde()));
     EXPECT_EQ(config_Sonde.L01_Set_o2, 80);
     EXPECT_EQ(config_Sonde.PR51_VAmax, 90);
     EXPECT_EQ(config_Sonde.Kp, -32000); // no PID loops
@@ -112,35 +113,35 @@ TEST_F(ParamsFromSimulator, SecondGenerationWithoutPidUnderProtocol_1_5_2)
     EXPECT_EQ(config_Sonde.PI30_Press_min, -32000);
     EXPECT_EQ(config_Sonde.PI80_Probe_type, -32000);
 
-    EXPECT_TRUE(GET_parametri_funzionali());
+    EXPECT_TRUE(finish(GET_parametri_funzionali()));
     EXPECT_EQ(parametri_funzionali.GR1_save_grafici, 10);
     EXPECT_EQ(parametri_funzionali.P10_PLC_PID_mode, -32000); // no PID loops
     EXPECT_EQ(parametri_funzionali.CM1_CLOCK_mantenimento, -32000);
     EXPECT_EQ(parametri_funzionali.PC1_modo_coclee, -32000);
     EXPECT_EQ(parametri_funzionali.PC2_MinSPD_coclee, -32000);
 
-    EXPECT_TRUE(GET_config_Ingressi());
+    EXPECT_TRUE(finish(GET_config_Ingressi()));
     EXPECT_EQ(config_Ingressi_M2.M2_Input1, 1);
     EXPECT_EQ(config_Ingressi_M2.M2_Offset_TC1, -1);
     EXPECT_EQ(config_Ingressi_M2.M2_Offset_TC2, -2);
     EXPECT_EQ(config_Ingressi_M3, T_config_Ingressi_M3{});
 
-    EXPECT_TRUE(GET_config_Solare());
+    EXPECT_TRUE(finish(GET_config_Solare()));
     EXPECT_EQ(config_Solare.Modo_reintegro, 2);
     EXPECT_EQ(config_Solare.DTO_POMPA2, -32000);
     EXPECT_EQ(config_Solare.DTF_POMPA3, -32000);
 
-    EXPECT_TRUE(GET_config_ausiliari());
+    EXPECT_TRUE(finish(GET_config_ausiliari()));
     EXPECT_EQ(config_ausiliari.P62_Pulizia_notturna, 1);
     EXPECT_EQ(config_ausiliari.P63_Lav_ceneri, -32000);
     EXPECT_EQ(config_ausiliari.P66_Pau_ceneri, -32000);
 
     // Blocks protocol 1.5.2 lacks: success without a request (the
     // simulator is strict), every number no data, every address 0.0.0.0.
-    EXPECT_TRUE(GET_config_TK_offset());
-    EXPECT_TRUE(GET_config_RT_offset());
-    EXPECT_TRUE(GET_config_LAN_config());
-    EXPECT_TRUE(GET_config_server());
+    EXPECT_TRUE(finish(GET_config_TK_offset()));
+    EXPECT_TRUE(finish(GET_config_RT_offset()));
+    EXPECT_TRUE(finish(GET_config_LAN_config()));
+    EXPECT_TRUE(finish(GET_config_server()));
     EXPECT_EQ(config_TK_offset, (T_config_TK_offset{-32000, -32000, -32000}));
     EXPECT_EQ(config_RT_offset, (T_config_RT_offset{-32000, -32000, -32000, -32000}));
     const T_indirizzo_IP none{};

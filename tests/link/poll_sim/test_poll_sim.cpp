@@ -13,6 +13,7 @@
 #include "link/tcplink.h"
 
 #include "tests/link/poll_sim/simlink.h"
+#include "tests/link/polltick.h"
 
 #include <QSet>
 
@@ -35,11 +36,11 @@ protected:
     {
         for (int i = 0; i < kBlockReaderCount; ++i) {
             const QString name = QString::fromLatin1(block_readers()[static_cast<std::size_t>(i)].name);
-            const auto decoder = [this, name, fail = failing.contains(name)] {
+            const auto decoder = [this, name, fail = failing.contains(name)]() -> Task<bool> {
                 calls.append(name);
                 pending_at_call.append(coda_pendenti);
-                MB_query(1, 3, 0, fail ? 0 : 1);
-                return TCP_last_query;
+                co_await MB_query(1, 3, 0, fail ? 0 : 1);
+                co_return TCP_last_query;
             };
             block_decoders[static_cast<std::size_t>(i)] = {decoder, decoder, decoder};
         }
@@ -77,7 +78,7 @@ TEST_F(PollTick, WritesFirstThenEveryAskedColumnInItsOrder)
     accoda_comando(6, 7104, 4000);
     accoda_comando(5, 13, 1);
 
-    Timer1_Timer();
+    run_tick();
 
     EXPECT_EQ(sim.writes(), (QStringList{"WRITE fc=6 addr=7104 value=4000", "WRITE fc=5 addr=13 value=1"}));
     ASSERT_FALSE(pending_at_call.isEmpty());
@@ -112,7 +113,7 @@ TEST_F(PollTick, CyclicRefreshExpandsAndIsDoneWhenRowZeroHoldsTheFiveBlocks)
     richieste_query[9][0] = 1;
     richieste_query[23][0] = 1;
 
-    Timer1_Timer();
+    run_tick();
 
     EXPECT_EQ(calls, names({"Stato_Runtime", "Stato_Runtime2", "exception_status", "coils_status",
                             "Mdata_realtime", "Par_correnti"}));
@@ -129,7 +130,7 @@ TEST_F(PollTick, CyclicRefreshStaysAskedWhenOneOfItsBlocksFails)
     richieste_query = {};
     richieste_query[1][0] = 1;
 
-    Timer1_Timer();
+    run_tick();
 
     EXPECT_EQ(column(3), all(1));
     EXPECT_EQ(column(5), all(2));
@@ -144,7 +145,7 @@ TEST_F(PollTick, FailedReaderStopsItsMethodAndLeavesTheColumnAsked)
     richieste_query[2][8] = 1;
     richieste_query[2][14] = 1;
 
-    Timer1_Timer();
+    run_tick();
     EXPECT_EQ(calls, names({"config_Ingressi", "Date_Time"}));
     EXPECT_EQ(column(8), all(1));
     EXPECT_EQ(column(14), all(2));
@@ -153,9 +154,9 @@ TEST_F(PollTick, FailedReaderStopsItsMethodAndLeavesTheColumnAsked)
     // The last read of that tick succeeded; make the next one end on a failure.
     calls.clear();
     richieste_query[2][14] = 0;
-    Timer1_Timer();
+    run_tick();
     EXPECT_EQ(calls, names({"config_Ingressi"}));
-    Timer1_Timer();
+    run_tick();
     EXPECT_EQ(status.panels.value(4), "Modbus Connection ERR");
     EXPECT_TRUE(log_texts().contains("ERROR: comunication packet lost TCP_last_query = False"));
 }
@@ -166,16 +167,16 @@ TEST_F(PollTick, RefusedWriteEchoDoesNotReportTheLinkAsLost)
     install_recording_decoders();
     richieste_query = {};
     richieste_query[0][14] = 1;
-    Timer1_Timer();
+    run_tick();
     ASSERT_EQ(calls, names({"Date_Time"}));
 
     // The echo of a write to register 600 fails the length rule.
     accoda_comando(6, 600, 5);
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=600 value=5")));
     ASSERT_FALSE(TCP_last_query);
 
-    Timer1_Timer();
+    run_tick();
     EXPECT_EQ(status.panels.value(4), "Modbus OK");
     EXPECT_FALSE(log_texts().contains("ERROR: comunication packet lost TCP_last_query = False"));
 }
@@ -190,8 +191,8 @@ TEST_F(PollTick, PidLoopsAreNeverAskedWithoutTheFlag)
     richieste_query[8][19] = 1;
     const qint32 counted = contatore_query;
 
-    Timer1_Timer();
-    Timer1_Timer();
+    run_tick();
+    run_tick();
 
     EXPECT_FALSE(calls.contains("GET_PID_ventole"));
     EXPECT_EQ(column(12), all(1));
@@ -208,7 +209,7 @@ TEST_F(PollTick, MeterTableUnderOldProtocolIsReportedOncePerLink)
     install_recording_decoders();
     for (int tick = 0; tick < 3; ++tick) {
         richieste_query[22][27] = 1;
-        Timer1_Timer();
+        run_tick();
     }
     EXPECT_EQ(notes.messages.size(), 1);
     EXPECT_TRUE(notes.messages.value(0).endsWith(" GET_Meterbus_device() 1.5.2"));
@@ -218,7 +219,7 @@ TEST_F(PollTick, MeterTableUnderOldProtocolIsReportedOncePerLink)
     // A new link reports it again.
     reset_poll_link_state();
     richieste_query[22][27] = 1;
-    Timer1_Timer();
+    run_tick();
     EXPECT_EQ(notes.messages.size(), 2);
 }
 
@@ -227,7 +228,7 @@ TEST_F(PollTick, LostLinkStopsTheTimerAfterTheNextTick)
     connect_to(QStringLiteral("m3_pid_solar.txt"));
     install_recording_decoders();
     connesso_TCP = false;
-    Timer1_Timer();
+    run_tick();
     EXPECT_FALSE(timer1.enabled());
     EXPECT_TRUE(calls.isEmpty());
 }
@@ -236,10 +237,10 @@ TEST_F(PollTick, TraceBoxIsEmptiedPastFiveThousandCharacters)
 {
     connect_to(QStringLiteral("m3_pid_solar.txt"));
     window.trace = QString(5000, QLatin1Char('x'));
-    Timer1_Timer();
+    run_tick();
     EXPECT_EQ(window.trace.size(), 5000);
     window.trace += QLatin1Char('x');
-    Timer1_Timer();
+    run_tick();
     EXPECT_TRUE(window.trace.isEmpty());
 }
 
@@ -269,10 +270,10 @@ protected:
     // the push compares with.
     void install_server_decoder()
     {
-        const auto decoder = [this] {
-            MB_query(1, 3, 7100, 10);
+        const auto decoder = [this]() -> Task<bool> {
+            co_await MB_query(1, 3, 7100, 10);
             if (!TCP_last_query)
-                return false;
+                co_return false;
             const auto octets = [](int k) {
                 const int at = 3 + 2 * k;
                 // Register k holds c*256+d, register k+1 a*256+b.
@@ -283,7 +284,7 @@ protected:
                 return static_cast<qint16>((buffer_modbus[3 + 2 * k] << 8) | buffer_modbus[4 + 2 * k]);
             };
             record = {octets(0), octets(8), octets(2), word(4), word(5)};
-            return true;
+            co_return true;
         };
         decoders_of(BlockReader::config_server) = {decoder, decoder, {}};
         poll_cycle_hooks.config_server = [this] { return record; };
@@ -305,18 +306,18 @@ TEST_P(ServerPush, QueuesOnlyWhatDiffersAfterARead)
 
     richieste_query = {};
     richieste_query[0][26] = 1;
-    Timer1_Timer(); // reads the server block
+    run_tick(); // reads the server block
     ASSERT_EQ(richieste_query[0][26], 2);
     Timer_log_chk_Timer(); // compares
     EXPECT_EQ(richieste_query[0][26], 0);
     if (c.writes.isEmpty()) {
         EXPECT_EQ(coda_pendenti, 0);
         EXPECT_FALSE(log_texts().contains("test_set_servers() Update Servers setups"));
-        Timer1_Timer();
+        run_tick();
         EXPECT_TRUE(sim.writes().isEmpty());
         return;
     }
-    Timer1_Timer(); // sends
+    run_tick(); // sends
     ASSERT_TRUE(sim.wait_exact_line(c.writes.last()));
     EXPECT_EQ(sim.writes(), c.writes);
     EXPECT_TRUE(log_texts().contains("test_set_servers() Update Servers setups"));
@@ -360,13 +361,13 @@ TEST_F(ServerPush, ForcedPushNeedsAReadOnThisLink)
     EXPECT_EQ(coda_pendenti, 0) << "the record was never read from this controller";
 
     richieste_query[0][26] = 1;
-    Timer1_Timer();
+    run_tick();
     reset_poll_link_state(); // the link closed and a new one opened
     test_set_servers(true);
     EXPECT_EQ(coda_pendenti, 0);
 
     richieste_query[0][26] = 1;
-    Timer1_Timer();
+    run_tick();
     test_set_servers(true);
     EXPECT_EQ(coda_pendenti, 3); // two registers and coil 13
 }
@@ -391,13 +392,13 @@ TEST_F(ServerPush, NoDataOfAnOldProtocolIsNeverComparedOrWritten)
 
     richieste_query = {};
     richieste_query[0][26] = 1;
-    Timer1_Timer();
+    run_tick();
     ASSERT_EQ(richieste_query[0][26], 2);
     EXPECT_EQ(config_server.PORT_SQL_UDP, -32000);
     Timer_log_chk_Timer();
     test_set_servers(true);
     EXPECT_EQ(coda_pendenti, 0);
-    Timer1_Timer();
+    run_tick();
     EXPECT_TRUE(sim.writes().isEmpty());
     reset_params_data();
     block_decoders = {};

@@ -12,6 +12,7 @@
 #include "link/tcplink.h"
 
 #include "tests/link/poll_sim/tickfixture.h"
+#include "tests/link/polltick.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -74,7 +75,7 @@ TEST_P(TickExits, TheTimerRunsOrTheLinkIsClosedWithALogLine)
         TCP_timeout = 1;
         link_ports.Timer2->set_interval(20);
         richieste_query[0][1] = 1;
-        Timer1_Timer();
+        run_tick();
         EXPECT_EQ(richieste_query[0][1], 1) << "the late reply was taken";
         break;
     case Exit::ProgramEnd:
@@ -82,7 +83,12 @@ TEST_P(TickExits, TheTimerRunsOrTheLinkIsClosedWithALogLine)
         richieste_query[0][1] = 1;
         act_when(reply_awaited, [] { end_waits(); });
         Timer1_Timer();
+        wait_until([this] { return act_done; }, kWindowWaitMs);
         ASSERT_TRUE(act_done);
+        // The shut-down's own waits wait again; the cycle is not held by the
+        // program's end and ends with its reply.
+        shutdown_begins();
+        EXPECT_TRUE(wait_until([] { return !poll_cycle_running(); }, kCycleLimitMs));
         break;
     case Exit::NestedWaitOfAWindow:
         log_in_slow();
@@ -90,14 +96,14 @@ TEST_P(TickExits, TheTimerRunsOrTheLinkIsClosedWithALogLine)
         act_when(reply_awaited, [] {
             wait_until([] { return false; }, kWindowWaitMs);
         });
-        Timer1_Timer();
+        run_tick();
         ASSERT_TRUE(act_done);
         break;
     case Exit::LinkLostInTheWait:
         log_in_slow();
         richieste_query[0][1] = 1;
         act_when(reply_awaited, [this] { sim.stop(); });
-        Timer1_Timer();
+        run_tick();
         ASSERT_TRUE(act_done);
         break;
     }

@@ -32,9 +32,9 @@ protected:
         // Every reader asks for one register: the runtime column makes one
         // request per reader.
         for (auto& slot : block_decoders) {
-            const auto decoder = [] {
-                MB_query(1, 3, 0, 1);
-                return TCP_last_query;
+            const auto decoder = []() -> Task<bool> {
+                co_await MB_query(1, 3, 0, 1);
+                co_return TCP_last_query;
             };
             slot = {decoder, decoder, decoder};
         }

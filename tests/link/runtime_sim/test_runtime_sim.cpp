@@ -11,6 +11,7 @@
 
 #include "core/vocabulary.h"
 #include "tests/link/simlinkfixture.h"
+#include "tests/support/tasks.h"
 
 namespace {
 
@@ -39,11 +40,11 @@ TEST_F(RuntimeOverSimulator, ThirdGenerationOnProtocol153) {
     ASSERT_EQ(scheda_connessa.Modbus_protocol_ver, "1.5.3");
     ASSERT_EQ(scheda_connessa.tipo_scheda, 15);
 
-    for (bool (*reader)() :
+    for (Task<bool> (*reader)() :
          {GET_Stato_Runtime, GET_Stato_Runtime2, GET_exception_status, GET_input_status, GET_coils_status,
           GET_PID_ventole, GET_PID_coclee, GET_PID_O2, GET_Mdata_realtime, GET_Par_correnti,
           GET_Stato_Runtime_solare, GET_stato_ADC, GET_stato_DAC, GET_Date_Time})
-        EXPECT_TRUE(reader());
+        EXPECT_TRUE(finish(reader()));
 
     EXPECT_EQ(Stato_Runtime.Status_ID, 3);
     EXPECT_EQ(Stato_Runtime.Tflame, 620);
@@ -89,10 +90,10 @@ TEST_F(RuntimeOverSimulator, SecondGenerationOnProtocol152) {
 
     // The simulator refuses any register it was not seeded with, so each
     // read that succeeds asked exactly the registers 1.5.2 has.
-    for (bool (*reader)() :
+    for (Task<bool> (*reader)() :
          {GET_Stato_Runtime, GET_Stato_Runtime2, GET_exception_status, GET_input_status, GET_coils_status,
           GET_Mdata_realtime, GET_Par_correnti, GET_stato_ADC, GET_stato_DAC, GET_Date_Time})
-        EXPECT_TRUE(reader());
+        EXPECT_TRUE(finish(reader()));
 
     EXPECT_EQ(Stato_Runtime.Status_ID, 5);
     EXPECT_EQ(Stato_Runtime.Chamber_pa, -15);
@@ -116,13 +117,13 @@ TEST_F(RuntimeOverSimulator, SecondGenerationOnProtocol152) {
     // No PID loops: nothing is asked. The solar block is not there: the
     // controller refuses it and the record keeps its values.
     const qint32 queries = contatore_query;
-    EXPECT_FALSE(GET_PID_ventole());
-    EXPECT_FALSE(GET_PID_coclee());
-    EXPECT_FALSE(GET_PID_O2());
+    EXPECT_FALSE(finish(GET_PID_ventole()));
+    EXPECT_FALSE(finish(GET_PID_coclee()));
+    EXPECT_FALSE(finish(GET_PID_O2()));
     EXPECT_EQ(contatore_query, queries);
     EXPECT_EQ(PID_ventole, T_PID_stato{});
     Stato_Runtime_solare.TSolare = 7;
-    EXPECT_FALSE(GET_Stato_Runtime_solare());
+    EXPECT_FALSE(finish(GET_Stato_Runtime_solare()));
     EXPECT_EQ(Stato_Runtime_solare, (T_Stato_Runtime_solare{0, 7, 0, 0}));
     EXPECT_TRUE(connesso_TCP);
 }

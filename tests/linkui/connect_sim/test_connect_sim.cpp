@@ -12,6 +12,7 @@
 #include "link/tcplink.h"
 
 #include "tests/link/poll_sim/simlink.h"
+#include "tests/support/tasks.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -87,9 +88,9 @@ TEST_F(ConnectSim, TraceFillsAndIsEmptiedBeforeItPassesFiveThousand)
     fill();
     child<QPushButton>("Command1")->click();
     ASSERT_TRUE(connesso_TCP);
-    const auto read_clock = [] {
-        MB_query(1, 3, 8100, 5);
-        return TCP_last_query;
+    const auto read_clock = []() -> Task<bool> {
+        co_await MB_query(1, 3, 8100, 5);
+        co_return TCP_last_query;
     };
     decoders_of(BlockReader::Date_Time).decoding = read_clock;
 

@@ -18,6 +18,7 @@
 #include "link/richieste.h"
 #include "link/tcplink.h"
 #include "setupfile/setupimport.h"
+#include "tests/support/tasks.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -161,7 +162,7 @@ protected:
                     continue;
                 ++tried;
                 if (w->drop_from(field)) {
-                    invia_coda_comandi();
+                    finish(invia_coda_comandi());
                     // A drop that wrote ends what an earlier refusal told.
                     if (refusal_shown_) {
                         EXPECT_TRUE(wait_until(

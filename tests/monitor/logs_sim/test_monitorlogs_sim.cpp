@@ -9,6 +9,7 @@
 #include "link/richieste.h"
 #include "monitor/chartswindow.h"
 #include "monitor/eventlogwindow.h"
+#include "tests/support/tasks.h"
 #include "tests/link/simlinkfixture.h"
 
 #include <QChartView>
@@ -55,7 +56,7 @@ TEST_F(MonitorLogsAgainstSimulator, EventLogFillsTheGrid)
     EventLogWindow w;
     ASSERT_EQ(richieste_query[kLogERow][kEventLogColumn], 1);
     w.utc_option()->setChecked(true);
-    ModBus_query_Log();
+    finish(ModBus_query_Log());
     ASSERT_EQ(richieste_query[kLogERow][kEventLogColumn], 2);
     w.Timer_logdati_Timer();
     ASSERT_EQ(w.grid()->rowCount(), 2 + 3);
@@ -68,7 +69,7 @@ TEST_F(MonitorLogsAgainstSimulator, DataLogFillsTheChart)
 {
     ChartsWindow w;
     ASSERT_EQ(richieste_query[kGraphicsRow][kDataLogColumn], 1);
-    ModBus_query_DataGrafici();
+    finish(ModBus_query_DataGrafici());
     ASSERT_EQ(richieste_query[kGraphicsRow][kDataLogColumn], 2);
     w.Timer_graphics_Timer();
     EXPECT_FALSE(w.chart_view()->isHidden());
