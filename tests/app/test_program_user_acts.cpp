@@ -14,6 +14,7 @@
 #include "datawindow/datawindow.h"
 #include "link/permissions.h"
 
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -96,6 +97,11 @@ TEST_P(UserActsDuringReplyWaits, AClickOnAWindowsCloseBoxClosesItBeforeTheReques
 
     const QPoint at = frame->mapToGlobal(title_bar_close_button(frame));
     ASSERT_EQ(QApplication::widgetAt(at), frame.data()) << "the close box is out of reach";
+
+    // The pointer comes onto the close box from inside the frame, as the
+    // user's does: the frame marks the button under the pointer as it moves.
+    x.point(frame->mapToGlobal(frame->rect().center()));
+    ASSERT_TRUE(wait_until([&] { return QCursor::pos() == frame->mapToGlobal(frame->rect().center()); }, kLateActMs));
 
     QObject* const watched = frame;
     FirstSight closed(sim, [watched](QObject* o, QEvent* e) { return o == watched && e->type() == QEvent::Hide; });
