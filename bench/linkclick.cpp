@@ -237,7 +237,7 @@ private:
     QTimer asker_;
 };
 
-void report_case(const QString& what, const std::vector<double>& samples, double reference)
+void report_case(const QString& what, const std::vector<double>& samples, const Figures& reference)
 {
     for (const double s : samples)
         if (s < 0) {
@@ -245,8 +245,8 @@ void report_case(const QString& what, const std::vector<double>& samples, double
             return;
         }
     const Figures f = figures_of(samples);
-    report(what + QStringLiteral(" median"), f.median, reference, QStringLiteral("ms"));
-    report(what + QStringLiteral(" p99"), f.p99, reference, QStringLiteral("ms"));
+    report(what + QStringLiteral(" median"), f.median, reference.median, QStringLiteral("ms"));
+    report(what + QStringLiteral(" p99"), f.p99, reference.p99, QStringLiteral("ms"));
 }
 
 } // namespace
@@ -280,8 +280,8 @@ int main(int argc, char* argv[])
         menu_reference.push_back(bench.menu_click(nullptr));
         close_reference.push_back(bench.close_click(nullptr));
     }
-    const double menu_ref = figures_of(menu_reference).median;
-    const double close_ref = figures_of(close_reference).median;
+    const Figures menu_ref = figures_of(menu_reference);
+    const Figures close_ref = figures_of(close_reference);
 
     for (const Peer& peer : kPeers) {
         Sim sim;
@@ -313,6 +313,8 @@ int main(int argc, char* argv[])
         const QString name = QString::fromLatin1(peer.name);
         report_case(QStringLiteral("menu click, controller %1").arg(name), menu, menu_ref);
         report_case(QStringLiteral("Close click, controller %1").arg(name), close, close_ref);
+        // Meaningful where a reply wait lasts longer than the click takes to
+        // arrive: with answers at once the cycle moves on meanwhile.
         std::printf("Close click, controller %s: %d request(s) reached it after the click\n", peer.name,
                     late_requests);
         sim.stop();
