@@ -45,12 +45,13 @@ inline const std::vector<SlowLink>& slow_links()
 // The longest the program waits for an answer, with its default time-out.
 constexpr int kLongestReplyWaitMs = 1600;
 
-// Those whose answers come within that wait, so a block can be read.
+// Those whose answers come within that wait, so a block can be read, with
+// the main window at its designed size, so the window's fields are in sight.
 inline std::vector<SlowLink> links_answering_in_time()
 {
     std::vector<SlowLink> out;
     for (const SlowLink& link : slow_links())
-        if (link.answer_ms < kLongestReplyWaitMs)
+        if (link.answer_ms < kLongestReplyWaitMs && !link.small_window)
             out.push_back(link);
     return out;
 }

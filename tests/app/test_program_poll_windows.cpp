@@ -163,7 +163,8 @@ TEST_P(PollUnderWindows, EveryMenuCommandAndWindowStartedDuringAReplyWaitLeavesT
 }
 
 // The typed value needs the window's block read first: only on links whose
-// answers come within the program's wait for them.
+// answers come within the program's wait for them; and the field in sight,
+// which it is not in the shrunk main window.
 class GeneralParametersTyped : public PollUnderWindows {};
 
 TEST_P(GeneralParametersTyped, AValueTypedInGeneralParametersChosenDuringAReplyWaitReachesTheController)
