@@ -187,6 +187,10 @@ public:
         wait_until([&watch] { return watch.ms >= 0; }, kActMs);
         x_.key(kKeyEscape);
         wait_until([] { return !QApplication::activePopupWidget(); }, kActMs);
+        // A second Escape takes the menu bar out of its keyboard mode, so the
+        // next click on the entry opens its menu again.
+        x_.key(kKeyEscape);
+        process_pending_events();
         return watch.ms;
     }
 
