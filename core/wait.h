@@ -26,13 +26,14 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms);
 void process_pending_events();
 
 // Runs f from the event loop, at a moment when no wait (nor a turn of
-// process_pending_events) is in progress: a message box shown from a timer or
-// a click then sits on no tick of the link, which goes on while the box is
-// open. Nothing runs once context is gone.
+// process_pending_events, nor a step of the poll) is in progress: a message
+// box shown from a timer or a click then sits on nothing, and the link goes
+// on while the box is open. Nothing runs once context is gone.
 void after_waits(QObject* context, std::function<void()> f);
 
-// A wait (or a turn of process_pending_events) is in progress: code running
-// now runs on top of it, and the wait cannot end before that code returns.
+// A wait (or a turn of process_pending_events, or a step of the poll) is in
+// progress: code running now runs on top of it, and it cannot go on before
+// that code returns.
 bool wait_in_progress();
 
 // A step of a poll cycle (between two of its waits) is running. The poll's

@@ -82,10 +82,28 @@ Task<bool> call_reader(Reader reader)
     co_return ok;
 }
 
+// The link the cycle under way began on.
+quint64 cycle_link = 0;
+
+// A cycle whose link has gone and another has begun (closed and opened
+// again while the cycle went on) touches nothing of the new link: its
+// log-in may be waiting for its own reply.
+bool cycle_link_replaced()
+{
+    return tcp_link_number() != cycle_link;
+}
+
 // Runs the readers in order and stops at the first that fails.
 Task<bool> run_readers(std::vector<Reader> readers, bool empties)
 {
     for (Reader reader : readers) {
+        if (cycle_link_replaced())
+            co_return false;
+        // A write queued while the cycle went on (a field left during a
+        // reply wait) goes out before the next read, which may be the very
+        // re-read it asked for: that read shows the written value.
+        if (coda_pendenti > 0)
+            co_await invia_coda_comandi();
         if (empties)
             svuota_buffer_RX();
         const bool answered = co_await call_reader(reader);
@@ -203,11 +221,17 @@ Task<void> poll_cycle()
         set_trace_text(QString());
     co_await invia_coda_comandi();
     expand_cyclic_requests();
-    for (PollMethod method : kCyclicMethods)
+    for (PollMethod method : kCyclicMethods) {
+        if (cycle_link_replaced())
+            co_return;
         co_await method();
+    }
     mark_cyclic_done();
-    for (PollMethod method : kOtherMethods)
+    for (PollMethod method : kOtherMethods) {
+        if (cycle_link_replaced())
+            co_return;
         co_await method();
+    }
 }
 
 // The cycle has run to its end: Timer1 is armed again, also when the link
@@ -299,6 +323,7 @@ void Timer1_Timer()
         return;
     }
     const PollStep step;
+    cycle_link = tcp_link_number();
     running_cycle = poll_cycle();
     running_cycle.start(cycle_ended);
 }

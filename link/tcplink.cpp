@@ -34,6 +34,8 @@ namespace {
 
 // connetti_TCP is running the log-in on a connected socket.
 bool tcp_log_in_running = false;
+// Links begun so far.
+quint64 tcp_links_begun = 0;
 
 // The longest reply frame: the header and the largest length field.
 constexpr qsizetype kMaxReplyFrame = kMbapHeaderBytes + kMaxReplyLength;
@@ -310,6 +312,7 @@ void connetti_TCP(const QString& port_text, const QString& host_text)
         connection_failed();
         return;
     }
+    ++tcp_links_begun;
     socket()->connectToHost(host_text, port);
     // A refused or failed attempt falls back to closed at once; one still
     // connecting after the wait stays half-open until the next call closes it.
@@ -352,6 +355,11 @@ bool link_open_for_log_in()
 bool tcp_socket_connected()
 {
     return socket_connected();
+}
+
+quint64 tcp_link_number()
+{
+    return tcp_links_begun;
 }
 
 Task<void> MB_query(int unit, int fc, int start, int value)

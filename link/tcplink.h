@@ -65,6 +65,9 @@ void attach_Winsock1(QTcpSocket* socket);
 bool link_open_for_log_in();
 // The TCP socket is connected (logged in or not).
 bool tcp_socket_connected();
+// Counts the links connetti_TCP has begun: a task that began on one link
+// sees by it that the link it worked for is gone and another has begun.
+quint64 tcp_link_number();
 
 // Opens the link to host:port, or closes it when the socket is not closed.
 void connetti_TCP(const QString& port_text, const QString& host_text);

@@ -70,6 +70,8 @@ void Quarvel_mdi::collega_link()
 
 void Quarvel_mdi::scollega_link()
 {
+    // A cycle still waiting for a reply goes with the window that polls.
+    abandon_poll_cycle();
     attach_Winsock1(nullptr);
     attach_MSComm1(nullptr);
     link_ports = {};

@@ -35,9 +35,9 @@ QMessageBox::StandardButton run_box(QMessageBox::Icon icon, const QString& text,
     return chosen == QMessageBox::NoButton || unwinding_for_end() ? dismissed : chosen;
 }
 
-// A box that only tells: shown at once; while a wait runs (the poll's reply
-// wait, under a timer or a handler) it is shown without a loop of its own, so
-// the wait it sits on ends when its condition holds and the link goes on.
+// A box that only tells: shown at once; while a wait or a step of the poll
+// runs (under a timer or a handler) it is shown without a loop of its own, so
+// what it sits on ends when it can and the link goes on.
 void tell(QMessageBox::Icon icon, const QString& text, const QString& title)
 {
     // The box belongs to a window, and goes with it: a box of its own would

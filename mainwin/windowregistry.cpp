@@ -264,7 +264,7 @@ bool WindowRegistry::show_modal(const QString& name)
     QPointer<QWidget> window = e->window;
     top->setWindowModality(Qt::ApplicationModal);
     if (wait_in_progress()) {
-        // Opened on top of a wait (the poll's reply wait): the window is as
+        // Opened on top of a wait or a step of the poll: the window is as
         // modal, but nothing here waits for it, so that wait goes on.
         top->show();
         top->raise();

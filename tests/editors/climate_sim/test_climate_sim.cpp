@@ -4,6 +4,7 @@
 // climate block after the general parameters, a typed TV1 goes out as the
 // register composed with the shown TP, and the save button sets coil 9.
 
+#include "tests/link/polltick.h"
 #include "tests/datawindow/fieldinput.h"
 #include "tests/link/simlinkfixture.h"
 
@@ -78,7 +79,7 @@ TEST_F(ClimateOnSimulator, TwoValvesReadAndATv1EditWrittenAsTheComposedRegister)
     ASSERT_TRUE(scheda_connessa.VALV_MISCEL_SUPPORTED);
     valves = std::make_unique<Valvole_miscelatrici>();
     ASSERT_EQ(richieste_query[kValvoleRow][kValvoleColumn], 1);
-    Timer1_Timer();
+    run_tick();
     ASSERT_EQ(richieste_query[kValvoleRow][kValvoleColumn], 2) << "valves read from the strict simulator";
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("READ fc=3 addr=1109 count=9")));
     EXPECT_EQ(reads_from(1100, 1199),
@@ -92,7 +93,7 @@ TEST_F(ClimateOnSimulator, TwoValvesReadAndATv1EditWrittenAsTheComposedRegister)
 
     valves->Sel_valvole()->setCurrentIndex(1);
     valves->selector_clicked();
-    Timer1_Timer();
+    run_tick();
     valves->Timer1_Timer();
     ASSERT_EQ(valves->shown_valve(), 1);
     EXPECT_EQ(valves->Valvola_misc(0)->text(), "30");
@@ -103,7 +104,7 @@ TEST_F(ClimateOnSimulator, TwoValvesReadAndATv1EditWrittenAsTheComposedRegister)
     leave_field(valves->Valvola_misc(8));
     retype(valves->Valvola_misc(7), QStringLiteral("5"));
     leave_field(valves->Valvola_misc(7));
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=1117 value=517")));
     EXPECT_EQ(sim.writes(), (QStringList{"WRITE fc=6 addr=1117 value=516", "WRITE fc=6 addr=1117 value=517"}))
         << "TP 2 over TV1 4, then TV1 5";
@@ -113,7 +114,7 @@ TEST_F(ClimateOnSimulator, TwoValvesReadAndATv1EditWrittenAsTheComposedRegister)
     EXPECT_EQ(valves->Valvola_misc(8)->text(), "2");
 
     valves->save_button()->click();
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=9 value=1")));
 }
 
@@ -121,7 +122,7 @@ TEST_F(ClimateOnSimulator, ThirdValveOfTheSeed)
 {
     connect_to(QStringLiteral("login valves=3\n"));
     valves = std::make_unique<Valvole_miscelatrici>();
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("READ fc=3 addr=1118 count=9")));
     valves->Timer1_Timer();
     EXPECT_EQ(valves->Sel_valvole()->count(), 3);
@@ -133,7 +134,7 @@ TEST_F(ClimateOnSimulator, ClimateBlockAndTheBoilerLimitsOfTheCurve)
     connect_to();
     ASSERT_TRUE(scheda_connessa.ZENTA_SUPPORTED);
     climate = std::make_unique<Zentacontrol>();
-    Timer1_Timer();
+    run_tick();
     ASSERT_EQ(richieste_query[kZentaRow][kZentaColumn], 2);
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("READ fc=3 addr=1300 count=7")));
     EXPECT_EQ(config_temperature.F40_TH_Caldaia_min, 25);
@@ -146,7 +147,7 @@ TEST_F(ClimateOnSimulator, ClimateBlockAndTheBoilerLimitsOfTheCurve)
 
     retype(climate->field(4), QStringLiteral("-5"));
     leave_field(climate->field(4));
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=1304 value=-5")));
     climate->Timer1_Timer();
     EXPECT_EQ(climate->field(4)->text(), "-5°C");

@@ -5,6 +5,7 @@
 // the next read, the save coil; and a second-generation simulator that
 // refuses the third generation's 22 input registers.
 
+#include "tests/link/polltick.h"
 #include "tests/datawindow/fieldinput.h"
 #include "tests/link/simlinkfixture.h"
 
@@ -64,7 +65,7 @@ protected:
     // One poll tick, then the window's display tick.
     void poll_and_show()
     {
-        Timer1_Timer();
+        run_tick();
         ASSERT_EQ(cell(kConfigIoColumn), 2);
         ASSERT_EQ(cell(kConfigIoTkColumn), 2);
         ASSERT_EQ(cell(kConfigIoRtColumn), 2);
@@ -128,7 +129,7 @@ TEST_F(ConfigIoOnSimulator, ThirdGenerationOutputChosenBehindThePasswordIsWritte
 
     ASSERT_FALSE(window->Salva_modifiche_TC()->isHidden());
     window->Salva_modifiche_TC()->click();
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=6 value=1")));
     EXPECT_EQ(asked, 1);
 }
@@ -150,7 +151,7 @@ TEST_F(ConfigIoOnSimulator, SecondGenerationShowsItsThirteenInputsAndRefusesTwen
     // Read as a third-generation controller, the input block is refused.
     scheda_connessa.tipo_scheda = 15;
     window->selector_clicked();
-    Timer1_Timer();
+    run_tick();
     EXPECT_EQ(cell(kConfigIoColumn), 1);
     EXPECT_EQ(cell(kConfigIoTkColumn), 2);
     EXPECT_EQ(cell(kConfigIoRtColumn), 2);

@@ -4,6 +4,7 @@
 // as a register write and reads back, the save button writes coil 6, and a
 // write the controller refuses leaves the shown value as it was.
 
+#include "tests/link/polltick.h"
 #include "tests/datawindow/fieldinput.h"
 #include "tests/link/simlinkfixture.h"
 
@@ -54,7 +55,7 @@ protected:
     // One poll tick, then one display tick.
     void poll_and_tick()
     {
-        Timer1_Timer();
+        run_tick();
         window->display_tick();
     }
     static qint16 cell() { return richieste_query[kPargenRow][kPargenColumn]; }
@@ -68,7 +69,7 @@ protected:
     {
         window = std::make_unique<Pargen>();
         ASSERT_EQ(cell(), 1);
-        Timer1_Timer();
+        run_tick();
         ASSERT_EQ(cell(), 2) << "column 19 read from the strict simulator";
         window->display_tick();
         ASSERT_EQ(window->last_view(), DataSource::Controller);
@@ -95,7 +96,7 @@ TEST_F(PargenOnSimulator, TypedPressureIsWrittenAndReadsBack)
     EXPECT_TRUE(window->Wait_msg()->isHidden());
 
     window->save_button()->click();
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=6 value=1")));
     EXPECT_EQ(sim.writes().size(), 2);
 }

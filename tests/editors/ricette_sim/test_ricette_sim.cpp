@@ -6,6 +6,7 @@
 // written into the next recipe of a controller without PID loops; every field
 // shows the register of its own offset.
 
+#include "tests/link/polltick.h"
 #include "tests/datawindow/fieldinput.h"
 #include "tests/link/simlinkfixture.h"
 
@@ -65,7 +66,7 @@ protected:
     {
         window = std::make_unique<Ricette>();
         ASSERT_EQ(cell(), 1);
-        Timer1_Timer();
+        run_tick();
         ASSERT_EQ(cell(), 2) << "column 18 read from the strict simulator";
         window->display_tick();
         ASSERT_EQ(window->last_view(), DataSource::Controller);
@@ -94,7 +95,7 @@ TEST_F(RicetteOnSimulator, ThreeRecipesReadChosenEditedAndReadBack)
     EXPECT_EQ(fuel()->currentText(), "Pellet");
 
     choose(2);
-    Timer1_Timer(); // nothing asked: no read
+    run_tick(); // nothing asked: no read
     window->display_tick();
     EXPECT_EQ(window->shown_recipe(), 2);
     EXPECT_EQ(box("VxVentola_0")->text(), "32 %");
@@ -106,7 +107,7 @@ TEST_F(RicetteOnSimulator, ThreeRecipesReadChosenEditedAndReadBack)
     retype(box("VxFumi_4"), QStringLiteral("77"));
     leave_field(box("VxFumi_4"));
     EXPECT_EQ(cell(), 1);
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=20182 value=77")));
     EXPECT_EQ(sim.writes(), QStringList{"WRITE fc=6 addr=20182 value=77"});
     ASSERT_EQ(cell(), 2);
@@ -117,7 +118,7 @@ TEST_F(RicetteOnSimulator, ThreeRecipesReadChosenEditedAndReadBack)
     EXPECT_FALSE(window->campo_modificato());
 
     window->save_button()->click();
-    Timer1_Timer();
+    run_tick();
     // The simulator prints in order: once the coil is in, every read before it is.
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=7 value=1")));
     EXPECT_EQ(recipe_reads(), first_read + first_read) << "the choice read nothing; the write read all again";
@@ -132,7 +133,7 @@ TEST_F(RicetteOnSimulator, SixtyFourRegisterRecipesAndNoPidWrite)
     EXPECT_EQ(recipe_reads(), (QStringList{"20000 64", "20064 64", "20128 64", "20192 64", "20256 64"}));
 
     choose(4);
-    Timer1_Timer();
+    run_tick();
     window->display_tick();
     EXPECT_EQ(box("TxTempi_11")->text(), "49 sec");
     EXPECT_EQ(box("CLPX2_Coclea_12")->text(), "74 %");
@@ -143,7 +144,7 @@ TEST_F(RicetteOnSimulator, SixtyFourRegisterRecipesAndNoPidWrite)
     leave_field(fuel());
     retype(box("TxTempi_11"), QStringLiteral("50"));
     leave_field(box("TxTempi_11"));
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=20319 value=50")));
     EXPECT_EQ(sim.writes(), QStringList{"WRITE fc=6 addr=20319 value=50"}) << "no PID register in 64";
     window->display_tick();

@@ -5,6 +5,7 @@
 // main window with a menu bar and an MDI area, on the controller simulator;
 // what reaches the controller is read from the simulator's write log.
 
+#include "tests/link/polltick.h"
 #include "tests/link/simlinkfixture.h"
 #include "tests/editors/xvfb_sim/editsession.h"
 #include "tests/editors/xvfb_sim/titlebarclick.h"
@@ -81,7 +82,7 @@ public:
         sub->show();
         mdi->setActiveSubWindow(sub);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        Timer1_Timer();
+        run_tick();
         window->display_tick();
         EXPECT_EQ(window->last_view(), DataSource::Controller);
         EXPECT_FALSE(window->campo_modificato());
@@ -140,7 +141,7 @@ public:
     QStringList writes_of_next_poll()
     {
         queue_write({}, 5, 99, 1);
-        Timer1_Timer();
+        run_tick();
         EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=99 value=1")));
         QStringList out = sim.writes();
         out.removeAll(QStringLiteral("WRITE fc=5 addr=99 value=1"));

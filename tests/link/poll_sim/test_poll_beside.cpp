@@ -9,6 +9,7 @@
 
 #include "core/wait.h"
 #include "link/connection.h"
+#include "link/decoders_params.h"
 #include "link/decoders_runtime.h"
 #include "link/pollcycle.h"
 #include "link/richieste.h"
@@ -172,6 +173,30 @@ TEST_F(PollBeside, AWaitUnderwayEndsWhenItsConditionHoldsNotWithThePollsReplyWai
     EXPECT_LT(requests_when_ready, requests_of_the_tick) << "the wait ended only once the whole tick was over";
 }
 
+// A field left during a reply wait queues its write and asks its block again
+// (here the general parameters, read later in the same cycle): the write
+// reaches the controller before that read, so the re-read shows the value.
+TEST_F(PollBeside, AWriteQueuedInAReplyWaitGoesOutBeforeTheNextRead)
+{
+    ASSERT_NO_FATAL_FAILURE(log_in_answering_after(kSlowAnswerMs));
+    install_parameter_decoders();
+    richieste_query[1][0] = 1;
+    act_when(reply_awaited, [] {
+        accoda_comando(6, 700, 42);
+        richieste_query[8][19] = 1;
+    });
+    tick_from_the_loop();
+    ASSERT_TRUE(wait_tick_end());
+    ASSERT_TRUE(act_done);
+    const QStringList lines = sim.lines();
+    const qsizetype write = lines.indexOf(QStringLiteral("WRITE fc=6 addr=700 value=42"));
+    const qsizetype read = lines.indexOf(QStringLiteral("READ fc=3 addr=700 count=14"));
+    ASSERT_GE(write, 0) << "the write did not go out in the cycle it was queued in";
+    ASSERT_GE(read, 0) << "the block was not read in that cycle";
+    EXPECT_LT(write, read) << "the block was read before the write went out";
+    EXPECT_EQ(richieste_query[8][19], 2);
+}
+
 // The open/close button pressed while the tick waits for a controller that
 // never answers: the link closes with its log line, the tick ends without a
 // request more, and a new link is polled again.
@@ -188,6 +213,7 @@ TEST_F(PollBeside, CloseDuringAReplyWaitEndsTheTickWithoutARequestMore)
     ASSERT_TRUE(closed_in_the_wait);
     EXPECT_FALSE(connesso_TCP);
     EXPECT_TRUE(wait_tick_end(2000)) << "the tick still runs after the close";
+    EXPECT_FALSE(poll_cycle_running()) << "the cycle is left suspended after the close";
     EXPECT_TRUE(log_texts().contains(QStringLiteral("connetti_TCP() Connection closed")));
     // The controller, going on, reads the one request sent before the close.
     EXPECT_TRUE(wait_until([&] { return reads() > before; }, 5000));

@@ -11,6 +11,7 @@
 #include "link/richieste.h"
 #include "link/tcplink.h"
 
+#include "tests/link/polltick.h"
 #include "tests/link/poll_sim/simlink.h"
 #include "tests/support/tasks.h"
 
@@ -99,7 +100,7 @@ TEST_F(ConnectSim, TraceFillsAndIsEmptiedBeforeItPassesFiveThousand)
     bool emptied = false;
     for (int tick = 0; tick < 500 && !emptied; ++tick) {
         richieste_query[0][14] = 1;
-        Timer1_Timer();
+        run_tick();
         ASSERT_EQ(richieste_query[0][14], 2);
         emptied = form->trace_length() < before;
         before = form->trace_length();

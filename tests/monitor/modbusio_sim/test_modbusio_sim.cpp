@@ -3,6 +3,7 @@
 // the mixing valves through row 7, and the frames show the seeded devices;
 // under 1.5.2 the gas-analyser readout finds the analyser interface's words.
 
+#include "tests/link/polltick.h"
 #include "tests/link/simlinkfixture.h"
 
 #include "devices/strumenti.h"
@@ -47,7 +48,7 @@ protected:
     void poll_and_draw()
     {
         for (int tick = 0; tick < 3 && !(cell(kModbusIoRow, 15) == 2 && cell(kModbusIoRow, 17) == 2); ++tick)
-            Timer1_Timer();
+            run_tick();
         ASSERT_EQ(cell(kModbusIoRow, 15), 2);
         ASSERT_EQ(cell(kModbusIoRow, 17), 2);
         window->display_tick();

@@ -3,6 +3,7 @@
 // holds the values of the simulated controller's registers, its expansion
 // devices included.
 
+#include "tests/link/polltick.h"
 #include "tests/link/simlinkfixture.h"
 
 #include "monitor/sondalog.h"
@@ -58,7 +59,7 @@ protected:
     {
         recorder->Timer_sondalog_Timer();
         for (int tick = 0; tick < 5 && !row_read(); ++tick)
-            Timer1_Timer();
+            run_tick();
         ASSERT_TRUE(row_read());
         recorder->Timer_sondalog_Timer();
     }

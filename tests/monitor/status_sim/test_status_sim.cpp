@@ -2,6 +2,7 @@
 // and poll tick serve the windows' cells, and the windows show the values the
 // simulated controller holds.
 
+#include "tests/link/polltick.h"
 #include "tests/link/simlinkfixture.h"
 
 #include "core/vocabulary.h"
@@ -50,7 +51,7 @@ protected:
     static bool poll_until_read(int row, std::initializer_list<int> columns)
     {
         for (int tick = 0; tick < 5; ++tick) {
-            Timer1_Timer();
+            run_tick();
             if (std::all_of(columns.begin(), columns.end(),
                             [row](int c) { return richieste_query[row][c] == 2; }))
                 return true;
@@ -146,7 +147,7 @@ TEST_F(StatusOnSimulator, PidWithoutSupportStaysHidden)
 {
     connect_to("status_m2.txt");
     PID window;
-    Timer1_Timer();
+    run_tick();
     window.Timer_PID_Timer();
     EXPECT_TRUE(window.Frame_PID()->isHidden());
     EXPECT_EQ(richieste_query[kPidRow][12], 1);

@@ -5,6 +5,7 @@
 // protocol 1.5.2, which has neither block, shows and prints their addresses
 // as no data.
 
+#include "tests/link/polltick.h"
 #include "tests/datawindow/fieldinput.h"
 #include "tests/link/simlinkfixture.h"
 
@@ -84,7 +85,7 @@ TEST_F(SettingsOnSimulator, ClockAndEventsShownAndSynchronisationWrittenInOrder)
     set_clock_service(&clock);
     rtc = std::make_unique<RTC>();
     ASSERT_EQ(rtc->sel_ricetta()->count(), 6);
-    Timer1_Timer();
+    run_tick();
     ASSERT_EQ(cell(kRtcRow, kRtcClockColumn), 2);
     ASSERT_EQ(cell(kRtcRow, kRtcEventsColumn), 2);
     rtc->Timer_RTC_Timer();
@@ -101,39 +102,39 @@ TEST_F(SettingsOnSimulator, ClockAndEventsShownAndSynchronisationWrittenInOrder)
     EXPECT_EQ(cell(kRtcRow, kRtcEventsColumn), 0) << "the events once per read";
 
     rtc->Synk_date_time()->click();
-    Timer1_Timer();
+    run_tick();
     // Monday 14 December 2026 00:30:05: weekday 0, month 12.
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=8104 value=42")));
     EXPECT_EQ(sim.writes(), (QStringList{"WRITE fc=6 addr=8100 value=7685", "WRITE fc=6 addr=8101 value=3584",
                                          "WRITE fc=6 addr=8102 value=12", "WRITE fc=6 addr=8103 value=2026",
                                          "WRITE fc=6 addr=8104 value=42"}));
-    Timer1_Timer();
+    run_tick();
     rtc->Timer_RTC_Timer();
     EXPECT_EQ(rtc->RTclock(5)->text(), QStringLiteral("2026"));
     EXPECT_EQ(rtc->LB_Giorno()->currentText(), QStringLiteral("Lunedi"));
 
     rtc->save_button()->click();
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=8 value=1")));
 }
 
 TEST_F(SettingsOnSimulator, RefusedZoneGivesWayToTheControllersZone)
 {
     rtc = std::make_unique<RTC>();
-    Timer1_Timer();
+    run_tick();
     rtc->Timer_RTC_Timer();
     ASSERT_EQ(rtc->Tx_TZone()->text(), QStringLiteral("1"));
 
     retype(rtc->Tx_TZone(), QStringLiteral("13"));
     leave_field(rtc->Tx_TZone());
-    Timer1_Timer();
+    run_tick();
     rtc->Timer_RTC_Timer();
     EXPECT_EQ(rtc->Tx_TZone()->text(), QStringLiteral("1")) << "the controller's zone, the next tick";
 
     // An accepted zone shows as read back.
     retype(rtc->Tx_TZone(), QStringLiteral("-5"));
     leave_field(rtc->Tx_TZone());
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=7106 value=-5")));
     rtc->Timer_RTC_Timer();
     EXPECT_EQ(rtc->Tx_TZone()->text(), QStringLiteral("-5"));
@@ -144,7 +145,7 @@ TEST_F(SettingsOnSimulator, NetworkWindowShowsTheLanAndServerBlocks)
 {
     program_settings.modo_E = true;
     network = std::make_unique<Network_config>();
-    Timer1_Timer();
+    run_tick();
     ASSERT_EQ(cell(kNetworkRow, kNetworkLanColumn), 2);
     ASSERT_EQ(cell(kNetworkRow, kNetworkServerColumn), 2);
     network->Timer_cofIO_Timer();
@@ -160,7 +161,7 @@ TEST_F(SettingsOnSimulator, NetworkWindowShowsTheLanAndServerBlocks)
     QLineEdit* sql = network->address(QStringLiteral("TX_SQL"));
     retype(sql, QStringLiteral("192.168.1.20"));
     leave_field(sql);
-    Timer1_Timer();
+    run_tick();
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=7101 value=-16216")));
     EXPECT_EQ(sim.writes(), (QStringList{"WRITE fc=6 addr=7100 value=276", "WRITE fc=6 addr=7101 value=-16216"}));
     program_settings.modo_E = false;
@@ -198,7 +199,7 @@ protected:
 TEST_F(Protocol152OnSimulator, NetworkWindowAndPrintoutShowTheMissingAddressesAsNoData)
 {
     network = std::make_unique<Network_config>();
-    Timer1_Timer();
+    run_tick();
     ASSERT_EQ(richieste_query[kNetworkRow][kNetworkLanColumn], 2);
     ASSERT_EQ(richieste_query[kNetworkRow][kNetworkServerColumn], 2);
     network->Timer_cofIO_Timer();
