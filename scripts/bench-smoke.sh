@@ -19,6 +19,9 @@ run() {
 run "$bench/bench_blockread" --reads 200 --round 50
 run "$bench/bench_idle" --seconds 2 --settle 4
 run "$bench/bench_chartredraw" --redraws 50 --warmup 10
+if [ -x "$bench/bench_linkclick" ]; then
+  run "$bench/bench_linkclick" --runs 1
+fi
 if [ -x "$bench/bench_startup" ]; then
   run "$bench/bench_startup" --runs 2
 fi

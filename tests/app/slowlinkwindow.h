@@ -16,6 +16,53 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+// A pace of the simulator's answers, and the main window at its designed
+// size or smaller.
+struct SlowLink {
+    const char* name;
+    int answer_ms;
+    bool small_window;
+};
+inline void PrintTo(const SlowLink& link, std::ostream* out) { *out << link.name; }
+
+// The sweeps run on each: answers soon, late (500 ms), later than the
+// program waits for them (2 s), and soon with the main window shrunk.
+inline const std::vector<SlowLink>& slow_links()
+{
+    static const std::vector<SlowLink> links{
+        {"Answers60ms", 60, false},
+        {"Answers500ms", 500, false},
+        {"Answers2s", 2000, false},
+        {"Answers60msSmallWindow", 60, true},
+    };
+    return links;
+}
+
+// The longest the program waits for an answer, with its default time-out.
+constexpr int kLongestReplyWaitMs = 1600;
+
+// Those whose answers come within that wait, so a block can be read, with
+// the main window at its designed size, so the window's fields are in sight.
+inline std::vector<SlowLink> links_answering_in_time()
+{
+    std::vector<SlowLink> out;
+    for (const SlowLink& link : slow_links())
+        if (link.answer_ms < kLongestReplyWaitMs && !link.small_window)
+            out.push_back(link);
+    return out;
+}
+
+// A few ticks of the poll when each answer comes that late, or the request
+// times out first.
+inline int few_ticks_ms(int answer_ms)
+{
+    return 6000 + 6 * std::min(answer_ms, kLongestReplyWaitMs);
+}
+
 class SlowLinkWindow : public StartedMainWindow {
 protected:
     void start_on_slow_link(int answer_ms, QStringList sim_arguments = {})
@@ -35,6 +82,13 @@ protected:
             closed_connection();
         sim.stop();
         StartedMainWindow::TearDown();
+    }
+
+    // The main window well below its designed size, as on a small screen.
+    void shrink_main_window()
+    {
+        window->resize(window->width() * 2 / 3, window->height() * 2 / 3);
+        process_pending_events();
     }
 
     static bool reply_awaited() { return attesa_risposta && connesso_TCP; }

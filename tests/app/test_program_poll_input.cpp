@@ -34,8 +34,12 @@ protected:
     {
         SlowLinkWindow::SetUp();
         ASSERT_TRUE(x.attach(QString::fromLocal8Bit(qgetenv("DISPLAY")))) << "XTEST on the test's display";
-        start_on_slow_link(kSlowAnswerMs, {QStringLiteral("--log-reads")});
+        start_on_slow_link(link().answer_ms, {QStringLiteral("--log-reads")});
+        if (link().small_window)
+            shrink_main_window();
     }
+    // The pace of the simulator's answers and the main window's size.
+    virtual SlowLink link() const { return {"Answers60ms", kSlowAnswerMs, false}; }
     void TearDown() override
     {
         act_timer.stop();
@@ -109,13 +113,19 @@ TEST_F(PollUnderClicks, SetupExportClickedDuringAReplyWaitCompletes)
     EXPECT_FALSE(QDir(out).entryList(QDir::Files).isEmpty()) << "no export file";
 }
 
+// The same on each pace of answers and with the main window shrunk.
+class PollUnderClicksOnLinks : public PollUnderClicks, public ::testing::WithParamInterface<SlowLink> {
+protected:
+    SlowLink link() const override { return GetParam(); }
+};
+
 // Every push button of every window of the registry, clicked for real while
 // the poll waits for a reply: whatever the button starts (a dialog, a box, a
 // wait of its own, another window), the poll goes on within a few ticks. A
 // dialog or box it leaves open is closed after that check.
-TEST_F(PollUnderClicks, EveryButtonOfEveryWindowClickedDuringAReplyWaitLeavesThePollGoingOn)
+TEST_P(PollUnderClicksOnLinks, EveryButtonOfEveryWindowClickedDuringAReplyWaitLeavesThePollGoingOn)
 {
-    constexpr int kFewTicksMs = 6000;
+    const int few_ticks = few_ticks_ms(GetParam().answer_ms);
     constexpr int kRequestsAfterClick = 3;
     const QString kConnectWindow = QStringLiteral("Connect");
     // From the click on, a timer looks at the simulator's log: once the
@@ -134,7 +144,7 @@ TEST_F(PollUnderClicks, EveryButtonOfEveryWindowClickedDuringAReplyWaitLeavesThe
     QObject::connect(&looker, &QTimer::timeout, [&] {
         if (!went_on && !silent) {
             went_on = requests() >= at_click + kRequestsAfterClick;
-            silent = !went_on && since_click.elapsed() > kFewTicksMs;
+            silent = !went_on && since_click.elapsed() > few_ticks;
         }
         dialog_seen = dialog_seen || QApplication::activeModalWidget();
         if (!went_on && !silent)
@@ -213,5 +223,8 @@ TEST_F(PollUnderClicks, EveryButtonOfEveryWindowClickedDuringAReplyWaitLeavesThe
     for (const QString& closer : closed_by)
         EXPECT_TRUE(closer.startsWith(QLatin1String("Connect."))) << "the link closed under a click on " << closer.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, PollUnderClicksOnLinks, ::testing::ValuesIn(slow_links()),
+                         [](const ::testing::TestParamInfo<SlowLink>& pace) { return std::string(pace.param.name); });
 
 } // namespace

@@ -26,22 +26,20 @@
 
 namespace {
 
-// Every answer of the simulator comes this late.
-constexpr int kSlowAnswerMs = 60;
-// A few ticks of the poll with slow answers: the deadline of every wait for
-// requests to go on.
-constexpr int kFewTicksMs = 6000;
 // New requests that show the poll going on after a start.
 constexpr int kRequestsAfterStart = 3;
 
-class PollUnderWindows : public SlowLinkWindow {
+class PollUnderWindows : public SlowLinkWindow, public ::testing::WithParamInterface<SlowLink> {
 protected:
     void SetUp() override
     {
         SlowLinkWindow::SetUp();
         // Boxes as the program shows them: a box waits for its button.
         set_notifier(&boxes);
-        start_on_slow_link(kSlowAnswerMs, {QStringLiteral("--log-reads")});
+        few_ticks = few_ticks_ms(GetParam().answer_ms);
+        start_on_slow_link(GetParam().answer_ms, {QStringLiteral("--log-reads")});
+        if (GetParam().small_window)
+            shrink_main_window();
         // Whatever a start left waiting on top of the poll (a modal window,
         // a box) is closed once the poll has been silent for a few ticks, so
         // the test goes on and names it.
@@ -88,7 +86,7 @@ protected:
             started = true;
             act_timer.stop();
             requests_at_start = requests();
-            watchdog.start(kFewTicksMs);
+            watchdog.start(few_ticks);
             act();
         });
         act_timer.start(2);
@@ -102,7 +100,7 @@ protected:
     bool poll_goes_on()
     {
         const bool went_on =
-            wait_until([this] { return requests() >= requests_at_start + kRequestsAfterStart; }, kFewTicksMs);
+            wait_until([this] { return requests() >= requests_at_start + kRequestsAfterStart; }, few_ticks);
         watchdog.stop();
         return went_on && !silent_under;
     }
@@ -122,6 +120,9 @@ protected:
     QTimer watchdog;
     int requests_at_start = 0;
     bool silent_under = false;
+    // A few ticks of the poll at this link's pace: the deadline of every
+    // wait for requests to go on.
+    int few_ticks = 0;
 };
 
 // A start of some kind: a menu command chosen, or a window opened by the
@@ -131,7 +132,7 @@ struct Start {
     std::function<void()> act;
 };
 
-TEST_F(PollUnderWindows, EveryMenuCommandAndWindowStartedDuringAReplyWaitLeavesThePollGoingOn)
+TEST_P(PollUnderWindows, EveryMenuCommandAndWindowStartedDuringAReplyWaitLeavesThePollGoingOn)
 {
     QList<Start> starts;
     for (const MenuCommand& c : menu_commands()) {
@@ -161,7 +162,12 @@ TEST_F(PollUnderWindows, EveryMenuCommandAndWindowStartedDuringAReplyWaitLeavesT
     EXPECT_TRUE(connesso_TCP) << "the link closed under the starts";
 }
 
-TEST_F(PollUnderWindows, AValueTypedInGeneralParametersChosenDuringAReplyWaitReachesTheController)
+// The typed value needs the window's block read first: only on links whose
+// answers come within the program's wait for them; and the field in sight,
+// which it is not in the shrunk main window.
+class GeneralParametersTyped : public PollUnderWindows {};
+
+TEST_P(GeneralParametersTyped, AValueTypedInGeneralParametersChosenDuringAReplyWaitReachesTheController)
 {
     abilita_RW = true;
     abilita_pargen.fill(true);
@@ -174,14 +180,19 @@ TEST_F(PollUnderWindows, AValueTypedInGeneralParametersChosenDuringAReplyWaitRea
             pargen = qobject_cast<DataWindow*>(window->finestre().loaded(QStringLiteral("Pargen")));
             return pargen && pargen->Wait_msg()->isHidden();
         },
-        kFewTicksMs))
+        few_ticks))
         << "the window never opened, or never left its wait message";
     auto* box = qobject_cast<QLineEdit*>(pargen->control(QStringLiteral("Press_caldaia")));
     ASSERT_NE(box, nullptr);
     retype(box, QStringLiteral("4.5"));
     leave_field(box);
-    EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=604 value=45"), kFewTicksMs))
+    EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=604 value=45"), few_ticks))
         << "the typed value never reached the controller";
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, PollUnderWindows, ::testing::ValuesIn(slow_links()),
+                         [](const ::testing::TestParamInfo<SlowLink>& link) { return std::string(link.param.name); });
+INSTANTIATE_TEST_SUITE_P(LinksAnsweringInTime, GeneralParametersTyped, ::testing::ValuesIn(links_answering_in_time()),
+                         [](const ::testing::TestParamInfo<SlowLink>& link) { return std::string(link.param.name); });
 
 } // namespace

@@ -221,6 +221,12 @@ void XServer::click(QPoint on_screen)
     xcb_flush(c_);
 }
 
+void XServer::point(QPoint on_screen)
+{
+    fake(kMotion, 0, on_screen);
+    xcb_flush(c_);
+}
+
 void XServer::move(std::uint32_t window, QPoint on_screen)
 {
     const std::uint32_t values[] = {static_cast<std::uint32_t>(on_screen.x()),

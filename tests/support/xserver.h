@@ -48,6 +48,8 @@ public:
 
     // Moves the pointer there and clicks the left button.
     void click(QPoint on_screen);
+    // Moves the pointer there.
+    void point(QPoint on_screen);
     // Moves a top-level window there, as a user dragging it by its title does.
     void move(std::uint32_t window, QPoint on_screen);
     // Gives a window the keyboard focus, as a window manager would.

@@ -480,3 +480,51 @@ TEST(ControllerSimSeed, BadLinesStopTheSimulatorWithTheLineNumber)
 }
 
 } // namespace
+
+// --- the knobs that put the program's waits to the test ----------------------
+
+namespace {
+
+TEST_F(ControllerSim, AfterALogInAMuteControllerRecordsRequestsAndAnswersNone)
+{
+    start(QStringLiteral("hr 0 = 1\n"), {QStringLiteral("--mute-after-login"), QStringLiteral("--log-reads")});
+    client.send(request(3, 0, 1));
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("READ fc=3 addr=0 count=1")));
+    EXPECT_EQ(client.reply().size(), 11) << "before the log-in it answers";
+    EXPECT_GT(client.exchange(login_request()).size(), 6) << "the log-in is answered";
+    client.send(request(3, 0, 1));
+    client.send(request(6, 0, 2));
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=0 value=2")));
+    EXPECT_TRUE(sim.lines().contains(QStringLiteral("READ fc=3 addr=0 count=1")));
+    EXPECT_TRUE(client.reply().isEmpty()) << "an answer after the log-in";
+}
+
+TEST_F(ControllerSim, PromptLogInsLeaveOnlyThePollsAnswersLateAndAnswersAreLoggedAsTheyGo)
+{
+    constexpr int kLateMs = 3000;
+    start(QStringLiteral("hr 0 = 1\n"), {QStringLiteral("--prompt-logins"), QStringLiteral("--log-answers"),
+                                         QStringLiteral("--delay-ms"), QString::number(kLateMs)});
+    // The log-in's answer is there before the delay could have passed.
+    client.send(login_request());
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("ANSWER fc=17"), kLateMs / 2));
+    EXPECT_GT(client.reply().size(), 6);
+    // The read's answer is logged only once it has gone out: not while the
+    // client still waits for it.
+    client.send(request(3, 0, 1));
+    EXPECT_FALSE(sim.wait_line(QStringLiteral("ANSWER fc=3"), kLateMs / 2));
+    EXPECT_EQ(client.reply().size(), 11);
+    EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("ANSWER fc=3 addr=0")));
+    client.socket().disconnectFromHost();
+    EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("CLOSED")));
+}
+
+TEST_F(ControllerSim, ReadsOfTheEventAndDataLogsAreRecordedWithTheOtherReads)
+{
+    start(QStringLiteral("event 0 = 2020 1 2 3 4 5 6 7 8\n"), {QStringLiteral("--log-reads")});
+    client.exchange(request(9, 0, 9));
+    client.exchange(request(10, 0, 10));
+    EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("READ fc=10 addr=0 count=10")));
+    EXPECT_TRUE(sim.lines().contains(QStringLiteral("READ fc=9 addr=0 count=9")));
+}
+
+} // namespace

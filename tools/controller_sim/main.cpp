@@ -3,7 +3,7 @@
 //   controller_sim [--port N] [--seed FILE] [--log FILE] [--strict]
 //                  [--silent-logins K] [--delay-ms MS] [--split [--split-pause-ms MS]]
 //                  [--bad-count] [--log-reads] [--refuse-write A]... [--refuse-coil A]...
-//                  [--generation 14|15]
+//                  [--generation 14|15] [--prompt-logins] [--mute-after-login] [--log-answers]
 //
 // Prints "PORT n" once it listens on 127.0.0.1, then one line per event:
 // "LOGIN n passwords=ok", "LOGIN n passwords=wrong:RO,RW", "LOGIN n silent",
@@ -13,6 +13,11 @@
 // given more than once) answers a single write to register (coil) A with
 // exception 04, leaves the value as it was and prints
 // "REFUSED fc=6 addr=A value=V" (or fc=5) instead of the WRITE line.
+// --prompt-logins answers log-ins at once whatever --delay-ms says;
+// --mute-after-login answers the log-in and then nothing more (requests are
+// still recorded), as a controller that hangs after it accepted the program;
+// --log-answers prints "ANSWER fc=F addr=A" (or "ANSWER fc=17") when an
+// answer has gone out, and "CLOSED" when the program closes the connection.
 // The seed file format is described in seed.cpp; sample_seed.txt is an example.
 //
 // Function codes: 17 log-in (identification), 1 coils, 2 discrete inputs,
@@ -95,6 +100,9 @@ Settings parse_arguments(const QCoreApplication& app)
         {QStringLiteral("refuse-write"), QStringLiteral("Answer writes of register A with exception 04."), QStringLiteral("A")},
         {QStringLiteral("generation"), QStringLiteral("Run as controller type 14 or 15."), QStringLiteral("T")},
         {QStringLiteral("refuse-coil"), QStringLiteral("Answer writes of coil A with exception 04."), QStringLiteral("A")},
+        {QStringLiteral("prompt-logins"), QStringLiteral("Answer log-ins at once, without the delay.")},
+        {QStringLiteral("mute-after-login"), QStringLiteral("Answer the log-in, then nothing more.")},
+        {QStringLiteral("log-answers"), QStringLiteral("Record every answer as it goes out, and the connection's close.")},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -112,6 +120,9 @@ Settings parse_arguments(const QCoreApplication& app)
     s.responder.silent_logins = number_option(parser, QStringLiteral("silent-logins"), 0, 1000000);
     s.delivery.delay_ms = number_option(parser, QStringLiteral("delay-ms"), 0, 600000);
     s.delivery.split = parser.isSet(QStringLiteral("split"));
+    s.delivery.prompt_logins = parser.isSet(QStringLiteral("prompt-logins"));
+    s.delivery.log_answers = parser.isSet(QStringLiteral("log-answers"));
+    s.responder.mute_after_login = parser.isSet(QStringLiteral("mute-after-login"));
     if (parser.isSet(QStringLiteral("generation")))
         s.generation = number_option(parser, QStringLiteral("generation"), 14, 15);
     s.delivery.split_pause_ms = number_option(parser, QStringLiteral("split-pause-ms"), 0, 600000);

@@ -48,6 +48,15 @@ std::optional<QByteArray> read_refusal(const QByteArray& pdu, const QMap<int, T>
     return std::nullopt;
 }
 
+// The record of a read request: function code, start and count.
+QString read_event(const QByteArray& pdu)
+{
+    return QStringLiteral("READ fc=%1 addr=%2 count=%3")
+        .arg(static_cast<uint8_t>(pdu[1]))
+        .arg(word_at(pdu, 2))
+        .arg(word_at(pdu, 4));
+}
+
 // Reads and single writes carry exactly address and count (or value).
 bool plain_request(const QByteArray& pdu) { return pdu.size() == 6; }
 
@@ -61,20 +70,34 @@ Responder::Responder(SimModel model, ResponderOptions options)
 
 Answer Responder::answer(const QByteArray& pdu)
 {
+    if (pdu.size() >= 2 && static_cast<uint8_t>(pdu[1]) == 17) {
+        Answer answer = login(pdu);
+        logged_in_ = logged_in_ || !answer.pdu.isEmpty();
+        return answer;
+    }
+    Answer answer = serve(pdu);
+    if (options_.mute_after_login && logged_in_)
+        answer.pdu.clear();
+    return answer;
+}
+
+Answer Responder::serve(const QByteArray& pdu)
+{
     if (pdu.size() < 2)
         return {};
     const int fc = static_cast<uint8_t>(pdu[1]);
-    if (fc == 17)
-        return login(pdu);
     if (fc == 5 || fc == 6) {
         if (!plain_request(pdu))
             return {exception(pdu, kIllegalValue), {}};
         return fc == 5 ? write_coil(pdu) : write_register(pdu);
     }
     if (fc == 9 || fc == 10) {
+        QStringList events;
+        if (options_.log_reads && pdu.size() >= 6)
+            events.append(read_event(pdu));
         const auto data = plain_request(pdu) ? read_log(model_.logs, (model_.identity.features & 0x02) != 0, pdu)
                                              : std::nullopt;
-        return {data ? with_count(pdu.left(2), *data) : exception(pdu, kIllegalValue), {}};
+        return {data ? with_count(pdu.left(2), *data) : exception(pdu, kIllegalValue), events};
     }
     const bool read = fc == 1 || fc == 2 || fc == 3 || fc == 4 || fc == 8 || fc == 12;
     if (!read)
@@ -83,7 +106,7 @@ Answer Responder::answer(const QByteArray& pdu)
         return {exception(pdu, kIllegalValue), {}};
     QStringList events;
     if (options_.log_reads)
-        events.append(QStringLiteral("READ fc=%1 addr=%2 count=%3").arg(fc).arg(word_at(pdu, 2)).arg(word_at(pdu, 4)));
+        events.append(read_event(pdu));
     switch (fc) {
     case 1: return {read_bits(pdu, model_.coils), events};
     case 2: return {read_bits(pdu, model_.discrete), events};

@@ -12,6 +12,7 @@ struct ResponderOptions {
     bool strict = false;        // exception 02 for any address the seed did not give
     bool bad_count = false;     // byte count one more than the data that follows
     int silent_logins = 0;      // the first k log-ins get no answer
+    bool mute_after_login = false; // once a log-in is answered, nothing else is (requests are still recorded)
     bool log_reads = false;     // a "READ fc=.. addr=.. count=.." line for every read request
     QSet<int> refused_registers; // single-register writes (6) to these get exception 04
     QSet<int> refused_coils;     // single-coil writes (5) to these get exception 04
@@ -31,6 +32,7 @@ public:
     const SimModel& model() const { return model_; }
 
 private:
+    Answer serve(const QByteArray& pdu);
     Answer login(const QByteArray& pdu);
     QByteArray read_registers(const QByteArray& pdu, const QMap<int, uint16_t>& table) const;
     QByteArray read_bits(const QByteArray& pdu, const QMap<int, bool>& table) const;
@@ -42,4 +44,5 @@ private:
     SimModel model_;
     ResponderOptions options_;
     int logins_ = 0;
+    bool logged_in_ = false;
 };

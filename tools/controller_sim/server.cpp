@@ -61,6 +61,8 @@ Session::Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(&send_timer_, &QTimer::timeout, this, &Session::pump);
     connect(socket, &QTcpSocket::readyRead, this, &Session::on_ready_read);
+    if (delivery_.log_answers)
+        connect(socket, &QTcpSocket::disconnected, this, [this] { emit event(QStringLiteral("CLOSED")); });
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
@@ -76,20 +78,27 @@ void Session::on_ready_read()
         if (answer.pdu.isEmpty())
             continue;
         const QByteArray frame = header_for(header, answer.pdu.size()) + answer.pdu;
+        const int fc = static_cast<uint8_t>(pdu[1]);
+        const int delay = fc == 17 && delivery_.prompt_logins ? 0 : delivery_.delay_ms;
+        QString sent;
+        if (delivery_.log_answers)
+            sent = pdu.size() >= 4 && fc != 17
+                       ? QStringLiteral("ANSWER fc=%1 addr=%2").arg(fc).arg((static_cast<uint8_t>(pdu[2]) << 8) | static_cast<uint8_t>(pdu[3]))
+                       : QStringLiteral("ANSWER fc=%1").arg(fc);
         if (!delivery_.split) {
-            queue(frame, delivery_.delay_ms);
+            queue(frame, delay, sent);
             continue;
         }
         const qsizetype half = frame.size() / 2;
-        queue(frame.left(half), delivery_.delay_ms);
-        queue(frame.mid(half), delivery_.delay_ms + delivery_.split_pause_ms);
+        queue(frame.left(half), delay);
+        queue(frame.mid(half), delay + delivery_.split_pause_ms, sent);
     }
 }
 
 // Pieces leave in the order they were queued, none before its time.
-void Session::queue(const QByteArray& bytes, qint64 after_ms)
+void Session::queue(const QByteArray& bytes, qint64 after_ms, const QString& sent_line)
 {
-    outgoing_.push_back({clock_.elapsed() + after_ms, bytes});
+    outgoing_.push_back({clock_.elapsed() + after_ms, bytes, sent_line});
     pump();
 }
 
@@ -99,6 +108,8 @@ void Session::pump()
         if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
             socket_->write(outgoing_.front().bytes);
             socket_->flush();
+            if (!outgoing_.front().sent_line.isEmpty())
+                emit event(outgoing_.front().sent_line);
         }
         outgoing_.pop_front();
     }

@@ -18,6 +18,9 @@ struct DeliveryOptions {
     int delay_ms = 0;           // every answer waits this long
     bool split = false;         // every answer goes out in two pieces
     int split_pause_ms = 50;    // pause between the two pieces
+    bool prompt_logins = false; // log-in answers go out at once, without the delay
+    bool log_answers = false;   // an "ANSWER fc=.. addr=.." line as each answer's last byte goes out,
+                                // and "CLOSED" when the program's side closes the connection
 };
 
 // Takes one whole frame (header and PDU) off the front of the received bytes.
@@ -37,12 +40,13 @@ signals:
 
 private:
     void on_ready_read();
-    void queue(const QByteArray& bytes, qint64 after_ms);
+    void queue(const QByteArray& bytes, qint64 after_ms, const QString& sent_line = {});
     void pump();
 
     struct Piece {
         qint64 due_ms;
         QByteArray bytes;
+        QString sent_line; // recorded once the piece has gone out
     };
     QPointer<QTcpSocket> socket_;
     Responder& responder_;
