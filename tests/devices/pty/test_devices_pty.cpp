@@ -199,6 +199,11 @@ struct ByteCase {
     const char* written; // the simulator's write log
 };
 
+void PrintTo(const ByteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ZentaByteWrite : public DevicesPty, public ::testing::WithParamInterface<ByteCase> {
 protected:
     QWidget* field() const
@@ -247,6 +252,20 @@ INSTANTIATE_TEST_SUITE_P(
 // written and the status bar says why, naming the register.
 enum class Unread { ModuleSilent, PortGone, ReopenedForAnotherModule };
 
+// What the status bar says after the register's number.
+const char* unread_reason(Unread failure)
+{
+    switch (failure) {
+    case Unread::ModuleSilent:
+        return "its other byte could not be read from the module";
+    case Unread::PortGone:
+        return "the RS485 port is closed";
+    case Unread::ReopenedForAnotherModule:
+        break;
+    }
+    return "the window now shows another module";
+}
+
 class ZentaByteUnread : public DevicesPty, public ::testing::WithParamInterface<Unread> {};
 
 TEST_P(ZentaByteUnread, WritesNothingAndSaysSo)
@@ -272,8 +291,8 @@ TEST_P(ZentaByteUnread, WritesNothingAndSaysSo)
         MB_Zenta_slave_id = 24;
         zenta_->tick();
     }
-    EXPECT_TRUE(wait_until([this] { return status.panels.value(8).contains(QLatin1String("Register 9 not written")); },
-                           kWaitMs))
+    const QString said = QStringLiteral("Register 9 not written: ") + QLatin1String(unread_reason(failure));
+    EXPECT_TRUE(wait_until([&] { return status.panels.value(8) == said; }, kWaitMs))
         << "panel 8: " << status.panels.value(8).toStdString();
     if (failure != Unread::PortGone) {
         ASSERT_TRUE(wait_until(line_idle, kWaitMs));
