@@ -116,7 +116,11 @@ void add_box_column(QGroupBox* frame, const char* array, int count, const QStrin
 
 } // namespace
 
-MB_Zenta::MB_Zenta(QWidget* parent) : QWidget(parent), poll_([] { return int(MB_Zenta_slave_id); })
+MB_Zenta::MB_Zenta(QWidget* parent)
+    : QWidget(parent), poll_([] { return int(MB_Zenta_slave_id); }),
+      bytes_([] { return int(MB_Zenta_slave_id); },
+             {[this](int reg, qint16 word) { byte_written(reg, word); },
+              [this](int reg, const QString& why) { byte_refused(reg, why); }})
 {
     setObjectName(kMBZentaWindow);
     setWindowTitle(QStringLiteral("Modbus Zentacontrol"));
@@ -127,6 +131,8 @@ MB_Zenta::MB_Zenta(QWidget* parent) : QWidget(parent), poll_([] { return int(MB_
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(kZentaTickMs);
     connect(&timer_, &QTimer::timeout, this, &MB_Zenta::tick);
+    byte_check_.setInterval(kTimer3IntervalMs);
+    connect(&byte_check_, &QTimer::timeout, this, &MB_Zenta::check_byte_writes);
 
     frame_->setEnabled(false);
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
@@ -448,6 +454,7 @@ void MB_Zenta::reopened()
         return;
     shown_slave_ = slave();
     answered_ = false;
+    bytes_.drop(QStringLiteral("the window now shows another module"));
     holding_ = {};
     set_tag();
     cancella_campi();
@@ -500,10 +507,31 @@ void MB_Zenta::tick()
         if (poll_.queue(zenta_reads(m, rileggi_4x_)))
             rileggi_4x_ = false;
     }
+    if (take_answers())
+        ticking_ = false;
+}
+
+void MB_Zenta::check_byte_writes()
+{
+    // The tick takes the answers and moves the writes on itself.
+    if (ticking_)
+        return;
+    ticking_ = true;
+    if (!take_answers())
+        return;
+    ticking_ = false;
+    if (!bytes_.waiting())
+        byte_check_.stop();
+}
+
+bool MB_Zenta::take_answers()
+{
     QPointer<MB_Zenta> alive(this);
     drain();
-    if (alive)
-        ticking_ = false;
+    if (!alive)
+        return false;
+    bytes_.advance();
+    return true;
 }
 
 void MB_Zenta::drain()
@@ -520,6 +548,8 @@ void MB_Zenta::drain()
 
 void MB_Zenta::dispatch()
 {
+    if (bytes_.take_answer(answer_))
+        return;
     switch (answer_[1]) {
     case 1:
         GET_coils_status();
@@ -655,13 +685,6 @@ void MB_Zenta::restore_field(QWidget* field)
     show_holding([field](const QWidget* w) { return w == field; });
 }
 
-std::optional<int> MB_Zenta::held_byte(int reg, int byte) const
-{
-    if (!holding_read_ || reg < 0 || reg >= static_cast<int>(holding_.size()))
-        return std::nullopt;
-    return get_byte(holding_[static_cast<size_t>(reg)], byte);
-}
-
 void MB_Zenta::Aggiorna_grafico()
 {
     // Each chart stops its own series where the slope product leaves 16 bits.
@@ -704,28 +727,50 @@ void MB_Zenta::mode_left(int list)
     // entry set_tag selected, which the module never sent.
     if (!mode_known_[static_cast<size_t>(list)])
         return;
-    int valve = modes_[static_cast<size_t>(pair)]->currentIndex();
-    int pump = modes_[static_cast<size_t>(pair + 1)]->currentIndex();
-    if (model() == ZentaModel::M4) {
-        // The list's own byte beside the other byte the module holds (the
-        // user did not touch that list); nothing while that is unknown.
-        const std::optional<int> other = held_byte(*reg, list == pair ? 1 : 0);
-        if (!other) {
-            refused(modes_[static_cast<size_t>(list)], other_byte_unknown(*reg));
-            return;
-        }
-        (list == pair ? pump : valve) = *other;
-    }
-    const std::optional<qint16> value = zenta_mode_value(model(), valve, pump);
-    if (value)
-        write(6, *reg, *value);
-    else
+    const int valve = modes_[static_cast<size_t>(pair)]->currentIndex();
+    const int pump = modes_[static_cast<size_t>(pair + 1)]->currentIndex();
+    // On a Zenta M4 the list's own byte only; the other is the module's.
+    const bool one_byte = model() == ZentaModel::M4;
+    const std::optional<qint16> value = zenta_mode_value(model(), one_byte && list != pair ? 0 : valve,
+                                                         one_byte && list == pair ? 0 : pump);
+    if (!value)
         refused(modes_[static_cast<size_t>(list)], QStringLiteral("Register %1 not written: no entry chosen").arg(*reg));
+    else if (one_byte)
+        write_byte(modes_[static_cast<size_t>(list)], *reg, list == pair ? 0 : 1, get_byte(*value, list == pair ? 0 : 1));
+    else
+        write(6, *reg, *value);
 }
 
-QString MB_Zenta::other_byte_unknown(int reg)
+void MB_Zenta::write_byte(QWidget* field, int reg, int byte, int value)
 {
-    return QStringLiteral("Register %1 not written: the module's other byte of it is not known").arg(reg);
+    if (!may_write()) {
+        refused(field, QStringLiteral("Register %1 not written: %2")
+                           .arg(reg)
+                           .arg(RS485_port_open() ? QStringLiteral("the module has not answered yet")
+                                                  : QStringLiteral("the RS485 port is closed")));
+        return;
+    }
+    bytes_.queue(reg, byte, static_cast<quint8>(value));
+    if (bytes_.waiting())
+        byte_check_.start();
+}
+
+void MB_Zenta::byte_written(int reg, qint16 word)
+{
+    rileggi_4x_ = true;
+    if (may_write())
+        write(6, reg, word);
+    else
+        byte_refused(reg, QStringLiteral("Register %1 not written: the module cannot be written now").arg(reg));
+}
+
+void MB_Zenta::byte_refused(int reg, const QString& why)
+{
+    // Said, and the module's value shown again where the user is not in it.
+    say_refusal(why);
+    rileggi_4x_ = true;
+    if (holding_read_)
+        show_holding([this, reg](const QWidget* w) { return tag_of(w) == reg && !edits_->held(w); });
 }
 
 void MB_Zenta::refused(QWidget* field, const QString& why)
@@ -751,23 +796,20 @@ void MB_Zenta::valve_left(int circuit, int b)
     const std::optional<int> reg = tag_of(valve_box(circuit, b));
     if (!reg)
         return;
-    QString tv1 = valve_box(circuit, 7)->text();
-    QString tp = valve_box(circuit, 8)->text();
-    if (model() == ZentaModel::M4 && (b == 7 || b == 8)) {
-        // TV1 and TP share the register: the typed byte beside the other
-        // byte the module holds; nothing while that is unknown.
-        const std::optional<int> other = held_byte(*reg, b == 7 ? 1 : 0);
-        if (!other) {
-            refused(valve_box(circuit, b), other_byte_unknown(*reg));
-            return;
-        }
-        (b == 7 ? tp : tv1) = QString::number(*other);
-    }
-    const std::optional<qint16> value = zenta_valve_value(model(), b, valve_box(circuit, b)->text(), tv1, tp);
-    if (value)
-        write(6, *reg, *value);
+    const QString typed = valve_box(circuit, b)->text();
+    // On a Zenta M4, TV1 and TP share the register: the typed byte only, the
+    // other is the module's.
+    const bool one_byte = model() == ZentaModel::M4 && (b == 7 || b == 8);
+    const QString other = one_byte ? QStringLiteral("0") : QString();
+    const std::optional<qint16> value =
+        zenta_valve_value(model(), b, typed, one_byte ? (b == 7 ? typed : other) : valve_box(circuit, 7)->text(),
+                          one_byte ? (b == 8 ? typed : other) : valve_box(circuit, 8)->text());
+    if (!value)
+        refused(valve_box(circuit, b), not_a_value_word(QString::number(*reg), typed));
+    else if (one_byte)
+        write_byte(valve_box(circuit, b), *reg, b == 7 ? 0 : 1, get_byte(*value, b == 7 ? 0 : 1));
     else
-        refused(valve_box(circuit, b), not_a_value_word(QString::number(*reg), valve_box(circuit, b)->text()));
+        write(6, *reg, *value);
 }
 
 void MB_Zenta::day_double_clicked()
@@ -832,5 +874,7 @@ void MB_Zenta::field_left(QWidget* field)
 void MB_Zenta::closeEvent(QCloseEvent* event)
 {
     timer_.stop();
+    byte_check_.stop();
+    bytes_.drop(QStringLiteral("the window was closed before the module answered"));
     QWidget::closeEvent(event);
 }

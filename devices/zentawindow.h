@@ -15,7 +15,13 @@
 // list is written only when the user edited it and left it (the edit
 // discipline of datawindow/editdiscipline.h); a read never replaces the box
 // or list the user is editing.
+//
+// On a Zenta M4 two values share a register, one per byte (TV1 and TP; the
+// valve and pump modes). Such a value left is written beside the other byte
+// the module holds at that moment, read from it just before (ModuleByteWrites);
+// when that read fails nothing is written and the status bar says so.
 
+#include "devices/modulebytewrite.h"
 #include "devices/modulepoll.h"
 #include "devices/zentadecoders.h"
 
@@ -72,7 +78,6 @@ public:
     // A value left in a field that cannot be written: said, and the module's
     // value shown again.
     void refused(QWidget* field, const QString& why);
-    static QString other_byte_unknown(int reg);
     void day_double_clicked();
     void night_double_clicked();
     void coil_clicked(int i);
@@ -107,9 +112,17 @@ private:
     // Shows the holding registers last read in the boxes and lists for which
     // shown is true.
     void show_holding(const std::function<bool(const QWidget*)>& shown);
-    // A byte (0 low, 1 high) of a holding register as the module last sent
-    // it; nothing before it has answered.
-    std::optional<int> held_byte(int reg, int byte) const;
+    // The byte (0 low, 1 high) of the field's register written beside the
+    // module's other byte of it as read just before; refused at once while
+    // nothing can be written to the module.
+    void write_byte(QWidget* field, int reg, int byte, int value);
+    // The answers that came meanwhile taken, and the byte writes moved on.
+    void check_byte_writes();
+    // Takes the answers that came and moves the byte writes on; false when
+    // the window went meanwhile.
+    bool take_answers();
+    void byte_written(int reg, qint16 word);
+    void byte_refused(int reg, const QString& why);
     void build();
     void build_valve_tab(int circuit);
     void build_status_tab();
@@ -123,6 +136,9 @@ private:
 
     ModulePoll poll_;
     QTimer timer_;
+    ModuleByteWrites bytes_;
+    // Runs while a byte write waits for its read, at the ring's own pace.
+    QTimer byte_check_;
     ModuleAnswer answer_{};
     bool rileggi_4x_ = false;
     int tab_corrente_ = 1;

@@ -16,6 +16,7 @@ std::array<query_RS485, kRS485RingLast + 1> RS485_coda_query{};
 int RS485_query_wr = 0;
 int RS485_query_rd = 0;
 int RS485_query_pendenti = 0;
+quint64 RS485_queries_taken = 0;
 std::array<quint8, kRS485BufferSize> RS485_buffer{};
 int RS485_lunghezza_frame = 0;
 bool RS485_occupato = false;
@@ -128,6 +129,7 @@ void reset_rtu_master_state()
 
 void RS485_clear_queues()
 {
+    RS485_queries_taken += static_cast<quint64>(RS485_query_pendenti);
     RS485_coda_query.fill({});
     RS485_query_wr = 0;
     RS485_query_rd = 0;
@@ -178,6 +180,7 @@ void RS485_send_next_query()
     if (RS485_query_pendenti == 0)
         return;
     --RS485_query_pendenti;
+    ++RS485_queries_taken;
     RS485_query_rd = wrap(RS485_query_rd);
     const query_RS485 q = RS485_coda_query[RS485_query_rd];
     ++RS485_query_rd;

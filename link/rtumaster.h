@@ -44,6 +44,11 @@ extern std::array<query_RS485, kRS485RingLast + 1> RS485_coda_query;
 extern int RS485_query_wr;
 extern int RS485_query_rd;
 extern int RS485_query_pendenti;
+// Requests taken from the ring since the start, each sent or dropped when the
+// ring was emptied; it never goes back. Counting every request queued from 1,
+// request n has had its turn on the line once more than n are taken, or n are
+// and the line waits for no answer (RS485_occupato false).
+extern quint64 RS485_queries_taken;
 // The one frame buffer: the request is built here and the answer gathered here.
 extern std::array<quint8, kRS485BufferSize> RS485_buffer;
 extern int RS485_lunghezza_frame;

@@ -28,6 +28,7 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -59,6 +60,9 @@ protected:
     }
     void TearDown() override
     {
+        // Answers on their way from the in-memory module reach this line only.
+        wait_until([this] { return line.in_flight == 0; }, 2000);
+        line.respond = nullptr;
         w.reset();
         for (const VocabularyTable& t : vocabulary_tables())
             t.table->clear();
@@ -105,11 +109,33 @@ protected:
         RS485_clear_queues();
         line.written.clear();
     }
+    // The module on the in-memory line: a one-register read is answered with
+    // what it holds, a register write is taken and echoed.
+    void module_holds(std::map<int, int> regs)
+    {
+        module_ = std::move(regs);
+        line.respond = [this](const QByteArray& frame) {
+            const query_RS485 q = frame_request(frame);
+            if (q.fc == 3 && q.valore == 1 && module_.count(q.indirizzo))
+                line.deliver_later(with_crc_bytes(read_answer(kSlave, 3, registers({module_[q.indirizzo]}))));
+            if (q.fc == 6) {
+                module_[q.indirizzo] = static_cast<quint16>(q.valore);
+                line.deliver_later(frame.left(8));
+            }
+        };
+    }
+    // Waits until the master sent or holds n requests; all of them.
+    std::vector<query_RS485> requests_once(size_t n)
+    {
+        wait_until([&] { return requests().size() >= n; }, 2000);
+        return requests();
+    }
     bool shown(const char* array, int i) const { return !w->control(array_name(QLatin1String(array), i))->isHidden(); }
     QColor colour(const char* array, int i) const { return w->lamp(QLatin1String(array), i)->colour(); }
     QString text(const char* array, int i) const { return w->box(QLatin1String(array), i)->text(); }
 
     std::unique_ptr<MB_Zenta> w;
+    std::map<int, int> module_;
 };
 
 // ---- the poll tick ------------------------------------------------------------
@@ -376,24 +402,31 @@ TEST_F(ZentaWindow, HeatingCurvesAreDrawnFromTheHoldingRegisters)
 TEST_F(ZentaWindow, ModeWritesOfAZentaM4PackTheChosenByteBesideTheModulesOther)
 {
     open(kM4);
-    // Register 1 (VM0 low, P12 high) holds 0x0102, register 10 (VM1, P34) 0x0200.
+    // The window read register 1 (VM0 low, P12 high) as 0x0102 and register
+    // 10 (VM1, P34) as 0x0200; the module holds 0x0100 in register 10 now.
     QByteArray held = counting_registers(19, 0);
     held.replace(2, 2, registers({0x0102}));
     held.replace(20, 2, registers({0x0200}));
     decode(3, held);
+    module_holds({{1, 0x0102}, {10, 0x0100}});
     w->mode_list(3)->setCurrentIndex(2); // sel_P34_modo "Pompa 2"
     w->mode_list(2)->setCurrentIndex(3); // sel_VM1_modo "Notte"
-    w->mode_list(1)->setCurrentIndex(1);
+    w->mode_list(1)->setCurrentIndex(3);
     w->mode_list(0)->setCurrentIndex(1);
     for (int list : {2, 3, 0, 1}) {
         emit w->mode_list(list)->activated(w->mode_list(list)->currentIndex()); // chosen by the user
         leave_field(w->mode_list(list));
     }
-    // Each list's own byte; the other is the module's, not the other list's.
-    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 10, 0x0203},
-                                                    {kSlave, 6, 10, 0x0200},
-                                                    {kSlave, 6, 1, 0x0101},
-                                                    {kSlave, 6, 1, 0x0102}}));
+    // Each list's own byte beside the other byte the module holds when it is
+    // written, read just before: not the other list's, not the window's copy.
+    EXPECT_EQ(requests_once(8), (std::vector<query_RS485>{{kSlave, 3, 10, 1},
+                                                          {kSlave, 6, 10, 0x0103},
+                                                          {kSlave, 3, 10, 1},
+                                                          {kSlave, 6, 10, 0x0203},
+                                                          {kSlave, 3, 1, 1},
+                                                          {kSlave, 6, 1, 0x0101},
+                                                          {kSlave, 3, 1, 1},
+                                                          {kSlave, 6, 1, 0x0301}}));
     forget_requests();
     w->mode_list(1)->setCurrentIndex(-1);
     leave_field(w->mode_list(0));
@@ -473,25 +506,22 @@ TEST_F(ZentaWindow, ValveBoxesFilterKeysAndWriteTheirRegister)
 {
     open(kM4);
     answered();
+    // Register 9 holds TP 3, TV1 5 at the module; the window has read no
+    // holding register yet and its TV1 box shows something else.
+    module_holds({{9, 0x0305}});
     QLineEdit* tp = w->valve_box(0, 8);
     QLineEdit* tv1 = w->valve_box(0, 7);
-    retype(tp, QStringLiteral("12"));
-    leave_field(tp);
-    EXPECT_TRUE(requests().empty()) << "TV1 beside it is not known before the holding registers came";
-    // Register 9 holds TP 3, TV1 5; the TV1 box shows something else.
-    QByteArray held = counting_registers(19, 0);
-    held.replace(18, 2, registers({0x0305}));
-    decode(3, held);
     tv1->setText(QStringLiteral("7"));
     retype(tp, QStringLiteral("1x2"));
     EXPECT_EQ(tp->text(), "12");
     EXPECT_TRUE(w->rileggi_4x());
     leave_field(tp);
     leave_field(tv1);
+    EXPECT_EQ(requests_once(2), (std::vector<query_RS485>{{kSlave, 3, 9, 1}, {kSlave, 6, 9, 0x0C05}}))
+        << "TV1 was not edited: the module's";
     retype(w->valve_box(1, 3), QStringLiteral("-4"));
     leave_field(w->valve_box(1, 3));
-    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 9, 3077}, {kSlave, 6, 14, -4}}))
-        << "TV1 was not edited";
+    EXPECT_EQ(requests_once(3).back(), (query_RS485{kSlave, 6, 14, -4}));
     forget_requests();
     retype(tp, QStringLiteral("256"));
     leave_field(tp);
@@ -532,11 +562,54 @@ TEST_F(ZentaWindow, RefusedValuesAreSaidAndTheModulesValueShownAgain)
             << status.panels.value(8).toStdString();
         EXPECT_EQ(c.box->text(), shown) << "the module's value again";
     }
+    module_holds({{9, 0x0305}});
     retype(w->valve_box(0, 8), QStringLiteral("4"));
     leave_field(w->valve_box(0, 8));
-    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 9, 0x0405}}));
+    EXPECT_EQ(requests_once(2), (std::vector<query_RS485>{{kSlave, 3, 9, 1}, {kSlave, 6, 9, 0x0405}}));
     EXPECT_EQ(status.panels.value(8), QString()) << "a write that went out ends the word";
     link_ports.StatusBar1 = saved;
+}
+
+// The module's answer to the read of a shared register is no register value
+// (an exception, too short, none before the time-out): nothing is written,
+// the status bar says why and names the register, and the next value left
+// goes out beside what the module then answers.
+TEST_F(ZentaWindow, AByteWriteWhoseReadFailsWritesNothingAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        QByteArray answer; // to the read; empty: none
+    };
+    const Case cases[] = {
+        {"exception", read_answer(kSlave, 0x83, QByteArray()).left(2) + QByteArray(1, 2)},
+        {"short", read_answer(kSlave, 3, QByteArray(1, 7))},
+        {"none", QByteArray()},
+    };
+    ticks_allowed = true; // the ring's time-out ends a wait without an answer
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(kM4);
+        answered();
+        line.respond = [&c, this](const QByteArray& frame) {
+            if (frame_request(frame).fc == 3 && !c.answer.isEmpty())
+                line.deliver_later(with_crc_bytes(c.answer));
+        };
+        retype(w->valve_box(0, 7), QStringLiteral("8"));
+        leave_field(w->valve_box(0, 7));
+        EXPECT_TRUE(wait_until([this] { return status.panels.value(8).startsWith(QLatin1String("Register 9 not written")); },
+                               3000))
+            << status.panels.value(8).toStdString();
+        EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 3, 9, 1}})) << "read, nothing written";
+        forget_requests();
+        module_holds({{9, 0x0C05}});
+        retype(w->valve_box(0, 7), QStringLiteral("9"));
+        leave_field(w->valve_box(0, 7));
+        EXPECT_EQ(requests_once(2), (std::vector<query_RS485>{{kSlave, 3, 9, 1}, {kSlave, 6, 9, 0x0C09}}));
+        EXPECT_EQ(status.panels.value(8), QString());
+        line.respond = nullptr;
+        w.reset();
+        forget_requests();
+    }
 }
 
 TEST_F(ZentaWindow, ABoxBeingTypedIntoKeepsItsTextAcrossTheReadItAsked)
@@ -620,9 +693,10 @@ TEST_F(ZentaWindow, ReopenedForAnotherModelTheTargetsFollow)
     decode(3, counting_registers(19, 0));
     leave_field(w->mode_list(1));
     EXPECT_TRUE(requests().empty()) << "the list was not chosen";
+    module_holds({{1, 1}});
     emit w->mode_list(1)->activated(w->mode_list(1)->currentIndex());
     leave_field(w->mode_list(1));
-    EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 1, 1}}));
+    EXPECT_EQ(requests_once(2), (std::vector<query_RS485>{{kSlave, 3, 1, 1}, {kSlave, 6, 1, 1}}));
 }
 
 // ---- layout and texts ----------------------------------------------------------

@@ -381,6 +381,14 @@ std::optional<SimLine> parse_seed(const QString& text, QString* error)
     return line;
 }
 
+QString apply_statement(SimLine& line, const QString& statement)
+{
+    const QStringList words = statement.section(QLatin1Char('#'), 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return QStringLiteral("empty statement");
+    return parse_line(line, words);
+}
+
 uint16_t sim_crc16(const QByteArray& bytes)
 {
     uint16_t crc = 0xFFFF;

@@ -71,6 +71,10 @@ struct SimDevice {
 using SimLine = QMap<int, SimDevice>; // by slave id
 
 std::optional<SimLine> parse_seed(const QString& text, QString* error);
+// One seed statement applied to a running line, as a panel at the device
+// would change it: a device line replaces that device, a table line sets
+// its values. The problem, or empty when applied.
+QString apply_statement(SimLine& line, const QString& statement);
 
 uint16_t sim_crc16(const QByteArray& bytes);
 QByteArray with_crc(QByteArray frame);

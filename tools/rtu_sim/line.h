@@ -14,6 +14,9 @@ public:
     explicit SimSerialLine(SimLine devices);
     // Opens the device path with a settings text "baud,parity,bits,stop".
     bool open(const QString& path, const QString& settings, QString* error);
+    // A seed statement applied to the devices while the line runs; the
+    // problem, or empty.
+    QString apply(const QString& statement) { return apply_statement(devices_, statement); }
 
 private:
     void take_bytes();

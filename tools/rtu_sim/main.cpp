@@ -12,6 +12,12 @@
 // discrete inputs, 3 holding and 4 input registers, 5 and 6 single writes
 // (echoed), 8 the compact controller's alarm flags; others get exception 01. Unseeded addresses read as 0. The seed
 // format is described in devices.h; sample_seed.txt is an example.
+//
+// While it runs, each line on stdin is a seed statement applied to the
+// devices at once, as a change made at the device itself ("hr 23 9 0x0501"
+// sets a register behind the master; a device line with "silent" mutes it).
+// The simulator answers "SET <statement>" once it is applied, or "BAD
+// <problem>".
 
 #include "devices.h"
 #include "line.h"
@@ -19,6 +25,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
+
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -57,6 +66,27 @@ int main(int argc, char** argv)
     SimSerialLine line(std::move(*devices));
     if (!line.open(parser.value(QStringLiteral("device")), parser.value(QStringLiteral("settings")), &error))
         return fail(error);
+    QByteArray typed;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char chunk[512];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            input.setEnabled(false); // stdin closed: the seed stays as it is
+            return;
+        }
+        typed.append(chunk, static_cast<qsizetype>(n));
+        for (qsizetype end = typed.indexOf('\n'); end >= 0; end = typed.indexOf('\n')) {
+            const QString statement = QString::fromUtf8(typed.left(end)).trimmed();
+            typed.remove(0, end + 1);
+            const QString problem = line.apply(statement);
+            if (problem.isEmpty())
+                std::printf("SET %s\n", qPrintable(statement));
+            else
+                std::printf("BAD %s\n", qPrintable(problem));
+            std::fflush(stdout);
+        }
+    });
     std::printf("READY\n");
     std::fflush(stdout);
     return app.exec();

@@ -5,7 +5,9 @@
 #include "devices/mbml.h"
 #include "devices/mbmlfields.h"
 #include "devices/zentawindow.h"
+#include "datawindow/optionlist.h"
 #include "tests/datawindow/fieldinput.h"
+#include "tests/devices/devicesfixture.h"
 #include "tests/link/rtutestsupport.h"
 #include "tests/devices/pty/rtusimpeer.h"
 #include "tests/support/ptypair.h"
@@ -49,6 +51,8 @@ protected:
         ml_.reset();
         lambda_.reset();
         zenta_.reset();
+        for (const VocabularyTable& t : vocabulary_tables())
+            t.table->clear();
         timer3_.stop();
         serial_.close();
         peer_.stop();
@@ -60,6 +64,7 @@ protected:
     void start_simulator(const QByteArray& seed) { ASSERT_TRUE(peer_.start(ptys_, seed, kSettings)); }
     void open_port() { ASSERT_TRUE(serial_.open(QStringLiteral("1"), kSettings).ok()); }
     static bool line_idle() { return RS485_query_pendenti == 0 && !RS485_occupato; }
+
     // Waits for the simulator's log line.
     bool logged(const QByteArray& line) { return peer_.logged(line, kWaitMs); }
     // Opens the port and the lambda window for the slave, and runs two ticks
@@ -85,6 +90,31 @@ protected:
         }
         return cell == 2;
     }
+
+    // The climate module window's poll, two ticks with the line served in
+    // between: the answers of the first show on the second.
+    void two_zenta_ticks()
+    {
+        zenta_->tick();
+        ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+        zenta_->tick();
+    }
+    // A Zenta M4 (slave 23) on the simulator and its window open and shown.
+    void open_zenta_m4()
+    {
+        start_simulator(kZentaM4Seed);
+        open_port();
+        for (const VocabularyTable& t : vocabulary_tables())
+            *t.table = t.builtin; // the mode lists' entries
+        schede_RS485[23].tipo_scheda = 11;
+        schede_RS485[23].DipSwitch = 3;
+        MB_Zenta_slave_id = 23;
+        zenta_ = std::make_unique<MB_Zenta>();
+        zenta_->Timer1()->stop();
+        two_zenta_ticks();
+        ASSERT_TRUE(zenta_->frame(QStringLiteral("Frame"))->isEnabled());
+    }
+    static constexpr const char* kZentaM4Seed = "device 23 type=11 dip=3 zenta\n";
 
     PtyPair ptys_;
     RtuSimPeer peer_;
@@ -137,23 +167,10 @@ TEST_F(DevicesPty, LambdaM3ShowsAfterTwoTicksAndACoilClickReachesTheModule)
 
 TEST_F(DevicesPty, ZentaM4ShowsItsRunTimeAndAValveEditReachesTheModule)
 {
-    start_simulator("device 23 type=11 dip=3 zenta\n");
-    open_port();
-    schede_RS485[23].tipo_scheda = 11;
-    schede_RS485[23].DipSwitch = 3;
-    MB_Zenta_slave_id = 23;
-    zenta_ = std::make_unique<MB_Zenta>();
-    zenta_->Timer1()->stop();
-    const auto two_ticks = [this] {
-        zenta_->tick();
-        ASSERT_TRUE(wait_until(line_idle, kWaitMs));
-        zenta_->tick();
-    };
-    two_ticks();
+    open_zenta_m4();
     EXPECT_EQ(zenta_->Valvle_status(0)->toPlainText(), "Total Run time pump:\n3W 1D 17H 20M \n");
     EXPECT_EQ(zenta_->valve_box(0, 8)->text(), "12h");
     EXPECT_EQ(zenta_->valve_box(0, 7)->text(), "5");
-    ASSERT_TRUE(zenta_->frame(QStringLiteral("Frame"))->isEnabled());
 
     QLineEdit* thm = zenta_->valve_box(0, 0);
     retype(thm, QStringLiteral("30"));
@@ -162,10 +179,145 @@ TEST_F(DevicesPty, ZentaM4ShowsItsRunTimeAndAValveEditReachesTheModule)
     retype(zenta_->valve_box(0, 8), QStringLiteral("7"));
     leave_field(zenta_->valve_box(0, 8));
     EXPECT_TRUE(logged("WRITE id=23 reg=9 value=1797"));
-    two_ticks();
+    two_zenta_ticks();
     EXPECT_EQ(thm->text(), QString::fromUtf8("30\xC2\xB0" "C")) << "read back";
     EXPECT_EQ(zenta_->valve_box(0, 8)->text(), "7h");
 }
+
+// The climate module's registers that hold two values, one per byte (TV1
+// low and TP high; the valve mode low and the pump mode high): the other byte
+// changed at the module while the window is open, then one value typed or
+// chosen and left. The write keeps the byte the module holds now, not the
+// one the window read before.
+struct ByteCase {
+    const char* name;
+    const char* behind; // set at the module while the window shows the register
+    int circuit;        // -1: a mode list
+    int field;          // the valve box (7 TV1, 8 TP) or the mode list
+    const char* typed;  // typed into the box; a list's entry below
+    int entry;
+    const char* written; // the simulator's write log
+};
+
+void PrintTo(const ByteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZentaByteWrite : public DevicesPty, public ::testing::WithParamInterface<ByteCase> {
+protected:
+    QWidget* field() const
+    {
+        const ByteCase& c = GetParam();
+        return c.circuit < 0 ? static_cast<QWidget*>(zenta_->mode_list(c.field)) : zenta_->valve_box(c.circuit, c.field);
+    }
+    void type_or_choose()
+    {
+        const ByteCase& c = GetParam();
+        if (c.circuit < 0)
+            choose_entry(zenta_->mode_list(c.field), c.entry);
+        else
+            retype(field(), QLatin1String(c.typed));
+        leave_field(field());
+    }
+};
+
+TEST_P(ZentaByteWrite, KeepsTheOtherByteTheModuleHoldsNow)
+{
+    const ByteCase& c = GetParam();
+    open_zenta_m4();
+    ASSERT_TRUE(peer_.change(c.behind));
+    type_or_choose();
+    const QByteArray written = QByteArray(c.written);
+    EXPECT_EQ(peer_.first_line_starting(written.left(written.indexOf(" value=") + 1), kWaitMs), written);
+    EXPECT_EQ(status.panels.value(8), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZentaByteWrite,
+    ::testing::Values(
+        // Register 9 is seeded 0x0C05 (TP 12, TV1 5), register 18 0x0804,
+        // register 1 0x0201 (pump 2, valve 1), register 10 0x0103.
+        ByteCase{"TV1", "hr 23 9 0x0905", 0, 7, "8", 0, "WRITE id=23 reg=9 value=2312"},
+        ByteCase{"TP", "hr 23 9 0x0C07", 0, 8, "3", 0, "WRITE id=23 reg=9 value=775"},
+        ByteCase{"TV1SecondCircuit", "hr 23 18 0x0604", 1, 7, "9", 0, "WRITE id=23 reg=18 value=1545"},
+        ByteCase{"TPSecondCircuit", "hr 23 18 0x0802", 1, 8, "0", 0, "WRITE id=23 reg=18 value=2"},
+        ByteCase{"ValveMode", "hr 23 1 0x0301", -1, 0, "", 0, "WRITE id=23 reg=1 value=768"},
+        ByteCase{"PumpMode", "hr 23 1 0x0202", -1, 1, "", 0, "WRITE id=23 reg=1 value=2"},
+        ByteCase{"PumpModeSecondCircuit", "hr 23 10 0x0104", -1, 3, "", 0, "WRITE id=23 reg=10 value=4"}),
+    [](const ::testing::TestParamInfo<ByteCase>& c) { return std::string(c.param.name); });
+
+// The register cannot be read from the module when the byte is left, or its
+// answer comes back to a window that no longer shows that module: nothing is
+// written and the status bar says why, naming the register.
+enum class Unread { ModuleSilent, PortGone, ReopenedForAnotherModule };
+
+// What the status bar says after the register's number.
+const char* unread_reason(Unread failure)
+{
+    switch (failure) {
+    case Unread::ModuleSilent:
+        return "its other byte could not be read from the module";
+    case Unread::PortGone:
+        return "the RS485 port is closed";
+    case Unread::ReopenedForAnotherModule:
+        break;
+    }
+    return "the window now shows another module";
+}
+
+class ZentaByteUnread : public DevicesPty, public ::testing::WithParamInterface<Unread> {};
+
+TEST_P(ZentaByteUnread, WritesNothingAndSaysSo)
+{
+    const Unread failure = GetParam();
+    open_zenta_m4();
+    QLineEdit* tv1 = zenta_->valve_box(0, 7);
+    retype(tv1, QStringLiteral("8"));
+    if (failure == Unread::ModuleSilent) {
+        ASSERT_TRUE(peer_.change("device 23 type=11 dip=3 zenta silent"));
+    }
+    if (failure == Unread::PortGone) {
+        ptys_.pull_out();
+        ASSERT_TRUE(wait_until([] { return !RS485_port_open(); }, kWaitMs));
+    }
+    if (failure == Unread::ReopenedForAnotherModule) {
+        ASSERT_TRUE(peer_.change("device 23 type=11 dip=3 zenta late=150"));
+    }
+    leave_field(tv1);
+    if (failure == Unread::ReopenedForAnotherModule) {
+        // Shown for another module before the answer came back.
+        schede_RS485[24].tipo_scheda = 11;
+        MB_Zenta_slave_id = 24;
+        zenta_->tick();
+    }
+    const QString said = QStringLiteral("Register 9 not written: ") + QLatin1String(unread_reason(failure));
+    EXPECT_TRUE(wait_until([&] { return status.panels.value(8) == said; }, kWaitMs))
+        << "panel 8: " << status.panels.value(8).toStdString();
+    if (failure != Unread::PortGone) {
+        ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+        zenta_->tick(); // whatever came back meanwhile is taken
+        ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+        for (const QByteArray& line : peer_.lines_until_change("hr 23 0 5"))
+            EXPECT_FALSE(line.contains("fc=6 ")) << line.toStdString();
+    }
+    for (const query_RS485& q : ring_requests())
+        EXPECT_FALSE(q.fc == 6) << "a write waits in the ring for register " << q.indirizzo;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZentaByteUnread,
+                         ::testing::Values(Unread::ModuleSilent, Unread::PortGone, Unread::ReopenedForAnotherModule),
+                         [](const ::testing::TestParamInfo<Unread>& c) {
+                             switch (c.param) {
+                             case Unread::ModuleSilent:
+                                 return std::string("ModuleSilent");
+                             case Unread::PortGone:
+                                 return std::string("PortGone");
+                             case Unread::ReopenedForAnotherModule:
+                                 break;
+                             }
+                             return std::string("ReopenedForAnotherModule");
+                         });
 
 TEST_F(DevicesPty, ShortAnswersShowNothing)
 {
