@@ -219,7 +219,9 @@ bool AttesaRigaExport::attendi()
     dati_ricevuti_ = false;
     abbandonata_ = false;
     in_attesa_ = true;
-    wait_until([this] { return !in_attesa_ || dati_ricevuti_; }, kAttesaMaxMs);
+    // A link that closes meanwhile (Disconnect, the controller gone) ends the
+    // wait at once: nothing it awaits can come any more.
+    wait_until([this] { return !in_attesa_ || dati_ricevuti_ || !(connesso_TCP || connesso_RS485); }, kAttesaMaxMs);
     in_attesa_ = false;
     return dati_ricevuti_ && !abbandonata_;
 }

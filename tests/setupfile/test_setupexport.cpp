@@ -348,4 +348,18 @@ TEST_F(SetupExportRun, GivingUpOnCloseWritesNothingAndLeavesAnEarlierFileWithout
     EXPECT_EQ(view.busy, (QList<bool>{true, false}));
 }
 
+TEST_F(SetupExportRun, ALinkClosedDuringTheWaitEndsItAtOnceWithoutAFile)
+{
+    connect_m3_153_pid();
+    // No tick comes: only the closed link can end the wait before its
+    // safety deadline.
+    bool deadline_near = false;
+    QTimer::singleShot(1, [] { connesso_TCP = false; });
+    QTimer::singleShot(AttesaRigaExport::kAttesaMaxMs / 2, [&] { deadline_near = true; });
+    exporter.esegui(scelta);
+    EXPECT_FALSE(deadline_near) << "the wait went on after the link had closed";
+    EXPECT_FALSE(exporter.in_attesa());
+    EXPECT_TRUE(files().isEmpty());
+}
+
 } // namespace
