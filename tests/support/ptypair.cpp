@@ -2,6 +2,7 @@
 
 #include "core/wait.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QStandardPaths>
@@ -38,4 +39,8 @@ void PtyPair::pull_out()
         return;
     socat_.kill();
     socat_.waitForFinished(kStartMs);
+    // The device nodes go with the adapter. Killed, socat leaves its links
+    // behind, and the pty number they name may already serve another pair.
+    QFile::remove(master_end());
+    QFile::remove(device_end());
 }

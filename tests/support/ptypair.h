@@ -17,8 +17,8 @@ public:
     QString filePath(const QString& name) const { return dir_.filePath(name); }
     QString master_end() const { return dir_.filePath(QStringLiteral("ttyS0")); }
     QString device_end() const { return dir_.filePath(QStringLiteral("device")); }
-    // Kills socat, as a cable pulled out: both ptys go with it. Returns once
-    // it has ended.
+    // Kills socat, as a cable pulled out: both ptys and their links go with
+    // it. Returns once it has ended.
     void pull_out();
 
 private:
