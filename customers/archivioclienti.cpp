@@ -229,6 +229,8 @@ LetturaCliente leggi_cliente(RigaCliente riga_cliente)
     const QSqlRecord& riga = r.rows.first();
     for (const CampoCliente& campo : campi_cliente()) {
         const QVariant valore = riga.value(QLatin1String(campo.colonna));
+        if (valore.isNull())
+            lettura.colonne_null.append(QLatin1String(campo.colonna));
         lettura.scheda.*campo.valore =
             campo.tipo == TipoCampo::Data ? data_mostrata(valore) : nz_testo(valore);
     }

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -55,6 +56,7 @@ enum class EsitoLettura { Trovato, Assente, Errore };
 struct LetturaCliente {
     EsitoLettura esito = EsitoLettura::Errore;
     SchedaCliente scheda;
+    QStringList colonne_null; // the columns of the editor's fields that hold Null
     QString errore;
 };
 

@@ -134,7 +134,7 @@ Clienti::Clienti(QWidget* parent) : QWidget(parent)
     connect(editor_->BT_annulla(), &QPushButton::clicked, this, [this] { torna_alla_lista(); });
     connect(editor_->Screen_dati(), &QPushButton::clicked, this, [this] { editor_->scambia_dati(); });
     connect(editor_->BT_update_Mysql(), &QPushButton::clicked, this,
-            [this] { Aggiorna_dati_clienti(*replica_, editor_->scheda(), modo_cliente_ == 2); });
+            [this] { aggiorna_server(); });
 
     // Opening the window.
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
@@ -441,6 +441,7 @@ bool Clienti::prepara_cliente(int modo)
         editor_->mostra(lettura.scheda);
         // What the editor shows now, read back as the save will read it.
         scheda_letta_ = editor_->scheda();
+        colonne_null_ = lettura.colonne_null;
         return true;
     }
     if (modo == 2) {
@@ -527,6 +528,15 @@ void Clienti::conferma()
         torna_alla_lista();
 }
 
+void Clienti::aggiorna_server()
+{
+    const bool nuovo = modo_cliente_ == 2;
+    std::optional<ClienteAperto> aperto;
+    if (modo_cliente_ == 1)
+        aperto = ClienteAperto{scheda_letta_, colonne_null_};
+    Aggiorna_dati_clienti(*replica_, editor_->scheda(), nuovo, aperto);
+}
+
 void Clienti::cancella_cliente()
 {
     const QString codice = codice_corrente();
@@ -547,9 +557,19 @@ void Clienti::connetti()
         return;
     }
     const QString codice = codice_corrente();
+    const std::optional<RigaCliente> riga = riga_corrente();
+    if (codice.isEmpty())
+        return;
+    // A customer deleted since the list was drawn (by another instance) is
+    // told as the list's row it is; the list then shows what is left.
+    if (riga && LocalDb::count(QStringLiteral("SELECT rowid FROM customer WHERE rowid = ?"), {*riga}) == 0) {
+        notifier().message(QStringLiteral("Codice cliente: %1 non trovato: il cliente è stato cancellato").arg(codice));
+        aggiorna_griglia();
+        return;
+    }
     // The row picked is the customer: an older file may give two one code.
-    if (!codice.isEmpty() && clienti_hooks.autoconnect_on_load)
-        clienti_hooks.autoconnect_on_load(codice, riga_corrente());
+    if (clienti_hooks.autoconnect_on_load)
+        clienti_hooks.autoconnect_on_load(codice, riga);
 }
 
 void Clienti::apri_report()

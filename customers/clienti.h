@@ -81,6 +81,7 @@ private:
     void aggiungi_cliente();
     void conferma();
     void cancella_cliente();
+    void aggiorna_server();
     void connetti();
     void apri_report();
     void fine_report();
@@ -105,6 +106,7 @@ private:
     int modo_cliente_ = 0;
     RigaCliente riga_cliente_ = 0; // the row the editor shows in mode 1
     SchedaCliente scheda_letta_;   // that row's fields as the editor showed them when opened
+    QStringList colonne_null_;     // and the columns it held as Null then
     bool chiudi_dopo_report_ = false;
     bool applico_larghezze_ = false;
 };

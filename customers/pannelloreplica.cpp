@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 
 namespace {
@@ -18,7 +19,8 @@ constexpr int kTopReport = 1000;
 
 } // namespace
 
-PannelloReplica::PannelloReplica(QGroupBox* frame, std::function<void()> esci) : esci_(std::move(esci))
+PannelloReplica::PannelloReplica(QGroupBox* frame, std::function<void()> esci)
+    : esci_(std::move(esci)), frame_(frame)
 {
     TXT_replicacount_ = posto(new QLineEdit(QStringLiteral("Record Data"), frame), "TXT_replicacount", 240, kRiga, 3000);
     TXT_replicacount_->setAlignment(Qt::AlignCenter);
@@ -68,11 +70,30 @@ void PannelloReplica::mostra(const QString& testo)
 
 void PannelloReplica::accoda(const QString& testo)
 {
-    MSQ_MY_replica_->setPlainText(MSQ_MY_replica_->toPlainText() + testo_box(testo));
+    accoda_box(MSQ_MY_replica_, testo);
+    // The run holds the window's thread: the report is painted as it goes,
+    // scrolled to its last line, a few times a second.
+    constexpr qint64 kIntervalloPittura = 100;
+    if (pittura_.isValid() && pittura_.elapsed() < kIntervalloPittura)
+        return;
+    mostra_fine();
+    pittura_.start();
+}
+
+void PannelloReplica::mostra_fine()
+{
+    QScrollBar* barra = MSQ_MY_replica_->verticalScrollBar();
+    barra->setValue(barra->maximum());
+    if (frame_->isVisible())
+        frame_->repaint();
 }
 
 void PannelloReplica::imposta_stato(StatoReport s)
 {
     stato_ = s;
     dipingi_stato(TXT_replicacount_, s);
+    if (s == StatoReport::Ended) {
+        mostra_fine();
+        pittura_.invalidate();
+    }
 }

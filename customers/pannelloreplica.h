@@ -5,6 +5,8 @@
 
 #include "customers/replica.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 class QCheckBox;
@@ -28,7 +30,12 @@ public:
     StatoReport stato() const { return stato_; }
 
 private:
+    // The report scrolled to its last line and the window painted now.
+    void mostra_fine();
+
     std::function<void()> esci_;
+    QGroupBox* frame_;
+    QElapsedTimer pittura_; // since the report was last painted during a run
     StatoReport stato_ = StatoReport::Idle;
     QLineEdit* TXT_replicacount_ = nullptr;
     QPushButton* BT_replica_ = nullptr;

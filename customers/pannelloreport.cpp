@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 
 QString serial_MySql;
@@ -44,6 +45,13 @@ QString testo_data(const QDate& d)
 QString testo_box(QString testo)
 {
     return testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+void accoda_box(QTextEdit* box, const QString& testo)
+{
+    QTextCursor fine(box->document());
+    fine.movePosition(QTextCursor::End);
+    fine.insertText(testo_box(testo));
 }
 
 void dipingi_stato(QLineEdit* box, StatoReport s)
@@ -172,7 +180,7 @@ void PannelloReport::mostra(const QString& testo)
 
 void PannelloReport::accoda(const QString& testo)
 {
-    MSQ_MY_Sql_->setPlainText(MSQ_MY_Sql_->toPlainText() + testo_box(testo));
+    accoda_box(MSQ_MY_Sql_, testo);
 }
 
 void PannelloReport::conteggio(const QString& testo)

@@ -25,6 +25,8 @@ extern QString serial_MySql;
 
 // A report's CR LF line ends as a text box's own.
 QString testo_box(QString testo);
+// Appends text to a report box at its end, without rebuilding what it holds.
+void accoda_box(QTextEdit* box, const QString& testo);
 // The state's colour painted on a state box.
 void dipingi_stato(QLineEdit* box, StatoReport s);
 

@@ -9,6 +9,8 @@
 #include "customers/archivioclienti.h"
 
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -100,6 +102,20 @@ bool rifiuto_del_server(const ErroreServer& e)
     return e.numero > 0 && e.numero < kPrimoErroreClient;
 }
 
+// A serial as the local table compares it in the read pass's lookup: letters
+// A to Z in either case alike, every other character as it is.
+QString chiave_locale(const QString& serial)
+{
+    QString k = serial;
+    for (QChar& c : k)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return k;
+}
+
+// The column the write pass reads the row identity of each local customer into.
+const QString kRigaLocale = QStringLiteral("riga_replica");
+
 class Replica {
 public:
     explicit Replica(VistaReplica& vista) : vista_(vista) {}
@@ -107,20 +123,34 @@ public:
 
 private:
     void riga(const QString& testo) { vista_.accoda(testo + kCrLf); }
+    // A customer a pass leaves out (named, and why), for the list that ends the run.
+    void lasciato(const QString& linea) { lasciati_.append(linea); }
     void non_replicato(const QSqlRecord& r, const QString& motivo);
     bool fallisce(const ErroreServer& e);
     bool leggi_server(QList<QSqlRecord>& righe);
     bool scrivi_server();
+    enum class Invio { Inviato, Rifiutato, Fallito };
+    Invio invia_cliente(const QSqlRecord& l, const QString& serial);
     bool leggi_locale();
-    bool aggiorna_locale(const QSqlRecord& s, const QString& serial_locale);
+    bool leggi_clienti_server(const QList<QSqlRecord>& server);
+    bool indicizza_locale();
+    bool aggiorna_locale(const QSqlRecord& s, const QList<qint64>& righe);
     bool inserisci_locale(const QSqlRecord& s);
     bool rinumera();
+    void elenca_lasciati();
 
     VistaReplica& vista_;
     ConnessioneServer conn_;
     int passo_ = 0;
     QString sql_ = kFileCfg;
     QString cliente_; // the customer of the statement under way, named in its error
+    // The local customers the write pass could not send, by row identity:
+    // the read pass of the same run leaves them as they are.
+    QHash<qint64, QSqlRecord> non_inviati_;
+    // The local rows by serial as the read pass's lookup compares it.
+    QHash<QString, QList<qint64>> locali_;
+    qint64 prossimo_codice_ = 1; // the code the read pass gives the next customer it adds
+    QStringList lasciati_;       // the customers skipped or refused, in the order met
 };
 
 // The customer a refused statement was about: its serial and its name.
@@ -132,16 +162,22 @@ QString nome_cliente(const QSqlRecord& r)
            QLatin1Char(')');
 }
 
+// A customer named with its code, serial and name.
+QString cliente_con_codice(const QSqlRecord& r)
+{
+    const QVariant codice = r.value(QStringLiteral("codice"));
+    return (codice.isNull() ? QStringLiteral("Null") : nz_testo(codice)) + QLatin1Char(' ') + nome_cliente(r);
+}
+
 // A customer a pass cannot copy, a local one the server refuses or a server
 // one the local table cannot take: named with its code, serial and name and
 // why, in the report and the log; the pass goes on with the next one.
 void Replica::non_replicato(const QSqlRecord& r, const QString& motivo)
 {
-    const QVariant codice = r.value(QStringLiteral("codice"));
-    const QString linea = QStringLiteral("NON REPLICATO: ") +
-                          (codice.isNull() ? QStringLiteral("Null") : nz_testo(codice)) + QLatin1Char(' ') +
-                          nome_cliente(r) + QStringLiteral(": ") + motivo;
+    const QString cliente = cliente_con_codice(r) + QStringLiteral(": ") + motivo;
+    const QString linea = QStringLiteral("NON REPLICATO: ") + cliente;
     riga(linea);
+    lasciato(cliente);
     write_log_program(linea);
 }
 
@@ -173,7 +209,20 @@ void Replica::esegui(bool write, bool read)
         (void)((!write || scrivi_server()) && (!read || leggi_locale()) && rinumera());
     }
     conn_.chiudi();
+    elenca_lasciati();
     vista_.imposta_stato(StatoReport::Ended);
+}
+
+// The few customers left out, together at the end, where the user looks
+// when the run is over.
+void Replica::elenca_lasciati()
+{
+    if (lasciati_.isEmpty())
+        return;
+    riga(QString());
+    riga(QStringLiteral("Clienti saltati o rifiutati: ") + QString::number(lasciati_.size()));
+    for (const QString& l : std::as_const(lasciati_))
+        riga(l);
 }
 
 // Every row of the server table, read before anything is written: every
@@ -197,28 +246,32 @@ bool Replica::scrivi_server()
 {
     riga(QStringLiteral("Update server from local DB....."));
     passo_ = 5;
-    const LocalDb::Result locali = LocalDb::query(QStringLiteral("SELECT * FROM customer ORDER BY rowid"));
+    const LocalDb::Result locali =
+        LocalDb::query(QStringLiteral("SELECT *, rowid AS ") + kRigaLocale + QStringLiteral(" FROM customer ORDER BY rowid"));
     if (!locali)
         return fallisce(errore_locale(locali));
     passo_ = 6;
     if (!locali.rows.isEmpty()) {
         passo_ = 10;
-        QList<QSqlRecord> server;
-        if (!leggi_server(server))
+        QList<QSqlRecord> righe_server;
+        if (!leggi_server(righe_server))
             return false;
+        // The serials the server held when the pass began, compared exactly.
+        QSet<QString> server;
+        for (const QSqlRecord& s : std::as_const(righe_server))
+            server.insert(nz_testo(s.value(QStringLiteral("Qvserial"))));
         passo_ = 11;
         for (const QSqlRecord& l : locali.rows) {
             const QStringList nulle = colonne_null(l, "Nota");
             const QString nulle_testo = kNull.testo + QStringLiteral(": ") + nulle.join(QStringLiteral(", "));
+            const qint64 riga_locale = l.value(kRigaLocale).toLongLong();
             if (l.isNull(QStringLiteral("Qvserial"))) {
                 non_replicato(l, nulle_testo);
+                non_inviati_.insert(riga_locale, l);
                 continue;
             }
             const QString serial = l.value(QStringLiteral("Qvserial")).toString();
-            const bool presente = std::any_of(server.cbegin(), server.cend(), [&](const QSqlRecord& s) {
-                return nz_testo(s.value(QStringLiteral("Qvserial"))) == serial;
-            });
-            if (presente) {
+            if (server.contains(serial)) {
                 passo_ = 12;
                 riga(QStringLiteral("NON REPLICATO: ") + serial + QStringLiteral(" Codice già presente"));
                 continue;
@@ -226,44 +279,74 @@ bool Replica::scrivi_server()
             passo_ = 13;
             if (!seriale_presente(serial)) {
                 riga(kSaltato);
+                lasciato(cliente_con_codice(l) + QStringLiteral(": ") + kSaltato);
                 continue;
             }
             if (!nulle.isEmpty()) {
                 non_replicato(l, nulle_testo);
+                non_inviati_.insert(riga_locale, l);
                 continue;
             }
-            QVariantList valori;
-            for (const QString& colonna : customer_columns()) {
-                const QVariant v = l.value(colonna);
-                if (colonna == QLatin1String("codice"))
-                    valori.append(v);
-                else if (colonna == QLatin1String("DATA_Creazione") || colonna == QLatin1String("DATA_Collaudo"))
-                    valori.append(data_sql(v, false, data_mai_utc()));
-                else if (colonna == QLatin1String("DATA_Replica_WR"))
-                    valori.append(ora_utc());
-                else if (colonna.startsWith(QLatin1String("DATA_")))
-                    valori.append(kMai);
-                else
-                    valori.append(testo(v));
-            }
-            sql_ = QStringLiteral("INSERT INTO customer  VALUES (") + segnaposti(valori.size()) + QStringLiteral(")");
-            QSqlQuery q;
-            cliente_ = nome_cliente(l);
-            if (const std::optional<ErroreServer> e = conn_.esegui(q, sql_, valori)) {
-                // A row the server refuses is named and left; a connection
-                // that fails ends the run.
-                if (!rifiuto_del_server(*e))
-                    return fallisce(*e);
-                cliente_.clear();
-                non_replicato(l, e->testo + QStringLiteral(" numero:") + QString::number(e->numero));
-                continue;
-            }
-            cliente_.clear();
-            riga(QStringLiteral("Insert server ") + serial);
+            const Invio invio = invia_cliente(l, serial);
+            if (invio == Invio::Fallito)
+                return false;
+            if (invio == Invio::Rifiutato)
+                non_inviati_.insert(riga_locale, l);
         }
     }
     riga(QStringLiteral("Update server from local DONE!"));
     riga(QString());
+    return true;
+}
+
+// One local customer added to the server. A row the server refuses is named
+// and left (the pass goes on); a connection that fails ends the run.
+Replica::Invio Replica::invia_cliente(const QSqlRecord& l, const QString& serial)
+{
+    QVariantList valori;
+    for (const QString& colonna : customer_columns()) {
+        const QVariant v = l.value(colonna);
+        if (colonna == QLatin1String("codice"))
+            valori.append(v);
+        else if (colonna == QLatin1String("DATA_Creazione") || colonna == QLatin1String("DATA_Collaudo"))
+            valori.append(data_sql(v, false, data_mai_utc()));
+        else if (colonna == QLatin1String("DATA_Replica_WR"))
+            valori.append(ora_utc());
+        else if (colonna.startsWith(QLatin1String("DATA_")))
+            valori.append(kMai);
+        else
+            valori.append(testo(v));
+    }
+    sql_ = QStringLiteral("INSERT INTO customer  VALUES (") + segnaposti(valori.size()) + QStringLiteral(")");
+    QSqlQuery q;
+    cliente_ = nome_cliente(l);
+    if (const std::optional<ErroreServer> e = conn_.esegui(q, sql_, valori)) {
+        if (!rifiuto_del_server(*e)) {
+            fallisce(*e);
+            return Invio::Fallito;
+        }
+        cliente_.clear();
+        non_replicato(l, e->testo + QStringLiteral(" numero:") + QString::number(e->numero));
+        return Invio::Rifiutato;
+    }
+    cliente_.clear();
+    riga(QStringLiteral("Insert server ") + serial);
+    return Invio::Inviato;
+}
+
+// The local rows by serial, read once for the whole pass.
+bool Replica::indicizza_locale()
+{
+    const LocalDb::Result r = LocalDb::query(QStringLiteral("SELECT rowid, Qvserial, codice FROM customer"));
+    if (!r)
+        return fallisce(errore_locale(r));
+    qint64 massimo = 0;
+    for (const QSqlRecord& l : r.rows) {
+        massimo = std::max(massimo, l.value(2).toLongLong());
+        if (!l.isNull(1))
+            locali_[chiave_locale(l.value(1).toString())].append(l.value(0).toLongLong());
+    }
+    prossimo_codice_ = massimo + 1;
     return true;
 }
 
@@ -275,11 +358,31 @@ bool Replica::leggi_locale()
     if (!leggi_server(server))
         return false;
     passo_ = 21;
+    // The pass holds the local table from its lookup to its last statement:
+    // another instance adding a customer meanwhile waits for it, so no code
+    // is given twice. What was written before a failure stays written.
+    if (const LocalDb::Result inizio = LocalDb::exec(QStringLiteral("BEGIN IMMEDIATE")); !inizio)
+        return fallisce(errore_locale(inizio));
+    const bool letti = indicizza_locale() && leggi_clienti_server(server);
+    if (const LocalDb::Result fine = LocalDb::exec(QStringLiteral("COMMIT")); !fine) {
+        LocalDb::exec(QStringLiteral("ROLLBACK"));
+        return letti ? fallisce(errore_locale(fine)) : false;
+    }
+    if (!letti)
+        return false;
+    riga(QStringLiteral("Update local DB from server DONE!"));
+    riga(QString());
+    return true;
+}
+
+bool Replica::leggi_clienti_server(const QList<QSqlRecord>& server)
+{
     for (const QSqlRecord& s : server) {
         const QString serial = nz_testo(s.value(QStringLiteral("Qvserial")));
         // A short serial would match every customer without one.
         if (!seriale_presente(serial)) {
             riga(kSaltato);
+            lasciato(cliente_con_codice(s) + QStringLiteral(": ") + kSaltato);
             continue;
         }
         // A row the local table cannot take is named and left on the server.
@@ -297,22 +400,32 @@ bool Replica::leggi_locale()
         // stays on the server; the customer is named and the pass goes on.
         if (const QString eccesso = oltre_colonne_locali(s); !eccesso.isEmpty()) {
             riga(QStringLiteral("NON REPLICATO: ") + serial + QLatin1Char(' ') + eccesso);
+            lasciato(cliente_con_codice(s) + QStringLiteral(": ") + eccesso);
             continue;
         }
         passo_ = 22;
         // The local lookup ignores case, as the local table always has.
-        const LocalDb::Result trovati = LocalDb::query(
-            QStringLiteral("SELECT Qvserial FROM customer WHERE Qvserial = ? COLLATE NOCASE"), {serial});
-        if (!trovati)
-            return fallisce(errore_locale(trovati));
+        QList<qint64> trovati = locali_.value(chiave_locale(serial));
         passo_ = 23;
+        // A local customer the write pass could not send keeps its own data:
+        // the server's customer of a like serial is another one.
+        QList<qint64> tenuti;
+        for (const qint64 r : std::as_const(trovati))
+            if (non_inviati_.contains(r))
+                tenuti.append(r);
+        for (const qint64 r : std::as_const(tenuti)) {
+            trovati.removeAll(r);
+            non_replicato(non_inviati_.value(r),
+                          QStringLiteral("non inviato al server, non aggiornato con il cliente del server ") +
+                              cliente_con_codice(s));
+        }
         cliente_ = nome_cliente(s);
-        if (!trovati.rows.isEmpty()) {
+        if (!trovati.isEmpty()) {
             passo_ = 24;
-            if (!aggiorna_locale(s, trovati.rows.first().value(0).toString()))
+            if (!aggiorna_locale(s, trovati))
                 return false;
             riga(QStringLiteral("Update local ") + serial);
-        } else {
+        } else if (tenuti.isEmpty()) {
             passo_ = 25;
             if (!inserisci_locale(s))
                 return false;
@@ -320,8 +433,6 @@ bool Replica::leggi_locale()
         }
         cliente_.clear();
     }
-    riga(QStringLiteral("Update local DB from server DONE!"));
-    riga(QString());
     return true;
 }
 
@@ -333,7 +444,7 @@ QString data_locale(const QVariant& v)
     return db_date_text(d.isValid() ? d : data_mai_utc());
 }
 
-bool Replica::aggiorna_locale(const QSqlRecord& s, const QString& serial_locale)
+bool Replica::aggiorna_locale(const QSqlRecord& s, const QList<qint64>& righe)
 {
     QStringList assegnazioni;
     QVariantList valori;
@@ -349,30 +460,28 @@ bool Replica::aggiorna_locale(const QSqlRecord& s, const QString& serial_locale)
         else
             valori.append(testo(s.value(colonna)));
     }
-    valori.append(serial_locale);
-    const LocalDb::Result r = LocalDb::exec(QStringLiteral("UPDATE customer SET ") +
-                                                assegnazioni.join(QStringLiteral(", ")) +
-                                                QStringLiteral(" WHERE Qvserial = ? COLLATE NOCASE"),
-                                            valori);
-    return r ? true : fallisce(errore_locale(r));
+    const QString sql =
+        QStringLiteral("UPDATE customer SET ") + assegnazioni.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?");
+    for (const qint64 r : righe) {
+        QVariantList questa = valori;
+        questa.append(r);
+        if (const LocalDb::Result u = LocalDb::exec(sql, questa); !u)
+            return fallisce(errore_locale(u));
+    }
+    return true;
 }
 
 // A server customer added locally takes the next free local code, not the
 // server's: a local customer may have that one, and a run that ends before
-// the renumbering must leave every customer a code of its own.
+// the renumbering must leave every customer a code of its own. The pass
+// holds the table, so the code it counts on stays free.
 bool Replica::inserisci_locale(const QSqlRecord& s)
 {
-    // The code is computed by the insert itself, so another instance adding a
-    // customer at the same moment cannot take the same one.
     QVariantList valori;
-    QStringList espressioni;
     for (const QString& colonna : customer_columns()) {
-        espressioni.append(colonna == QLatin1String("codice")
-                               ? QStringLiteral("(SELECT COALESCE(MAX(codice), 0) + 1 FROM customer)")
-                               : QStringLiteral("?"));
         if (colonna == QLatin1String("codice"))
-            continue;
-        if (colonna == QLatin1String("DATA_Replica_RD"))
+            valori.append(prossimo_codice_);
+        else if (colonna == QLatin1String("DATA_Replica_RD"))
             valori.append(ora_utc());
         else if (colonna == QLatin1String("DATA_Creazione") || colonna == QLatin1String("DATA_Collaudo"))
             valori.append(data_locale(s.value(colonna)));
@@ -383,9 +492,16 @@ bool Replica::inserisci_locale(const QSqlRecord& s)
     }
     const LocalDb::Result r =
         LocalDb::exec(QStringLiteral("INSERT INTO customer (") + customer_columns().join(QStringLiteral(", ")) +
-                          QStringLiteral(") VALUES (") + espressioni.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                          QStringLiteral(") VALUES (") + segnaposti(valori.size()) + QStringLiteral(")"),
                       valori);
-    return r ? true : fallisce(errore_locale(r));
+    if (!r)
+        return fallisce(errore_locale(r));
+    ++prossimo_codice_;
+    // A later server row of a like serial updates this customer.
+    const LocalDb::Result id = LocalDb::query(QStringLiteral("SELECT last_insert_rowid()"));
+    if (id && !id.rows.isEmpty())
+        locali_[chiave_locale(nz_testo(s.value(QStringLiteral("Qvserial"))))].append(id.rows.first().value(0).toLongLong());
+    return true;
 }
 
 // Codes 1 to n in table order, each row by its own identity. The codes are
@@ -457,9 +573,16 @@ void replica_local_server(VistaReplica& vista, bool write, bool read)
 
 namespace {
 
+// Both ways "never" is written: 1 January 1970 00:00:00 UTC, and an empty
+// date box saved, that moment in local time.
+bool data_mai_scritta(const QString& utc)
+{
+    return utc == kMai || utc == db_date_text(LocalTimeToUTC(data_mai_utc()));
+}
+
 // Whether a field of the editor holds what a server value holds: texts as
-// they are, Null as the empty field; dates as the editor shows them, or as
-// the same instant.
+// they are, Null as the empty field; dates as the editor shows them, as the
+// same instant, or both meaning never.
 bool concorda(const CampoCliente& campo, const QString& modulo, const QVariant& server)
 {
     if (campo.tipo != TipoCampo::Data)
@@ -468,13 +591,37 @@ bool concorda(const CampoCliente& campo, const QString& modulo, const QVariant& 
         return true;
     const QDateTime data = data_server(server);
     QString errore;
-    const std::optional<QString> utc = data.isValid() ? data_campo_utc(modulo, errore) : std::nullopt;
-    return utc && *utc == db_date_text(data);
+    const std::optional<QString> utc = data_campo_utc(modulo, errore);
+    if (utc && data_mai_scritta(*utc) && (!data.isValid() || data_mai_scritta(db_date_text(data))))
+        return true;
+    return utc && data.isValid() && *utc == db_date_text(data);
+}
+
+// The server row the form must not reach: one of another customer.
+const QSqlRecord* riga_di_altro_cliente(const QList<QSqlRecord>& server, const SchedaCliente& scheda, bool nuovo,
+                                        const std::optional<ClienteAperto>& aperto)
+{
+    // A new form, or a serial changed since the row was opened: the server's
+    // customer of that serial is another one.
+    const bool altro_seriale = nuovo || (aperto && aperto->scheda.Qvserial != scheda.Qvserial);
+    for (const QSqlRecord& s : server)
+        if (altro_seriale || nz_testo(s.value(QStringLiteral("Qvserial"))) != scheda.Qvserial)
+            return &s;
+    return nullptr;
+}
+
+// A column the opened row held as Null that the form still leaves as it
+// showed it: nothing of it is the user's, so nothing of it is sent.
+bool mai_tenuto(const CampoCliente& campo, const SchedaCliente& scheda, const std::optional<ClienteAperto>& aperto)
+{
+    return aperto && aperto->colonne_null.contains(QLatin1String(campo.colonna)) &&
+           aperto->scheda.*campo.valore == scheda.*campo.valore;
 }
 
 } // namespace
 
-void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, bool nuovo)
+void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, bool nuovo,
+                           const std::optional<ClienteAperto>& aperto)
 {
     if (!leggi_replica_cfg()) {
         notifier().message(kNessunFile);
@@ -522,14 +669,14 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
                            QStringLiteral(", nothing written"));
         return;
     }
-    // A new customer never takes the place of the server's customer of its serial.
-    if (nuovo) {
-        const QSqlRecord& s = server.first();
+    // The form never takes the place of another customer on the server.
+    if (const QSqlRecord* s = riga_di_altro_cliente(server, scheda, nuovo, aperto)) {
         notifier().message(QStringLiteral("Aggiorna_dati_clienti(): serial %1 is already held on the server by "
                                           "customer %2 (%3), nothing sent")
-                               .arg(scheda.Qvserial, nz_testo(s.value(QStringLiteral("codice"))),
-                                    (nz_testo(s.value(QStringLiteral("Nome"))) + QLatin1Char(' ') +
-                                     nz_testo(s.value(QStringLiteral("Cognome"))))
+                               .arg(nz_testo(s->value(QStringLiteral("Qvserial"))),
+                                    nz_testo(s->value(QStringLiteral("codice"))),
+                                    (nz_testo(s->value(QStringLiteral("Nome"))) + QLatin1Char(' ') +
+                                     nz_testo(s->value(QStringLiteral("Cognome"))))
                                         .trimmed()));
         return;
     }
@@ -542,7 +689,7 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
         const QString colonna = QLatin1String(c.colonna);
         const QString& modulo = scheda.*c.valore;
         const bool inviato = colonna != QLatin1String("codice") && colonna != QLatin1String("Qvserial") &&
-                             server.first().indexOf(colonna) >= 0 &&
+                             server.first().indexOf(colonna) >= 0 && !mai_tenuto(c, scheda, aperto) &&
                              std::any_of(server.cbegin(), server.cend(), [&](const QSqlRecord& s) {
                                  return !concorda(c, modulo, s.value(colonna));
                              });

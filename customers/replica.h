@@ -6,14 +6,19 @@
 //
 // The replica's write pass adds to the server every local customer whose
 // serial it lacks; its read pass updates the local customers that the server
-// has and adds the others; then the local codes become 1 to n in table order,
-// all in one transaction (a failure leaves every code as it was).
+// has and adds the others, but leaves as they are the local customers the
+// write pass could not send; then the local codes become 1 to n in table
+// order, all in one transaction (a failure leaves every code as it was). The
+// customers skipped or refused are listed together at the end of the report.
 // A serial of 5 characters or fewer counts as missing. Every value is bound.
 
 #include "customers/reportserver.h"
 #include "customers/schedacliente.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 
 extern QString cfg_Mysql_IP_server;
@@ -39,10 +44,22 @@ public:
 
 void replica_local_server(VistaReplica& vista, bool write, bool read);
 
+// The local customer a form was opened from: its fields as the editor showed
+// them then, and the columns its row held as Null (never held: a column an
+// upgrade added, a date never set).
+struct ClienteAperto {
+    SchedaCliente scheda;
+    QStringList colonne_null;
+};
+
 // Sends the editor's customer, as it stands, to every server row with its
 // serial: each field in which the editor and the server's present value
 // disagree (with the time of the update); a column where they agree keeps
-// on the server whatever it holds, Null and dates included. A new customer
-// (nuovo) whose serial the server already holds sends nothing and names the
-// server's customer.
-void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, bool nuovo = false);
+// on the server whatever it holds, Null and dates included, and so does a
+// column the opened row held as Null and the form still leaves empty. A form
+// that would reach another customer's row sends nothing and names that
+// customer: a new customer (nuovo) whose serial the server already holds, a
+// form whose serial was changed from the opened one to one the server holds,
+// and a serial the server holds in another letter case.
+void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, bool nuovo = false,
+                           const std::optional<ClienteAperto>& aperto = std::nullopt);

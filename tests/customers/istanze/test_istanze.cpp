@@ -146,7 +146,7 @@ TEST_F(DueIstanze, RowDeletedAndReplacedMeanwhileIsNotTakenForTheNewCustomer)
         const char* modo;
         bool detto; // the instance shows a message
     };
-    const Caso casi[] = {{"--modifica", true}, {"--cancella", true}, {"--connetti", false}, {"--report", true}};
+    const Caso casi[] = {{"--modifica", true}, {"--cancella", true}, {"--connetti", true}, {"--report", true}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.modo);
         Istanza a;

@@ -7,6 +7,7 @@
 #include "../finestraclienti.h"
 #include "customers/clientihooks.h"
 #include "customers/editorcliente.h"
+#include "customers/pannelloreplica.h"
 #include "mariadbpeer.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,11 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -540,6 +546,143 @@ TEST_F(UpdateServer, RefusedStatementLogsPlaceholdersNotValues)
     EXPECT_TRUE(notes.messages[0].startsWith("Aggiorna_dati_clienti() ERROR passo 5 SQL(update customer SET Nome = ?, "))
         << notes.messages[0].toStdString();
     expect_no_secret_in_log();
+}
+
+// The replica run from its panel in the customer window, as the user runs it.
+class ReplicaFinestra : public ReplicaServer {
+protected:
+    void SetUp() override
+    {
+        ReplicaServer::SetUp();
+        saved_hooks_ = clienti_hooks;
+        clienti_hooks = ClientiHooks{};
+        clienti_hooks.modo_R = [] { return true; };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        clienti_hooks = saved_hooks_;
+        ReplicaServer::TearDown();
+    }
+    void apri()
+    {
+        window = std::make_unique<Clienti>();
+        window->show();
+        // On screen before the user clicks, as the user sees it.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->findChild<QPushButton*>("Replica_Mysql")->click();
+        ASSERT_FALSE(window->Frame_cli(3)->isHidden());
+    }
+    QTextEdit* report() const { return window->findChild<QTextEdit*>("MSQ_MY_replica"); }
+    QStringList righe_report() const { return report()->toPlainText().split('\n'); }
+    // The lines after the heading of the customers left out, which ends the report.
+    QStringList lasciati() const
+    {
+        const QStringList r = righe_report();
+        const qsizetype inizio = r.indexOf(QRegularExpression("^Clienti saltati o rifiutati: \\d+$"));
+        QStringList fine = inizio < 0 ? QStringList{} : r.mid(inizio);
+        fine.removeAll(QString());
+        return fine;
+    }
+    // Every column but the code (renumbered) and the time of the last read, by row.
+    static QStringList locali_senza_codice()
+    {
+        QStringList colonne = customer_columns();
+        colonne.removeAll("codice");
+        colonne.removeAll("DATA_Replica_RD");
+        return righe_locali("rowid, " + colonne.join(", "));
+    }
+
+    std::unique_ptr<Clienti> window;
+
+private:
+    ClientiHooks saved_hooks_;
+};
+
+// A local customer whose serial the server holds in another letter case for
+// another customer: the server refuses it (its unique key ignores case), and
+// the read pass of the same run leaves it as it is rather than putting the
+// server's customer in its place. It is named among the customers left out,
+// which end the report; the other customers go both ways.
+TEST_F(ReplicaFinestra, LocalCustomerTheServerRefusedKeepsItsOwnData)
+{
+    crea_tabella(", UNIQUE KEY (Qvserial)");
+    server_row(2, "001A2B3C4D02", "Cliente2");
+    server_row(9, "001A2B3C4D09", "SrvNove");
+    local_row(3, "001A2B3C4D03", "Cliente3");
+    local_row(4, "001a2b3c4d02", "Cliente4");
+    local_row(5, "001A2B3C4D09", "Cliente5");
+    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Cognome = 'dk', Nota = 'propria' WHERE codice IN (4, 5)"));
+    const QStringList prima = locali_senza_codice();
+    apri();
+    window->findChild<QPushButton*>("BT_replica")->click();
+    const std::string testo = report()->toPlainText().toStdString();
+
+    const QStringList dopo = locali_senza_codice();
+    ASSERT_EQ(dopo.size(), 3) << testo;
+    EXPECT_EQ(dopo[1], prima[1]) << testo;
+    // The customer the server has takes the server's values: the server wins.
+    EXPECT_TRUE(dopo[2].contains("|SrvNove|")) << dopo[2].toStdString();
+    EXPECT_EQ(server_list(), QStringList({"2|001A2B3C4D02|Cliente2", "3|001A2B3C4D03|Cliente3", "9|001A2B3C4D09|SrvNove"}));
+    const QStringList fine = lasciati();
+    ASSERT_FALSE(fine.isEmpty()) << testo;
+    EXPECT_EQ(fine.filter("Cliente4").size(), fine.size() - 1) << testo;
+    EXPECT_TRUE(fine.filter("Cliente4").filter("001a2b3c4d02").size() >= 1) << testo;
+    EXPECT_TRUE(righe_report().contains("Generate local INDEX DB.....")) << testo;
+}
+
+// Paints of the report box while a run goes: the number of lines the report
+// held at each, and whether it was scrolled to its end.
+class PitturaReport final : public QObject {
+public:
+    PitturaReport(QTextEdit* box, const PannelloReplica& pannello) : box_(box), pannello_(pannello)
+    {
+        box->viewport()->installEventFilter(this);
+    }
+    QList<int> righe;
+    bool sempre_in_fondo = true;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && pannello_.stato() == StatoReport::Running) {
+            righe.append(box_->document()->blockCount());
+            sempre_in_fondo = sempre_in_fondo && box_->verticalScrollBar()->value() == box_->verticalScrollBar()->maximum();
+        }
+        return false;
+    }
+
+private:
+    QTextEdit* box_;
+    const PannelloReplica& pannello_;
+};
+
+// A run of 4,000 customers both ways: the panel is painted while it goes,
+// each time showing the report's last lines, and the report ends with the
+// customers left out listed together.
+TEST_F(ReplicaFinestra, LongRunIsPaintedAsItGoesAndEndsWithTheCustomersLeftOut)
+{
+    constexpr int kClienti = 4000;
+    ASSERT_TRUE(LocalDb::exec("BEGIN"));
+    for (int i = 1; i <= kClienti; ++i) {
+        // Two customers without a serial among them.
+        const QString serial = i == 1000 || i == 3000 ? QString("S%1").arg(i) : QString("00AA%1").arg(i, 8, 10, QChar('0'));
+        local_row(i, serial, QString("Cliente%1").arg(i));
+    }
+    ASSERT_TRUE(LocalDb::exec("COMMIT"));
+    apri();
+    PitturaReport pitture(report(), *window->replica());
+    window->findChild<QPushButton*>("BT_replica")->click();
+    EXPECT_EQ(window->replica()->stato(), StatoReport::Ended);
+    QList<int> diverse = pitture.righe;
+    diverse.erase(std::unique(diverse.begin(), diverse.end()), diverse.end());
+    EXPECT_GE(diverse.size(), 3) << "lines at each paint during the run: " << pitture.righe.size();
+    EXPECT_TRUE(pitture.sempre_in_fondo);
+    EXPECT_TRUE(righe_report().contains("Generate local INDEX DB....."));
+    EXPECT_EQ(lasciati().mid(0, 3), QStringList({"Clienti saltati o rifiutati: 2",
+                                                 "1000 Qvserial S1000 (Cliente1000): Qvserial void: Skipped!",
+                                                 "3000 Qvserial S3000 (Cliente3000): Qvserial void: Skipped!"}));
+    EXPECT_EQ(LocalDb::count("SELECT * FROM customer"), kClienti);
 }
 
 } // namespace

@@ -19,11 +19,14 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextEdit>
 #include <QTimeZone>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,18 @@ std::map<QString, QVariant> riga_base()
             r[c] = QString(c + "_v");
     }
     return r;
+}
+
+// The base row with these columns changed, in the table's column order.
+QVariantList valori_riga(const std::map<QString, QVariant>& cambiate)
+{
+    std::map<QString, QVariant> valori = riga_base();
+    for (const auto& [c, v] : cambiate)
+        valori[c] = v;
+    QVariantList lista;
+    for (const QString& c : customer_columns())
+        lista.append(valori.at(c));
+    return lista;
 }
 
 class VistaProva final : public VistaReplica {
@@ -137,20 +152,16 @@ protected:
     // The same row in both tables, and another server row of another serial.
     void metti_riga(const RigaProva& riga)
     {
-        std::map<QString, QVariant> valori = riga_base();
-        for (const auto& [c, v] : riga.valori)
-            valori[c] = v;
-        QVariantList lista;
-        for (const QString& c : customer_columns())
-            lista.append(valori.at(c));
         QStringList q;
-        q.fill("?", lista.size());
-        const QString colonne = customer_columns().join(',');
-        ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (" + colonne + ") VALUES (" + q.join(',') + ")", lista));
-        server_exec("INSERT INTO " + db + ".customer (" + colonne + ") VALUES (" + q.join(',') + ")", lista);
-        lista[0] = 2;
-        lista[customer_columns().indexOf("Qvserial")] = "001A2B3C4D02";
-        server_exec("INSERT INTO " + db + ".customer (" + colonne + ") VALUES (" + q.join(',') + ")", lista);
+        q.fill("?", customer_columns().size());
+        ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (" + customer_columns().join(',') + ") VALUES (" +
+                                      q.join(',') + ")",
+                                  valori_riga(riga.valori)));
+        riga_server(riga.valori);
+        std::map<QString, QVariant> altra = riga.valori;
+        altra["codice"] = 2;
+        altra["Qvserial"] = "001A2B3C4D02";
+        riga_server(altra);
     }
     // Each server row as its columns' bytes, Null told apart; in serial order.
     QStringList server_hex(const QStringList& colonne)
@@ -175,6 +186,60 @@ protected:
         while (q.next())
             out.append(q.value(0).toString());
         return out;
+    }
+
+    // One row on the server, every column of it; the columns not named keep
+    // the base row's values.
+    void riga_server(const std::map<QString, QVariant>& cambiate)
+    {
+        QStringList q;
+        q.fill("?", customer_columns().size());
+        server_exec("INSERT INTO " + db + ".customer (" + customer_columns().join(',') + ") VALUES (" + q.join(',') +
+                        ")",
+                    valori_riga(cambiate));
+    }
+    // The local database replaced by a file as an older program left it: the
+    // table customer of its first 18 columns, holding these customers (the
+    // base row's values, code, serial and name given), then upgraded in place
+    // as the program does at start-up, so the later columns hold Null.
+    void file_vecchio(const std::vector<std::map<QString, QVariant>>& clienti)
+    {
+        chiudi_db();
+        ASSERT_TRUE(QFile::remove(localdb_path()));
+        const QStringList colonne = customer_columns().mid(0, 18);
+        {
+            QSqlDatabase vecchio = QSqlDatabase::addDatabase("QSQLITE", "vecchio");
+            vecchio.setDatabaseName(localdb_path());
+            ASSERT_TRUE(vecchio.open());
+            QSqlQuery q(vecchio);
+            ASSERT_TRUE(q.exec("CREATE TABLE customer(codice INTEGER NOT NULL, " +
+                               colonne.mid(1).join(" VARCHAR(200), ") + " VARCHAR(200))"));
+            for (const std::map<QString, QVariant>& cliente : clienti) {
+                QStringList segni;
+                segni.fill("?", colonne.size());
+                ASSERT_TRUE(q.prepare("INSERT INTO customer VALUES (" + segni.join(',') + ")"));
+                for (const QVariant& v : valori_riga(cliente).mid(0, colonne.size()))
+                    q.addBindValue(v);
+                ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+            }
+            vecchio.close();
+        }
+        QSqlDatabase::removeDatabase("vecchio");
+        init_localdb();
+        ASSERT_TRUE(localdb_available());
+        ASSERT_EQ(LocalDb::count("SELECT * FROM customer WHERE FW_VER IS NULL AND DATA_Collaudo IS NULL AND "
+                                 "Boiler_CAT IS NULL"),
+                  static_cast<qint64>(clienti.size()));
+    }
+    // Types text into a box of the editor over what it holds.
+    static void scrivi(Clienti& window, const char* box, const QString& testo)
+    {
+        QLineEdit* e = window.findChild<QLineEdit*>(box);
+        ASSERT_TRUE(e) << box;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, testo);
+        ASSERT_EQ(e->text(), testo);
     }
 
     QString db;
@@ -393,6 +458,83 @@ TEST_F(AggiornaServer, TypedDateThatDoesNotExistOrIsOutOfRangeIsRefused)
             EXPECT_FALSE(window.Frame_cli(1)->isHidden());
             EXPECT_EQ(stored(1), locale_prima);
         }
+    }
+}
+
+// A customer of an older file (18 columns, upgraded in place: the versions,
+// the dates and the production data hold Null locally) whose telephone is
+// edited: "Update MySQL" sends the telephone and the time of the update; every
+// other server column keeps what the server held, byte for byte.
+TEST_F(AggiornaServer, UpgradedOlderFileSendsOnlyTheEditedField)
+{
+    for (const bool salvato : {false, true}) {
+        SCOPED_TRACE(QLocale().name().toStdString() + (salvato ? " saved" : " not saved"));
+        file_vecchio({{{"codice", 1}, {"Qvserial", kSerial}}});
+        server_exec("DELETE FROM " + db + ".customer");
+        riga_server({{"codice", 1}, {"Qvserial", kSerial}, {"DATA_Collaudo", "2026-03-05 00:00:00"}});
+        riga_server({{"codice", 2}, {"Qvserial", "001A2B3C4D02"}});
+        QStringList colonne = customer_columns();
+        colonne.removeAll("DATA_Replica_WR");
+        colonne.removeAll("Telf");
+        const QStringList prima = server_hex(colonne);
+        const QStringList telf_prima = server_testo("Telf");
+        notes.messages.clear();
+
+        Clienti window;
+        window.show();
+        double_click_row(window, 0);
+        ASSERT_FALSE(window.Frame_cli(1)->isHidden());
+        scrivi(window, "customer_tef", "0541 999");
+        if (salvato) {
+            window.editor()->BT_Conferma()->click();
+            ASSERT_TRUE(window.Frame_cli(1)->isHidden()) << notes.messages.join('|').toStdString();
+            double_click_row(window, 0);
+        }
+        window.editor()->BT_update_Mysql()->click();
+        EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
+        EXPECT_EQ(server_hex(colonne), prima);
+        EXPECT_EQ(server_testo("Telf"), (QStringList{"0541 999", telf_prima.value(1)}));
+        EXPECT_EQ(server_testo("DATA_Replica_WR").value(0), "2026-12-12 17:45:00");
+    }
+}
+
+// A form that would reach another customer's server row sends nothing and
+// names that customer: an opened customer whose serial is changed to one the
+// server holds for another, and a serial the server holds in another letter
+// case. Every server column stays as it was, the time of the update included.
+TEST_F(AggiornaServer, FormReachingAnotherCustomersRowSendsNothingAndNamesIt)
+{
+    struct Caso {
+        const char* nome;
+        const char* locale;  // the opened customer's serial
+        const char* digitato; // typed into the serial box; nullptr: left as it is
+    };
+    const Caso casi[] = {
+        {"serial changed to another customer's", "001A2B3C4D03", "001A2B3C4D04"},
+        {"serial held in another letter case", "001a2b3c4d04", nullptr},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(QLocale().name().toStdString() + " " + c.nome);
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        server_exec("DELETE FROM " + db + ".customer");
+        add_full_row(3, "2026-07-09 16:04:05");
+        ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Nome = 'Cliente3', Qvserial = ?", {c.locale}));
+        riga_server({{"codice", 3}, {"Qvserial", "001A2B3C4D03"}, {"Nome", "Cliente3"}});
+        riga_server({{"codice", 4}, {"Qvserial", "001A2B3C4D04"}, {"Nome", "Cliente4"}, {"Nota", "nota di 4"}});
+        const QStringList prima = server_hex(customer_columns());
+        notes.messages.clear();
+
+        Clienti window;
+        window.show();
+        double_click_row(window, 0);
+        ASSERT_FALSE(window.Frame_cli(1)->isHidden());
+        if (c.digitato)
+            scrivi(window, "customer_qvSERIALE", c.digitato);
+        window.editor()->BT_update_Mysql()->click();
+        ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('|').toStdString();
+        for (const char* parte : {"001A2B3C4D04", "Cliente4", "nothing sent"})
+            EXPECT_TRUE(notes.messages[0].contains(parte)) << parte << ": " << notes.messages[0].toStdString();
+        EXPECT_EQ(server_hex(customer_columns()), prima);
     }
 }
 
