@@ -25,3 +25,6 @@ fi
 if [ -x "$bench/bench_startup" ]; then
   run "$bench/bench_startup" --runs 2
 fi
+# The replica needs a MariaDB server of its own: a machine without one, or too
+# slow to start it, says what it could not measure and the script goes on.
+run "$bench/bench_replica" --sizes 50,200 || echo "== bench_replica: not measured (status $?)"
