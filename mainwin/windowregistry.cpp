@@ -125,20 +125,23 @@ void scroll_in_frame(QWidget* window)
     scrolled->show();
 }
 
-// A frame that shows its window whole never grows wider than the window
-// area, also when the window later sizes itself (the boiler to its picture):
-// the close button at the right end of its title bar stays in sight. When
-// the area becomes smaller than a frame, the frame is sized down to it and
-// the window scrolls inside it.
+// A frame follows the window area as the main window changes size; the
+// window in it keeps its own size throughout. When the area becomes smaller
+// than the frame, the frame is sized down to it (its title bar and close
+// button in sight) and the window scrolls inside it; when the area grows
+// again, a frame that shows part of its window grows with it, up to the
+// whole window.
 void hold_to_area(QMdiSubWindow* frame, const QRect& room)
 {
-    frame->setMaximumWidth(room.isEmpty() ? QWIDGETSIZE_MAX : room.width());
-    if (room.isEmpty() || frame->isHidden() || frame->isMinimized() || frame->isMaximized() ||
-        room.contains(frame->geometry()))
+    if (room.isEmpty() || frame->isHidden() || frame->isMinimized() || frame->isMaximized())
         return;
     auto* scroll = qobject_cast<QScrollArea*>(frame->widget());
     QWidget* window = scroll ? scroll->widget() : frame->widget();
-    if (window != nullptr)
+    if (window == nullptr)
+        return;
+    const bool cut = scroll != nullptr && (scroll->viewport()->width() < window->width() ||
+                                           scroll->viewport()->height() < window->height());
+    if (cut || !room.contains(frame->geometry()))
         resize_window_frame(window, window_outer_size(window));
 }
 

@@ -265,9 +265,16 @@ LayoutInputs Boiler::layout_inputs() const
     in.io_height = io.height;
     in.emergenze_height = twips_geometry(Frame_emergenze_).height;
     in.layout_pictures = 1;
-    in.picture_width = [this](PictureSet set, int i) {
-        const QWidget* pic = control(set == PictureSet::None ? layout_drawing().array : picture_set_name(set), i);
+    const auto picture = [this](PictureSet set, int i) {
+        return control(set == PictureSet::None ? layout_drawing().array : picture_set_name(set), i);
+    };
+    in.picture_width = [picture](PictureSet set, int i) {
+        const QWidget* pic = picture(set, i);
         return pic ? px_to_twips(pic->width()) : 0;
+    };
+    in.picture_height = [picture](PictureSet set, int i) {
+        const QWidget* pic = picture(set, i);
+        return pic ? px_to_twips(pic->height()) : 0;
     };
     in.schema = schema_caldaia;
     return in;

@@ -152,12 +152,17 @@ private:
     ScanResult scan(QWidget* obj, const QString& str);
     ScanResult apply_element(QWidget* obj, const QString& str, int modo);
     bool load_panel_picture(int n, const QString& name, QString* error);
+    // The load's reading of the layout file; false when no file was read.
+    // placed: the elements the file gave a place.
+    bool read_layout_file(std::vector<QWidget*>* placed);
     void load_error(const QString& error, const QString& path, const QString& section, const QString& key);
     // Every element with a string of its own back to that string.
     void restore_elements();
     void unreadable_layout(const QString& path, const QString& why, bool own);
     // The user has given the element a new string (Apply).
     void layout_edited(QWidget* element);
+    // The element's line is among those the next save writes.
+    void note_changed_element(QWidget* element);
     // The layout leaves the screen (the link drops, another controller
     // answers, the window closes, the program ends): the edit mode ends, every
     // element goes back to its string, and the edits applied since the last
@@ -171,9 +176,11 @@ private:
     std::optional<QByteArray> layout_bytes(QString* problem) const;
     // An element's Left and Top kept inside the layout picture.
     void keep_inside(QWidget* element);
-    // The picture's size in twips, and every element brought inside it (how many moved).
+    // The picture's size in twips, and the elements brought inside it (how
+    // many moved): as an edit of the user's, or only where the next save of
+    // the user's writes it.
     QSizeF layout_area() const;
-    int bring_elements_inside();
+    int bring_elements_inside(const std::vector<QWidget*>& elements, bool as_edit);
     // The editor's word on the places and sizes the last Apply refused.
     void tell_refused(const QStringList& refused);
     // The caption that follows the thermostat lamp wherever the layout puts it.

@@ -262,8 +262,8 @@ std::optional<QString> placement_refusal(const ElementProps& p, ElementProp prop
 ElementProps inside_picture(const ElementProps& p, double area_width, double area_height)
 {
     ElementProps q = p;
-    q.width = std::min(p.width, area_width);
-    q.height = std::min(p.height, area_height);
+    q.width = std::min(std::max(p.width, kSmallestElement), area_width);
+    q.height = std::min(std::max(p.height, kSmallestElement), area_height);
     q.left = std::clamp(p.left, 0.0, std::max(0.0, area_width - q.width));
     q.top = std::clamp(p.top, 0.0, std::max(0.0, area_height - q.height));
     return q;

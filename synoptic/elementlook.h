@@ -44,7 +44,8 @@ constexpr double kSmallestElement = 120;
 std::optional<QString> placement_refusal(const ElementProps& p, ElementProp prop, std::optional<double> value,
                                          double area_width, double area_height);
 // The place and size that bring an element inside a picture of the given
-// size (twips), as little moved and shrunk as can be.
+// size (twips), as little moved and resized as can be: no smaller than an
+// element can be pressed at, no larger than the picture.
 ElementProps inside_picture(const ElementProps& p, double area_width, double area_height);
 // Sets one property on the element (place and look follow); false when refused.
 bool set_element_prop(QWidget* w, ElementProp prop, double value);

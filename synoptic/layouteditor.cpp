@@ -292,13 +292,15 @@ void Boiler::BT_Apply_Click()
     layout_edited(s);
 }
 
-// After a change of picture every element stands inside the new one, its
-// element string with it, so it can be pressed again and F10 keeps it there.
-int Boiler::bring_elements_inside()
+// After a change of picture every element stands inside the picture, and
+// after a load every element the file placed, its element string with it, so
+// it can be pressed again and F10 keeps it there. Not as an edit, the save
+// that follows the link's end leaves the file as it is.
+int Boiler::bring_elements_inside(const std::vector<QWidget*>& elements, bool as_edit)
 {
     const QSizeF area = layout_area();
     int moved = 0;
-    for (QWidget* element : layout_elements()) {
+    for (QWidget* element : elements) {
         const ElementProps p = element_props(element);
         const bool live_outside = inside_picture(p, area.width(), area.height()) != p;
         // The element string: what F10 and the save bring the element back to.
@@ -319,7 +321,10 @@ int Boiler::bring_elements_inside()
             fields[3] = whole_text(inside.height);
             set_element_tag(element, fields.join(QLatin1Char(';')));
         }
-        layout_edited(element);
+        if (as_edit)
+            layout_edited(element);
+        else
+            note_changed_element(element);
     }
     return moved;
 }
@@ -352,7 +357,7 @@ void Boiler::Schema_caldaia_std_DblClick(int panel)
     picture_edited_ = true;
     layout_dirty_ = true;
     redraw_form();
-    if (const int moved = bring_elements_inside())
+    if (const int moved = bring_elements_inside(layout_elements(), true))
         notifier().message(QStringLiteral("%1 elements were outside the new picture and were moved inside it.")
                                .arg(moved));
 }

@@ -232,6 +232,27 @@ void Boiler::unreadable_layout(const QString& path, const QString& why, bool own
 // whole.
 void Boiler::load_Schema_caldaia_std()
 {
+    std::vector<QWidget*> placed;
+    if (!read_layout_file(&placed))
+        return;
+    // An element the file gives no size or places outside the picture could
+    // never be seen or pressed: it comes inside, at least as large as an
+    // element can be pressed at. The file keeps what it holds until the user
+    // saves.
+    const int moved = bring_elements_inside(placed, false);
+    if (moved == 1)
+        notifier().message(QStringLiteral("1 elemento del layout era senza misura o fuori dall'immagine: è stato "
+                                          "portato dentro l'immagine. Il file del layout cambia solo quando lo "
+                                          "salvi (F10)."));
+    else if (moved > 1)
+        notifier().message(QStringLiteral("%1 elementi del layout erano senza misura o fuori dall'immagine: sono "
+                                          "stati portati dentro l'immagine. Il file del layout cambia solo quando "
+                                          "lo salvi (F10).")
+                               .arg(moved));
+}
+
+bool Boiler::read_layout_file(std::vector<QWidget*>* placed)
+{
     layout_whole_ = false;
     layout_own_read_ = false;
     layout_blocked_ = false;
@@ -270,7 +291,7 @@ void Boiler::load_Schema_caldaia_std()
     layout_dirty_ = !layout_own_read_;
     if (path.isEmpty()) {
         layout_whole_ = true;
-        return;
+        return false;
     }
     layout_form_ = text_form_of(layout_read_);
     // What the load leaves, wherever it stops.
@@ -298,11 +319,11 @@ void Boiler::load_Schema_caldaia_std()
         } else {
             panel->clear_picture({at.left, at.top, kClearedWidth, kClearedHeight});
             if (picture_name.size() < 5)
-                return;
+                return true;
             QString error;
             if (!load_panel_picture(n, picture_name, &error)) {
                 load_error(error, path, section, QStringLiteral("picture"));
-                return;
+                return true;
             }
         }
         for (const auto& [element, key] : keyed_elements(n)) {
@@ -310,14 +331,17 @@ void Boiler::load_Schema_caldaia_std()
             if (!element)
                 continue;
             const ScanResult r = apply_element(element, value, 7);
+            if (r.ok())
+                placed->push_back(element);
             if (r.status == ScanResult::Status::Error) {
                 load_error(QStringLiteral("%1 %2=%3: %4").arg(kBadElement).arg(key, value, r.error), path, section,
                            key);
-                return;
+                return true;
             }
         }
     }
     layout_whole_ = true;
+    return true;
 }
 
 void Boiler::restore_elements()
@@ -329,6 +353,11 @@ void Boiler::restore_elements()
 void Boiler::layout_edited(QWidget* element)
 {
     layout_dirty_ = true;
+    note_changed_element(element);
+}
+
+void Boiler::note_changed_element(QWidget* element)
+{
     if (element && std::find(layout_edits_.begin(), layout_edits_.end(), element) == layout_edits_.end())
         layout_edits_.push_back(element);
 }

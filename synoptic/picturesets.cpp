@@ -122,8 +122,17 @@ LayoutResult redraw_form(const LayoutInputs& in)
     shown.left = in.comandi_width + kPictureLeftGap;
     out.shown = shown;
 
-    const int width = in.picture_width ? in.picture_width(shown.layout ? P::None : out.set, shown.index) : 0;
+    const PictureSet of = shown.layout ? P::None : out.set;
+    const int width = in.picture_width ? in.picture_width(of, shown.index) : 0;
     if (in.state == LayoutInputs::State::Normal && width >= 1)
         out.window_width = in.comandi_width + width + 600;
+    // A picture taller than the panels lengthens the window (and its main
+    // frame) as a wider one widens it, so the whole picture is in the window.
+    const int picture_height = in.picture_height ? in.picture_height(of, shown.index) : 0;
+    const int picture_room = kPictureTop + picture_height + kPictureBottomGap + 500;
+    if (in.state == LayoutInputs::State::Normal && picture_height >= 1 && picture_room > height) {
+        out.window_height = picture_room;
+        out.frame_main.height = picture_room - 500;
+    }
     return out;
 }

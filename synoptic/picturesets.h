@@ -47,8 +47,10 @@ struct LayoutInputs {
     int io_width = 0;
     int io_height = 0;
     int emergenze_height = 0;
-    // Width of drawing i of a set; PictureSet::None asks for layout picture i.
+    // Width and height of drawing i of a set; PictureSet::None asks for
+    // layout picture i.
     std::function<int(PictureSet, int)> picture_width;
+    std::function<int(PictureSet, int)> picture_height;
     int layout_pictures = 1;
     std::array<qint16, 2> schema{0, 1};
 };
@@ -87,3 +89,5 @@ LayoutResult redraw_form(const LayoutInputs& in);
 
 constexpr int kPictureTop = 200;
 constexpr int kPictureLeftGap = 250;
+// Below the picture, the same room as right of it.
+constexpr int kPictureBottomGap = 150;

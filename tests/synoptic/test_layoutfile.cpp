@@ -96,7 +96,7 @@ TEST_F(LayoutFile, NoFileTriesTheThreeCandidatesInOrder)
 
 TEST_F(LayoutFile, FirstCandidateFoundWins)
 {
-    write_picture("a.bmp", 60, 40);
+    write_picture("a.bmp", 200, 100);
     const auto file = [](const QString& place) {
         return QStringList{"[panel0]", "picture=a.bmp", "Label_pompa1=" + place + ";900;240;&h0;&hFFFFFF;0;0;1"};
     };
@@ -118,18 +118,21 @@ TEST_F(LayoutFile, OwnFileWrittenAfterAGenericFile)
                  "Label_pompa1=99;99;99;99;0;0;0;0;1", "STAT_Pompa1=-300;-45;1100;285;&h80000008;65535;0;2;0",
                  "TEXT_user3=5;6;7;8;&h0;&h0;1;0;True", "Label_user2=120;450"});
     Boiler& b = open_linked();
-    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+    // The two elements too small to be pressed and the one beyond the 900 x
+    // 600 twips picture come inside it, at the smallest pressable size.
+    ASSERT_EQ(notes.messages.size(), 1);
+    EXPECT_TRUE(notes.messages[0].startsWith("3 elementi")) << notes.messages[0].toStdString();
     EXPECT_EQ(b.panel_picture(0), "a.bmp");
-    EXPECT_EQ(el("USR_Label_pompa1")->property("Tag").toString(), "10;20;30;40;255;&HFF;1;1;1;extra");
+    EXPECT_EQ(el("USR_Label_pompa1")->property("Tag").toString(), "10;20;120;120;255;&HFF;1;1;1;extra");
     EXPECT_TRUE(el("USR_STAT_Pompa1")->isHidden());
     EXPECT_TRUE(el("TEXT_user", 3)->isHidden());
     EXPECT_TRUE(el("Label_user", 2)->property("Tag").toString().isEmpty());
     const QString designed_user2 = b.get_export_prop(el("Label_user", 2), -1);
     drop_link();
     const QByteArray file = read_bytes(own_file());
-    EXPECT_EQ(line_of(file, "Label_pompa1"), "Label_pompa1=10;20;30;40;&hFF;&hFF;1;1;1");
-    EXPECT_EQ(line_of(file, "STAT_Pompa1"), "STAT_Pompa1=-300;-45;1100;285;&h80000008;&hFFFF;0;2;0");
-    EXPECT_EQ(line_of(file, "TEXT_user3"), "TEXT_user3=5;6;7;8;&h0;&h0;1;0;0");
+    EXPECT_EQ(line_of(file, "Label_pompa1"), "Label_pompa1=10;20;120;120;&hFF;&hFF;1;1;1");
+    EXPECT_EQ(line_of(file, "STAT_Pompa1"), "STAT_Pompa1=0;0;900;285;&h80000008;&hFFFF;0;2;0");
+    EXPECT_EQ(line_of(file, "TEXT_user3"), "TEXT_user3=5;6;120;120;&h0;&h0;1;0;0");
     EXPECT_EQ(line_of(file, "Label_user2"), "Label_user2=" + designed_user2);
     // The written form: sections, comment lines, blank lines and user keys.
     EXPECT_TRUE(file.startsWith("[GLOBAL]\r\n\r\n[panel0]\r\npicture=a.bmp\r\n\r\n"
@@ -145,7 +148,7 @@ TEST_F(LayoutFile, OwnFileWrittenAfterAGenericFile)
 
 TEST_F(LayoutFile, LoadSaveAndReloadGiveTheSameBytes)
 {
-    write_picture("boiler.bmp", 300, 200);
+    write_picture("boiler.bmp", 300, 240);
     const QByteArray original = bytes_of(full_layout("boiler.bmp"));
     write_file(generic_file(), original);
     open_linked();
@@ -173,7 +176,7 @@ TEST_F(LayoutFile, PictureSizesThePanel)
 
 TEST_F(LayoutFile, SaveWhileMinimisedKeepsEachElementsVisibility)
 {
-    write_picture("a.bmp", 60, 40);
+    write_picture("a.bmp", 300, 240);
     write_file(generic_file(), bytes_of(full_layout("a.bmp")));
     open_linked();
     w->showMinimized();
@@ -190,9 +193,9 @@ TEST_F(LayoutFile, ShortPictureNameEndsTheLoadAfterClearingThePanel)
         QSize panel;
     };
     // No picture at all: the elements stand over the window's own drawing.
-    for (const Case c : {Case{"a.bm", false, {800, 533}}, Case{"a.bmp", true, {40, 30}}, Case{"", true, {560, 400}}}) {
+    for (const Case c : {Case{"a.bm", false, {800, 533}}, Case{"a.bmp", true, {80, 30}}, Case{"", true, {560, 400}}}) {
         write_picture("a.bm", 40, 30, "BMP");
-        write_picture("a.bmp", 40, 30);
+        write_picture("a.bmp", 80, 30);
         write_lines(generic_file(), {"[panel0]", "picture=" + QLatin1String(c.picture),
                                      "Label_pompa1=10;20;900;240;&h0;&hFFFFFF;0;0;1"});
         open_linked();
@@ -208,10 +211,10 @@ TEST_F(LayoutFile, ShortPictureNameEndsTheLoadAfterClearingThePanel)
 // link that showed a picture, and the link drop writes the file back as it was.
 TEST_F(LayoutFile, LayoutWithoutAPictureStandsOverTheDrawing)
 {
-    write_picture("a.bmp", 60, 40);
+    write_picture("a.bmp", 200, 100);
     write_lines(own_file(), {"[panel0]", "picture=a.bmp", "Temp_Fumi=10;20;1100;285;&h0;&hFFFFFF;1;2;1"});
     open_linked();
-    ASSERT_EQ(panel()->size(), QSize(60, 40));
+    ASSERT_EQ(panel()->size(), QSize(200, 100));
     drop_link();
     QStringList lines = full_layout(QString());
     const QString fumi = "Temp_Fumi=1590;2430;1100;285;&h80000008;&h80000005;1;2;1";
@@ -240,7 +243,7 @@ TEST_F(LayoutFile, LoadThatStopsEarlyKeepsTheLinesItDidNotApply)
 {
     write_file(schematic_path() + "text.bmp", "this is no picture\r\n");
     write_picture("a.bm", 40, 30, "BMP");
-    write_picture("a.bmp", 40, 30);
+    write_picture("a.bmp", 300, 240);
     struct Case {
         const char* name;
         const char* picture;
@@ -358,7 +361,7 @@ TEST_F(LayoutFile, PictureThatDoesNotLoadTakesTheErrorPath)
 
 TEST_F(LayoutFile, FaultyElementEndsTheLoadAndKeepsWhatWasApplied)
 {
-    write_picture("a.bmp", 60, 40);
+    write_picture("a.bmp", 200, 100);
     struct Case {
         const char* name;
         const char* value;
@@ -478,7 +481,7 @@ TEST_F(LayoutFile, LinkDropWhileTheErrorBoxIsOpen)
         std::function<void()> on_message;
         QStringList messages;
     };
-    write_picture("a.bmp", 40, 30);
+    write_picture("a.bmp", 300, 240);
     QStringList lines = full_layout("a.bmp");
     lines.replaceInStrings(QRegularExpression("^Temp_Fumi=.*"), "Temp_Fumi=1590;2430;12x5;285;&h0;&hFFFFFF;1;2;1");
     const QByteArray original = bytes_of(lines);

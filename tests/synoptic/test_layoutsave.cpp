@@ -47,7 +47,9 @@ protected:
 
 TEST_F(LayoutSave, Utf16FileKeepsItsEncodingAndItsPictureName)
 {
-    write_picture(kCyrillicPicture, 400, 300);
+    // As large as the window's drawing: the layout written whole holds every
+    // element at its designed place, inside the picture.
+    write_picture(kCyrillicPicture, 560, 400);
     struct Case {
         const char* name;
         bool generic; // the file is the generic one, not the controller's own

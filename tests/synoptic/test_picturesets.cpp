@@ -117,6 +117,26 @@ TEST(LayoutPass, Arithmetic)
     EXPECT_EQ(r.window_width, 3000 + 8000 + 600);
 }
 
+// The window's height follows a picture taller than its panels, as its width
+// follows a wider one; a picture within the panels' height leaves it to them.
+TEST(LayoutPass, APictureTallerThanThePanelsLengthensTheWindow)
+{
+    const int panels = 2500 + 1800 + 3500 + 600;
+    const struct {
+        int picture_height;
+        int window_height;
+    } cases[] = {{6000, panels}, {panels - 850, panels}, {16500, 200 + 16500 + 150 + 500}};
+    for (const auto& c : cases) {
+        LayoutInputs in = connected(8, 8); // the layout picture
+        in.picture_height = [&c](P, int) { return c.picture_height; };
+        const LayoutResult r = redraw_form(in);
+        EXPECT_EQ(r.window_height, c.window_height) << c.picture_height;
+        EXPECT_EQ(r.frame_main.height, c.window_height - 500) << c.picture_height;
+        ASSERT_TRUE(r.shown);
+        EXPECT_LE(100 + r.shown->top + c.picture_height, 100 + r.frame_main.height) << c.picture_height;
+    }
+}
+
 TEST(LayoutPass, WindowStates)
 {
     LayoutInputs in = connected(4, 1);

@@ -222,6 +222,70 @@ TEST_F(EveryWindow, EveryChildWindowKeepsItsCloseButtonInSightWhenTheMainWindowS
     EXPECT_EQ(problems, QStringList{}) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
+// How the window stands in its frame, if it is not as it should: its own size
+// kept, the frame inside the area, and what the frame cannot show reached by
+// scroll bars; whole when the area holds it.
+QStringList frame_faults(QWidget* w, const QSize& designed, QMdiArea* area)
+{
+    QMdiSubWindow* frame = frame_of(w);
+    if (frame == nullptr)
+        return {};
+    QStringList out;
+    const QRect room(QPoint(0, 0), area->viewport()->size());
+    const auto size_text = [](const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+    if (w->size() != designed)
+        out << QStringLiteral("sized %1 instead of its %2").arg(size_text(w->size()), size_text(designed));
+    auto* scroll = qobject_cast<QScrollArea*>(frame->widget());
+    const QSize shown = scroll ? scroll->viewport()->size() : frame->widget()->size();
+    const bool whole = shown.width() >= w->width() && shown.height() >= w->height();
+    if (!whole && scroll == nullptr)
+        out << QStringLiteral("shows %1 of it with no scroll bars").arg(size_text(shown));
+    const QSize outer = designed + (frame->size() - frame->widget()->size());
+    const bool room_for_it = outer.width() <= room.width() && outer.height() <= room.height();
+    if (!whole && room_for_it)
+        out << QStringLiteral("shows %1 of it in an area of %2 that holds it whole")
+                   .arg(size_text(shown), size_text(room.size()));
+    if (!room.contains(frame->geometry()))
+        out << QStringLiteral("frame at %1,%2 %3 outside the area of %4")
+                   .arg(frame->x())
+                   .arg(frame->y())
+                   .arg(size_text(frame->size()), size_text(room.size()));
+    return out;
+}
+
+// A window open while the user makes the main window small and then large
+// again keeps the size it was designed at: while the area is too small for it
+// it scrolls inside a frame held to the area, and once the area holds it
+// again its frame shows it whole.
+TEST_F(EveryWindow, EveryChildWindowKeepsItsSizeThroughAShrinkAndAGrow)
+{
+    start();
+    const QSize designed_main(twips_to_pixels(14340), twips_to_pixels(10695));
+    QStringList problems;
+    WindowRegistry& registry = window->finestre();
+    for (const QString& name : registry.names()) {
+        window->resize(designed_main);
+        process_pending_events();
+        QWidget* w = registry.show(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        process_pending_events();
+        const QSize designed = w->size();
+        for (const QSize main_size : {QSize(400, 300), designed_main}) {
+            window->resize(main_size);
+            process_pending_events();
+            for (const QString& p : frame_faults(w, designed, window->mdi_area()))
+                problems.append(QStringLiteral("%1 in a main window of %2x%3: ")
+                                    .arg(name)
+                                    .arg(main_size.width())
+                                    .arg(main_size.height()) +
+                                p);
+        }
+        registry.unload(name);
+        process_pending_events();
+    }
+    EXPECT_EQ(problems, QStringList{}) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
 // The boiler window sizes itself to its picture once the controller answers:
 // opened by the automatic connection in a main window smaller than designed,
 // or at the designed size, its frame stays inside the area with its close
