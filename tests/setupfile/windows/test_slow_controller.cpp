@@ -185,8 +185,11 @@ protected:
     void look_at_wait_label()
     {
         QLabel* label = wait_label(running_);
-        if (!label->isHidden() && (seen_.isEmpty() || seen_.last() != label->text()))
+        if (!label->isHidden() && (seen_.isEmpty() || seen_.last() != label->text())) {
             seen_ << label->text();
+            if (label->sizeHint().width() > label->width())
+                cut_ << label->text();
+        }
         if (!silence_half_way || silenced_)
             return;
         const auto counts = counts_shown();
@@ -217,6 +220,7 @@ protected:
     Job running_ = Job::Export;
     QByteArray earlier_;
     QStringList seen_;
+    QStringList cut_; // texts the label was too narrow for
 
 private:
     QTimer watch_;
@@ -271,6 +275,7 @@ TEST_P(SlowControllerJob, GivesTheQuickControllersFileAndCountsTheBlocks)
         << seen_.join(QLatin1Char('|')).toStdString();
     for (qsizetype i = 1; i < counts.size(); ++i)
         EXPECT_GE(counts[i].first, counts[i - 1].first) << seen_.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(cut_.isEmpty()) << cut_.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(wait_label(job)->text(), QStringLiteral("Wait..."));
     EXPECT_TRUE(wait_label(job)->isHidden());
 }
