@@ -8,6 +8,7 @@
 #include "tests/setupfile/windows/exportsimfixture.h"
 
 #include "link/connection.h"
+#include "link/eventlog.h"
 #include "setupfile/painterprinter.h"
 #include "setupfile/printwindow.h"
 
@@ -87,7 +88,7 @@ protected:
     // Logs in to the simulator, late by answer_ms, with the link's time-out
     // set as the user would for such a controller. The data map starts empty,
     // so whatever the job writes was read on this link.
-    void connect_controller(int answer_ms, int tcp_timeout)
+    void connect_controller(int answer_ms, int tcp_timeout, QStringList more = {})
     {
         if (connesso_TCP) {
             connetti_TCP(sim_port, QStringLiteral("127.0.0.1")); // the user closes the link
@@ -101,7 +102,7 @@ protected:
         QStringList options{QStringLiteral("--prompt-logins")};
         if (answer_ms > 0)
             options << QStringLiteral("--delay-ms") << QString::number(answer_ms);
-        connect_sim_file(seed(), options);
+        connect_sim_file(seed_path_.isEmpty() ? seed() : seed_path_, options + more);
     }
 
     QWidget& job_window(Job job)
@@ -215,6 +216,7 @@ protected:
     }
 
     AnsweringPrinterDialog dialog_;
+    QString seed_path_; // another seed than the common one
     bool silence_half_way = false;
     bool silenced_ = false;
     Job running_ = Job::Export;
@@ -312,6 +314,40 @@ TEST_P(SilencedController, EndsWithTheMessageAndLeavesTheEarlierFileAsItWas)
     EXPECT_GT(counts.last().first, 0);
     EXPECT_LT(counts.last().first, counts.last().second);
     EXPECT_TRUE(connesso_TCP) << "the link stayed open: the wait ended by its own time-outs";
+}
+
+// A window of the data log open beside the export: its long read (forty
+// requests) comes between the export's blocks on every poll round, and the
+// link answers every one of them, so the export waits on to its end.
+TEST_F(SlowController, ExportWaitsThroughAnotherWindowsLongReadOnAnAnsweringLink)
+{
+    QFile common(seed());
+    ASSERT_TRUE(common.open(QIODevice::ReadOnly));
+    QByteArray text = common.readAll();
+    text.replace("login recipes=", "login datalog=200 recipes=");
+    seed_path_ = dir.filePath(QStringLiteral("datalog_seed.txt"));
+    QFile seeded(seed_path_);
+    ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
+    seeded.write(text);
+    seeded.close();
+    install_log_decoders();
+
+    connect_controller(0, 3);
+    const QByteArray quick = run(Job::Export);
+    ASSERT_FALSE(quick.isEmpty());
+    QFile::remove(QDir(out()).filePath(files().first()));
+
+    connect_controller(500, 3, {QStringLiteral("--log-reads")});
+    ASSERT_EQ(scheda_connessa.MAX_LOG_DATI, 200);
+    QTimer chart; // the data-log window asks for its block again and again
+    QObject::connect(&chart, &QTimer::timeout, [] { richieste_query[0][11] = 1; });
+    chart.start(100);
+    const QByteArray late = run(Job::Export);
+    chart.stop();
+    EXPECT_FALSE(late.isEmpty()) << "no file: " << notes.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(late == quick) << "not the quick controller's file";
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(sim.lines_starting(QStringLiteral("READ fc=10 ")).size(), 40) << "the data log was not read meanwhile";
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, SilencedController, ::testing::Values(Job::Export, Job::Print),
