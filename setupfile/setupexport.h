@@ -77,8 +77,9 @@ public:
     virtual void set_pulsante_visibile(bool visibile) = 0;
     virtual void set_liste(const QString& orologio, const QString& ricette, const QString& valvole) = 0;
     virtual void cancella_campi() = 0;
-    // How many of the controller's blocks have come while the export waits.
-    virtual void set_blocchi(const BlocchiRicevuti& blocchi) = 0;
+    // How many of the controller's blocks have come while the export waits
+    // (a view that shows no count leaves it).
+    virtual void set_blocchi(const BlocchiRicevuti& /*blocchi*/) {}
 };
 
 // The wait of the export and of the printout for the blocks of the request
