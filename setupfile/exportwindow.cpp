@@ -31,7 +31,7 @@ ExportRicetteWindow::ExportRicetteWindow(QWidget* parent) : QWidget(parent)
     dir1_->setText(QDir::toNativeSeparators(cartella_setup_predefinita()));
     auto* browse = placed<QPushButton>(frame2, "BT_Browse", 10, 46, 90, 24);
     browse->setText(QStringLiteral("Browse..."));
-    wait_msg_ = placed<QLabel>(frame2, "Wait_msg", 110, 48, 100, 20);
+    wait_msg_ = placed<QLabel>(frame2, "Wait_msg", 110, 48, w - 110, 20);
     wait_msg_->setStyleSheet(QStringLiteral("color: red;"));
     wait_msg_->hide();
     placed<QLabel>(frame2, "Label_nomefile", 10, 80, w, 20);
@@ -137,4 +137,9 @@ void ExportRicetteWindow::set_liste(const QString& orologio, const QString& rice
     options_.orologio->setText(orologio);
     options_.ricette->setText(ricette);
     options_.valvole->setText(valvole);
+}
+
+void ExportRicetteWindow::set_blocchi(const BlocchiRicevuti& blocchi)
+{
+    mostra_blocchi(wait_msg_, blocchi.ricevuti, blocchi.attesi);
 }

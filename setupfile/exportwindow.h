@@ -38,6 +38,7 @@ private:
     void set_analisi(const QString& testo) override;
     void set_pulsante_visibile(bool visibile) override;
     void set_liste(const QString& orologio, const QString& ricette, const QString& valvole) override;
+    void set_blocchi(const BlocchiRicevuti& blocchi) override;
     SceltaExport scelta() const;
 
     SetupExport export_{*this};

@@ -108,6 +108,11 @@ QStringList righe_banner(const T_header_parm& header, const QString* file, const
     return lines;
 }
 
+StampaSetup::StampaSetup(VistaStampa& vista) : vista_(vista)
+{
+    attesa_.su_blocchi = [this](const BlocchiRicevuti& blocchi) { vista_.set_blocchi(blocchi); };
+}
+
 void StampaSetup::cancella_campi()
 {
     vista_.set_liste(lista_predefinita(header_sorgente_.MAX_RTC_PROG), lista_predefinita(header_sorgente_.MAX_RICETTE),
@@ -294,7 +299,15 @@ void StampaSetup::esegui()
             return;
         }
     } else {
+        // Without the controller's data there is no printout: the banner and
+        // the board page already drawn are dropped, and an earlier printout
+        // under the same file name stays as it was.
+        write_log_program(QStringLiteral("Stampa_ricette() ERROR: the controller's data did not arrive (") +
+                          QString::number(attesa_.blocchi().ricevuti) + QStringLiteral(" of ") +
+                          QString::number(attesa_.blocchi().attesi) + QStringLiteral(" blocks), document dropped"));
+        printer.abort_document();
         rifiuta(0);
+        return;
     }
     printer.end_document();
 }

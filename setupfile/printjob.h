@@ -30,6 +30,8 @@ public:
     virtual void set_occupato(bool occupato) = 0;
     virtual void set_analisi(const QString& testo) = 0;
     virtual void set_liste(const QString& orologio, const QString& ricette, const QString& valvole) = 0;
+    // How many of the controller's blocks have come while the job waits.
+    virtual void set_blocchi(const BlocchiRicevuti& blocchi) = 0;
     // The parent of the printer dialog.
     virtual QWidget* finestra() = 0;
 };
@@ -40,16 +42,18 @@ QStringList righe_banner(const T_header_parm& header, const QString* file, const
 
 class StampaSetup {
 public:
-    explicit StampaSetup(VistaStampa& vista) : vista_(vista) {}
+    explicit StampaSetup(VistaStampa& vista);
 
     // The three list boxes as the numbers 1 to the source's counts, and the
     // analysis box emptied.
     void cancella_campi();
     // One tick of the dialog's timer: the source read again; the lists
     // refilled when the source option or the connection state changed; while
-    // waiting, the completion check, giving up after the fifth tick.
+    // waiting, the completion check (AttesaRigaExport says when it gives up).
     void tick();
-    // The click on the print button; returns once the job is over.
+    // The click on the print button; returns once the job is over. A job
+    // that fails after the printer dialog drops its document: nothing is
+    // printed and no file written or replaced.
     void esegui();
     // The window is closing during the wait: the job gives up (its document
     // is dropped) before the window goes.

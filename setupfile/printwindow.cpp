@@ -30,7 +30,7 @@ StampaRicetteWindow::StampaRicetteWindow(QWidget* parent) : QWidget(parent)
     }
     source_dati_[0]->setChecked(true);
     export_file_ = placed<QPushButton>(frame2, "Export_file", 10, 76, w, 30);
-    wait_msg_ = placed<QLabel>(frame2, "Wait_msg", 10, 112, 100, 20);
+    wait_msg_ = placed<QLabel>(frame2, "Wait_msg", 10, 112, w, 20);
     wait_msg_->setStyleSheet(QStringLiteral("color: red;"));
     QFont bold = wait_msg_->font();
     bold.setBold(true);
@@ -115,4 +115,9 @@ void StampaRicetteWindow::set_liste(const QString& orologio, const QString& rice
     options_.orologio->setText(orologio);
     options_.ricette->setText(ricette);
     options_.valvole->setText(valvole);
+}
+
+void StampaRicetteWindow::set_blocchi(const BlocchiRicevuti& blocchi)
+{
+    mostra_blocchi(wait_msg_, blocchi.ricevuti, blocchi.attesi);
 }

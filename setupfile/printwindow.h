@@ -40,6 +40,7 @@ private:
     void set_occupato(bool occupato) override;
     void set_analisi(const QString& testo) override;
     void set_liste(const QString& orologio, const QString& ricette, const QString& valvole) override;
+    void set_blocchi(const BlocchiRicevuti& blocchi) override;
     QWidget* finestra() override { return this; }
 
     StampaSetup stampa_{*this};

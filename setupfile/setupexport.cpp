@@ -10,6 +10,7 @@
 #include "link/connection.h"
 #include "link/richieste.h"
 #include "link/rs485ident.h"
+#include "link/rtumaster.h"
 #include "link/tcplink.h"
 #include "setupfile/header.h"
 #include "setupfile/numberedsections.h"
@@ -20,12 +21,17 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBoxIngressi = 4;
 constexpr qint16 kCodiceSolare = 5;
 // Recipe parts of the PID loops: fan PID, auger PID, general PID.
 constexpr qint16 kPrimoCodicePid = 26;
+
+// How often the wait looks at its clock when nothing else happens.
+constexpr int kControlloAttesaMs = 1000;
 
 constexpr int kNotRequested = 0;
 constexpr int kRequested = 1;
@@ -101,18 +107,24 @@ QList<int> colonne_attese(const info_scheda& scheda, bool ingressi)
     return columns;
 }
 
-bool check_export_received(const info_scheda& scheda, bool ingressi)
+BlocchiRicevuti check_export_blocchi(const info_scheda& scheda, bool ingressi)
 {
     auto& row = richieste_query[kRigaExport];
-    bool all = true;
+    BlocchiRicevuti blocchi;
     for (int column : colonne_attese(scheda, ingressi)) {
         qint16& cell = row[static_cast<std::size_t>(column)];
         if (cell == kNotRequested)
             cell = kRequested;
-        if (cell == kRequested || cell == kNotRequested)
-            all = false;
+        ++blocchi.attesi;
+        if (cell != kRequested)
+            ++blocchi.ricevuti;
     }
-    return all;
+    return blocchi;
+}
+
+bool check_export_received(const info_scheda& scheda, bool ingressi)
+{
+    return check_export_blocchi(scheda, ingressi).tutti();
 }
 
 bool export_M2M3(const SetupTarget& path, const SceltaExport& scelta)
@@ -174,6 +186,11 @@ const QStringList& finestre_chiuse_da_export()
     return names;
 }
 
+SetupExport::SetupExport(VistaExport& vista) : vista_(vista)
+{
+    attesa_.su_blocchi = [this](const BlocchiRicevuti& blocchi) { vista_.set_blocchi(blocchi); };
+}
+
 void SetupExport::refresh_connection()
 {
     const qint16 tcp = connesso_TCP ? -1 : 0;
@@ -192,16 +209,69 @@ void SetupExport::refresh_connection()
     stato_RS485_precedente_ = rs485;
 }
 
+int AttesaRigaExport::tempo_timeout_ms()
+{
+    // The time-out comes on the tick after the last one that leaves the
+    // request waiting; ticks may come a little early, so half a tick before
+    // it is taken as the time-out.
+    if (tipo_connessione == 1)
+        return std::clamp(TCP_timeout, 1, 10) * kTimer2IntervalMs + kTimer2IntervalMs / 2;
+    return kRS485TimeoutTicks * kTimer3IntervalMs + kTimer3IntervalMs / 2;
+}
+
+void AttesaRigaExport::osserva_link()
+{
+    const qint32 contatore = contatore_query;
+    if (contatore == richieste_viste_)
+        return;
+    // The counter starts again from 0 with a new link and from 1 past its
+    // limit: only the requests counted since then are known.
+    const qint32 nuove = contatore > richieste_viste_ ? contatore - richieste_viste_ : contatore;
+    richieste_viste_ = contatore;
+    const qint64 durata = dall_ultima_richiesta_.restart();
+    richieste_senza_blocchi_ += nuove;
+    // Requests go out one after another: those that took the whole time-out
+    // each got no answer.
+    if (durata >= static_cast<qint64>(nuove) * tempo_timeout_ms())
+        timeout_di_fila_ += nuove;
+    else
+        timeout_di_fila_ = 0;
+}
+
+void AttesaRigaExport::progresso()
+{
+    richieste_senza_blocchi_ = 0;
+    timeout_di_fila_ = 0;
+}
+
+bool AttesaRigaExport::esaurita() const
+{
+    return timeout_di_fila_ >= kTimeoutSenzaBlocchi || richieste_senza_blocchi_ >= kRichiesteSenzaBlocchi ||
+           dall_ultima_richiesta_.elapsed() >= tempo_senza_richieste_ms();
+}
+
 void AttesaRigaExport::tick(bool ingressi)
 {
     if (!in_attesa_)
         return;
-    if (full_size(scheda_connessa) || compact(scheda_connessa))
-        dati_ricevuti_ = check_export_received(scheda_connessa, ingressi);
-    if (conta_tick_ > 3)
+    ++conta_tick_;
+    // Nothing is awaited from a device of another type: nothing can come.
+    if (!full_size(scheda_connessa) && !compact(scheda_connessa)) {
         in_attesa_ = false;
-    else
-        ++conta_tick_;
+        return;
+    }
+    osserva_link();
+    const BlocchiRicevuti blocchi = check_export_blocchi(scheda_connessa, ingressi);
+    dati_ricevuti_ = blocchi.tutti();
+    const bool cambiati = !controllata_ || !(blocchi == blocchi_);
+    if (blocchi.ricevuti > blocchi_.ricevuti)
+        progresso();
+    else if (esaurita())
+        in_attesa_ = false;
+    blocchi_ = blocchi;
+    controllata_ = true;
+    if (cambiati && su_blocchi)
+        su_blocchi(blocchi_);
 }
 
 void AttesaRigaExport::abbandona()
@@ -218,10 +288,25 @@ bool AttesaRigaExport::attendi()
     conta_tick_ = 0;
     dati_ricevuti_ = false;
     abbandonata_ = false;
+    controllata_ = false;
+    blocchi_ = {};
+    richieste_viste_ = contatore_query;
+    dall_ultima_richiesta_.start();
+    progresso();
     in_attesa_ = true;
-    // A link that closes meanwhile (Disconnect, the controller gone) ends the
-    // wait at once: nothing it awaits can come any more.
-    wait_until([this] { return !in_attesa_ || dati_ricevuti_ || !(connesso_TCP || connesso_RS485); }, kAttesaMaxMs);
+    // Every request the link sends is seen as it goes out. A link that
+    // closes meanwhile (Disconnect, the controller gone) ends the wait at
+    // once: nothing it awaits can come any more.
+    const auto finita = [this] {
+        osserva_link();
+        return !in_attesa_ || dati_ricevuti_ || !any_connected() || esaurita();
+    };
+    while (!wait_until(finita, kControlloAttesaMs)) {
+        if (program_ending()) {
+            abbandonata_ = true;
+            break;
+        }
+    }
     in_attesa_ = false;
     return dati_ricevuti_ && !abbandonata_;
 }

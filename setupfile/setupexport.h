@@ -9,10 +9,12 @@
 #include "setupfile/setupwriter.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // The request row of the export (shared with the printout).
@@ -40,9 +42,19 @@ void prepara_riga_export();
 // The columns the export awaits for the controller; with the inputs box
 // ticked also the two offset blocks (23, 24).
 QList<int> colonne_attese(const info_scheda& scheda, bool ingressi);
+// The awaited blocks of the export row: how many have been received, of how
+// many.
+struct BlocchiRicevuti {
+    int ricevuti = 0;
+    int attesi = 0;
+    bool tutti() const { return attesi > 0 && ricevuti == attesi; }
+    bool operator==(const BlocchiRicevuti&) const = default;
+};
 // One completion check on the export row: every awaited cell at 0 is asked
-// for; true when every awaited cell reads 2. The compact controller awaits
+// for; counts the awaited cells that read 2. The compact controller awaits
 // its recipe column only.
+BlocchiRicevuti check_export_blocchi(const info_scheda& scheda, bool ingressi);
+// The same check; true when every awaited cell reads 2.
 bool check_export_received(const info_scheda& scheda, bool ingressi);
 
 // The sections of a full-size and of the compact controller in the dialog's
@@ -65,14 +77,27 @@ public:
     virtual void set_pulsante_visibile(bool visibile) = 0;
     virtual void set_liste(const QString& orologio, const QString& ricette, const QString& valvole) = 0;
     virtual void cancella_campi() = 0;
+    // How many of the controller's blocks have come while the export waits
+    // (a view that shows no count leaves it).
+    virtual void set_blocchi(const BlocchiRicevuti& /*blocchi*/) {}
 };
 
 // The wait of the export and of the printout for the blocks of the request
 // row: the row cleared, then on each tick of the dialog's timer every awaited
-// block of the connected controller asked for, giving up after the fifth
-// tick. Window events run during the wait.
+// block of the connected controller asked for. The wait lasts as long as the
+// link keeps answering, however slowly: it ends when every block has come,
+// when the link closes, when the window gives up, or when no block has come
+// over the link's own time-outs: kTimeoutSenzaBlocchi of its requests in a row
+// that ended by its reply time-out, or as long as that many time-outs take
+// without a request at all. A controller that answers and never sends the
+// blocks ends it after kRichiesteSenzaBlocchi requests without a block.
+// Window events run during the wait.
 class AttesaRigaExport {
 public:
+    // Told the blocks received so far at the first check and each time their
+    // count changes.
+    std::function<void(const BlocchiRicevuti&)> su_blocchi;
+
     // Clears the row and waits; true when every awaited block arrived and
     // nobody gave up.
     bool attendi();
@@ -85,27 +110,46 @@ public:
     bool dati_ricevuti() const { return dati_ricevuti_; }
     bool abbandonata() const { return abbandonata_; }
     int conta_tick() const { return conta_tick_; }
+    const BlocchiRicevuti& blocchi() const { return blocchi_; }
 
-    // Safety deadline of the wait; the ticks end it long before.
-    static constexpr int kAttesaMaxMs = 30000;
+    static constexpr int kTimeoutSenzaBlocchi = 8;
+    // More than a poll round of every block the controller has (its event
+    // and data logs included) takes.
+    static constexpr int kRichiesteSenzaBlocchi = 1000;
+    // How long a request of the open link lasts when its time-out ends it.
+    static int tempo_timeout_ms();
+    // The longest the wait goes on while the link sends no request at all.
+    static int tempo_senza_richieste_ms() { return kTimeoutSenzaBlocchi * tempo_timeout_ms(); }
 
 private:
+    // Takes in the requests the link has sent since the last look: each one
+    // that lasted its whole time-out counts as timed out.
+    void osserva_link();
+    void progresso();
+    bool esaurita() const;
+
     bool in_attesa_ = false;
     bool dati_ricevuti_ = false;
     bool abbandonata_ = false;
+    bool controllata_ = false;
     int conta_tick_ = 0;
+    BlocchiRicevuti blocchi_;
+    qint32 richieste_viste_ = 0;
+    int richieste_senza_blocchi_ = 0;
+    int timeout_di_fila_ = 0;
+    QElapsedTimer dall_ultima_richiesta_;
 };
 
 // The export dialog's state: the remembered connection flags, the wait and
 // its tick count.
 class SetupExport {
 public:
-    explicit SetupExport(VistaExport& vista) : vista_(vista) {}
+    explicit SetupExport(VistaExport& vista);
 
     // Brings the view in line with the connection state when it changed.
     void refresh_connection();
     // One tick of the dialog's timer: the connection watch, then while
-    // waiting the completion check, giving up after the fifth tick.
+    // waiting the completion check (AttesaRigaExport says when it gives up).
     void tick();
     // Runs the whole export of the click; returns once it is over.
     void esegui(const SceltaExport& scelta);

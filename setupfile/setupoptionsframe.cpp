@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QVariant>
 
 namespace {
 
@@ -109,8 +110,25 @@ OptionsFrame build_options_frame(QWidget* window, int height_twips)
     return f;
 }
 
+namespace {
+// The label's own text, kept while it shows the count of the blocks.
+constexpr const char* kTestoProprio = "quarvel_testo_proprio";
+} // namespace
+
+void mostra_blocchi(QLabel* wait, int ricevuti, int attesi)
+{
+    if (!wait->property(kTestoProprio).isValid())
+        wait->setProperty(kTestoProprio, wait->text());
+    wait->setText(wait->property(kTestoProprio).toString() +
+                  QStringLiteral(" blocchi ricevuti %1 di %2").arg(ricevuti).arg(attesi));
+}
+
 void mostra_occupato(QWidget* window, QPushButton* button, QLabel* wait, bool occupato)
 {
+    if (const QVariant proprio = wait->property(kTestoProprio); proprio.isValid()) {
+        wait->setText(proprio.toString());
+        wait->setProperty(kTestoProprio, QVariant());
+    }
     button->setEnabled(!occupato);
     wait->setVisible(occupato);
     if (occupato)

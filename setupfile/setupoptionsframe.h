@@ -36,6 +36,9 @@ OptionsFrame build_options_frame(QWidget* window, int height_twips);
 // running job (button disabled, "Wait..." shown and the hourglass, or all
 // three back), and a close asked for while the job waits.
 void mostra_occupato(QWidget* window, QPushButton* button, QLabel* wait, bool occupato);
+// The "Wait..." label of a running job with the count of the controller's
+// blocks received so far; the job's end gives it back its own text.
+void mostra_blocchi(QLabel* wait, int ricevuti, int attesi);
 // The two frames side by side from 100 twips down, 70 twips apart; in the
 // normal state the window fits them (100 twips wider, 600 twips taller than
 // the first frame). Nothing while the window is minimised.

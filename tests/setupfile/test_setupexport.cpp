@@ -85,6 +85,7 @@ TEST_F(SetupExportLogic, RowClearedWithTheLinkColumnsAndEveryAwaitedBlockAsked)
     for (int c : {19, 8, 25, 26, 20, 18, 13, 23})
         richieste_query[3][c] = 2;
     EXPECT_FALSE(check_export_received(scheda_connessa, true));
+    EXPECT_EQ(check_export_blocchi(scheda_connessa, true), (BlocchiRicevuti{8, 9}));
     richieste_query[3][24] = 2;
     EXPECT_TRUE(check_export_received(scheda_connessa, true));
 
@@ -168,7 +169,9 @@ public:
     void set_pulsante_visibile(bool v) override { button_visible = v; }
     void set_liste(const QString& o, const QString& r, const QString& v) override { lists = {o, r, v}; }
     void cancella_campi() override { lists = {"", "", ""}; }
+    void set_blocchi(const BlocchiRicevuti& b) override { blocks << b; }
     QList<bool> busy;
+    QList<BlocchiRicevuti> blocks;
     QString name;
     QString analysis;
     bool button_visible = false;
@@ -187,6 +190,7 @@ protected:
     void TearDown() override
     {
         connesso_TCP = false;
+        contatore_query = 0;
         SetupExportLogic::TearDown();
     }
     QStringList files() const
@@ -244,23 +248,71 @@ TEST_F(SetupExportRun, UnwritableFolderRefusedBeforeTheHeader)
     EXPECT_EQ(view.busy, (QList<bool>{true, false}));
 }
 
-TEST_F(SetupExportRun, NoDataAfterTheFifthTickGivesMessageZeroAndNoFile)
+// The link as the wait sees it: on each tick of the dialog one request of
+// the poll has gone out, and every blocks_every requests one more awaited
+// block arrives (never, with 0).
+struct PacedLink {
+    int blocks_every = 0;
+    int requests = 0;
+    void serve()
+    {
+        ++requests;
+        ++contatore_query;
+        if (blocks_every == 0 || requests % blocks_every != 0)
+            return;
+        for (int c = 1; c < kRichiesteColumns; ++c)
+            if (richieste_query[3][c] == 1) {
+                richieste_query[3][c] = 2;
+                return;
+            }
+    }
+};
+
+// A controller that answers every request and never sends the blocks.
+TEST_F(SetupExportRun, NoBlockOverTheLinksRequestsGivesMessageZeroAndNoFile)
 {
     connect_m3_153_pid();
+    contatore_query = 500;
+    PacedLink link;
     QTimer ticker;
-    int ticks = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (exporter.in_attesa())
-            ++ticks; // a waiting tick
         exporter.tick();
+        link.serve();
     });
     ticker.start(1);
     exporter.esegui(scelta);
-    EXPECT_EQ(ticks, 5);
+    ticker.stop();
+    EXPECT_GE(link.requests, AttesaRigaExport::kRichiesteSenzaBlocchi);
+    EXPECT_LE(link.requests, AttesaRigaExport::kRichiesteSenzaBlocchi + 2);
     EXPECT_EQ(view.analysis, messaggio(0));
     EXPECT_EQ(notes.messages, QStringList{messaggio(0)});
     EXPECT_TRUE(files().isEmpty());
     EXPECT_FALSE(exporter.in_attesa());
+    EXPECT_EQ(view.blocks, (QList<BlocchiRicevuti>{{0, 11}}));
+}
+
+// However many requests the whole wait takes, blocks that keep coming keep
+// it going, and the view counts them up.
+TEST_F(SetupExportRun, BlocksThatKeepComingKeepTheWaitGoingAndAreCounted)
+{
+    fill_data_map();
+    connect_m3_153_pid();
+    PacedLink link{AttesaRigaExport::kRichiesteSenzaBlocchi / 5};
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        exporter.tick();
+        link.serve();
+    });
+    ticker.start(1);
+    exporter.esegui(scelta);
+    ticker.stop();
+    ASSERT_EQ(files().size(), 1) << view.analysis.toStdString();
+    EXPECT_GT(link.requests, 2 * AttesaRigaExport::kRichiesteSenzaBlocchi);
+    EXPECT_TRUE(notes.messages.isEmpty());
+    QList<BlocchiRicevuti> counted;
+    for (int n = 0; n <= 11; ++n)
+        counted.append({n, 11});
+    EXPECT_EQ(view.blocks, counted);
 }
 
 TEST_F(SetupExportRun, DataArrivingWritesTheFileAndWriteOk)
@@ -351,11 +403,11 @@ TEST_F(SetupExportRun, GivingUpOnCloseWritesNothingAndLeavesAnEarlierFileWithout
 TEST_F(SetupExportRun, ALinkClosedDuringTheWaitEndsItAtOnceWithoutAFile)
 {
     connect_m3_153_pid();
-    // No tick comes: only the closed link can end the wait before its
-    // safety deadline.
+    // No tick comes: only the closed link can end the wait before the time
+    // without a block runs out.
     bool deadline_near = false;
     QTimer::singleShot(1, [] { connesso_TCP = false; });
-    QTimer::singleShot(AttesaRigaExport::kAttesaMaxMs / 2, [&] { deadline_near = true; });
+    QTimer::singleShot(AttesaRigaExport::tempo_senza_richieste_ms() / 2, [&] { deadline_near = true; });
     exporter.esegui(scelta);
     EXPECT_FALSE(deadline_near) << "the wait went on after the link had closed";
     EXPECT_FALSE(exporter.in_attesa());

@@ -317,16 +317,17 @@ TEST_P(PrintJobCompact, BannerAndBoardPageOnly)
 
 INSTANTIATE_TEST_SUITE_P(Sources, PrintJobCompact, ::testing::Values(false, true));
 
-TEST_F(PrintJob, DataThatDoNotArriveGiveBannerBoardPageAndMessageZero)
+// The banner and the board page drawn before the wait are dropped with the
+// document: a printout without the controller's data prints nothing.
+TEST_F(PrintJob, DataThatDoNotArriveDropTheDocumentWithMessageZero)
 {
     withheld = {13};
     window().Export_file_Click();
-    EXPECT_EQ(printed_headings(), QStringList{QStringLiteral("Parametri generali")});
     EXPECT_TRUE(dialog.recording.lines().first().contains(QString(110, QLatin1Char('*'))));
-    EXPECT_TRUE(transcript().endsWith(QStringLiteral("{end}")));
+    EXPECT_TRUE(transcript().endsWith(QStringLiteral("{abort}")));
+    EXPECT_FALSE(transcript().contains(QStringLiteral("{end}")));
     EXPECT_EQ(notes.messages, QStringList{messaggio(0)});
     EXPECT_EQ(analysis(), messaggio(0));
-    EXPECT_EQ(window().stato().conta_tick(), 4);
     expect_idle();
 }
 

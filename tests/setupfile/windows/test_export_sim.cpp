@@ -51,7 +51,7 @@ TEST_F(ExportWindowSim, ControllerThatNeverAnswersGivesMessageZeroAndNoFile)
     EXPECT_TRUE(files().isEmpty());
     EXPECT_EQ(notes.messages, QStringList{messaggio(0)});
     EXPECT_EQ(analysis(), messaggio(0));
-    EXPECT_EQ(window().stato().conta_tick(), 4);
+    EXPECT_FALSE(window().stato().in_attesa());
 }
 
 TEST_F(ExportWindowSim, ClosingDuringTheWaitGivesUpBeforeTheWindowGoes)

@@ -1,0 +1,358 @@
+// The export and the printout against a controller that answers late, and
+// against one that goes silent half-way through the job: a late controller
+// gives the same file as a quick one, its values those of the simulator's
+// registers, and the window counts the blocks as they come; a silenced one
+// ends the job with the failure message, and no file is written or replaced.
+
+#include "tests/setupfile/printjob/printjobfixture.h"
+#include "tests/setupfile/windows/exportsimfixture.h"
+
+#include "link/connection.h"
+#include "link/eventlog.h"
+#include "setupfile/painterprinter.h"
+#include "setupfile/printwindow.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+enum class Job { Export, Print };
+
+struct SlowCase {
+    const char* name;
+    int answer_ms;
+    int tcp_timeout; // the link's reply time-out, in its 400 ms ticks
+};
+
+// A late controller the user has set the link's time-out for.
+const SlowCase kSlowCases[] = {{"answers_after_500ms", 500, 3}, {"answers_after_2s", 2000, 6}};
+
+const char* const kSeed = "export_pid.txt";
+
+// The value of a key in a section of a setup file; null when absent.
+QString value_of(const QByteArray& file, const QString& section, const QString& key)
+{
+    QString current;
+    for (const QString& line : QString::fromLatin1(file).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            current = line.mid(1, line.size() - 2);
+        else if (current == section && line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+// Keys of the file and the registers of the seed they carry.
+struct KeyRegister {
+    const char* section;
+    const char* key;
+    int reg;
+};
+const KeyRegister kKeys[] = {
+    {"Parametri_Impostazioni", "TH_caldaia", 602},   {"Parametri_Temperature", "F18_TH_Fumi_on", 701},
+    {"Parametri_Ausiliari", "P66_Pau_ceneri", 821},  {"Parametri_Sonde", "L01_Set_o2", 901},
+    {"Configura_solare", "Temp_EM", 7002},           {"Offset_inputs", "Offset_RT4", 6923},
+    {"Parametri_Network", "PORT_SQL_UDP", 7104},     {"RICETTE_COMBURENTE%1", "VVx20", 20007},
+    {"RICETTE_PID_GEN%2", "P41_PID_delta_aspir", 20160}, {"RTC_EVENTS%3", "HH", 8008},
+    {"MISCELATRICE%2", "TV1_miscelatr", 1117},
+};
+
+class SlowController : public ExportWindowSim {
+protected:
+    void SetUp() override
+    {
+        ExportWindowSim::SetUp();
+        install_connection();
+        set_printer_dialog(&dialog_);
+        QObject::connect(&watch_, &QTimer::timeout, [this] { look_at_wait_label(); });
+    }
+    void TearDown() override
+    {
+        watch_.stop();
+        print_window_.reset();
+        set_printer_dialog(nullptr);
+        resume_sim();
+        ExportWindowSim::TearDown();
+    }
+
+    static QString seed() { return QStringLiteral(SETUP_SEEDS "/") + QLatin1String(kSeed); }
+
+    // Logs in to the simulator, late by answer_ms, with the link's time-out
+    // set as the user would for such a controller. The data map starts empty,
+    // so whatever the job writes was read on this link.
+    void connect_controller(int answer_ms, int tcp_timeout, QStringList more = {})
+    {
+        if (connesso_TCP) {
+            connetti_TCP(sim_port, QStringLiteral("127.0.0.1")); // the user closes the link
+            ASSERT_FALSE(connesso_TCP);
+            hang_up();
+        }
+        reset_params_data();
+        reset_arrays_data();
+        richieste_query = {};
+        TCP_timeout = tcp_timeout;
+        QStringList options{QStringLiteral("--prompt-logins")};
+        if (answer_ms > 0)
+            options << QStringLiteral("--delay-ms") << QString::number(answer_ms);
+        connect_sim_file(seed_path_.isEmpty() ? seed() : seed_path_, options + more);
+    }
+
+    QWidget& job_window(Job job)
+    {
+        if (job == Job::Export)
+            return window();
+        if (!print_window_) {
+            print_window_ = std::make_unique<StampaRicetteWindow>();
+            // Its first tick fills the lists from the controller.
+            auto* recipes = print_window_->findChild<QLineEdit*>(QStringLiteral("Export_ricette"));
+            EXPECT_TRUE(wait_until([recipes] { return !recipes->text().isEmpty(); }, 5000));
+        }
+        return *print_window_;
+    }
+    QLabel* wait_label(Job job) { return job_window(job).findChild<QLabel*>(QStringLiteral("Wait_msg")); }
+    QString job_analysis(Job job)
+    {
+        return job_window(job).findChild<QPlainTextEdit*>(QStringLiteral("Import_analisi"))->toPlainText();
+    }
+    QString pdf() const { return QDir(out()).filePath(QStringLiteral("Stampa_setup.pdf")); }
+
+    // Runs the job with the window's own choices: the export into the
+    // output folder, the printout into the PDF file. Returns the file it
+    // wrote, empty when it wrote none.
+    QByteArray run(Job job)
+    {
+        seen_.clear();
+        running_ = job;
+        job_window(job);
+        watch_.start(10);
+        QByteArray written;
+        if (job == Job::Export) {
+            const QStringList before = files();
+            window().Export_file_Click();
+            for (const QString& f : files())
+                if (!before.contains(f) || read(QDir(out()).filePath(f)) != earlier_)
+                    written = read(QDir(out()).filePath(f));
+        } else {
+            const QDateTime before = QFileInfo(pdf()).lastModified();
+            dialog_.answer = AnsweringPrinterDialog::Answer::Make;
+            dialog_.make = [this] { return make_pdf_printer(pdf()); };
+            auto& w = static_cast<StampaRicetteWindow&>(job_window(Job::Print));
+            w.Export_file_Click();
+            if (QFileInfo::exists(pdf()) && (QFileInfo(pdf()).lastModified() != before || !before.isValid()))
+                written = read(pdf());
+        }
+        watch_.stop();
+        return written;
+    }
+
+    // What the user reads of a file: the setup file as it is, the PDF's text.
+    static QString readable(Job job, const QByteArray& file)
+    {
+        if (job == Job::Export)
+            return QString::fromLatin1(file);
+        QTemporaryFile f;
+        if (!f.open())
+            return QString();
+        f.write(file);
+        f.flush();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The counts of blocks the wait label showed, as "received of awaited".
+    QList<QPair<int, int>> counts_shown() const
+    {
+        QList<QPair<int, int>> out;
+        static const QRegularExpression count(QStringLiteral("(\\d+) di (\\d+)"));
+        for (const QString& text : seen_)
+            if (const auto m = count.match(text); m.hasMatch())
+                out.append({m.captured(1).toInt(), m.captured(2).toInt()});
+        return out;
+    }
+
+    // The job's label is watched while it runs; once it shows half the
+    // blocks come (or, without a count, once the controller has sent a few
+    // blocks), the controller is silenced when silence_half_way is set.
+    void look_at_wait_label()
+    {
+        QLabel* label = wait_label(running_);
+        if (!label->isHidden() && (seen_.isEmpty() || seen_.last() != label->text())) {
+            seen_ << label->text();
+            if (label->sizeHint().width() > label->width())
+                cut_ << label->text();
+        }
+        if (!silence_half_way || silenced_)
+            return;
+        const auto counts = counts_shown();
+        const bool half = !counts.isEmpty() && counts.last().first * 2 >= counts.last().second &&
+                          counts.last().first > 0;
+        int read_so_far = 0;
+        for (int column = 1; column < kRichiesteColumns; ++column)
+            read_so_far += richieste_query[kRigaExport][static_cast<std::size_t>(column)] == 2;
+        if (half || read_so_far >= 4)
+            silence();
+    }
+    // The controller hangs: the link stays open and nothing more is answered.
+    void silence()
+    {
+        silenced_ = ::kill(static_cast<pid_t>(sim.process().processId()), SIGSTOP) == 0;
+        ASSERT_TRUE(silenced_);
+    }
+    void resume_sim()
+    {
+        if (silenced_)
+            ::kill(static_cast<pid_t>(sim.process().processId()), SIGCONT);
+        silenced_ = false;
+    }
+
+    AnsweringPrinterDialog dialog_;
+    QString seed_path_; // another seed than the common one
+    bool silence_half_way = false;
+    bool silenced_ = false;
+    Job running_ = Job::Export;
+    QByteArray earlier_;
+    QStringList seen_;
+    QStringList cut_; // texts the label was too narrow for
+
+private:
+    QTimer watch_;
+    std::unique_ptr<StampaRicetteWindow> print_window_;
+};
+
+class SlowControllerJob : public SlowController,
+                          public ::testing::WithParamInterface<std::tuple<Job, SlowCase>> {};
+
+TEST_P(SlowControllerJob, GivesTheQuickControllersFileAndCountsTheBlocks)
+{
+    const auto [job, slow] = GetParam();
+    connect_controller(0, 3);
+    const QByteArray quick = run(job);
+    ASSERT_FALSE(quick.isEmpty()) << job_analysis(job).toStdString();
+    if (job == Job::Print)
+        QFile::remove(pdf());
+    else
+        QFile::remove(QDir(out()).filePath(files().first()));
+    notes.messages.clear();
+
+    connect_controller(slow.answer_ms, slow.tcp_timeout);
+    const QByteArray late = run(job);
+    ASSERT_FALSE(late.isEmpty()) << "no file; message: " << notes.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readable(job, late), readable(job, quick));
+
+    // The values are the controller's own.
+    const QMap<int, qint16> registers = ControllerSimProcess::seed_holding_registers(seed());
+    ASSERT_FALSE(registers.isEmpty());
+    if (job == Job::Export) {
+        for (const KeyRegister& k : kKeys)
+            EXPECT_EQ(value_of(late, QLatin1String(k.section), QLatin1String(k.key)),
+                      QString::number(registers.value(k.reg)))
+                << k.section << " " << k.key;
+    } else {
+        const QString text = readable(job, late);
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (line.simplified().contains(QStringLiteral("F18 Temperatura fumi ON:"))) {
+                EXPECT_TRUE(line.simplified().contains(QStringLiteral("| %1 ").arg(registers.value(701))))
+                    << line.simplified().toStdString();
+            }
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("F18 Temperatura fumi ON:")));
+    }
+
+    // The wait label counted the blocks up as they came.
+    const auto counts = counts_shown();
+    ASSERT_FALSE(counts.isEmpty()) << seen_.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(std::any_of(counts.begin(), counts.end(),
+                            [](const QPair<int, int>& c) { return c.first > 0 && c.first < c.second; }))
+        << seen_.join(QLatin1Char('|')).toStdString();
+    for (qsizetype i = 1; i < counts.size(); ++i)
+        EXPECT_GE(counts[i].first, counts[i - 1].first) << seen_.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(cut_.isEmpty()) << cut_.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(wait_label(job)->text(), QStringLiteral("Wait..."));
+    EXPECT_TRUE(wait_label(job)->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, SlowControllerJob, ::testing::Combine(::testing::Values(Job::Export, Job::Print), ::testing::ValuesIn(kSlowCases)),
+    [](const ::testing::TestParamInfo<std::tuple<Job, SlowCase>>& param) {
+        return std::string(std::get<0>(param.param) == Job::Export ? "export_" : "print_") + std::get<1>(param.param).name;
+    });
+
+class SilencedController : public SlowController, public ::testing::WithParamInterface<Job> {};
+
+TEST_P(SilencedController, EndsWithTheMessageAndLeavesTheEarlierFileAsItWas)
+{
+    const Job job = GetParam();
+    connect_controller(500, 3);
+    earlier_ = run(job);
+    ASSERT_FALSE(earlier_.isEmpty()) << job_analysis(job).toStdString();
+    const QStringList folder = QDir(out()).entryList(QDir::Files | QDir::Hidden);
+
+    silence_half_way = true;
+    const QByteArray written = run(job);
+    EXPECT_TRUE(silenced_) << "the job ended before half its blocks had come";
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(notes.messages, QStringList{messaggio(0)});
+    EXPECT_EQ(job_analysis(job), messaggio(0));
+    // Nothing written, nothing replaced, nothing left beside.
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden), folder);
+    const QString kept = job == Job::Print ? pdf() : QDir(out()).filePath(folder.first());
+    EXPECT_TRUE(read(kept) == earlier_) << "the earlier file was replaced";
+    // The label told how far the blocks had come before the controller went quiet.
+    const auto counts = counts_shown();
+    ASSERT_FALSE(counts.isEmpty()) << seen_.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(counts.last().first, 0);
+    EXPECT_LT(counts.last().first, counts.last().second);
+    EXPECT_TRUE(connesso_TCP) << "the link stayed open: the wait ended by its own time-outs";
+}
+
+// A window of the data log open beside the export: its long read (forty
+// requests) comes between the export's blocks on every poll round, and the
+// link answers every one of them, so the export waits on to its end.
+TEST_F(SlowController, ExportWaitsThroughAnotherWindowsLongReadOnAnAnsweringLink)
+{
+    QFile common(seed());
+    ASSERT_TRUE(common.open(QIODevice::ReadOnly));
+    QByteArray text = common.readAll();
+    text.replace("login recipes=", "login datalog=200 recipes=");
+    seed_path_ = dir.filePath(QStringLiteral("datalog_seed.txt"));
+    QFile seeded(seed_path_);
+    ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
+    seeded.write(text);
+    seeded.close();
+    install_log_decoders();
+
+    connect_controller(0, 3);
+    const QByteArray quick = run(Job::Export);
+    ASSERT_FALSE(quick.isEmpty());
+    QFile::remove(QDir(out()).filePath(files().first()));
+
+    connect_controller(500, 3, {QStringLiteral("--log-reads")});
+    ASSERT_EQ(scheda_connessa.MAX_LOG_DATI, 200);
+    QTimer chart; // the data-log window asks for its block again and again
+    QObject::connect(&chart, &QTimer::timeout, [] { richieste_query[0][11] = 1; });
+    chart.start(100);
+    const QByteArray late = run(Job::Export);
+    chart.stop();
+    EXPECT_FALSE(late.isEmpty()) << "no file: " << notes.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(late == quick) << "not the quick controller's file";
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(sim.lines_starting(QStringLiteral("READ fc=10 ")).size(), 40) << "the data log was not read meanwhile";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, SilencedController, ::testing::Values(Job::Export, Job::Print),
+                         [](const ::testing::TestParamInfo<Job>& param) {
+                             return std::string(param.param == Job::Export ? "export" : "print");
+                         });
+
+} // namespace
