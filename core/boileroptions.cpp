@@ -102,13 +102,14 @@ void carica_opzioni_caldaia(const QString& path)
         leggi_opzioni_caldaia(true);
         return;
     }
-    const QList<QByteArray> items = ansi_items(file.readAll());
+    // ANSI text whose keys each hold one value: a file name with a comma is read whole.
+    const QStringList items = ini_text_items(decode_ansi(file.readAll()));
     if (items.size() > kRigheOpzioniSize) {
         leggi_opzioni_caldaia(true);
         return;
     }
     for (qsizetype i = 0; i < items.size(); ++i)
-        righe_opzioni[i + 1] = decode_ansi(items.at(i));
+        righe_opzioni[i + 1] = items.at(i);
     leggi_opzioni_caldaia(false);
 }
 

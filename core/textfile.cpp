@@ -61,7 +61,6 @@ QStringList ini_text_items(const QString& text) {
     QStringList items;
     const qsizetype n = text.size();
     qsizetype pos = 0;
-    bool line_start = true;
     const auto at_line_end = [&](qsizetype p) {
         return text[p] == QLatin1Char('\r') || text[p] == QLatin1Char('\n');
     };
@@ -72,12 +71,7 @@ QStringList ini_text_items(const QString& text) {
         if (pos >= n)
             break;
         QString item;
-        if (line_start && text[pos] == QLatin1Char(';')) {
-            const qsizetype start = pos;
-            while (pos < n && !at_line_end(pos))
-                ++pos;
-            item = text.mid(start, pos - start);
-        } else if (text[pos] == QLatin1Char('"')) {
+        if (text[pos] == QLatin1Char('"')) {
             // To the quote that closes it: a doubled quote is a quote of the text.
             qsizetype close = pos + 1;
             for (;;) {
@@ -97,13 +91,13 @@ QStringList ini_text_items(const QString& text) {
             while (pos < n && !at_item_end(pos))
                 ++pos;
         } else {
+            // A key holds one value: the line whole, its commas and any comment after it.
             const qsizetype start = pos;
-            while (pos < n && !at_item_end(pos))
+            while (pos < n && !at_line_end(pos))
                 ++pos;
             item = text.mid(start, pos - start);
         }
         if (pos < n) {
-            line_start = text[pos] != QLatin1Char(',');
             if (text[pos] == QLatin1Char('\r') && pos + 1 < n && text[pos + 1] == QLatin1Char('\n'))
                 ++pos;
             ++pos;
@@ -115,6 +109,18 @@ QStringList ini_text_items(const QString& text) {
 
 QStringList ini_items(const QByteArray& bytes, int code_page) {
     return ini_text_items(read_text(bytes, code_page).text);
+}
+
+std::optional<IniKeyValue> ini_key_value(const QString& line)
+{
+    // A line kept whole between double quotes gives its value exactly.
+    const bool quoted = line.size() >= 2 && line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"'));
+    const QString text =
+        quoted ? line.mid(1, line.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : line;
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    return IniKeyValue{text.left(eq).trimmed(), quoted ? text.mid(eq + 1) : text.mid(eq + 1).trimmed()};
 }
 
 bool ini_blank_or_comment(const QString& item) {
@@ -203,17 +209,9 @@ QString get_field(const QString& section, const QString& key, const LineArray& l
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))
             break;
-        // A line kept whole between double quotes gives its value exactly.
-        const bool quoted =
-            line.size() >= 2 && line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"'));
-        const QString text =
-            quoted ? line.mid(1, line.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
-                   : line;
-        const qsizetype eq = text.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (text.left(eq).trimmed().toUpper() == wanted)
-            return quoted ? text.mid(eq + 1) : text.mid(eq + 1).trimmed();
+        const std::optional<IniKeyValue> kv = ini_key_value(line);
+        if (kv && kv->key.toUpper() == wanted)
+            return kv->value;
     }
     if (log_missing_key)
         write_log_program(QStringLiteral("ERROR (get_field): Varname: ") + wanted +
@@ -298,27 +296,28 @@ void IniWriter::section(const QString& name)
     lines_.append(QLatin1Char('[') + name + QLatin1Char(']'));
 }
 
-void IniWriter::value(const QString& key, const QString& value)
+QString IniWriter::value_line(const QString& key, const QString& value, Quoting quoting)
 {
     const QString text = key + QLatin1Char('=') + value;
     // The reader keeps a comma only inside a quoted item, and an item is
     // quoted only when it starts with the quote: quote the whole line.
-    if (quoting_ == Quoting::Exact) {
+    if (quoting == Quoting::Exact) {
         const bool exact = !value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
                            !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')) &&
                            value == value.trimmed();
         if (exact)
-            lines_.append(text);
-        else
-            lines_.append(QLatin1Char('"') +
-                          QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
-                          QLatin1Char('"'));
-        return;
+            return text;
+        return QLatin1Char('"') + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
+               QLatin1Char('"');
     }
     if (value.contains(QLatin1Char(',')))
-        lines_.append(QLatin1Char('"') + text + QLatin1Char('"'));
-    else
-        lines_.append(text);
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    return text;
+}
+
+void IniWriter::value(const QString& key, const QString& value)
+{
+    lines_.append(value_line(key, value, quoting_));
 }
 
 void IniWriter::line(const QString& text)

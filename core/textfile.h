@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // An array of lines whose first line has index 1; index 0 is never examined.
 using LineArray = QStringList;
 
@@ -26,15 +28,26 @@ int IMPORT_language_file(const QString& path);
 // The items of an ANSI text file under the sequential reader's rules.
 QList<QByteArray> ansi_items(const QByteArray& bytes);
 
-// The items of a settings-style file the program reads and writes back whole,
-// its bytes taken as read_text takes them (UTF-16 or UTF-8 where they are,
-// else ANSI of the given code page). The item rules are those of the ANSI
-// reader, with three more that files the program wrote before never meet: a
-// line that starts with ";" is one comment item, commas and all; inside a
-// quoted item two double quotes stand for one; and a quoted item is kept with
-// its quotes, so get_field gives its value exactly as written.
+// The items of an ini-style file whose keys each hold one value (the
+// settings, the boiler layouts, the boiler option files), its bytes taken as
+// read_text takes them (UTF-16 or UTF-8 where they are, else ANSI of the
+// given code page). A line is one item, whatever commas it holds, ended by
+// CR LF, LF or CR, so a value, or a comment after it, comes back whole. A
+// line that begins with a double quote (the program writes a value with a
+// comma so) is an item to the quote that closes it, kept with its quotes,
+// two double quotes inside it standing for one, so get_field gives its value
+// exactly as written; a comma after it starts another item.
 QStringList ini_items(const QByteArray& bytes, int code_page = 1252);
 QStringList ini_text_items(const QString& text);
+
+// The key (trimmed) and the value of a line as get_field takes them: the
+// value of a line kept whole between double quotes exactly as it stands
+// inside them, any other value trimmed. Nothing for a line without "=".
+struct IniKeyValue {
+    QString key;
+    QString value;
+};
+std::optional<IniKeyValue> ini_key_value(const QString& line);
 
 // An item that is no setting: an empty one or a comment.
 bool ini_blank_or_comment(const QString& item);
@@ -67,6 +80,9 @@ public:
     enum class Quoting { Comma, Exact };
     explicit IniWriter(Encoding encoding = Encoding::Ansi, Quoting quoting = Quoting::Comma)
         : encoding_(encoding), quoting_(quoting) {}
+
+    // The line of a key and its value, quoted as the quoting asks.
+    static QString value_line(const QString& key, const QString& value, Quoting quoting);
 
     void section(const QString& name);
     void value(const QString& key, const QString& value);

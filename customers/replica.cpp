@@ -1,6 +1,7 @@
 #include "customers/replica.h"
 
 #include "core/dateconversion.h"
+#include "core/inifile.h"
 #include "core/localdb.h"
 #include "core/programlog.h"
 #include "core/programsettings.h"
@@ -546,7 +547,8 @@ bool Replica::rinumera()
 
 bool leggi_replica_cfg()
 {
-    if (IMPORT_language_file(QDir(program_settings.app_path).filePath(kFileCfg)) == 0)
+    // Kept by hand: a password or a name may hold a comma.
+    if (IMPORT_ini_file(QDir(program_settings.app_path).filePath(kFileCfg)) == 0)
         return false;
     cfg_Mysql_IP_server = get_field(kSezione, QStringLiteral("Mysql_IP_server"), righe_file, QStringLiteral("NoServer"), true);
     cfg_Mysql_User = get_field(kSezione, QStringLiteral("Mysql_User"), righe_file, QStringLiteral("NoUser"), true);

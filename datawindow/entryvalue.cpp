@@ -92,16 +92,31 @@ std::optional<LeadingNumber> leading_number(const QString& text, QChar separator
     return n;
 }
 
+namespace {
+
+double value_of(const LeadingNumber& n)
+{
+    QString number = n.digits;
+    if (n.fraction_digits > 0)
+        number.insert(number.size() - n.fraction_digits, QLatin1Char('.'));
+    const double value = number.toDouble(); // QString reads "." whatever the locale
+    return n.negative ? -value : value;
+}
+
+} // namespace
+
 double leading_value(const QString& text)
 {
     const std::optional<LeadingNumber> n = leading_number(text, QLatin1Char('.'));
-    if (!n)
-        return 0;
-    QString number = n->digits;
-    if (n->fraction_digits > 0)
-        number.insert(number.size() - n->fraction_digits, QLatin1Char('.'));
-    const double value = number.toDouble(); // QString reads "." whatever the locale
-    return n->negative ? -value : value;
+    return n ? value_of(*n) : 0;
+}
+
+std::optional<double> whole_number(const QString& text, QChar separator)
+{
+    const std::optional<LeadingNumber> n = leading_number(text, separator);
+    if (!n || n->end != text.size())
+        return std::nullopt;
+    return value_of(*n);
 }
 
 std::optional<qint16> entry_value(const QString& text, WriteRule rule, QChar separator)

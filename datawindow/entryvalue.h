@@ -31,6 +31,11 @@ std::optional<LeadingNumber> leading_number(const QString& text, QChar separator
 // range) share it.
 double leading_value(const QString& text);
 
+// The number a text holds whole, "." or separator its decimal point: blanks
+// may stand around it, nothing else after it ("12abc", "1e4", "0x10" give
+// nothing).
+std::optional<double> whole_number(const QString& text, QChar separator);
+
 // The display's decimal separator (the current locale's; "." when it has none).
 QChar display_separator();
 

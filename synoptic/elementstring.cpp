@@ -30,9 +30,7 @@ QString hex_digits(qint32 colour)
 
 std::optional<double> typed_number(const QString& text)
 {
-    if (!leading_number(text, QLatin1Char('.')))
-        return std::nullopt;
-    return leading_value(text);
+    return whole_number(text, display_separator());
 }
 
 std::optional<double> number_value(const QString& text)

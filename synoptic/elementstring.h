@@ -72,9 +72,10 @@ QString panel_colour_text(qint32 colour);
 // as a signed 32-bit value; nothing for any other text or a value beyond 32 bits.
 std::optional<qint32> colour_value(const QString& text);
 
-// A typed place or size: the number the text begins with (leading blanks
-// skipped, "." the decimal point); nothing for a text that does not begin
-// with one (empty, a word).
+// A typed place or size, judged whole as the data windows' boxes are: the
+// number the text holds ("." or the display's decimal separator its point,
+// blanks around it); nothing for a text that is not a number (empty, a word,
+// or anything after the number: "12abc", "1e4", "0x10").
 std::optional<double> typed_number(const QString& text);
 // A whole field read as a number; nothing when it is not one.
 std::optional<double> number_value(const QString& text);

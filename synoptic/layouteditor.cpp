@@ -277,12 +277,17 @@ void Boiler::BT_Apply_Click()
         }
         set_element_prop(s, prop, *value);
     }
-    tell_refused(refused);
     keep_inside(s);
-    if (const std::optional<qint32> fore = colour_value(text("PR_forecolor")))
-        set_element_prop(s, ElementProp::ForeColor, *fore);
-    if (const std::optional<qint32> back = colour_value(text("PR_backcolor")))
-        set_element_prop(s, ElementProp::BackColor, *back);
+    // A colour that is not a number, judged whole, leaves the colour as it was.
+    const std::tuple<const char*, const char*, ElementProp> colours[] = {
+        {"PR_forecolor", "Forecolor", ElementProp::ForeColor}, {"PR_backcolor", "Backcolor", ElementProp::BackColor}};
+    for (const auto& [field, word, prop] : colours) {
+        if (const std::optional<qint32> colour = colour_value(text(field)))
+            set_element_prop(s, prop, *colour);
+        else
+            refused << QStringLiteral("%1 \"%2\" not a number").arg(QLatin1String(word), text(field).trimmed());
+    }
+    tell_refused(refused);
     const char* kind_list = element_kind(s) == ElementKind::Label ? "PR_backstyle" : "PR_apparence";
     const int kind_field = list_index(control(QLatin1String(kind_list)));
     if (kind_field >= 0)

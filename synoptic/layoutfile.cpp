@@ -170,12 +170,18 @@ qsizetype key_line(const QStringList& lines, qsizetype start, const QString& key
     const QString wanted = key.toUpper();
     const qsizetype end = section_end(lines, start);
     for (qsizetype i = start + 1; i < end; ++i) {
-        const QString line = lines[i].trimmed();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).trimmed().toUpper() == wanted)
+        const std::optional<IniKeyValue> kv = ini_key_value(lines[i].trimmed());
+        if (kv && kv->key.toUpper() == wanted)
             return i;
     }
     return -1;
+}
+
+// A line of the file for a key and its value: a value the reader would not
+// give back from the plain line (a comma, a double quote) is quoted whole.
+QString value_line(const QString& key, const QString& value)
+{
+    return IniWriter::value_line(key, value, IniWriter::Quoting::Exact);
 }
 
 } // namespace
@@ -215,7 +221,7 @@ QByteArray merge_layout_lines(const QByteArray& file, const QString& section, co
         all.append(QString());
     }
     for (const LayoutLine& l : lines) {
-        const QString line = text_line(l.key + QLatin1Char('=') + l.value);
+        const QString line = text_line(value_line(l.key, l.value));
         qsizetype start = section_start(all, section);
         if (start < 0) {
             all.insert(all.size() - 1, text_line(QLatin1Char('[') + section + QLatin1Char(']')) + eol);
@@ -235,34 +241,44 @@ QByteArray merge_layout_lines(const QByteArray& file, const QString& section, co
     return joined(f);
 }
 
-QString layout_file_text(const std::vector<LayoutPanel>& panels)
+QString layout_file_text(const std::vector<LayoutPanel>& panels, const QString& eol)
 {
     QStringList lines{QStringLiteral("[GLOBAL]"), QString()};
     const auto element_lines = [&lines](const std::vector<LayoutKey>& keys, const QStringList& strings) {
         for (size_t i = 0; i < keys.size(); ++i)
-            lines << QLatin1String(keys[i].key) + QLatin1Char('=') + strings.value(static_cast<qsizetype>(i));
+            lines << value_line(QLatin1String(keys[i].key), strings.value(static_cast<qsizetype>(i)));
     };
     for (size_t n = 0; n < panels.size(); ++n) {
         const LayoutPanel& p = panels[n];
         const int panel = static_cast<int>(n);
-        lines << QStringLiteral("[panel%1]").arg(panel) << QStringLiteral("picture=") + p.picture << QString();
+        lines << QStringLiteral("[panel%1]").arg(panel) << value_line(QStringLiteral("picture"), p.picture)
+              << QString();
         lines << QStringLiteral("# x;y;w;h;forecolor;backcolor;Backsyle;allignement;visible");
         element_lines(layout_label_keys(), p.labels);
         lines << QString() << QStringLiteral("# x;y;w;h;forecolor;backcolor;apparence;allignement;visible");
         element_lines(layout_box_keys(), p.boxes);
         lines << QString();
         for (int j = 0; j < kLayoutUserElements; ++j)
-            lines << layout_user_label_key(panel, j) + QLatin1Char('=') + p.user_labels.value(j);
+            lines << value_line(layout_user_label_key(panel, j), p.user_labels.value(j));
         lines << QString();
         for (int j = 0; j < kLayoutUserElements; ++j)
-            lines << layout_user_box_key(panel, j) + QLatin1Char('=') + p.user_boxes.value(j);
+            lines << value_line(layout_user_box_key(panel, j), p.user_boxes.value(j));
         lines << QString() << QString();
     }
     lines << QString();
     QString text;
     for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
+        text += line + eol;
     return text;
+}
+
+QString layout_line_end(const QByteArray& file)
+{
+    const QStringList lines = split_lines(file).lines;
+    const bool lf_only = lines.size() > 1 && std::none_of(lines.cbegin(), lines.cend(), [](const QString& l) {
+                             return l.endsWith(QLatin1Char('\r'));
+                         });
+    return lf_only ? QStringLiteral("\n") : QStringLiteral("\r\n");
 }
 
 QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels)
@@ -286,7 +302,7 @@ QString layout_merge_problem(const QByteArray& file, const std::vector<LayoutLin
         return QStringLiteral("the file holds bytes that are not whole characters of its encoding");
     if (f.form == TextForm::Ansi)
         for (const LayoutLine& l : lines)
-            if (!fits_layout_file(l.key + QLatin1Char('=') + l.value))
+            if (!fits_layout_file(value_line(l.key, l.value)))
                 return QStringLiteral("%1 cannot be written in Windows-1252: %2").arg(l.key, l.value);
     return {};
 }
@@ -301,7 +317,7 @@ std::optional<QString> layout_value(const QByteArray& file, const QString& secti
     QString line = f.lines[at];
     if (f.form == TextForm::Ansi)
         line = decode_ansi(line.toLatin1(), kDefaultCodePage);
-    return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    return ini_key_value(line.trimmed())->value;
 }
 
 QString layout_lines_problem(const QStringList& lines)
@@ -323,28 +339,15 @@ LayoutRead import_layout_file(const QString& path, const QByteArray& bytes, QStr
         *why = *read.unreadable;
         return LayoutRead::Unreadable;
     }
-    // ANSI and UTF-16LE behind its mark are the shared reader's own forms.
-    if (read.form == TextForm::Ansi || read.form == TextForm::Utf16Le) {
-        if (IMPORT_language_file(path) <= 0) {
-            *why = QStringLiteral("more lines than the reader holds");
-            return LayoutRead::Unreadable;
-        }
-    } else {
-        QStringList lines = read.text.split(QLatin1Char('\n'));
-        if (lines.last().isEmpty())
-            lines.removeLast();
-        righe_file = make_line_array(kRigheFileSize);
-        if (lines.size() > kRigheFileSize) {
-            *why = QStringLiteral("more lines than the reader holds");
-            return LayoutRead::Unreadable;
-        }
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            QString& line = lines[i];
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            righe_file[i + 1] = line;
-        }
+    // Every form alike, whatever its line ends: a line is one item, commas and all.
+    const QStringList items = ini_text_items(read.text);
+    righe_file = make_line_array(kRigheFileSize);
+    if (items.size() > kRigheFileSize) {
+        *why = QStringLiteral("more lines than the reader holds");
+        return LayoutRead::Unreadable;
     }
+    for (qsizetype i = 0; i < items.size(); ++i)
+        righe_file[i + 1] = items[i];
     *why = layout_lines_problem(righe_file);
     return why->isEmpty() ? LayoutRead::Loaded : LayoutRead::Unreadable;
 }

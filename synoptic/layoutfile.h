@@ -87,9 +87,13 @@ struct LayoutPanel {
     QStringList user_labels; // 12
     QStringList user_boxes;  // 12
 };
-// The whole file as written, CR LF line ends, in Windows-1252.
-QString layout_file_text(const std::vector<LayoutPanel>& panels);
+// The whole file as written, CR LF line ends (or those given), in
+// Windows-1252; a value the reader would not give back from its plain line
+// (a picture name with a comma) is written as a whole quoted line.
+QString layout_file_text(const std::vector<LayoutPanel>& panels, const QString& eol = QStringLiteral("\r\n"));
 QByteArray layout_file_bytes(const std::vector<LayoutPanel>& panels);
+// The line end of a file: LF where every line of it ends so, else CR LF.
+QString layout_line_end(const QByteArray& file);
 // The text in a form (the form of the file a layout was read from); nothing
 // when the form is ANSI and Windows-1252 cannot hold the text.
 std::optional<QByteArray> encode_layout_text(const QString& text, TextForm form);
@@ -101,7 +105,8 @@ QString layout_lines_problem(const QStringList& lines);
 
 // Reads a layout file into the shared text buffer as the field reader reads
 // it: UTF-16 behind its mark in either order, UTF-8 with or without its
-// mark, else ANSI. The outcome: Loaded, Missing (no file, or empty: the
+// mark, else ANSI, with CR LF or LF line ends, one line an item whatever
+// commas it holds. The outcome: Loaded, Missing (no file, or empty: the
 // next candidate is tried) or Unreadable (why in *why: the file is there
 // and must never be written over).
 enum class LayoutRead { Loaded, Missing, Unreadable };

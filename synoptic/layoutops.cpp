@@ -386,8 +386,8 @@ QString changed_fields(const std::optional<QString>& in_file, const QString& at_
 // The bytes to write. After a whole load of the controller's own file: that
 // file with every element's line and the picture set from the screen, and
 // every line it does not own where it stands. After a whole load of another
-// file (or of none): the whole layout from the screen, in the form of the
-// file it was read from. After a load that stopped early: the file it read
+// file (or of none): the whole layout from the screen, in the form and with
+// the line ends of the file it was read from. After a load that stopped early: the file it read
 // with only what the user changed since.
 std::optional<QByteArray> Boiler::layout_bytes(QString* problem) const
 {
@@ -404,7 +404,7 @@ std::optional<QByteArray> Boiler::layout_bytes(QString* problem) const
             p.user_labels << get_export_prop(control(QStringLiteral("Label_user"), j), -1);
             p.user_boxes << get_export_prop(control(QStringLiteral("TEXT_user"), j), -1);
         }
-        const std::optional<QByteArray> bytes = encode_layout_text(layout_file_text({p}), layout_form_);
+        const std::optional<QByteArray> bytes = encode_layout_text(layout_file_text({p}, layout_line_end(layout_read_)), layout_form_);
         if (!bytes)
             *problem = QStringLiteral("the layout holds characters that Windows-1252 cannot write");
         return bytes;

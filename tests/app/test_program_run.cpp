@@ -1,6 +1,8 @@
 // The real program, started offscreen with "-C <code>" for a customer whose
 // controller address is the simulator: it logs in, polls, records the
-// connection in the customer's row and closes cleanly on SIGTERM and SIGHUP.
+// connection in the customer's row and closes cleanly on SIGTERM and SIGHUP;
+// a data folder and a picture whose names hold a comma stay whole from one
+// start to the next.
 
 #include "core/localdb.h"
 #include "core/programlog.h"
@@ -9,6 +11,7 @@
 #include "tests/app/programfixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 
@@ -107,6 +110,118 @@ TEST_F(ProgramRun, AutomaticConnectionPollsAndClosesCleanlyOnEachEndingSignal)
         EXPECT_EQ(rows.rows[0].value(1).toString().trimmed(), "2.74");
         EXPECT_EQ(rows.rows[0].value(2).toString().trimmed(), "1.5.3");
         chiudi_db();
+    }
+}
+
+// A picture the program can load: a BMP of one colour, 24 bits a pixel.
+QByteArray bmp_picture(int width, int height)
+{
+    const int row = (width * 3 + 3) / 4 * 4;
+    const int size = 54 + row * height;
+    QByteArray b(size, '\0');
+    const auto put = [&b](int at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, row * height, 4);
+    for (int i = 54; i < size; ++i)
+        b[i] = char(0xC0);
+    return b;
+}
+
+// The data folder named in the settings file and the picture named in the
+// layout file both hold a comma. The first start reads the hand-written
+// files, and its end writes the settings and the controller's own layout;
+// the second start reads what the program wrote. Both starts work in the
+// folder named, load the picture named, and write both names back whole.
+TEST_F(ProgramRun, NamesWithACommaStayWholeThroughARestart)
+{
+    const QString folder = data_path(QStringLiteral("dati, 2024")) + QLatin1Char('/');
+    const QString picture = QStringLiteral("Caldaia, vista 2.bmp");
+    const QString schematic = folder + QStringLiteral("Schematic/");
+    write_file(schematic + picture, bmp_picture(1000, 700));
+    write_file(schematic + QStringLiteral("Generic_schema.cfg"),
+               "[GLOBAL]\r\n\r\n[panel0]\r\npicture=" + picture.toLatin1() + "\r\n");
+    const QString ini = program_folder() + QStringLiteral("/quarvel.ini");
+    write_file(ini, "[GLOBAL]\r\nMDI_MODE=0\r\n[PATH]\r\napp_path=" + folder.toUtf8() + "\r\n");
+    program_settings.app_path = folder;
+    ControllerSimProcess sim;
+    const quint16 port = sim.start(kSeed);
+    ASSERT_NE(port, 0);
+    add_customer(21, QStringLiteral("127.0.0.1:%1").arg(port));
+
+    const auto log_of_folder = [&] {
+        QStringList texts;
+        for (const QString& name : QDir(folder + QStringLiteral("Log_program")).entryList({"*.txt"})) {
+            QFile f(folder + QStringLiteral("Log_program/") + name);
+            if (f.open(QIODevice::ReadOnly))
+                for (const QString& line : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")))
+                    texts << line.mid(line.indexOf(QLatin1String(": ")) + 2);
+        }
+        return texts;
+    };
+    // The controller's own layout file, once the program has written it.
+    const auto own_layout = [&] {
+        QDirIterator it(schematic, {"*.cfg"}, QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.endsWith(QLatin1String("/Generic_schema.cfg")))
+                return path;
+        }
+        return QString();
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("start " + std::to_string(run));
+        if (run == 2) {
+            // One element line taken out of what the program wrote: the
+            // load says so once it is past the picture.
+            const QString own = own_layout();
+            ASSERT_FALSE(own.isEmpty());
+            QByteArray bytes = read_file(own);
+            const qsizetype at = bytes.indexOf("Label_pompa1=");
+            ASSERT_GE(at, 0);
+            bytes.remove(at, bytes.indexOf("\r\n", at) + 2 - at);
+            write_file(own, bytes);
+        }
+        const qsizetype passed_before = log_of_folder().filter(QStringLiteral("LABEL_POMPA1 not found")).size();
+        QProcess program;
+        start_program(program, {QStringLiteral("-C"), QStringLiteral("21"), QStringLiteral("-W"),
+                                QStringLiteral("http://127.0.0.1:9")});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        const bool logged_in = sim.wait_line(QStringLiteral("LOGIN %1 ").arg(run), 15000);
+        // The load went past the picture, or stopped at it.
+        const auto load_ended = [&] {
+            const QStringList log = log_of_folder();
+            return log.filter(QStringLiteral("LABEL_POMPA1 not found")).size() > passed_before ||
+                   !log.filter(QStringLiteral("load_Schema_caldaia_std() ERROR")).isEmpty();
+        };
+        const bool loaded = logged_in && wait_until(load_ended, 30000);
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_TRUE(logged_in) << "the customer of the data folder was not reached\n"
+                               << sim.lines().join('\n').toStdString();
+        EXPECT_TRUE(loaded);
+        const QStringList log = log_of_folder();
+        EXPECT_TRUE(log.filter(QStringLiteral("load_Schema_caldaia_std() ERROR")).isEmpty())
+            << log.join('\n').toStdString();
+        EXPECT_FALSE(QDir(data_path(QStringLiteral("dati"))).exists()) << "a folder cut at the comma was made";
+        const QString settings = QString::fromUtf8(read_file(ini));
+        EXPECT_TRUE(settings.contains(QStringLiteral("app_path=") + folder)) << settings.toStdString();
+        const QString own = own_layout();
+        ASSERT_FALSE(own.isEmpty()) << "the layout was not written";
+        EXPECT_TRUE(QString::fromLatin1(read_file(own)).contains(QStringLiteral("picture=") + picture))
+            << read_file(own).toStdString();
+        if (HasFailure())
+            return;
     }
 }
 

@@ -84,6 +84,8 @@ TEST_F(ProgramSettings, NoSerialPortLineTheUserWroteIsLost)
          base + "[Serial_ports]\r\n;first\r\n2=/dev/ttyUSB1 ; left\r\nCOM5=/dev/ttyUSB2\r\n3=\r\n",
          "",
          {";first", "2=/dev/ttyUSB1 ; left", "COM5=/dev/ttyUSB2", "3="}},
+        {"a comment that holds a comma", base + "[Serial_ports]\r\n5=/dev/ttyUSB4 ; boiler room, left rack\r\n", "",
+         {"5=/dev/ttyUSB4 ; boiler room, left rack"}},
     };
     for (const Case& c : cases) {
         write_file(settings(), c.at_start);

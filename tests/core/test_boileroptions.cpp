@@ -76,9 +76,9 @@ TEST_F(BoilerOptions, FlagValuesAndMissingKeys)
                             "CUSTOM_SIGNAL_FILE=a.txt\r\nCUSTOM_ALARM_FILE=alarms,extra.txt\r\n";
     carica_opzioni_caldaia(write_options(text));
     EXPECT_EQ(flag_list(), (std::vector<qint16>{0, 2, 2, 0, 1, -1, 7, 3, 32767}));
-    // A name of five characters is no name; a comma cuts an unquoted value.
+    // A name of five characters is no name; a name with a comma is taken whole.
     EXPECT_EQ(opzioni_caldaia.CUSTOM_SIGNAL_FILE, "");
-    EXPECT_EQ(opzioni_caldaia.CUSTOM_ALARM_FILE, "alarms");
+    EXPECT_EQ(opzioni_caldaia.CUSTOM_ALARM_FILE, "alarms,extra.txt");
     EXPECT_EQ(log_texts(), QStringList{"ERROR (get_field): Varname: GRIGLIA not found (Section=[OPTION])"});
 }
 

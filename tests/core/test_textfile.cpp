@@ -259,26 +259,53 @@ TEST_F(TextFiles, IniWriterRoundTripsCommas)
     EXPECT_EQ(get_field("GLOBAL", "plain", righe_file, "", true), "x");
 }
 
-// The items of a settings-style file: the ANSI reader's rules, with a comment
-// line kept whole, a quoted item kept with its quotes and a doubled quote
-// inside it read over.
+// The items of a settings-style file: a line is one item, commas and all; a
+// quoted item is kept with its quotes and a doubled quote inside it read over.
 TEST(IniItems, ItemRules) {
     const struct {
         const char* input;
         QStringList items;
     } cases[] = {
-        {"form_caption=Clienti, data\r\n", {"form_caption=Clienti", "data"}},
+        {"form_caption=Clienti, data\r\n", {"form_caption=Clienti, data"}},
         {"\"To_Name=a, b\"\r\n", {"\"To_Name=a, b\""}},
         {"\"Password_auth=pw,12\"\"3\"\r\nnext=1\r\n", {"\"Password_auth=pw,12\"\"3\"", "next=1"}},
         {"; a comment, with a comma\r\nk=v\r\n", {"; a comment, with a comma", "k=v"}},
         {"  ; indented, still a comment\r\n", {"; indented, still a comment"}},
-        {"k=v, ; after a comma\r\n", {"k=v", "; after a comma"}},
+        {"k=v, ; after a comma\r\n", {"k=v, ; after a comma"}},
+        {"k=v\nnext=a, b\n", {"k=v", "next=a, b"}},
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"\"open quote, to the end", {"\"open quote, to the end\""}},
         {"\"\"\r\nx\r\n", {"\"\"", "x"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ini_text_items(QString::fromUtf8(c.input)), c.items) << c.input;
+}
+
+// A value that holds a comma comes back whole, written by hand or by the
+// program, with CR LF or LF line ends; a comment after a value stays on its
+// line.
+TEST_F(TextFiles, OneValueKeysReadBackWhole) {
+    const struct {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"[panel0]\r\npicture=Caldaia, vista 2.jpg\r\nLabel_pompa1=1;2\r\n", "panel0", "picture",
+         "Caldaia, vista 2.jpg"},
+        {"[PATH]\r\napp_path=/home/tecnico/dati, 2024/\r\nDATABASE=v.mdb\r\n", "PATH", "app_path",
+         "/home/tecnico/dati, 2024/"},
+        {"[PATH]\nCUSTOM_SIGNAL_FILE=segnali, nuovi.txt\nx=1\n", "PATH", "CUSTOM_SIGNAL_FILE", "segnali, nuovi.txt"},
+        {"[Serial_ports]\r\n5=/dev/ttyUSB4 ; boiler room, left rack\r\n", "Serial_ports", "5",
+         "/dev/ttyUSB4 ; boiler room, left rack"},
+        {"[panel0]\r\n\"picture=Caldaia, vista 2.jpg\"\r\n", "panel0", "picture", "Caldaia, vista 2.jpg"},
+        {"[S]\r\nk=a,\r\nnext=1\r\n", "S", "k", "a,"},
+    };
+    for (const auto& c : cases) {
+        LineArray lines = make_line_array(0);
+        lines += ini_items(QByteArray(c.file));
+        EXPECT_EQ(get_field(c.section, c.key, lines, "(missing)", true), QString::fromUtf8(c.value)) << c.file;
+    }
 }
 
 // Whatever a value holds, the exact writer's line gives it back through the

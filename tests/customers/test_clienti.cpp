@@ -566,6 +566,19 @@ TEST_F(ClientiWindow, ReplicaSettingsTakeTheirDefaultsForMissingKeys)
         << log_texts().join('\n').toStdString();
 }
 
+// A value that holds a comma (a password, a server written by hand) is read
+// whole, with CR LF or LF line ends.
+TEST_F(ClientiWindow, ReplicaSettingsWithACommaAreReadWhole)
+{
+    for (const char* eol : {"\r\n", "\n"}) {
+        write_file(data_path("replica_mysql.cfg"), QByteArray("[My_SQL_Server]") + eol + "Mysql_Passwd=pw,12;x" + eol +
+                                                       "Mysql_Databasename=clienti, 2024" + eol);
+        ASSERT_TRUE(leggi_replica_cfg());
+        EXPECT_EQ(cfg_Mysql_Passwd, "pw,12;x") << eol;
+        EXPECT_EQ(cfg_Mysql_Databasename, "clienti, 2024") << eol;
+    }
+}
+
 // Two customers that share a code (a replica run that ended half-way, an
 // older file): each is opened, saved and deleted as the row it is.
 TEST_F(ClientiWindow, CustomersSharingACodeAreOpenedSavedAndDeletedOneByOne)

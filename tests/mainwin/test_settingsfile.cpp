@@ -46,7 +46,7 @@ TEST_F(SettingsFile, LoadResultByFile)
         {"empty file counts as read", QByteArray(), 300, SettingsFileStatus::Read},
         {"300 items", items(300), 300, SettingsFileStatus::Read},
         {"301 items", items(301), 0, SettingsFileStatus::TooLong},
-        {"a comma makes two items", items(299) + "a=1,2\r\n", 0, SettingsFileStatus::TooLong},
+        {"a comma stays in its line's item", items(299) + "a=1,2\r\n", 300, SettingsFileStatus::Read},
         {"a quoted comma stays in one item", items(299) + "\"a=1,2\"\r\n", 300, SettingsFileStatus::Read},
     };
     for (const Case& c : cases) {
@@ -167,8 +167,8 @@ TEST_F(SettingsFile, MissingKeyOfAPresentSectionIsLogged)
 TEST_F(SettingsFile, CommaInAValue)
 {
     read("[Email]\r\nTo_Name=Ufficio tecnico, sede Nord\r\n\"From_Name=Caldaie Nord, reparto 2\"\r\n");
-    // A line written without quotes by an older program keeps the text before its comma.
-    EXPECT_EQ(dati_programma.email_cfg.To_Name, "Ufficio tecnico");
+    // A line written without quotes (by hand, or by an older program) is read whole.
+    EXPECT_EQ(dati_programma.email_cfg.To_Name, "Ufficio tecnico, sede Nord");
     EXPECT_EQ(dati_programma.email_cfg.From_Name, "Caldaie Nord, reparto 2");
 }
 
@@ -550,12 +550,12 @@ TEST_F(SettingsFile, EveryValueReadsBackAsWritten) {
         EXPECT_EQ(program_settings.DATABASE, "vormex.mdb") << "the next key is found: " << file;
     }
 
-    // Lines as older files hold them read as before.
+    // Lines as older files and users write them: a plain line whole, a quoted one unquoted.
     const struct {
         const char* line;
         const char* value;
     } older[] = {
-        {"To_Name=Ufficio tecnico, sede Nord", "Ufficio tecnico"},
+        {"To_Name=Ufficio tecnico, sede Nord", "Ufficio tecnico, sede Nord"},
         {"\"To_Name=Ufficio tecnico, sede Nord\"", "Ufficio tecnico, sede Nord"},
         {"To_Name = spaced out  ", "spaced out"},
         {"To_Name=a\"b", "a\"b"},

@@ -144,9 +144,10 @@ TEST_F(LayoutEditor, ApplyReadsTheFieldsItsOwnWay)
         const char* expected;
     };
     const Case cases[] = {
-        {"450abc", "75.4", "1000", "&HFF", "65280", "75;450;1000;240;&hFF;&hFF00;0;0;1"},
+        // A number with anything after it is no number: the element keeps its top.
+        {"450abc", "75.4", "1000", "&HFF", "65280", "75;600;1000;240;&hFF;&hFF00;0;0;1"},
         // No number, or a width no one could press: the element keeps its place and width.
-        {"letters", "", "-5", "red", "&H8000000F", "75;450;1000;240;&hFF;&h8000000F;0;0;1"},
+        {"letters", "", "-5", "red", "&H8000000F", "75;600;1000;240;&hFF;&h8000000F;0;0;1"},
     };
     list("PR_backstyle")->setCurrentIndex(0);
     for (const Case& c : cases) {

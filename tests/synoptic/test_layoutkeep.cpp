@@ -43,9 +43,9 @@ QByteArray encoded(const QString& text, QStringConverter::Encoding encoding, con
     return mark + QByteArray(encoder(text));
 }
 
-QString crlf(const QStringList& lines)
+QString crlf(const QStringList& lines, const QString& eol = QStringLiteral("\r\n"))
 {
-    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return lines.join(eol) + eol;
 }
 
 // The files of the schematic folder by name.
@@ -79,9 +79,10 @@ protected:
     }
 };
 
-// Property entries that are no number, a size no one could press, or a
-// place or size beyond the picture: the element keeps its value, the editor
-// says why, and the saved line is the file's line.
+// Property entries that are no number (judged whole: anything after the
+// number makes it none), a size no one could press, or a place or size beyond
+// the picture: the element keeps its value, the editor says why, and the
+// saved line is the file's line. Colours that are no number are refused alike.
 TEST_F(LayoutKeep, EntriesThatWouldLoseAnElementAreRefused)
 {
     write_picture("a.bmp", 400, 300); // 6000 x 4500 twips
@@ -90,6 +91,7 @@ TEST_F(LayoutKeep, EntriesThatWouldLoseAnElementAreRefused)
         const char* field;
         const char* entry;
         const char* saved; // the line after Apply and F10, nullptr when refused
+        const char* word = nullptr; // what the editor must say, where it matters
     };
     const Case cases[] = {
         {"PR_left", "", nullptr},      {"PR_left", "x", nullptr},      {"PR_left", "99999999", nullptr},
@@ -106,6 +108,14 @@ TEST_F(LayoutKeep, EntriesThatWouldLoseAnElementAreRefused)
         {"PR_height", "", nullptr},    {"PR_height", "x", nullptr},    {"PR_height", "0", nullptr},
         {"PR_height", "1", nullptr},   {"PR_height", "99999999", nullptr}, {"PR_height", "-5", nullptr},
         {"PR_height", "400", "TIntern=1995;1200;1100;400;&h80000008;&h80000005;1;2;1"},
+        {"PR_top", "12abc", nullptr, "Top \"12abc\" not a number"},
+        {"PR_top", "1e4", nullptr, "Top \"1e4\" not a number"},
+        {"PR_left", "0x10", nullptr, "Left \"0x10\" not a number"},
+        {"PR_left", "12 abc", nullptr, "Left \"12 abc\" not a number"},
+        {"PR_width", "2000px", nullptr, "Width \"2000px\" not a number"},
+        {"PR_height", "4e2", nullptr, "Height \"4e2\" not a number"},
+        {"PR_forecolor", "255abc", nullptr, "Forecolor \"255abc\" not a number"},
+        {"PR_backcolor", "&HFFzz", nullptr, "Backcolor \"&HFFzz\" not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " \"" + c.entry + "\"");
@@ -124,12 +134,55 @@ TEST_F(LayoutKeep, EntriesThatWouldLoseAnElementAreRefused)
         } else if (word) {
             EXPECT_FALSE(word->text().isEmpty());
             EXPECT_FALSE(word->isHidden());
+            if (c.word) {
+                EXPECT_TRUE(word->text().contains(QLatin1String(c.word))) << word->text().toStdString();
+            }
         }
         EXPECT_TRUE(panel()->rect().contains(e->geometry()));
         ::key(panel(), Qt::Key_F10);
         EXPECT_EQ(line_of(read_bytes(own_file()), "TIntern"), c.saved ? QString::fromLatin1(c.saved) : tintern);
         EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
         w.reset();
+    }
+}
+
+// A picture whose name holds a comma, chosen in the editor or written in the
+// file by hand, is the picture of every later connection.
+TEST_F(LayoutKeep, PictureNameWithACommaComesBack)
+{
+    const QString name = QStringLiteral("Caldaia, vista 2.bmp");
+    write_picture(name, 500, 350);
+    write_picture("a.bmp", 400, 300);
+    struct Case {
+        const char* what;
+        bool chosen; // in the editor, else in the file
+    };
+    for (const Case& c : {Case{"chosen in the editor", true}, Case{"written by hand", false}}) {
+        SCOPED_TRACE(c.what);
+        QStringList lines = own_lines();
+        if (!c.chosen)
+            lines[4] = QStringLiteral("picture=") + name;
+        write_lines(own_file(), lines);
+        open_linked();
+        if (c.chosen) {
+            ::key(panel(), Qt::Key_F9);
+            dialog.answer = schematic_path() + name;
+            double_click(panel());
+            ::key(panel(), Qt::Key_F10);
+            w.reset();
+            notes.messages.clear();
+            open_linked();
+        }
+        EXPECT_EQ(w->panel_picture(0), name);
+        EXPECT_EQ(panel()->size(), QSize(500, 350));
+        EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+        drop_link();
+        w.reset();
+        open_linked();
+        EXPECT_EQ(w->panel_picture(0), name) << read_bytes(own_file()).toStdString();
+        EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+        w.reset();
+        notes.messages.clear();
     }
 }
 
@@ -197,8 +250,9 @@ TEST_F(LayoutKeep, LinesTheWindowDoesNotOwnStayWhereTheyStand)
     EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
 }
 
-// UTF-16 big-endian behind its mark and UTF-8 with or without its mark are
-// read, and written back in their own form.
+// UTF-16 in either order behind its mark and UTF-8 with or without its mark,
+// with CR LF or LF line ends, are read as ANSI is, and written back in their
+// own form.
 TEST_F(LayoutKeep, ReadableFilesAreWrittenBackInTheirOwnForm)
 {
     write_picture("a.bmp", 400, 300);
@@ -208,14 +262,22 @@ TEST_F(LayoutKeep, ReadableFilesAreWrittenBackInTheirOwnForm)
         const char* name;
         QStringConverter::Encoding encoding;
         QByteArray mark;
+        QString eol;
     };
-    const Case cases[] = {{"UTF-16BE with its mark", QStringConverter::Utf16BE, QByteArray("\xFE\xFF", 2)},
-                          {"UTF-16LE with its mark", QStringConverter::Utf16LE, QByteArray("\xFF\xFE", 2)},
-                          {"UTF-8 with its mark", QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF", 3)},
-                          {"UTF-8 without a mark", QStringConverter::Utf8, QByteArray()}};
+    const QString crlf_end = QStringLiteral("\r\n");
+    const QString lf_end = QStringLiteral("\n");
+    const Case cases[] = {
+        {"UTF-16BE with its mark, CR LF", QStringConverter::Utf16BE, QByteArray("\xFE\xFF", 2), crlf_end},
+        {"UTF-16LE with its mark, CR LF", QStringConverter::Utf16LE, QByteArray("\xFF\xFE", 2), crlf_end},
+        {"UTF-16BE with its mark, LF", QStringConverter::Utf16BE, QByteArray("\xFE\xFF", 2), lf_end},
+        {"UTF-16LE with its mark, LF", QStringConverter::Utf16LE, QByteArray("\xFF\xFE", 2), lf_end},
+        {"UTF-8 with its mark", QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF", 3), crlf_end},
+        {"UTF-8 without a mark", QStringConverter::Utf8, QByteArray(), crlf_end},
+        {"UTF-8 without a mark, LF", QStringConverter::Utf8, QByteArray(), lf_end}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_file(own_file(), encoded(crlf(lines), c.encoding, c.mark));
+        notes.messages.clear();
+        write_file(own_file(), encoded(crlf(lines, c.eol), c.encoding, c.mark));
         open_linked();
         EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
         EXPECT_EQ(el("USR_TIntern")->pos(), QPoint(133, 80)); // 1995, 1200 twips
@@ -226,7 +288,7 @@ TEST_F(LayoutKeep, ReadableFilesAreWrittenBackInTheirOwnForm)
         expected[11] = QStringLiteral("TIntern=%1;%2;1100;285;&h80000008;&h80000005;1;2;1")
                        .arg(placed.x() * 15)
                        .arg(placed.y() * 15);
-        EXPECT_EQ(read_bytes(own_file()), encoded(crlf(expected), c.encoding, c.mark));
+        EXPECT_EQ(read_bytes(own_file()), encoded(crlf(expected, c.eol), c.encoding, c.mark));
         EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
         w.reset();
     }
