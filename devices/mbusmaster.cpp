@@ -30,6 +30,10 @@ SerialSettings line_settings;
 constexpr int kReplyDelayBits = 330;
 constexpr int kReplyDelayMs = 50;
 
+// A late answer is awaited as long as the attempt's own wait, and no longer
+// than this: a meter that answers at all answers within a fraction of it.
+constexpr qint64 kLateAnswerLimitMs = 2000;
+
 // A wait is ended by Timer4's sixth tick; this only bounds it should the
 // timer be missing.
 constexpr int kWaitLimitMs = 120000;
@@ -116,7 +120,7 @@ void drop_received(const char* what)
 
 // Lets the late answer of an attempt that timed out arrive and drops it:
 // the line is listened to until the answer is in or until it has had as
-// long again as the attempt's own wait.
+// long again as the attempt's own wait (kLateAnswerLimitMs at most).
 void drain_late_answer()
 {
     if (!late_answer.expected)
@@ -292,7 +296,7 @@ void MBus_tx_data()
         // Timed out: the answer may still come, and is awaited before
         // anything else is sent. A broken frame (two lengths) has come.
         if (port_open() && MBus_rx[0] == 0 && MBus_rx_len == 0)
-            late_answer = {true, QDeadlineTimer(waited.elapsed(), Qt::PreciseTimer)};
+            late_answer = {true, QDeadlineTimer(std::min(waited.elapsed(), kLateAnswerLimitMs), Qt::PreciseTimer)};
         if (!port_open())
             break;
     }
