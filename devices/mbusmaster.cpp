@@ -8,6 +8,7 @@
 #include "link/traceline.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -29,6 +30,10 @@ SerialSettings line_settings;
 constexpr int kReplyDelayBits = 330;
 constexpr int kReplyDelayMs = 50;
 
+// A late answer is awaited as long as the attempt's own wait, and no longer
+// than this: a meter that answers at all answers within a fraction of it.
+constexpr qint64 kLateAnswerLimitMs = 2000;
+
 // A wait is ended by Timer4's sixth tick; this only bounds it should the
 // timer be missing.
 constexpr int kWaitLimitMs = 120000;
@@ -43,6 +48,14 @@ void traffic_line(int address, const char* text)
 {
     traffic(QString::number(address) + QLatin1String(text) + QStringLiteral("\r\n"));
 }
+
+// After an attempt that timed out: until this deadline whatever comes is
+// that attempt's late answer and is dropped before anything is sent again.
+struct LateAnswer {
+    bool expected = false;
+    QDeadlineTimer until;
+};
+LateAnswer late_answer;
 
 bool port_open()
 {
@@ -85,6 +98,41 @@ void answered()
 {
     MBus_rx[0] = -1;
     MBus_attesa = false;
+}
+
+// The primary address the frame sent asks, or -1 when any meter may answer
+// (the secondary and broadcast addresses, a long frame).
+int asked_address()
+{
+    if (MBus_tx_buf[0] != kMBusShortStart || MBus_tx_buf[2] >= 0xFD)
+        return -1;
+    return MBus_tx_buf[2];
+}
+
+void drop_received(const char* what)
+{
+    if (MBus_log == 1)
+        traffic(QLatin1String(what) + QStringLiteral(" dropped:") +
+                mbus_trace_line(false, MBus_rx_buf.data(), MBus_rx_len).mid(3));
+    MBus_rx_len = 0;
+    MBus_rx[0] = 0;
+}
+
+// Lets the late answer of an attempt that timed out arrive and drops it:
+// the line is listened to until the answer is in or until it has had as
+// long again as the attempt's own wait (kLateAnswerLimitMs at most).
+void drain_late_answer()
+{
+    if (!late_answer.expected)
+        return;
+    MBus_rx_len = 0;
+    MBus_rx[0] = 0;
+    MBus_attesa = false;
+    wait_until([] { return !port_open() || MBus_rx[0] != 0 || late_answer.until.hasExpired(); },
+               static_cast<int>(std::clamp<qint64>(late_answer.until.remainingTime(), 0, kWaitLimitMs)));
+    if (MBus_rx[0] != 0 || MBus_rx_len > 0)
+        drop_received("Late answer");
+    late_answer = {};
 }
 
 } // namespace
@@ -144,6 +192,7 @@ void reset_mbus_master()
     MBus_line_deadline = QDeadlineTimer();
     line_settings = {};
     transfers = 0;
+    late_answer = {};
 }
 
 bool mbus_busy()
@@ -196,8 +245,15 @@ void MBus_receive()
             int sum = 0;
             for (int i = 4; i <= l + 3; ++i)
                 sum += MBus_rx_buf[static_cast<size_t>(i)];
-            if (sum % 256 == MBus_rx_buf[static_cast<size_t>(MBus_rx_len - 2)])
+            const int asked = asked_address();
+            if (sum % 256 != MBus_rx_buf[static_cast<size_t>(MBus_rx_len - 2)]) {
+                // Not accepted; the attempt runs to its time-out.
+            } else if (!late_answer.expected && asked >= 0 && MBus_rx_buf[5] != asked) {
+                // Another meter's data: the answer to an earlier request.
+                drop_received("Answer of another meter");
+            } else {
                 answered();
+            }
         }
     }
     if (MBus_rx[0] == -1 && MBus_log == 1)
@@ -219,6 +275,7 @@ void MBus_tx_data()
     MBus_rx[0] = 0;
     int attempts = 0;
     while (port_open() && MBus_rx[0] == 0 && attempts < 2) {
+        drain_late_answer();
         MBus_flush_input();
         MBus_rx_len = 0;
         MBus_rx[0] = 0;
@@ -231,9 +288,15 @@ void MBus_tx_data()
         MSComm2()->write(QByteArray(reinterpret_cast<const char*>(MBus_tx_buf.data()), MBus_tx_len));
         if (MBus_log == 1)
             traffic(mbus_trace_line(true, MBus_tx_buf.data(), MBus_tx_len));
+        QElapsedTimer waited;
+        waited.start();
         wait_until([] { return !port_open() || MBus_rx[0] != 0 || !MBus_attesa; }, kWaitLimitMs);
         MBus_rx[1] = 0;
         ++attempts;
+        // Timed out: the answer may still come, and is awaited before
+        // anything else is sent. A broken frame (two lengths) has come.
+        if (port_open() && MBus_rx[0] == 0 && MBus_rx_len == 0)
+            late_answer = {true, QDeadlineTimer(std::min(waited.elapsed(), kLateAnswerLimitMs), Qt::PreciseTimer)};
         if (!port_open())
             break;
     }

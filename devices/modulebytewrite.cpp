@@ -12,6 +12,11 @@ QString word_for(int reg, const QString& why)
     return QStringLiteral("Register %1 not written: %2").arg(reg).arg(why);
 }
 
+QString port_closed_word(int reg)
+{
+    return word_for(reg, QStringLiteral("the RS485 port is closed"));
+}
+
 } // namespace
 
 ModuleByteWrites::ModuleByteWrites(std::function<int()> slave_id, Hooks hooks)
@@ -33,7 +38,7 @@ void ModuleByteWrites::queue(int reg, int byte, quint8 value)
 bool ModuleByteWrites::ask(Pending& p)
 {
     if (!RS485_port_open()) {
-        refuse_front(word_for(p.reg, QStringLiteral("the RS485 port is closed")));
+        refuse_front(port_closed_word(p.reg));
         return false;
     }
     if (RS485_query_pendenti >= kRS485MaxPending) {
@@ -76,7 +81,7 @@ void ModuleByteWrites::advance()
         if (!turn_ended(p))
             return;
         // The turn is over and no answer of it was handed over.
-        refuse_front(not_read_word(p.reg));
+        refuse_front(RS485_port_open() ? not_read_word(p.reg) : port_closed_word(p.reg));
     }
 }
 
@@ -85,8 +90,9 @@ bool ModuleByteWrites::take_answer(const ModuleAnswer& answer)
     if (writes_.empty())
         return false;
     const Pending p = writes_.front();
-    // Answers filed before the read was sent belong to earlier requests.
-    if (!p.asked || answer[0] != p.slave || RS485_queries_taken < p.ticket)
+    // Only the answer to this very read: one of the same slave and shape to
+    // an earlier or later request says nothing of the byte held now.
+    if (!p.asked || answer[0] != p.slave || RS485_taken_answer_request(p.slave) != p.ticket)
         return false;
     const int fc = answer[1];
     const bool one_register = fc == kReadHolding && answer_covers(answer, 2) && answer[2] == 2;

@@ -6,6 +6,9 @@
 // replaced. The write is never built from an older read: a change made at the
 // module, or by another master, since then is kept.
 //
+// Only the answer to the write's own read is used: the master numbers every
+// request and tells which one an answer taken answered.
+//
 // When the read fails (no answer within the ring's time-out, an exception or
 // a short answer, the port closed, the ring emptied) or the window has turned
 // to another module, nothing is written and the refusal is reported. One

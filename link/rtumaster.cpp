@@ -21,6 +21,7 @@ std::array<quint8, kRS485BufferSize> RS485_buffer{};
 int RS485_lunghezza_frame = 0;
 bool RS485_occupato = false;
 bool RS485_risposta_OK = false;
+int RS485_late_answer_ms = kRS485LateAnswerMs;
 int RS485_timeout_tick = 0;
 int log_enable_RS485 = 0;
 std::array<RS485AnswerRing, kRS485Slaves> RS485_risposte{};
@@ -39,11 +40,29 @@ enum class Gathering {
     collecting, // bytes build the answer
     answered,   // the answer is complete and filed; later bytes are dropped
     overflowed, // too many bytes without an answer; dropped until the time-out
+    late,       // the wait has timed out: a frame gathered now is dropped
+    idle,       // nothing is on the line: bytes are dropped
 };
 
 struct MasterState {
     Gathering gathering = Gathering::collecting;
     bool queue_held = false;   // an identification owns the line
+    // The frame on the line: its slave and function code, and its number
+    // among the requests queued (0 for a frame sent outside the ring).
+    int slave = -1;
+    int fc = -1;
+    quint64 request = 0;
+    quint64 sending = 0; // the ring's request being built
+    // After a time-out: until this deadline no request goes out.
+    bool draining = false;
+    bool drain_heard = false; // a byte came while draining
+    QDeadlineTimer drain_until;
+    // Slaves (by id byte) that let a whole drain pass without a byte and
+    // have sent nothing since: absent, so nothing late can come from them.
+    std::array<bool, 256> silent{};
+    // The request each stored answer answered, and the one last taken.
+    std::array<std::array<quint64, kRS485RingLast + 1>, kRS485Slaves> answered_request{};
+    std::array<quint64, kRS485Slaves> taken_request{};
 };
 MasterState master;
 
@@ -82,7 +101,40 @@ void count_query()
 // The ring may hand the line the next request.
 bool ring_may_send()
 {
-    return !RS485_occupato && !master.queue_held;
+    return !RS485_occupato && !master.queue_held && !master.draining;
+}
+
+// A completed frame comes from the slave asked and answers its function
+// (or is its exception answer).
+bool answers_frame_on_line()
+{
+    return RS485_buffer[0] == master.slave && (RS485_buffer[1] & 0x7F) == master.fc;
+}
+
+QString frame_bytes(int length)
+{
+    return rs485_tx_trace_line(RS485_buffer.data(), length).mid(3).trimmed();
+}
+
+// A complete frame that answers nothing on the line now: dropped, traced,
+// and the gathering starts again.
+void drop_frame(const char* what)
+{
+    if (tracing())
+        trace(QStringLiteral("%1 dropped: %2\r\n").arg(QLatin1String(what), frame_bytes(RS485_lunghezza_frame)));
+    RS485_lunghezza_frame = 0;
+}
+
+void end_drain()
+{
+    if (master.draining && !master.drain_heard && master.slave >= 0)
+        master.silent[static_cast<size_t>(master.slave)] = true;
+    master.draining = false;
+    master.gathering = Gathering::idle;
+    RS485_timeout_tick = 0;
+    set_timer3(false);
+    if (ring_may_send())
+        RS485_send_next_query();
 }
 
 void drop_waiting_input()
@@ -111,12 +163,30 @@ void RS485_close_port()
 {
     if (line())
         line()->close();
+    RS485_drop_requests();
+}
+
+int RS485_drop_requests()
+{
+    const int dropped = RS485_query_pendenti;
+    RS485_queries_taken += static_cast<quint64>(dropped);
+    RS485_coda_query.fill({});
+    RS485_query_wr = 0;
+    RS485_query_rd = 0;
+    RS485_query_pendenti = 0;
+    RS485_occupato = false;
+    RS485_timeout_tick = 0;
+    master.draining = false;
+    master.gathering = Gathering::idle;
+    set_timer3(false);
+    return dropped;
 }
 
 void reset_rtu_master_state()
 {
     RS485_clear_queues();
     RS485_buffer.fill(0);
+    RS485_late_answer_ms = kRS485LateAnswerMs;
     for (auto& ring : RS485_risposte)
         for (auto& slot : ring)
             slot.fill(0);
@@ -129,20 +199,12 @@ void reset_rtu_master_state()
 
 void RS485_clear_queues()
 {
-    RS485_queries_taken += static_cast<quint64>(RS485_query_pendenti);
-    RS485_coda_query.fill({});
-    RS485_query_wr = 0;
-    RS485_query_rd = 0;
-    RS485_query_pendenti = 0;
+    RS485_drop_requests();
     RS485_risposte_num.fill(0);
     RS485_risposte_wr.fill(0);
     RS485_risposte_rd.fill(0);
     RS485_lunghezza_frame = 0;
-    RS485_occupato = false;
     RS485_risposta_OK = false;
-    RS485_timeout_tick = 0;
-    master.gathering = Gathering::collecting;
-    set_timer3(false);
 }
 
 void RS485_hold_queue(bool hold)
@@ -156,12 +218,13 @@ void RS485_put_queue_query(qint16 slave, qint16 fc, qint16 address, qint16 value
 {
     if (RS485_query_pendenti >= kRS485MaxPending)
         return;
-    const bool was_empty = RS485_query_pendenti == 0;
     ++RS485_query_pendenti;
     RS485_query_wr = wrap(RS485_query_wr);
     RS485_coda_query[RS485_query_wr] = {slave, fc, address, value};
     ++RS485_query_wr;
-    if (was_empty && ring_may_send())
+    // Whatever waits goes out as soon as the line is free, so no request
+    // stays behind one that found no line.
+    if (ring_may_send())
         RS485_send_next_query();
 }
 
@@ -184,7 +247,9 @@ void RS485_send_next_query()
     RS485_query_rd = wrap(RS485_query_rd);
     const query_RS485 q = RS485_coda_query[RS485_query_rd];
     ++RS485_query_rd;
+    master.sending = RS485_queries_taken;
     RS485_build_query(q.slave, q.fc, q.indirizzo, q.valore);
+    master.sending = 0;
 }
 
 void RS485_build_query(qint16 slave, qint16 fc, qint16 address, qint16 value)
@@ -210,6 +275,11 @@ void RS485_tx_data()
     RS485_log_tx();
     RS485_occupato = true;
     RS485_timeout_tick = 0;
+    // Whoever sends owns the line now; a drain under way ends here.
+    master.draining = false;
+    master.slave = RS485_buffer[0];
+    master.fc = RS485_buffer[1];
+    master.request = master.sending;
     RS485_flush_input();
     set_timer3(true);
     if (!RS485_port_open())
@@ -277,21 +347,38 @@ bool RS485_receive()
         const QByteArray byte = line()->read(1);
         if (byte.isEmpty())
             break;
-        if (master.gathering != Gathering::collecting)
+        const bool late = master.gathering == Gathering::late;
+        if (master.gathering != Gathering::collecting && !late)
             continue;
+        master.drain_heard = master.drain_heard || late;
         if (RS485_lunghezza_frame >= kRS485MaxGathered) {
             // No answer is this long: start again and let the time-out end the wait.
             RS485_lunghezza_frame = 0;
-            master.gathering = Gathering::overflowed;
+            if (!late)
+                master.gathering = Gathering::overflowed;
             continue;
         }
         RS485_buffer[RS485_lunghezza_frame++] = static_cast<quint8>(byte.at(0));
     }
-    if (master.gathering != Gathering::collecting || RS485_lunghezza_frame < 5)
+    const bool late = master.gathering == Gathering::late;
+    if ((master.gathering != Gathering::collecting && !late) || RS485_lunghezza_frame < 5)
         return false;
     const RS485CrcResult crc = RS485_crc16(false, true);
     if (!crc.match)
         return false;
+    master.silent[RS485_buffer[0]] = false;
+    if (late) {
+        // The answer that timed out: once it is in, nothing more is awaited.
+        const bool awaited = answers_frame_on_line();
+        drop_frame("Late answer");
+        if (awaited && master.draining)
+            end_drain();
+        return false;
+    }
+    if (!answers_frame_on_line()) {
+        drop_frame("Answer of another request");
+        return false;
+    }
     RS485_risposta_OK = true;
     RS485_occupato = false;
     master.gathering = Gathering::answered;
@@ -317,6 +404,7 @@ void RS485_put_queue_response()
     }
     ++RS485_risposte_num[k];
     RS485_risposte_wr[k] = wrap(RS485_risposte_wr[k]);
+    master.answered_request[static_cast<size_t>(k)][static_cast<size_t>(RS485_risposte_wr[k])] = master.request;
     // The answer and the one byte after it; the slot keeps no length.
     std::copy_n(RS485_buffer.cbegin(), RS485_lunghezza_frame + 1, RS485_risposte[k][RS485_risposte_wr[k]].begin());
     ++RS485_risposte_wr[k];
@@ -334,20 +422,30 @@ int RS485_get_queue_response(int slave, std::array<quint8, kRS485AnswerCopyBytes
     RS485_risposte_rd[k] = wrap(RS485_risposte_rd[k]);
     const RS485Answer& slot = RS485_risposte[k][RS485_risposte_rd[k]];
     std::copy_n(slot.cbegin(), kRS485AnswerCopyBytes, destination.begin());
+    master.taken_request[static_cast<size_t>(k)] =
+        master.answered_request[static_cast<size_t>(k)][static_cast<size_t>(RS485_risposte_rd[k])];
     ++RS485_risposte_rd[k];
     return stored;
 }
 
+quint64 RS485_taken_answer_request(int slave)
+{
+    if (slave < 1 || slave > kRS485Slaves)
+        return 0;
+    return master.taken_request[static_cast<size_t>(slave - 1)];
+}
+
 void RS485_device_lost()
 {
-    // Nothing is on the line any more: the wait ends and the timer stops.
-    set_timer3(false);
-    RS485_occupato = false;
-    RS485_timeout_tick = 0;
+    // Nothing is on the line any more: the wait ends, the timer stops and
+    // what waited for this port goes with it, so a port opened later starts
+    // with the requests made from then on.
+    const int dropped = RS485_drop_requests();
     const QString reason = line() ? line()->failure().text : QString();
     write_log_program(QStringLiteral("MSComm1_OnComm() Connection closed: ") + reason);
     if (rs485_ports.Connect_RS485)
         rs485_ports.Connect_RS485->append_trace(reason + QStringLiteral("\r\n"));
+    set_status_panel(8, QStringLiteral("RS485 port lost (%1): %2 requests not sent").arg(reason).arg(dropped));
     // An RS485 link ends as a TCP link whose peer has gone does; a port left
     // open by a scan only closes.
     if (connesso_RS485 || (tipo_connessione == 0 && connessione_aperta))
@@ -377,14 +475,30 @@ void MSComm1_OnComm(int event)
 
 void Timer3_Timer()
 {
+    if (master.draining) {
+        if (master.drain_until.hasExpired())
+            end_drain();
+        return;
+    }
     ++RS485_timeout_tick;
     if (RS485_timeout_tick <= kRS485TimeoutTicks)
         return;
     RS485_occupato = false;
     RS485_timeout_tick = 0;
-    set_timer3(false);
-    if (ring_may_send())
-        RS485_send_next_query();
+    if (master.gathering == Gathering::collecting || master.gathering == Gathering::overflowed) {
+        // No answer: whatever the slave still sends is late and is dropped
+        // while the line drains. Timer3 runs on to end the drain.
+        master.gathering = Gathering::late;
+        RS485_lunghezza_frame = 0;
+        master.draining = true;
+        master.drain_heard = false;
+        // A slave that is not there sends nothing late either.
+        const bool absent = master.slave >= 0 && master.silent[static_cast<size_t>(master.slave)];
+        master.drain_until = QDeadlineTimer(absent ? 0 : std::max(0, RS485_late_answer_ms));
+        if (!master.drain_until.hasExpired())
+            return;
+    }
+    end_drain();
 }
 
 void Timer4_Timer()

@@ -3,9 +3,11 @@
 // queue requests {slave, function code, address, count or value} in a ring of
 // 41 slots and take their slave's answers from a store kept per slave id. The
 // master sends one frame at a time (CRC-16, then one 0x00), gathers the answer
-// byte by byte, files it when its CRC matches and sends the next request when
-// an answer completes or Timer3 ends the wait. Timer4 is the M-Bus reader's
-// answer wait, ticked here as well.
+// byte by byte, files it when its CRC matches and it comes from the slave and
+// function asked, and sends the next request when an answer completes or,
+// after Timer3 ends the wait, once the line has been drained of a late answer:
+// frames carry no id, so a late answer is never taken for the next request's.
+// Timer4 is the M-Bus reader's answer wait, ticked here as well.
 
 #include <QDeadlineTimer>
 #include <QString>
@@ -33,6 +35,9 @@ constexpr int kRS485MaxAnswerLength = 250;           // longer answers are not s
 constexpr int kRS485AnswerCopyBytes = 250;           // bytes handed to a client
 constexpr int kRS485StoredMax = 40;                  // answers stored per slave at most
 constexpr int kRS485TimeoutTicks = 2;                // the wait ends on the tick after this
+// After a time-out the line is drained this long before the next request goes
+// out: what arrives meanwhile is a late answer and is dropped.
+constexpr int kRS485LateAnswerMs = 1500;
 constexpr int kTimer3IntervalMs = 200;
 constexpr int kTimer4IntervalMs = 1000;
 constexpr int kMBusWaitTicks = 5;                    // the M-Bus wait ends on the tick after this
@@ -56,6 +61,9 @@ extern int RS485_lunghezza_frame;
 extern bool RS485_occupato;
 // A complete answer with a good CRC arrived since the last frame went out.
 extern bool RS485_risposta_OK;
+// How long a late answer can take after the time-out: the line is drained
+// for this long (ms) before the next request; 0 sends it at the time-out.
+extern int RS485_late_answer_ms;
 // Timer3 ticks since the last frame went out.
 extern int RS485_timeout_tick;
 // The RS485 connection window's "Log enable" box (1 ticked).
@@ -88,7 +96,8 @@ extern RS485Ports rs485_ports;
 // MSComm1_OnComm. nullptr detaches it.
 void attach_MSComm1(SerialLine* line);
 bool RS485_port_open();
-// Closes the RS485 port, ignoring any failure.
+// Closes the RS485 port, ignoring any failure; the requests still waiting go
+// with it.
 void RS485_close_port();
 
 // Everything above back to its start values (tests).
@@ -97,6 +106,11 @@ void reset_rtu_master_state();
 // line, so nothing meant for one controller reaches another. The close of a
 // link runs it.
 void RS485_clear_queues();
+
+// Drops every request still waiting and frees the line (the port is gone):
+// a request taken before counts as having had its turn, and nothing of it
+// reaches a port opened later. The number dropped.
+int RS485_drop_requests();
 
 // While held, the ring sends nothing: an identification owns the line and
 // reads its answer from RS485_buffer. Releasing it sends the next request
@@ -129,10 +143,14 @@ void RS485_put_queue_response();
 // Copies the oldest stored answer of the slave into destination and returns
 // the number stored before the call (0: nothing taken).
 int RS485_get_queue_response(int slave, std::array<quint8, kRS485AnswerCopyBytes>& destination);
+// The request the answer last taken for the slave answered: its number among
+// every request queued (see RS485_queries_taken), 0 for an answer to a frame
+// sent outside the ring.
+quint64 RS485_taken_answer_request(int slave);
 
 // The port's device failed and the line has closed itself: the wait ends,
-// the reason goes to the program log and the trace box, and an open RS485
-// link is closed.
+// the requests still waiting are dropped, the reason goes to the program
+// log, the trace box and the status bar, and an open RS485 link is closed.
 void RS485_device_lost();
 
 // Event handlers of the port and of the two timers.

@@ -67,6 +67,12 @@ public:
         });
     }
     void send_event() { raise(kCommEventSend); }
+    // The adapter pulled out: the line closes itself and says why.
+    void lose_device()
+    {
+        device_failed({SerialOpenError::no_such_port, QStringLiteral("/dev/ttyUSB0: No such file or directory")});
+        close_failed();
+    }
     void set_open(bool on) { open_ = on; }
 
     SerialOpenResult open_result;
@@ -99,6 +105,8 @@ protected:
     {
         ServicesFixture::SetUp();
         reset_everything();
+        // Timer3 is ticked by hand: the next request goes out at the time-out.
+        RS485_late_answer_ms = 0;
         STR_quarvel_trap_error = messaggi_predefiniti();
         carica_tabelle_costruttori();
         link_ports.Timer3 = &timer3;

@@ -3,6 +3,7 @@
 // store per slave, the time-out and the trace.
 
 #include "core/conversions.h"
+#include "core/wait.h"
 #include "tests/link/rtutestsupport.h"
 
 #include <numeric>
@@ -258,14 +259,50 @@ TEST_F(RtuMaster, AnswerIsFiledOnceWhateverFollows)
     EXPECT_EQ(RS485_risposte_num[3], 2);
 }
 
-TEST_F(RtuMaster, LateAnswerAfterTheTimeOutIsStillFiled)
+// Frames carry no id: after a time-out nothing goes out until the late
+// answer has come or has had its time, and that answer is dropped, so the
+// next request's answer is its own.
+TEST_F(RtuMaster, LateAnswerIsDroppedBeforeTheNextRequestGoesOut)
 {
     line.set_open(true);
+    log_enable_RS485 = 1;
+    RS485_late_answer_ms = 60000;
     RS485_put_queue_query(9, 3, 0, 1);
+    RS485_put_queue_query(9, 3, 1, 1);
     time_out();
     EXPECT_FALSE(RS485_occupato);
+    EXPECT_EQ(line.written.size(), 1) << "sent before the late answer could come";
     line.deliver(crc_frame("09 03 02 00 01"));
-    EXPECT_EQ(RS485_get_queue_response(9, taken), 1);
+    EXPECT_EQ(RS485_risposte_num[8], 0) << "the late answer was filed";
+    EXPECT_TRUE(window.trace.contains(QStringLiteral("Late answer dropped: 0x09 0x03 0x02 0x00 0x01")))
+        << window.trace.toStdString();
+    // The slave has answered: the line is clean and the next request goes.
+    ASSERT_EQ(line.written.size(), 2);
+    EXPECT_EQ(line.written.last().at(3), 1);
+    line.deliver(crc_frame("09 03 02 00 02"));
+    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
+    EXPECT_EQ(taken[4], 2);
+    EXPECT_EQ(RS485_taken_answer_request(9), RS485_queries_taken);
+}
+
+TEST_F(RtuMaster, WithoutALateAnswerTheLineDrainsForItsTime)
+{
+    line.set_open(true);
+    RS485_late_answer_ms = 50;
+    RS485_put_queue_query(9, 3, 0, 1);
+    RS485_put_queue_query(9, 3, 1, 1);
+    time_out();
+    Timer3_Timer();
+    EXPECT_EQ(line.written.size(), 1);
+    ticks_allowed = true;
+    EXPECT_TRUE(wait_until([&] { return line.written.size() == 2; }, 5000));
+    line.deliver(crc_frame("09 03 02 00 02"));
+    EXPECT_EQ(RS485_risposte_num[8], 1);
+    // Frames that come while no request waits are nobody's answer.
+    line.deliver(crc_frame("09 03 02 00 03"));
+    time_out();
+    line.deliver(crc_frame("09 03 02 00 04"));
+    EXPECT_EQ(RS485_risposte_num[8], 1);
 }
 
 TEST_F(RtuMaster, ReceiveBufferIsCappedAndWaitsForTheTimeOut)
@@ -303,15 +340,64 @@ TEST_F(RtuMaster, LongAnswerIsReportedAndNotStored)
               QStringList{"RS485_put_queue_response():Buffer overflow RS485_MbusDataLen > RS485_RESPONSE_LEN 255"});
 }
 
-TEST_F(RtuMaster, AnswersOutsideTheStoredIdsFreeTheLine)
+// A slave that let a whole drain pass without a byte is not there: its
+// next time-outs send the next request at once, until it answers again.
+TEST_F(RtuMaster, AnAbsentSlaveCostsNoDrainUntilItAnswersAgain)
 {
     line.set_open(true);
-    for (const char* answer : {"00 03 02 00 07", "65 03 02 00 07"}) {
-        RS485_put_queue_query(1, 3, 0, 1);
-        line.deliver(crc_frame(answer));
-        EXPECT_FALSE(RS485_occupato) << answer;
+    RS485_late_answer_ms = 50;
+    for (qint16 address : {0, 1, 2, 3, 4})
+        RS485_put_queue_query(9, 3, address, 1);
+    time_out();
+    ticks_allowed = true;
+    ASSERT_TRUE(wait_until([&] { return line.written.size() == 2; }, 5000));
+    ticks_allowed = false;
+    time_out();
+    EXPECT_EQ(line.written.size(), 3);
+    line.deliver(crc_frame("09 03 02 00 02"));
+    ASSERT_EQ(line.written.size(), 4);
+    time_out();
+    EXPECT_EQ(line.written.size(), 4) << "answered again, the slave's late answers are awaited";
+}
+
+// An answer from another slave, or to another function, is not the answer
+// to the request on the line: dropped, and the line waits on for its own.
+TEST_F(RtuMaster, OnlyTheAnswerOfTheSlaveAndFunctionAskedCompletes)
+{
+    line.set_open(true);
+    RS485_put_queue_query(1, 3, 0, 1);
+    for (const char* other : {"00 03 02 00 07", "65 03 02 00 07", "02 03 02 00 07", "01 04 02 00 07"}) {
+        line.deliver(crc_frame(other));
+        EXPECT_TRUE(RS485_occupato) << other;
     }
     EXPECT_EQ(std::accumulate(RS485_risposte_num.begin(), RS485_risposte_num.end(), 0), 0);
+    line.deliver(crc_frame("01 83 02"));
+    EXPECT_FALSE(RS485_occupato) << "an exception answer is the answer";
+    EXPECT_EQ(RS485_risposte_num[0], 1);
+}
+
+// The adapter pulled out with requests waiting: they go with the port, the
+// status bar says so, and once a port is open again a new request goes out
+// at once and nothing of before follows it.
+TEST_F(RtuMaster, APortLostDropsWhatWaitedAndANewPortSendsAgain)
+{
+    line.set_open(true);
+    for (qint16 address : {0, 1, 2})
+        RS485_put_queue_query(4, 3, address, 1);
+    ASSERT_EQ(line.written.size(), 1);
+    line.lose_device();
+    EXPECT_EQ(RS485_query_pendenti, 0);
+    EXPECT_FALSE(RS485_occupato);
+    EXPECT_FALSE(timer3.enabled());
+    EXPECT_EQ(status.panels.value(8),
+              "RS485 port lost (/dev/ttyUSB0: No such file or directory): 2 requests not sent");
+    line.set_open(true);
+    RS485_put_queue_query(4, 5, 7, 1);
+    ASSERT_EQ(line.written.size(), 2);
+    EXPECT_EQ(line.written.last().at(1), 5);
+    line.deliver(crc_frame("04 05 00 07 FF 00"));
+    time_out();
+    EXPECT_EQ(line.written.size(), 2);
 }
 
 TEST_F(RtuMaster, StoreKeepsFortyAnswersPerSlave)

@@ -1,13 +1,14 @@
 // mbus_meter_sim --device <pty> --seed <file> [--settings 2400,E,8,1]
 //
 // Seed lines (one meter each):
-//   meter <address> data=<hex> [delay=<ms>] [split=<pieces>] [badcs] [badstop]
-//         [lmismatch] [e5plus] [e5data] [nonke] [paced]
+//   meter <address> data=<hex> [delay=<ms>] [latedata=<ms>] [split=<pieces>]
+//         [badcs] [badstop] [lmismatch] [e5plus] [e5data] [nonke] [paced]
 // data is the user data after the CI field: the 12-byte header and the
 // records. The meter answers SND_NKE (C 40) with E5 (e5plus: E5 and one more
 // byte; nonke: nothing), REQ_UD2 (C 5B or 7B) with RSP_UD (C 08, CI 72; e5data:
 // a lone E5), and the address change (SND_UD, CI 51, DIF 01, VIF 7A) with E5,
-// moving to the new address. Absent addresses stay silent. A paced meter
+// moving to the new address. latedata gives the meter's first RSP_UD that
+// delay instead of delay=. Absent addresses stay silent. A paced meter
 // hands its answers to the line one byte at a time, each when a real line of
 // the --settings speed and format would have finished sending it (a pty has
 // no speed of its own).
@@ -30,6 +31,7 @@ namespace {
 struct Meter {
     QByteArray data;
     int delay_ms = 0;
+    int late_data_ms = -1; // the first data answer's delay; -1 once used
     int split = 1;
     bool bad_checksum = false;
     bool bad_stop = false;
@@ -132,12 +134,17 @@ private:
             const int a = byte(2);
             if (!meters.contains(a))
                 return;
-            const Meter& m = meters[a];
+            Meter& m = meters[a];
             if (c == 0x40) {
                 if (!m.silent_to_nke)
                     send(m, m.ack_plus_byte ? QByteArray("\xE5\x00", 2) : QByteArray("\xE5", 1));
             } else if (c == 0x5B || c == 0x7B) {
-                send(m, m.ack_for_data ? QByteArray("\xE5", 1) : long_frame(m, a));
+                Meter timing = m;
+                if (m.late_data_ms >= 0) {
+                    timing.delay_ms = m.late_data_ms;
+                    m.late_data_ms = -1;
+                }
+                send(timing, m.ack_for_data ? QByteArray("\xE5", 1) : long_frame(m, a));
             }
             return;
         }
@@ -213,6 +220,8 @@ bool read_seed(const QString& path, Bus& bus)
                 m.data = QByteArray::fromHex(w.mid(5));
             else if (w.startsWith("delay="))
                 m.delay_ms = w.mid(6).toInt();
+            else if (w.startsWith("latedata="))
+                m.late_data_ms = w.mid(9).toInt();
             else if (w.startsWith("split="))
                 m.split = w.mid(6).toInt();
             else if (w == "badcs")

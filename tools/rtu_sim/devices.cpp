@@ -225,6 +225,17 @@ QString parse_line(SimLine& line, const QStringList& words)
         line[*id] = d;
         return {};
     }
+    if (what == QLatin1String("late")) {
+        if (!line.contains(*id))
+            return QStringLiteral("no device line for id %1").arg(*id);
+        const auto ms = number(words.value(2));
+        const auto count = words.size() > 3 ? number(words.at(3)) : std::optional<int>(1);
+        if (!ms || *ms < 0 || !count || *count < 0)
+            return QStringLiteral("late needs a delay in ms and a count");
+        line[*id].late_next_ms = *ms;
+        line[*id].late_next = *count;
+        return {};
+    }
     if (what == QLatin1String("alarms")) {
         if (!line.contains(*id))
             return QStringLiteral("no device line for id %1").arg(*id);

@@ -31,6 +31,9 @@
 //   coil ID START B1 B2 ...   coils, 0 or 1 (function codes 1 and 5)
 //   di ID START B1 B2 ...     discrete inputs (function code 2)
 //   alarms ID VALUE           the 32 alarm flags function code 8 reads
+//   late ID MS [N]            the device's next N answers (1 when not given)
+//                             come MS milliseconds late, after which it
+//                             answers as its device line says
 // Numbers are decimal or 0x hexadecimal; register values may be negative.
 // Tables of ids that have no device line are refused.
 
@@ -54,6 +57,8 @@ struct SimDevice {
     int options = 0;
     bool silent = false;
     int late_ms = 0;
+    int late_next_ms = 0;    // the next late_next answers come this late
+    int late_next = 0;
     bool bad_crc = false;
     bool bytewise = false;
     bool ml_layout = false;

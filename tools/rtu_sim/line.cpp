@@ -112,8 +112,13 @@ void SimSerialLine::take_bytes()
 
 void SimSerialLine::deliver(int id, const QByteArray& answer)
 {
-    const SimDevice& d = devices_[id];
+    SimDevice& d = devices_[id];
     const bool bytewise = d.bytewise;
+    int late_ms = d.late_ms;
+    if (d.late_next > 0) {
+        --d.late_next;
+        late_ms = d.late_next_ms;
+    }
     auto send = [this, answer, bytewise] {
         if (bytewise) {
             send_bytewise(answer);
@@ -122,8 +127,8 @@ void SimSerialLine::deliver(int id, const QByteArray& answer)
         port_.write(answer);
         port_.flush();
     };
-    if (d.late_ms > 0)
-        QTimer::singleShot(d.late_ms, this, send);
+    if (late_ms > 0)
+        QTimer::singleShot(late_ms, this, send);
     else
         send();
 }

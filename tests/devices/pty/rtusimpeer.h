@@ -9,6 +9,8 @@
 
 #include "core/wait.h"
 
+#include <algorithm>
+
 class RtuSimPeer : public PtyPeer {
 public:
     ::testing::AssertionResult start(PtyPair& ptys, const QByteArray& seed, const QString& settings)
@@ -43,6 +45,21 @@ public:
             wait_ms);
         return found;
     }
+    // Waits until a line starting so has been logged, keeping every line
+    // read meanwhile in seen.
+    bool seen_starting(const QByteArray& prefix, int wait_ms = kStartMs)
+    {
+        return wait_until(
+            [&] {
+                while (process.canReadLine())
+                    seen.append(process.readLine().trimmed());
+                return std::any_of(seen.cbegin(), seen.cend(),
+                                   [&](const QByteArray& line) { return line.startsWith(prefix); });
+            },
+            wait_ms);
+    }
+    // The lines read by seen_starting.
+    QList<QByteArray> seen;
     // The lines logged up to the simulator's word that the statement is
     // applied: every request it took before it.
     QList<QByteArray> lines_until_change(const QByteArray& statement)

@@ -44,6 +44,7 @@ protected:
         timer3_.setInterval(kTimer3TestIntervalMs);
         QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);
         link_ports.Timer3 = &real_timer3_;
+        RS485_late_answer_ms = kRS485LateAnswerMs;
         richieste_query = {};
     }
     void TearDown() override
@@ -318,6 +319,93 @@ INSTANTIATE_TEST_SUITE_P(Table, ZentaByteUnread,
                              }
                              return std::string("ReopenedForAnotherModule");
                          });
+
+// Two one-byte writes left one after the other while the module answers
+// late: the read-first of the first times out and its answer comes while
+// the second's read waits, or later. A write uses only the answer to its
+// own read: the module ends with only the chosen byte changed, or nothing
+// written and the status bar saying which register was not.
+struct ByteEdit {
+    int circuit; // -1: a mode list
+    int field;   // the valve box (7 TV1, 8 TP) or the mode list (1 the pump mode)
+    const char* typed;
+    int entry;
+};
+
+struct LateCase {
+    const char* name;
+    ByteEdit first;
+    ByteEdit second;
+    int late_ms;      // the module's next answers come this late...
+    int late_answers; // ...this many of them
+    const char* written; // the one write the module takes, or null
+    const char* said;    // panel 8 at the end, or null
+};
+
+void PrintTo(const LateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZentaLateAnswers : public DevicesPty, public ::testing::WithParamInterface<LateCase> {
+protected:
+    void edit(const ByteEdit& e)
+    {
+        QWidget* field = e.circuit < 0 ? static_cast<QWidget*>(zenta_->mode_list(e.field))
+                                       : zenta_->valve_box(e.circuit, e.field);
+        if (e.circuit < 0)
+            choose_entry(zenta_->mode_list(e.field), e.entry);
+        else
+            retype(field, QLatin1String(e.typed));
+        leave_field(field);
+    }
+};
+
+TEST_P(ZentaLateAnswers, WriteOnlyTheChosenByteOrNothing)
+{
+    const LateCase& c = GetParam();
+    open_zenta_m4();
+    ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+    ASSERT_TRUE(peer_.change(QByteArray("late 23 ") + QByteArray::number(c.late_ms) + ' ' +
+                             QByteArray::number(c.late_answers)));
+    edit(c.first);
+    edit(c.second);
+    if (c.said) {
+        EXPECT_TRUE(wait_until([&] { return status.panels.value(8) == QLatin1String(c.said); }, 3 * kWaitMs))
+            << "panel 8: " << status.panels.value(8).toStdString();
+    }
+    if (c.written) {
+        EXPECT_TRUE(peer_.seen_starting("WRITE id=23 ", 3 * kWaitMs));
+    }
+    // Every late answer has come and gone; nothing else was written.
+    ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+    peer_.seen += peer_.lines_until_change("late 23 0 0");
+    QList<QByteArray> writes;
+    for (const QByteArray& line : peer_.seen)
+        if (line.startsWith("WRITE "))
+            writes.append(line);
+    EXPECT_EQ(writes, c.written ? QList<QByteArray>{c.written} : QList<QByteArray>{});
+}
+
+// Register 9 is seeded 0x0C05 (TP 12, TV1 5), register 1 0x0201 (pump 2,
+// valve 1). Two late answers of 550 ms (the time-out is 300 ms here): the
+// first read's answer comes while the second's waits. One answer 800 ms
+// past the time-out: the second read is answered at once.
+const ByteEdit kPumpMode{-1, 1, "", 0};
+const ByteEdit kTv1{0, 7, "9", 0};
+const ByteEdit kTp{0, 8, "3", 0};
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZentaLateAnswers,
+    ::testing::Values(
+        LateCase{"ModeThenTV1", kPumpMode, kTv1, 550, 2, nullptr,
+                 "Register 9 not written: its other byte could not be read from the module"},
+        LateCase{"TV1ThenMode", kTv1, kPumpMode, 550, 2, nullptr,
+                 "Register 1 not written: its other byte could not be read from the module"},
+        LateCase{"TV1ThenTP", kTv1, kTp, 550, 2, nullptr,
+                 "Register 9 not written: its other byte could not be read from the module"},
+        LateCase{"ModeThenTV1FirstLate", kPumpMode, kTv1, 1100, 1, "WRITE id=23 reg=9 value=3081", nullptr},
+        LateCase{"TV1ThenTPFirstLate", kTv1, kTp, 1100, 1, "WRITE id=23 reg=9 value=773", nullptr}),
+    [](const ::testing::TestParamInfo<LateCase>& c) { return std::string(c.param.name); });
 
 TEST_F(DevicesPty, ShortAnswersShowNothing)
 {

@@ -6,6 +6,8 @@
 
 #include "devices/envwindow.h"
 #include "devices/iowindow.h"
+#include "devices/lambdawindow.h"
+#include "devices/zentawindow.h"
 #include "devices/moduleview.h"
 #include "linkui/connectrs485window.h"
 #include "mainwin/quarvel_mdi.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -50,12 +53,14 @@ protected:
         timer3_.setInterval(kTimer3TestIntervalMs);
         QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);
         link_ports.Timer3 = &real_timer3_;
+        RS485_late_answer_ms = kRS485LateAnswerMs;
         connect_ = std::make_unique<ConnectRs485Window>();
     }
     void TearDown() override
     {
         connect_.reset();
         mdi_.reset();
+        rs485_dialog = {};
         timer3_.stop();
         serial_.close();
         peer_.stop();
@@ -151,6 +156,94 @@ TEST_F(IoModulesPty, ScannedModulesOpenFromTheTreeShowTheirValuesAndTakeEdits)
     leave_field(env->holding(5)->box());
     EXPECT_TRUE(logged("WRITE id=9 reg=5 value=-12"));
     EXPECT_TRUE(logged("REQ id=9 fc=3 addr=0 value=14"));
+}
+
+// The USB adapter pulled out while the four module windows read, and put
+// back: the port's end drops what waited for it, so once each module is
+// opened again from the tree its window polls again and shows what the
+// module holds now; a coil pressed while the adapter was gone never goes out.
+TEST_F(IoModulesPty, AdapterPulledOutDuringAReadCycleAndPutBackPollsAgain)
+{
+    const QByteArray seed = "device 3 type=7 lambda\n"
+                            "device 5 type=6 io\n"
+                            "device 7 type=11 dip=3 zenta\n"
+                            "device 9 type=13 io\n";
+    start_simulator(seed);
+    rs485_dialog.last_port = QStringLiteral("1");
+    rs485_dialog.last_settings = kSettings;
+    scan_RS485(connect_.get(), QStringLiteral("1"), kSettings, kLastScannedId);
+    connect_->tree_add_header();
+    for (const VocabularyTable& t : vocabulary_tables())
+        *t.table = t.builtin; // the climate module's mode lists
+    // Each window and a box of it that shows an input register.
+    struct Opened {
+        int slave;
+        const QString& name;
+        const char* array;
+        int index;
+        QWidget* window = nullptr;
+    };
+    std::vector<Opened> windows{{3, kLambdaWindow, "IN_Hex", 0},
+                                {5, kIoWindow, "TK_Hex", 0},
+                                {7, kMBZentaWindow, "RT_Hex", 0},
+                                {9, kEnvWindow, "IN_Hex", 16}};
+    const auto tick = [](QWidget* w) {
+        if (auto* m = dynamic_cast<ModuleWindow*>(w)) {
+            m->Timer1()->stop();
+            m->tick();
+        } else if (auto* z = dynamic_cast<MB_Zenta*>(w)) {
+            z->Timer1()->stop();
+            z->tick();
+        }
+    };
+    const auto asked = [&](int slave) { return peer_.seen_starting("REQ id=" + QByteArray::number(slave) + ' '); };
+    const auto shown = [](const Opened& o) {
+        QLineEdit* box = o.window->findChild<QLineEdit*>(QStringLiteral("%1_%2").arg(QLatin1String(o.array)).arg(o.index));
+        return box ? box->text() : QStringLiteral("(no box)");
+    };
+    for (Opened& o : windows) {
+        o.window = open_from_tree(o.slave, o.name);
+        ASSERT_NE(o.window, nullptr) << o.name.toStdString();
+        tick(o.window);
+        ASSERT_TRUE(wait_until(line_idle, 3 * kWaitMs)) << o.name.toStdString();
+        tick(o.window);
+        ASSERT_FALSE(shown(o).isEmpty()) << o.name.toStdString();
+    }
+
+    // A read cycle of every window under way, and the adapter pulled out.
+    for (Opened& o : windows)
+        tick(o.window);
+    ASSERT_GT(RS485_query_pendenti, 0);
+    ptys_.pull_out();
+    ASSERT_TRUE(wait_until([] { return !RS485_port_open(); }, kWaitMs));
+    peer_.stop();
+    // A coil pressed while the adapter is gone.
+    auto* io = dynamic_cast<MB_IO*>(windows[1].window);
+    io->findChild<QPushButton*>(QStringLiteral("EN_coils_0"))->click();
+    for (Opened& o : windows)
+        tick(o.window);
+
+    // Put back, the modules holding other values now; each opened again.
+    ASSERT_TRUE(ptys_.start());
+    start_simulator(seed + "ir 3 0 0x22B\n"
+                           "ir 5 7 0x22B\n"
+                           "ir 7 0 0x22B\n"
+                           "ir 9 16 555\n");
+    for (Opened& o : windows) {
+        ASSERT_EQ(open_from_tree(o.slave, o.name), o.window) << o.name.toStdString();
+        ASSERT_TRUE(RS485_port_open());
+        tick(o.window);
+        EXPECT_TRUE(asked(o.slave)) << o.name.toStdString() << ": nothing reached the module";
+        EXPECT_TRUE(wait_until(line_idle, 3 * kWaitMs)) << o.name.toStdString();
+        tick(o.window);
+    }
+    for (const Opened& o : windows) {
+        EXPECT_TRUE(shown(o).contains(QLatin1String(o.slave == 9 ? "555" : "22B")))
+            << o.name.toStdString() << " shows " << shown(o).toStdString();
+    }
+    peer_.seen += peer_.lines_until_change("hr 5 0 40");
+    for (const QByteArray& line : peer_.seen)
+        EXPECT_FALSE(line.contains("fc=5") || line.contains("coil=")) << line.toStdString();
 }
 
 } // namespace
