@@ -83,8 +83,11 @@ void resize_window_frame(QWidget* window, const QSize& outer)
         }
     }
     // The window keeps the whole size behind the scroll bars; the frame shows
-    // as much of it as the window area holds, its title bar in sight.
+    // as much of it as the window area holds, its title bar in sight. A
+    // maximised frame stays as it is, over the whole area.
     window->resize(outer - decoration);
+    if (frame->isMaximized())
+        return;
     frame->setGeometry(pulled_inside(QRect(frame->pos(), with_scroll_bars(outer, room, frame)), room));
 }
 

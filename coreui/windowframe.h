@@ -23,9 +23,10 @@ QSize window_outer_size(QWidget* window);
 
 // Sizes the window through its frame to the outer size wanted (title bar and
 // borders included). A window inside a scroll area takes the size within the
-// borders, and its frame is kept inside the window area. A window that grows
-// beyond the area moves into a scroll area of its frame first, through the
-// routine the program's window registry sets here.
+// borders, and its frame is kept inside the window area (a maximised frame
+// stays over the whole area). A window that grows beyond the area moves into
+// a scroll area of its frame first, through the routine the program's window
+// registry sets here.
 void resize_window_frame(QWidget* window, const QSize& outer);
 void set_frame_scroller(std::function<void(QWidget* window)> scroller);
 

@@ -124,13 +124,20 @@ LayoutResult redraw_form(const LayoutInputs& in)
 
     const PictureSet of = shown.layout ? P::None : out.set;
     const int width = in.picture_width ? in.picture_width(of, shown.index) : 0;
+    const int width_room = in.comandi_width + width + 600;
     if (in.state == LayoutInputs::State::Normal && width >= 1)
-        out.window_width = in.comandi_width + width + 600;
+        out.window_width = width_room;
+    // A maximised window keeps the size of the area unless the picture needs
+    // more: then it grows to the picture (and scrolls within the area).
+    if (in.state == LayoutInputs::State::Maximised && width >= 1 && width_room > in.window_width) {
+        out.window_width = width_room;
+        out.frame_main.width = width_room - 200;
+    }
     // A picture taller than the panels lengthens the window (and its main
     // frame) as a wider one widens it, so the whole picture is in the window.
     const int picture_height = in.picture_height ? in.picture_height(of, shown.index) : 0;
     const int picture_room = kPictureTop + picture_height + kPictureBottomGap + 500;
-    if (in.state == LayoutInputs::State::Normal && picture_height >= 1 && picture_room > height) {
+    if (picture_height >= 1 && picture_room > height) {
         out.window_height = picture_room;
         out.frame_main.height = picture_room - 500;
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using P = PictureSet;
@@ -154,6 +156,38 @@ TEST(LayoutPass, WindowStates)
     in.state = LayoutInputs::State::Normal;
     in.picture_width = [](P, int) { return 0; };
     EXPECT_FALSE(redraw_form(in).window_width);
+}
+
+// A maximised window keeps the area's size for a picture it holds, and grows
+// only the way a larger picture needs, so the picture scrolls within the area.
+TEST(LayoutPass, AMaximisedWindowGrowsOnlyToALargerPicture)
+{
+    const struct {
+        int picture_width;
+        int picture_height;
+        int window_width;  // 0: left as it is
+        int window_height; // 0: left as it is
+    } cases[] = {
+        {9000, 6000, 0, 0},
+        {9000, 16500, 0, 200 + 16500 + 150 + 500},
+        {14000, 6000, 3000 + 14000 + 600, 0},
+        {14000, 16500, 3000 + 14000 + 600, 200 + 16500 + 150 + 500},
+    };
+    for (const auto& c : cases) {
+        LayoutInputs in = connected(8, 8); // the layout picture
+        in.state = LayoutInputs::State::Maximised;
+        in.picture_width = [&c](P, int) { return c.picture_width; };
+        in.picture_height = [&c](P, int) { return c.picture_height; };
+        const LayoutResult r = redraw_form(in);
+        const std::string at = std::to_string(c.picture_width) + "x" + std::to_string(c.picture_height);
+        EXPECT_EQ(r.window_width.value_or(0), c.window_width) << at;
+        EXPECT_EQ(r.window_height.value_or(0), c.window_height) << at;
+        EXPECT_EQ(r.frame_main.width, r.window_width.value_or(in.window_width) - 200) << at;
+        EXPECT_EQ(r.frame_main.height, r.window_height.value_or(in.window_height) - 500) << at;
+        ASSERT_TRUE(r.shown);
+        EXPECT_LE(r.shown->left + c.picture_width, r.frame_main.width) << at;
+        EXPECT_LE(r.shown->top + c.picture_height, r.frame_main.height) << at;
+    }
 }
 
 TEST(LayoutPass, NoLinkPlacesFramesButNoPicture)

@@ -5,7 +5,9 @@
 #include "tests/synoptic/layoutfixture.h"
 
 #include "core/wait.h"
+#include "coreui/windowframe.h"
 #include "mainwin/windowregistry.h"
+#include "tests/editors/xvfb_sim/titlebarclick.h"
 #include "tests/support/xserver.h"
 
 #include <QMdiArea>
@@ -112,6 +114,17 @@ protected:
         return whole();
     }
 
+    // The user's click on a button of the window's title bar, and the frame's
+    // state it brings.
+    bool title_button(QStyle::SubControl button, bool maximised)
+    {
+        auto* frame = qobject_cast<QMdiSubWindow*>(window_frame(w.get()));
+        if (frame == nullptr)
+            return false;
+        x.click(frame->mapToGlobal(title_bar_button(frame, button)));
+        return wait_until([&] { return frame->isMaximized() == maximised; }, 5000);
+    }
+
     // The user's click in the middle of the element selects it.
     QStringList press(QWidget* element, const QString& what)
     {
@@ -123,6 +136,8 @@ protected:
             return {what + QStringLiteral(": a click in its middle does not press it")};
         return {};
     }
+
+    QStringList maximised_in_area(const QSize& area_size);
 
     XServer x;
     std::unique_ptr<QMdiArea> area;
@@ -160,6 +175,70 @@ TEST_F(LayoutOnScreen, ElementsAtTheBottomOfATallPictureArePressedByTheUser)
     key(panel(), Qt::Key_F10);
     ASSERT_EQ(element_props(el("USR_Label_pompa2")).top, 15900);
     faults << press(el("USR_Label_pompa2"), QStringLiteral("USR_Label_pompa2 typed to Top 15900"));
+    EXPECT_EQ(faults, QStringList{}) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// Maximised before the link brings the tall picture, and maximised once it is
+// on show: either way the picture scrolls within the area, and restored the
+// window is the normal one again. What goes wrong, one line each.
+QStringList LayoutOnScreen::maximised_in_area(const QSize& area_size)
+{
+    write_picture(QStringLiteral("tall.png"), kPictureWidth, kPictureHeight);
+    write_lines(own_file(), layout_lines({QStringLiteral("Label_pompa1=120;16150;975;255;&h0;&hFFFFFF;0;2;1"),
+                                          QStringLiteral("Temp_H2O_OUT=9300;16100;1000;285;&h0;&hFFFFFF;1;1;1")}));
+    area->resize(area_size);
+    if (!wait_until([&] { return area->size() == area_size; }, 5000))
+        return {QStringLiteral("the window area does not take its size")};
+    registry->show(QStringLiteral("Boiler"));
+    process_pending_events();
+    if (!title_button(QStyle::SC_TitleBarMaxButton, true))
+        return {QStringLiteral("the title bar's maximise button leaves the window as it was")};
+    connect_boiler();
+    w->Timer_boiler_Timer();
+    process_pending_events();
+    const auto press_bottom = [&](const QString& when) {
+        return press(el("USR_Label_pompa1"), QStringLiteral("USR_Label_pompa1 at Top 16150, ") + when) +
+               press(el("USR_Temp_H2O_OUT"), QStringLiteral("USR_Temp_H2O_OUT at Top 16100, Left 9300, ") + when);
+    };
+    // Restored, the window is the normal one: the next layout pass (the
+    // picture selector's button runs one) finds nothing to change.
+    const auto restore = [&](const QString& when) {
+        if (!title_button(QStyle::SC_TitleBarNormalButton, false))
+            return QStringList{QStringLiteral("the title bar's restore button leaves the window maximised, ") + when};
+        const QSize restored = w->size();
+        w->UpDown1_UpClick();
+        process_pending_events();
+        QStringList faults;
+        if (w->size() != restored)
+            faults << QStringLiteral("restored %1: the window is %2x%3, laid out again %4x%5")
+                          .arg(when)
+                          .arg(restored.width())
+                          .arg(restored.height())
+                          .arg(w->width())
+                          .arg(w->height());
+        return faults + press_bottom(QStringLiteral("restored ") + when);
+    };
+    QStringList faults = press_bottom(QStringLiteral("maximised before the link"));
+    faults << restore(QStringLiteral("after the link"));
+    if (!title_button(QStyle::SC_TitleBarMaxButton, true))
+        return faults << QStringLiteral("the title bar's maximise button leaves the window as it was");
+    faults << press_bottom(QStringLiteral("maximised with the picture on show"));
+    faults << restore(QStringLiteral("a second time"));
+    return faults;
+}
+
+// The window as designed opens whole in the area, which is wider than the
+// window's normal width with the picture and shorter than the picture.
+TEST_F(LayoutOnScreen, ATallPictureInAMaximisedWindowOpenedWhole)
+{
+    const QStringList faults = maximised_in_area({1300, 900});
+    EXPECT_EQ(faults, QStringList{}) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The window as designed is taller than the area and opens in its scroll area.
+TEST_F(LayoutOnScreen, ATallPictureInAMaximisedWindowOpenedScrolled)
+{
+    const QStringList faults = maximised_in_area({1000, 700});
     EXPECT_EQ(faults, QStringList{}) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
