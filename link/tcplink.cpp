@@ -581,12 +581,16 @@ bool reply_wait_suspended()
     return static_cast<bool>(reply_waiter.task);
 }
 
+namespace {
+
 // The link is still counted open: a close that finds it so runs
 // closed_connection; once that has run, later finds of the same loss do not.
 bool link_counted_open()
 {
     return connesso_TCP || connessione_aperta;
 }
+
+} // namespace
 
 void svuota_buffer_RX()
 {
