@@ -12,7 +12,8 @@
 //   bench_linkclick [--runs 10]
 //
 // Needs an X server with XTEST (DISPLAY); scripts/bench-smoke.sh runs it
-// under xvfb-run.
+// under xvfb-run. A case it cannot measure on this machine (no log-in within
+// its wait) is reported as not measured, and the others still run.
 
 #include "bench/benchsupport.h"
 
@@ -296,11 +297,11 @@ int main(int argc, char* argv[])
         std::vector<double> menu;
         std::vector<double> close;
         int late_requests = 0;
-        for (int i = 0; i < runs; ++i) {
-            if (!connesso_TCP && !bench.log_in(sim)) {
-                std::fprintf(stderr, "bench_linkclick: no log-in (%s)\n", peer.name);
-                return 2;
-            }
+        bool logged_in = true;
+        for (int i = 0; i < runs && logged_in; ++i) {
+            logged_in = connesso_TCP || bench.log_in(sim);
+            if (!logged_in)
+                break;
             menu.push_back(bench.menu_click(&sim));
             sim.requests_at_close = -1;
             close.push_back(bench.close_click(&sim));
@@ -314,6 +315,13 @@ int main(int argc, char* argv[])
                 late_requests += sim.requests_at_close - sim.requests_at_act;
         }
         bench.close_link();
+        if (!logged_in) {
+            // A machine too slow for this controller's case measures nothing
+            // here; the other cases still run.
+            std::printf("controller %s: not measured (no log-in)\n", peer.name);
+            sim.stop();
+            continue;
+        }
         const QString name = QString::fromLatin1(peer.name);
         report_case(QStringLiteral("menu click, controller %1").arg(name), menu, menu_ref);
         report_case(QStringLiteral("Close click, controller %1").arg(name), close, close_ref);

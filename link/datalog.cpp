@@ -98,12 +98,15 @@ Task<bool> read_data_log(QString reader)
     const int record_size = data_log_record_size(solar);
     const int capacity = scheda_connessa.MAX_LOG_DATI;
     bool first_sample = true;
-    bool answered = true;
+    // The read is done only when every block was answered; a block without
+    // its own answer stores nothing and leaves the read to be asked again.
+    bool every_block = true;
     for (const int first : data_log_blocks(capacity)) {
         co_await MB_query(1, kDataLogFunctionCode, first * record_size, kSamplesPerBlock * record_size);
-        answered = TCP_last_query;
-        if (!answered)
+        if (!TCP_last_query) {
+            every_block = false;
             continue;
+        }
         const int present = std::min({kSamplesPerBlock, capacity - first, byte_at(2) / (2 * record_size)});
         for (int k = 0; k < present; ++k) {
             Log_dati = decode_sample(k, record_size);
@@ -118,7 +121,7 @@ Task<bool> read_data_log(QString reader)
             store_sample(Log_dati, capacity - (first + k), reader);
         }
     }
-    co_return answered;
+    co_return every_block;
 }
 
 } // namespace

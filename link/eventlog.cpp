@@ -62,19 +62,22 @@ void store_event(bool v1_5_3)
 
 Task<bool> read_event_log(bool v1_5_3)
 {
-    bool answered = true;
+    // The read is done only when every block was answered; a block without
+    // its own answer stores nothing and leaves the read to be asked again.
+    bool every_block = true;
     for (const int first : event_log_blocks(numero_eventi)) {
         co_await MB_query(1, kEventLogFunctionCode, first * kEventRegisters, kEventsPerBlock * kEventRegisters);
-        answered = TCP_last_query;
-        if (!answered)
+        if (!TCP_last_query) {
+            every_block = false;
             continue;
+        }
         const int present = std::min(kEventsPerBlock, buffer_modbus[2] / kEventBytes);
         for (int k = 0; k < present; ++k) {
             Log_file = decode_event(k);
             store_event(v1_5_3);
         }
     }
-    co_return answered;
+    co_return every_block;
 }
 
 } // namespace

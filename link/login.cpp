@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "core/signalsalarms.h"
 #include "core/task.h"
+#include "core/wait.h"
 #include "link/cliente.h"
 #include "link/identity.h"
 #include "link/linkports.h"
@@ -128,7 +129,10 @@ bool GET_Slave_ID(int unit)
         return false;
     }
     TCP_last_query = false;
-    for (int attempt = 0; attempt < kLoginAttempts && !TCP_last_query && link_open_for_log_in(); ++attempt) {
+    // The program's end stops the log-in where it stands: no further attempt
+    // goes out, and the end does not wait for the log-in to give up.
+    for (int attempt = 0; attempt < kLoginAttempts && !TCP_last_query && link_open_for_log_in() && !program_ending();
+         ++attempt) {
         build_request(unit, *words);
         if (!link_open_for_log_in())
             return false;

@@ -47,6 +47,11 @@ ReplyExpectation expected_reply(const QByteArray& request_pdu)
     return e;
 }
 
+int reply_transaction_id(const QByteArray& received)
+{
+    return (byte_at(received, 0) << 8) | byte_at(received, 1);
+}
+
 int reply_length_field(const QByteArray& received)
 {
     return bytes_to_int(byte_at(received, 4), byte_at(received, 5));
@@ -61,6 +66,12 @@ ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& exp
         return ReplyVerdict::bad_length;
     if (received.size() < kMbapHeaderBytes + length)
         return ReplyVerdict::need_more;
+    if (expected.first_id != kAnyTransaction) {
+        const int id = reply_transaction_id(received);
+        const bool ours = (id >= expected.first_id && id <= expected.last_id) || (expected.zero_id_too && id == 0);
+        if (!ours)
+            return ReplyVerdict::other_transaction;
+    }
     // Bytes after the frame (a peer that pads its replies) are not judged.
     const int function_code = byte_at(received, 7);
     if (function_code == (expected.function_code | 0x80))
@@ -91,5 +102,14 @@ QString rx_trace_line(const QByteArray& pdu)
 {
     char head[16];
     const int n = std::snprintf(head, sizeof head, "RX(%d)<", static_cast<int>(pdu.size()));
+    return trace_line(QLatin1StringView(head, n), bytes_of(pdu), pdu.size());
+}
+
+QString dropped_trace_line(const QByteArray& frame)
+{
+    const QByteArray pdu = frame.mid(kMbapHeaderBytes);
+    char head[40];
+    const int n = std::snprintf(head, sizeof head, "RX dropped id=%d(%d)<", reply_transaction_id(frame),
+                                static_cast<int>(pdu.size()));
     return trace_line(QLatin1StringView(head, n), bytes_of(pdu), pdu.size());
 }

@@ -20,10 +20,19 @@ constexpr int kLoginFunctionCode = 17;
 // Byte count not fixed by the request: only the length rule applies.
 constexpr int kAnyByteCount = -1;
 
+// Transaction ids not fixed by the request: any id is taken.
+constexpr int kAnyTransaction = -1;
+
 // What the reply to one request must look like.
 struct ReplyExpectation {
     int function_code = 0;
     int byte_count = kAnyByteCount;
+    // The transaction ids the reply may carry: first_id to last_id (both
+    // included), and 0 as well when zero_id_too. Any id when first_id is
+    // kAnyTransaction.
+    int first_id = kAnyTransaction;
+    int last_id = kAnyTransaction;
+    bool zero_id_too = false;
 };
 
 // The expectation for a request PDU (unit id, function code, start, count or
@@ -35,6 +44,7 @@ ReplyExpectation expected_reply(const QByteArray& request_pdu);
 
 enum class ReplyVerdict {
     need_more,        // the frame is not complete yet
+    other_transaction, // the reply of another request (its transaction id)
     accepted,         // function code and byte count as asked
     bad_length,       // length field below 3 or above 258
     exception,        // the function code with 0x80 added
@@ -48,6 +58,8 @@ enum class ReplyVerdict {
 // (the caller drops them).
 ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& expected);
 
+// The transaction id of a received frame (its first two bytes); needs 2 bytes.
+int reply_transaction_id(const QByteArray& received);
 // The length field of a received frame (signed 16-bit); needs 6 bytes.
 int reply_length_field(const QByteArray& received);
 // Header and length-field bytes: where a complete frame ends in received.
@@ -58,3 +70,7 @@ int reply_frame_size(const QByteArray& received);
 QString tx_trace_line(const QByteArray& frame);
 // "RX(" length ")<" and the bytes from the unit id on, CR LF.
 QString rx_trace_line(const QByteArray& pdu);
+// A whole frame that no request takes (another request's reply, or one that
+// came when nothing waited): "RX dropped id=" its transaction id, "(" length
+// ")<" and the bytes from the unit id on, CR LF.
+QString dropped_trace_line(const QByteArray& frame);

@@ -190,9 +190,9 @@ void tick_exit()
         return;
     }
     // Open without a log-in behind it: nothing would ever poll it. A link
-    // whose log-in is still running is left to the log-in, which arms the
-    // tick or closes the link.
-    if (tipo_connessione == 1 && tcp_socket_connected() && !link_open_for_log_in())
+    // still being set up (its connection or its log-in under way) is left to
+    // connetti_TCP, which arms the tick or closes the link.
+    if (tipo_connessione == 1 && tcp_socket_connected() && !link_open_for_log_in() && !tcp_link_being_set_up())
         close_unpolled_link(QStringLiteral("link open without log-in"));
 }
 
@@ -234,12 +234,12 @@ Task<void> poll_cycle()
     }
 }
 
-// The cycle has run to its end: Timer1 is armed again, also when the link
-// closed during the cycle (the next tick then finds no link and stops).
+// The cycle has run to its end: a logged-in link has its tick armed again.
+// A link that closed during the cycle leaves Timer1 off: a link opened
+// meanwhile arms it itself once its log-in is through.
 void cycle_ended()
 {
     running_cycle.reset();
-    rearm_timer1();
     tick_exit();
 }
 

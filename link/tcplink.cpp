@@ -9,6 +9,8 @@
 #include "link/richieste.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -34,8 +36,41 @@ namespace {
 
 // connetti_TCP is running the log-in on a connected socket.
 bool tcp_log_in_running = false;
+// connetti_TCP is setting a link up: from the connection's start to the end
+// of its log-in.
+bool tcp_link_starting = false;
 // Links begun so far.
 quint64 tcp_links_begun = 0;
+
+// Whether the controller sends each request's transaction id back in its
+// reply: learnt from the log-in's reply.
+enum class IdEcho {
+    unknown,
+    echoed, // every request carries its own id, a reply with another is dropped
+    zero,   // the controller answers 0 whatever it is sent: requests carry 0
+};
+
+// What the link knows about the replies it waits for. A new link starts
+// afresh.
+struct TransactionState {
+    IdEcho echo = IdEcho::unknown;
+    // Id of the last request sent on this link.
+    quint16 last_id = 0;
+    // Id of the link's first log-in request, 0 before it.
+    quint16 first_log_in_id = 0;
+    // Log-in requests sent on this link.
+    int log_in_requests = 0;
+    // When the request in flight went out, and whether a reply (taken or
+    // refused) ended its wait.
+    QElapsedTimer sent;
+    bool answered = false;
+    // How long the link's last time-out took from its request's send.
+    qint64 time_out_ms = 0;
+    // Without ids to tell replies apart, no request goes out before this:
+    // a request that timed out may still be answered until then.
+    QDeadlineTimer drain;
+};
+TransactionState transactions;
 
 // The longest reply frame: the header and the largest length field.
 constexpr qsizetype kMaxReplyFrame = kMbapHeaderBytes + kMaxReplyLength;
@@ -90,13 +125,18 @@ bool reply_wait_over()
 }
 
 // Goes on with the task of that wait, if it still waits there.
-void resume_reply_waiter(quint64 wait)
+void resume_waiter(ReplyWaiter& waiter, quint64 wait)
 {
-    if (!reply_waiter.task || reply_waiter.wait != wait)
+    if (!waiter.task || waiter.wait != wait)
         return;
-    const std::coroutine_handle<> task = std::exchange(reply_waiter, {}).task;
+    const std::coroutine_handle<> task = std::exchange(waiter, {}).task;
     const PollStep step;
     task.resume();
+}
+
+void resume_reply_waiter(quint64 wait)
+{
+    resume_waiter(reply_waiter, wait);
 }
 
 // Called whenever something that ends a request's wait has happened (a
@@ -152,6 +192,117 @@ private:
     quint64 wait_ = 0;
 };
 
+// The task suspended in a drain before its request, and the number of that
+// wait. A drain ends at its time, or at once when the link closes.
+ReplyWaiter drain_waiter;
+quint64 drain_waits = 0;
+
+void resume_drain_waiter(quint64 wait)
+{
+    resume_waiter(drain_waiter, wait);
+}
+
+void drain_may_end()
+{
+    if (!drain_waiter.task || socket_connected())
+        return;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [wait = drain_waiter.wait] { resume_drain_waiter(wait); });
+}
+
+// The wait before a request on a link whose replies carry no ids of their
+// own, until a late reply to a request that timed out can no longer come.
+class DrainWait {
+public:
+    explicit DrainWait(qint64 ms)
+        : ms_(ms)
+    {
+    }
+    DrainWait(const DrainWait&) = delete;
+    DrainWait& operator=(const DrainWait&) = delete;
+    ~DrainWait()
+    {
+        if (wait_ != 0 && drain_waiter.wait == wait_)
+            drain_waiter = {};
+    }
+    bool await_ready() const { return ms_ <= 0 || !socket_connected() || !QCoreApplication::instance(); }
+    void await_suspend(std::coroutine_handle<> task)
+    {
+        wait_ = ++drain_waits;
+        drain_waiter = {task, wait_};
+        QTimer::singleShot(static_cast<int>(ms_), QCoreApplication::instance(),
+                           [wait = wait_] { resume_drain_waiter(wait); });
+    }
+    void await_resume() const {}
+
+private:
+    qint64 ms_;
+    quint64 wait_ = 0;
+};
+
+// A request that got no reply in time. Without ids its reply may still come
+// and be taken for the next request's: the next one waits until it has had
+// time to arrive, as long again as the time-out took. The log-in's own
+// attempts are all alike and need no drain between them.
+void request_timed_out()
+{
+    if (!transactions.sent.isValid())
+        return;
+    transactions.time_out_ms = transactions.sent.elapsed();
+    if (transactions.echo != IdEcho::echoed && !tcp_log_in_running)
+        transactions.drain.setRemainingTime(transactions.time_out_ms);
+}
+
+// The id the next request carries: its own on a link that is not known to
+// answer 0, never 0 itself.
+quint16 next_transaction_id()
+{
+    if (transactions.echo == IdEcho::zero)
+        return 0;
+    transactions.last_id = transactions.last_id == 0xFFFF ? 1 : static_cast<quint16>(transactions.last_id + 1);
+    return transactions.last_id;
+}
+
+// The ids the reply to the request just built may carry. During the log-in
+// the controller's habit is not known yet: a reply to any of the link's
+// log-in requests (they are all alike) or one with id 0 is taken.
+void expect_transaction(ReplyExpectation& expected, bool log_in_request)
+{
+    const int id = transactions.last_id;
+    switch (transactions.echo) {
+    case IdEcho::echoed:
+        expected.first_id = id;
+        expected.last_id = id;
+        return;
+    case IdEcho::zero:
+        expected.first_id = 0;
+        expected.last_id = 0;
+        return;
+    case IdEcho::unknown:
+        expected.first_id = log_in_request && transactions.first_log_in_id != 0 ? transactions.first_log_in_id : id;
+        expected.last_id = id;
+        expected.zero_id_too = true;
+        return;
+    }
+}
+
+// The log-in's reply tells whether the controller echoes the ids. One that
+// answers 0 may still answer an earlier log-in attempt that timed out: the
+// first request after the log-in waits until that reply has had time to come.
+void learn_id_echo(int reply_id)
+{
+    if (!tcp_log_in_running || transactions.echo != IdEcho::unknown)
+        return;
+    if (reply_id != 0) {
+        transactions.echo = IdEcho::echoed;
+        return;
+    }
+    transactions.echo = IdEcho::zero;
+    if (transactions.log_in_requests > 1 && transactions.sent.isValid())
+        transactions.drain.setRemainingTime(
+            std::max<qint64>(0, 2 * transactions.time_out_ms - transactions.sent.elapsed()));
+}
+
 // Closes the socket and waits until it is closed. A connection still being
 // set up is dropped at once (a plain close would wait for it to complete).
 void close_Winsock1()
@@ -204,55 +355,74 @@ void count_query()
     set_status_panel(5, QStringLiteral("Query:%1").arg(contatore_query));
 }
 
-// Judges the reply bytes gathered so far; a complete or hopeless frame ends
-// the wait. Bytes after a complete frame are dropped with it.
-void take_reply()
+// Judges the frame that ends the wait of the request in flight.
+void judge_reply(const QByteArray& frame)
 {
-    const ReplyVerdict verdict = check_reply(tcp_reply_pending, tcp_reply_expected);
-    if (verdict == ReplyVerdict::need_more)
-        return;
-    const int length = reply_length_field(tcp_reply_pending);
+    const ReplyVerdict verdict = check_reply(frame, tcp_reply_expected);
+    const int length = reply_length_field(frame);
     if (verdict != ReplyVerdict::bad_length)
         lunghezza_frame = length;
-    if (tcp_reply_pending.size() > 8)
-        set_status_panel(6,
-                         QStringLiteral("Len:%1 %2").arg(length).arg(static_cast<quint8>(tcp_reply_pending.at(8)) + 3));
+    if (frame.size() > 8)
+        set_status_panel(6, QStringLiteral("Len:%1 %2").arg(length).arg(static_cast<quint8>(frame.at(8)) + 3));
     TCP_last_query = verdict == ReplyVerdict::accepted;
+    transactions.answered = true;
     if (TCP_last_query) {
-        const char* pdu = tcp_reply_pending.constData() + kMbapHeaderBytes;
+        const char* pdu = frame.constData() + kMbapHeaderBytes;
         std::copy(pdu, pdu + length, buffer_modbus.begin());
         if (log_enable == 1)
             append_trace(rx_trace_line(QByteArray::fromRawData(pdu, length)));
+        learn_id_echo(reply_transaction_id(frame));
     }
-    tcp_reply_pending.resize(0);
     set_timer2(false);
     attesa_risposta = false;
 }
 
-// Drops what the socket holds, without reading it into a buffer of its own.
-void drop_received()
+// A whole frame that no request takes: a late reply, or another request's.
+void drop_frame(const QByteArray& frame)
 {
-    if (socket() && socket()->isOpen() && socket()->bytesAvailable() > 0)
-        socket()->skip(socket()->bytesAvailable());
+    if (log_enable == 1)
+        append_trace(dropped_trace_line(frame));
 }
 
-// Gathers what has arrived behind the bytes already pending, up to one whole
-// frame of the largest size; anything beyond that cannot belong to the frame
-// and is dropped.
+// Takes the whole frames gathered so far off the front of the pending bytes.
+// The reply of the request in flight ends its wait, and what follows it is
+// dropped with it; any other frame (the late reply of a request that timed
+// out, one that came when nothing waited) is dropped and the wait goes on. A
+// frame whose length cannot be one ends the wait as refused, and everything
+// gathered goes with it.
+void take_frames(bool awaiting)
+{
+    while (tcp_reply_pending.size() >= kMbapHeaderBytes) {
+        const int length = reply_length_field(tcp_reply_pending);
+        if (length < 3 || length > kMaxReplyLength) {
+            if (awaiting)
+                judge_reply(tcp_reply_pending);
+            tcp_reply_pending.resize(0);
+            return;
+        }
+        const qsizetype size = kMbapHeaderBytes + length;
+        if (tcp_reply_pending.size() < size)
+            return;
+        const QByteArray frame = tcp_reply_pending.left(size);
+        tcp_reply_pending.remove(0, size);
+        if (!awaiting || check_reply(frame, tcp_reply_expected) == ReplyVerdict::other_transaction) {
+            drop_frame(frame);
+            continue;
+        }
+        judge_reply(frame);
+        tcp_reply_pending.resize(0);
+        return;
+    }
+}
+
+// Gathers what has arrived behind the bytes already pending.
 void gather_received()
 {
     QTcpSocket* s = socket();
     if (!s || !s->isOpen())
         return;
-    const qint64 available = s->bytesAvailable();
-    const qsizetype before = tcp_reply_pending.size();
-    const qint64 take = std::min<qint64>(available, kMaxReplyFrame - before);
-    if (take > 0) {
-        tcp_reply_pending.resize(before + take);
-        const qint64 got = s->read(tcp_reply_pending.data() + before, take);
-        tcp_reply_pending.resize(before + std::max<qint64>(got, 0));
-    }
-    drop_received();
+    if (s->bytesAvailable() > 0)
+        tcp_reply_pending.append(s->readAll());
 }
 
 } // namespace
@@ -269,6 +439,9 @@ void reset_tcp_link_state()
     connesso_TCP = false;
     connessione_aperta = false;
     tcp_log_in_running = false;
+    tcp_link_starting = false;
+    transactions = {};
+    drain_waiter = {};
     tipo_connessione = 0;
     log_enable = 0;
     tcp_reply_pending.clear();
@@ -284,7 +457,10 @@ void attach_Winsock1(QTcpSocket* s)
     link_ports.Winsock1 = s;
     if (!s)
         return;
-    winsock1_connections.state = QObject::connect(s, &QAbstractSocket::stateChanged, s, [] { reply_wait_may_end(); });
+    winsock1_connections.state = QObject::connect(s, &QAbstractSocket::stateChanged, s, [] {
+        reply_wait_may_end();
+        drain_may_end();
+    });
     winsock1_connections.data_arrival = QObject::connect(s, &QTcpSocket::readyRead, s, &Winsock1_DataArrival);
     winsock1_connections.peer_close =
         QObject::connect(s, &QAbstractSocket::errorOccurred, s, [](QAbstractSocket::SocketError error) {
@@ -313,6 +489,14 @@ void connetti_TCP(const QString& port_text, const QString& host_text)
         return;
     }
     ++tcp_links_begun;
+    transactions = {};
+    tcp_reply_pending.resize(0);
+    // From here to the end of the log-in the link is being set up: nothing
+    // that ends with the link before (its poll cycle, its tick) closes it.
+    tcp_link_starting = true;
+    const struct StartingEnds {
+        ~StartingEnds() { tcp_link_starting = false; }
+    } starting_ends;
     socket()->connectToHost(host_text, port);
     // A refused or failed attempt falls back to closed at once; one still
     // connecting after the wait stays half-open until the next call closes it.
@@ -357,6 +541,11 @@ bool tcp_socket_connected()
     return socket_connected();
 }
 
+bool tcp_link_being_set_up()
+{
+    return tcp_link_starting;
+}
+
 quint64 tcp_link_number()
 {
     return tcp_links_begun;
@@ -392,19 +581,36 @@ bool reply_wait_suspended()
     return static_cast<bool>(reply_waiter.task);
 }
 
+namespace {
+
+// The link is still counted open: a close that finds it so runs
+// closed_connection; once that has run, later finds of the same loss do not.
+bool link_counted_open()
+{
+    return connesso_TCP || connessione_aperta;
+}
+
+} // namespace
+
 void svuota_buffer_RX()
 {
     if (tipo_connessione != 1)
         return;
     if (!socket_connected()) {
+        if (!link_counted_open())
+            return;
         write_log_program(QStringLiteral("svuota_buffer_RX() Connection closed"));
         run_closed_connection();
         return;
     }
-    // What has come since the last request belongs to none: it is dropped
-    // as it stands, without waiting for more.
-    drop_received();
-    tcp_reply_pending.resize(0);
+    // What has come since the last request belongs to none: its whole frames
+    // are dropped, without waiting for more. A frame still arriving is kept
+    // to be dropped whole when its id says whose it is; without ids nothing
+    // could tell it from the next reply, so it goes too.
+    gather_received();
+    take_frames(false);
+    if (transactions.echo != IdEcho::echoed)
+        tcp_reply_pending.resize(0);
 }
 
 void aggiungi_MBAP()
@@ -412,8 +618,9 @@ void aggiungi_MBAP()
     lunghezza_frame = std::clamp(lunghezza_frame, 0, kBufferModbusSize - kMbapHeaderBytes);
     std::copy_backward(buffer_modbus.begin(), buffer_modbus.begin() + lunghezza_frame,
                        buffer_modbus.begin() + lunghezza_frame + kMbapHeaderBytes);
-    buffer_modbus[0] = 0;
-    buffer_modbus[1] = 0;
+    const quint16 id = next_transaction_id();
+    buffer_modbus[0] = static_cast<quint8>(id >> 8);
+    buffer_modbus[1] = static_cast<quint8>(id);
     buffer_modbus[2] = 0;
     buffer_modbus[3] = 0;
     buffer_modbus[4] = static_cast<quint8>(lunghezza_frame >> 8);
@@ -426,6 +633,11 @@ void aggiungi_MBAP()
 
 Task<void> Send_and_receive_CDM()
 {
+    // Without ids, a request that timed out may still be answered: nothing
+    // goes out before its reply has had time to come (and to be dropped).
+    const qint64 drain_ms = transactions.drain.remainingTime();
+    if (tipo_connessione == 1 && drain_ms > 0 && socket_connected())
+        co_await DrainWait(drain_ms);
     svuota_buffer_RX();
     if (tipo_connessione == 1)
         aggiungi_MBAP();
@@ -435,10 +647,16 @@ Task<void> Send_and_receive_CDM()
     if (tipo_connessione == 1 && socket_connected()) {
         TCP_last_query = false;
         const char* frame = reinterpret_cast<const char*>(buffer_modbus.data());
-        tcp_reply_expected = expected_reply(
-            QByteArray::fromRawData(frame + kMbapHeaderBytes, std::max(lunghezza_frame - kMbapHeaderBytes, 0)));
-        tcp_reply_pending.resize(0);
+        const QByteArray pdu =
+            QByteArray::fromRawData(frame + kMbapHeaderBytes, std::max(lunghezza_frame - kMbapHeaderBytes, 0));
+        tcp_reply_expected = expected_reply(pdu);
+        const bool log_in_request = pdu.size() > 1 && static_cast<quint8>(pdu.at(1)) == kLoginFunctionCode;
+        if (log_in_request && ++transactions.log_in_requests == 1)
+            transactions.first_log_in_id = transactions.last_id;
+        expect_transaction(tcp_reply_expected, log_in_request);
         tcp_reply_pending.reserve(kMaxReplyFrame);
+        transactions.sent.start();
+        transactions.answered = false;
         // The controller expects one 0x00 after every request, outside the length field.
         std::array<char, kBufferModbusSize + 1> out;
         std::copy(frame, frame + lunghezza_frame, out.begin());
@@ -446,11 +664,16 @@ Task<void> Send_and_receive_CDM()
         socket()->write(out.data(), lunghezza_frame + 1);
         socket()->flush();
         co_await ReplyWait{};
+        // Neither answered nor ended by the link's close: it timed out.
+        if (!transactions.answered && socket_connected())
+            request_timed_out();
     } else if (tipo_connessione == 1) {
         set_timer2(false);
         attesa_risposta = false;
-        write_log_program(QStringLiteral("Send_and_receive_CDM() Connection closed"));
-        run_closed_connection();
+        if (link_counted_open()) {
+            write_log_program(QStringLiteral("Send_and_receive_CDM() Connection closed"));
+            run_closed_connection();
+        }
     }
     count_query();
     set_timer2(false);
@@ -467,10 +690,7 @@ void Winsock1_DataArrival()
     if (!socket() || !socket()->isOpen())
         return;
     gather_received();
-    if (attesa_risposta)
-        take_reply();
-    else
-        tcp_reply_pending.resize(0);
+    take_frames(attesa_risposta);
     reply_wait_may_end();
 }
 

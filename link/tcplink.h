@@ -65,6 +65,9 @@ void attach_Winsock1(QTcpSocket* socket);
 bool link_open_for_log_in();
 // The TCP socket is connected (logged in or not).
 bool tcp_socket_connected();
+// connetti_TCP is setting a link up (its connection or its log-in under way):
+// the link is neither up nor given up yet.
+bool tcp_link_being_set_up();
 // Counts the links connetti_TCP has begun: a task that began on one link
 // sees by it that the link it worked for is gone and another has begun.
 quint64 tcp_link_number();

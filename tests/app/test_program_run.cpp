@@ -225,4 +225,35 @@ TEST_F(ProgramRun, NamesWithACommaStayWholeThroughARestart)
     }
 }
 
+// The program ended by SIGTERM while its log-in waits for a controller that
+// never answers log-ins (each attempt waits 4.4 s at the longest time-out):
+// no further log-in attempt reaches the controller before the connection
+// closes, and the program ends.
+TEST_F(ProgramRun, AnEndDuringAnUnansweredLogInSendsNoFurtherLogIn)
+{
+    ControllerSimProcess sim;
+    const quint16 port = sim.start(kSeed, {QStringLiteral("--silent-logins"), QStringLiteral("1000"),
+                                           QStringLiteral("--log-answers")});
+    ASSERT_NE(port, 0);
+    add_customer(14, QStringLiteral("127.0.0.1:%1").arg(port));
+    QProcess program;
+    start_program(program, {QStringLiteral("-C"), QStringLiteral("14"), QStringLiteral("-W"),
+                            QStringLiteral("http://127.0.0.1:9"), QStringLiteral("-U"), QStringLiteral("10")});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 silent"), 15000)) << sim.lines().join('\n').toStdString();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("CLOSED"))) << sim.lines().join('\n').toStdString();
+    QStringList up_to_close;
+    for (const QString& line : sim.lines()) {
+        if (line == QLatin1String("CLOSED"))
+            break;
+        if (line.startsWith(QLatin1String("LOGIN ")))
+            up_to_close.append(line);
+    }
+    EXPECT_EQ(up_to_close, QStringList{QStringLiteral("LOGIN 1 silent")});
+    EXPECT_TRUE(sim.lines_starting(QStringLiteral("LOGIN 2")).isEmpty()) << sim.lines().join('\n').toStdString();
+}
+
 } // namespace

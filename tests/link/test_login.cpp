@@ -9,6 +9,8 @@
 #include "core/wait.h"
 #include "tests/link/linktestsupport.h"
 
+#include <QSet>
+
 #include <functional>
 
 namespace {
@@ -98,9 +100,9 @@ TEST_F(Login, RequestCarriesTheFourPasswordWords)
         const char *ro, *rw, *uro, *urw;
         const char* wire;
     } cases[] = {
-        {"", "", "", "", "00 00 00 00 00 0A 01 11 00 00 00 00 00 00 00 00 00"},
-        {"1234", "AB", "", "8001", "00 00 00 00 00 0A 01 11 12 34 00 AB 00 00 80 01 00"},
-        {"ffff", "0", "c0de", "7", "00 00 00 00 00 0A 01 11 FF FF 00 00 C0 DE 00 07 00"},
+        {"", "", "", "", "00 00 00 0A 01 11 00 00 00 00 00 00 00 00 00"},
+        {"1234", "AB", "", "8001", "00 00 00 0A 01 11 12 34 00 AB 00 00 80 01 00"},
+        {"ffff", "0", "c0de", "7", "00 00 00 0A 01 11 FF FF 00 00 C0 DE 00 07 00"},
     };
     log_enable = 1;
     open_link();
@@ -113,9 +115,11 @@ TEST_F(Login, RequestCarriesTheFourPasswordWords)
         window.trace.clear();
         ASSERT_TRUE(GET_Slave_ID(1)) << c.wire;
         ASSERT_FALSE(peer.requests.isEmpty());
-        EXPECT_EQ(peer.requests.takeLast(), hex(c.wire));
+        // After the request's own transaction id.
+        EXPECT_EQ(peer.requests.takeLast().mid(2), hex(c.wire));
         // The trace shows the request with its passwords masked.
-        EXPECT_TRUE(window.trace.startsWith("TX> 0x00 0x00 0x00 0x00 0x00 0x0A 0x01 0x11 0x** 0x**"))
+        EXPECT_TRUE(window.trace.startsWith("TX> 0x") &&
+                    window.trace.mid(14).startsWith("0x00 0x00 0x00 0x0A 0x01 0x11 0x** 0x**"))
             << window.trace.toStdString();
     }
 }
@@ -275,9 +279,13 @@ TEST_F(Login, ReplyOnTheFifthAttemptIsAccepted)
     answer([](int n) { return n == 5 ? golden_reply() : QByteArray(); });
     EXPECT_TRUE(GET_Slave_ID(1));
     EXPECT_EQ(peer.requests.size(), 5);
-    // Every attempt carries the request afresh.
-    for (const QByteArray& request : peer.requests)
-        EXPECT_EQ(request, hex("00 00 00 00 00 0A 01 11 00 00 00 00 00 00 00 00 00"));
+    // Every attempt carries the request afresh, with a transaction id of its own.
+    QSet<QByteArray> ids;
+    for (const QByteArray& request : peer.requests) {
+        EXPECT_EQ(request.mid(2), hex("00 00 00 0A 01 11 00 00 00 00 00 00 00 00 00"));
+        ids.insert(request.left(2));
+    }
+    EXPECT_EQ(ids.size(), 5);
     EXPECT_EQ(scheda_connessa.serial, "#0A00FF10023C");
 }
 

@@ -106,14 +106,16 @@ protected:
     QSet<int> refused;
 };
 
-TEST_F(DataLogBlocks, ARefusedBlockIsSkippedAndTheLastOneGivesTheResult)
+// A refused block stores nothing and the read goes on; the read is done only
+// when every block was answered.
+TEST_F(DataLogBlocks, ARefusedBlockIsSkippedAndTheReadIsNotDone)
 {
     const struct {
         QSet<int> refused;
         bool result;
         QList<int> idx;
     } cases[] = {
-        {{0}, true, {5, 4, 3, 2, 1}},  // the earlier rows go with the first good block
+        {{0}, false, {5, 4, 3, 2, 1}},  // the earlier rows go with the first good block
         {{5}, false, {10, 9, 8, 7, 6}},
         {{0, 5}, false, {10, 9, 8, 7, 6}}, // no good block: the rows of the last read stay
     };

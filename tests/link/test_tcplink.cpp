@@ -46,11 +46,17 @@ TEST_F(TcpLink, RequestEncodingsOnTheWire)
     };
     open_link();
     peer.respond = [this](const QByteArray&) { peer.send(mbap(hex("01 83 02"))); };
+    quint16 id = 0;
     for (const auto& c : cases) {
         finish(MB_query(1, c.fc, c.start, c.value));
         ASSERT_FALSE(peer.requests.isEmpty()) << c.pdu;
-        // Header with the length 6, the PDU, and the one 0x00 the controller expects.
-        EXPECT_EQ(peer.requests.takeLast(), hex("00 00 00 00 00 06") + hex(c.pdu) + hex("00")) << c.pdu;
+        // Header with the request's own transaction id (the next each time),
+        // protocol id 0 and the length 6, the PDU, and the one 0x00 the
+        // controller expects.
+        ++id;
+        QByteArray header;
+        header.append(static_cast<char>(id >> 8)).append(static_cast<char>(id & 0xFF));
+        EXPECT_EQ(peer.requests.takeLast(), header + hex("00 00 00 06") + hex(c.pdu) + hex("00")) << c.pdu;
     }
     EXPECT_TRUE(peer.unframed.isEmpty());
 }
@@ -84,7 +90,7 @@ TEST_F(TcpLink, AcceptedReadFillsBufferPanelsAndTrace)
     EXPECT_FALSE(timer2.enabled());
     const QStringList lines = window.trace.split("\r\n");
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], "TX> 0x00 0x00 0x00 0x00 0x00 0x06 0x01 0x03 0x00 0x00 0x00 0x19");
+    EXPECT_EQ(lines[0], "TX> 0x00 0x01 0x00 0x00 0x00 0x06 0x01 0x03 0x00 0x00 0x00 0x19");
     EXPECT_TRUE(lines[1].startsWith("RX(53)< 0x01 0x03 0x32 0x01 0x00 0x01 0x01")) << lines[1].toStdString();
     EXPECT_EQ(lines[1].count(" 0x"), 53);
     EXPECT_TRUE(lines[2].isEmpty());
@@ -140,6 +146,29 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
     }
 }
 
+// A frame with another transaction id than the request's is the late reply
+// of an earlier request: it is dropped (and traced), and the wait goes on for
+// the request's own reply, which came right behind it.
+TEST_F(TcpLink, AReplyWithAnotherTransactionIdIsDroppedAndTheWaitGoesOn)
+{
+    log_enable = 1;
+    open_link();
+    peer.respond = [this](const QByteArray& request) {
+        QByteArray late = mbap(hex("01 03 02 00 07"));
+        late[0] = request[0];
+        late[1] = static_cast<char>(request[1] ^ 0x40);
+        QByteArray own = mbap(hex("01 03 02 00 05"));
+        own[0] = request[0];
+        own[1] = request[1];
+        peer.send(late + own);
+    };
+    finish(MB_query(1, 3, 0, 1));
+    EXPECT_TRUE(TCP_last_query);
+    EXPECT_EQ(buffer_bytes(5), hex("01 03 02 00 05"));
+    EXPECT_TRUE(window.trace.contains("RX dropped id=")) << window.trace.toStdString();
+    EXPECT_TRUE(tcp_reply_pending.isEmpty());
+}
+
 TEST_F(TcpLink, ReplySplitOverTwoSegmentsIsAccepted)
 {
     open_link();
@@ -170,7 +199,7 @@ TEST_F(TcpLink, ShortReplyIsNotReadAndTimesOut)
     finish(MB_query(1, 3, 0, 25));
     EXPECT_FALSE(TCP_last_query);
     EXPECT_EQ(waiting_after_tick, (QList<bool>{true, true, true, false}));
-    EXPECT_EQ(buffer_bytes(12), hex("00 00 00 00 00 06 01 03 00 00 00 19"));
+    EXPECT_EQ(buffer_bytes(12), hex("00 01 00 00 00 06 01 03 00 00 00 19"));
     EXPECT_FALSE(status.panels.contains(6));
 }
 
@@ -257,10 +286,10 @@ TEST_F(TcpLink, LoginFrameLeavesAsSeventeenBytesWithMaskedTrace)
     peer.respond = [this](const QByteArray&) { peer.send(mbap(hex("01 11 19") + QByteArray(25, '\x02'))); };
     finish(Send_and_receive_CDM());
     ASSERT_EQ(peer.requests.size(), 1);
-    EXPECT_EQ(peer.requests[0], hex("00 00 00 00 00 0A") + login + hex("00"));
+    EXPECT_EQ(peer.requests[0], hex("00 01 00 00 00 0A") + login + hex("00"));
     EXPECT_TRUE(TCP_last_query);
     EXPECT_TRUE(
-        window.trace.startsWith("TX> 0x00 0x00 0x00 0x00 0x00 0x0A 0x01 0x11 0x** 0x** 0x** 0x** 0x** "
+        window.trace.startsWith("TX> 0x00 0x01 0x00 0x00 0x00 0x0A 0x01 0x11 0x** 0x** 0x** 0x** 0x** "
                                 "0x** 0x** 0x**\r\nRX(28)<"));
     EXPECT_FALSE(window.trace.contains("0x12 0x34"));
 }

@@ -125,3 +125,28 @@ const std::vector<WaitingLogIn>& waiting_log_ins()
     };
     return cases;
 }
+
+const std::vector<IdHabit>& id_habits()
+{
+    static const std::vector<IdHabit> habits{{"EchoesIds", false}, {"AnswersIdZero", true}};
+    return habits;
+}
+
+QStringList late_request_options(const QStringList& requests, const IdHabit& habit)
+{
+    QStringList options{QStringLiteral("--log-reads"), QStringLiteral("--late-ms"), QString::number(kLateAnswerMs),
+                        QStringLiteral("--late-times"), QStringLiteral("1")};
+    for (const QString& request : requests)
+        options << QStringLiteral("--late-addr") << request;
+    if (habit.zero_ids)
+        options << QStringLiteral("--zero-ids");
+    return options;
+}
+
+QStringList late_answer_options(const QList<int>& addresses, const IdHabit& habit)
+{
+    QStringList requests;
+    for (const int address : addresses)
+        requests << QString::number(address);
+    return late_request_options(requests, habit);
+}

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 class ControllerSimProcess {
@@ -61,3 +62,26 @@ struct WaitingLogIn {
     QStringList options;
 };
 const std::vector<WaitingLogIn>& waiting_log_ins();
+
+// Late answers: the reply tick a test gives the link (Timer2's interval), so
+// a request times out after 400 ms, and how late the chosen answers come:
+// past that time-out, within a second time-out's length.
+constexpr int kLateTestReplyTickMs = 100;
+constexpr int kLateAnswerMs = 600;
+
+// The controller's habit with transaction ids: it sends each request's id
+// back, or it answers 0 whatever it was sent.
+struct IdHabit {
+    const char* name;
+    bool zero_ids;
+};
+const std::vector<IdHabit>& id_habits();
+inline void PrintTo(const IdHabit& habit, std::ostream* out) { *out << habit.name; }
+
+// The simulator's options that make the first answer to a request starting
+// at each address come kLateAnswerMs late, with the habit's ids, every
+// request and answer logged.
+QStringList late_answer_options(const QList<int>& addresses, const IdHabit& habit);
+// The same for requests given as "A" (any request starting at A) or "A:N"
+// (only those of N registers starting at A).
+QStringList late_request_options(const QStringList& requests, const IdHabit& habit);

@@ -4,6 +4,7 @@
 //                  [--silent-logins K] [--delay-ms MS] [--split [--split-pause-ms MS]]
 //                  [--bad-count] [--log-reads] [--refuse-write A]... [--refuse-coil A]...
 //                  [--generation 14|15] [--prompt-logins] [--mute-after-login] [--log-answers]
+//                  [--late-ms MS [--late-addr A|A:N]... [--late-times K] [--late-request N]...] [--zero-ids]
 //
 // Prints "PORT n" once it listens on 127.0.0.1, then one line per event:
 // "LOGIN n passwords=ok", "LOGIN n passwords=wrong:RO,RW", "LOGIN n silent",
@@ -18,6 +19,15 @@
 // still recorded), as a controller that hangs after it accepted the program;
 // --log-answers prints "ANSWER fc=F addr=A" (or "ANSWER fc=17") when an
 // answer has gone out, and "CLOSED" when the program closes the connection.
+// --late-addr A (each may be given more than once) makes the answers to
+// requests starting at address A (or meter A, event block A) wait --late-ms
+// instead of --delay-ms, only the first K of them with --late-times K
+// (A:N: only requests of N registers or bits starting there);
+// --late-request N does the same for the Nth request after the log-in
+// (log-ins not counted). Each late answer prints "LATE fc=F addr=A" as its
+// request comes; answers still leave in the order their requests came, as
+// from a controller that answers one request after the other. --zero-ids
+// answers with transaction id 0 whatever id the request carried.
 // The seed file format is described in seed.cpp; sample_seed.txt is an example.
 //
 // Function codes: 17 log-in (identification), 1 coils, 2 discrete inputs,
@@ -103,6 +113,13 @@ Settings parse_arguments(const QCoreApplication& app)
         {QStringLiteral("prompt-logins"), QStringLiteral("Answer log-ins at once, without the delay.")},
         {QStringLiteral("mute-after-login"), QStringLiteral("Answer the log-in, then nothing more.")},
         {QStringLiteral("log-answers"), QStringLiteral("Record every answer as it goes out, and the connection's close.")},
+        {QStringLiteral("late-ms"), QStringLiteral("Delay of the late answers."), QStringLiteral("MS"), QStringLiteral("0")},
+        {QStringLiteral("late-addr"), QStringLiteral("Answers to requests starting at A are late."), QStringLiteral("A")},
+        {QStringLiteral("late-times"), QStringLiteral("Only the first K answers of each late address are late."),
+         QStringLiteral("K"), QStringLiteral("0")},
+        {QStringLiteral("late-request"), QStringLiteral("The Nth request after the log-in is answered late."),
+         QStringLiteral("N")},
+        {QStringLiteral("zero-ids"), QStringLiteral("Answer with transaction id 0 whatever the request carried.")},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -126,6 +143,24 @@ Settings parse_arguments(const QCoreApplication& app)
     if (parser.isSet(QStringLiteral("generation")))
         s.generation = number_option(parser, QStringLiteral("generation"), 14, 15);
     s.delivery.split_pause_ms = number_option(parser, QStringLiteral("split-pause-ms"), 0, 600000);
+    s.delivery.late_ms = number_option(parser, QStringLiteral("late-ms"), 0, 600000);
+    for (const QString& text : parser.values(QStringLiteral("late-addr"))) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        bool ok = false;
+        const int address = parts.value(0).toInt(&ok);
+        int count = -1;
+        if (ok && parts.size() == 2)
+            count = parts.value(1).toInt(&ok);
+        if (!ok || parts.size() > 2 || address < 0 || address > 65535 || (parts.size() == 2 && (count < 1 || count > 65535)))
+            fail(QStringLiteral("--late-addr takes an address A or A:N"));
+        if (count < 0)
+            s.delivery.late_addresses.insert(address);
+        else
+            s.delivery.late_reads.insert({address, count});
+    }
+    s.delivery.late_times = number_option(parser, QStringLiteral("late-times"), 0, 1000000);
+    s.delivery.late_requests = address_options(parser, QStringLiteral("late-request"));
+    s.delivery.zero_ids = parser.isSet(QStringLiteral("zero-ids"));
     return s;
 }
 

@@ -22,9 +22,13 @@ bool plausible_header(const QByteArray& bytes)
     return word_at(bytes, 2) == 0 && length >= 2 && length <= kMaxLength;
 }
 
-QByteArray header_for(const QByteArray& request_header, qsizetype pdu_size)
+QByteArray header_for(const QByteArray& request_header, qsizetype pdu_size, bool zero_id)
 {
     QByteArray header = request_header.left(4);
+    if (zero_id) {
+        header[0] = 0;
+        header[1] = 0;
+    }
     header.append(static_cast<char>(pdu_size >> 8));
     header.append(static_cast<char>(pdu_size & 0xFF));
     return header;
@@ -77,9 +81,9 @@ void Session::on_ready_read()
             emit event(line);
         if (answer.pdu.isEmpty())
             continue;
-        const QByteArray frame = header_for(header, answer.pdu.size()) + answer.pdu;
+        const QByteArray frame = header_for(header, answer.pdu.size(), delivery_.zero_ids) + answer.pdu;
         const int fc = static_cast<uint8_t>(pdu[1]);
-        const int delay = fc == 17 && delivery_.prompt_logins ? 0 : delivery_.delay_ms;
+        const int delay = fc == 17 && delivery_.prompt_logins ? 0 : answer_delay(pdu);
         QString sent;
         if (delivery_.log_answers)
             sent = pdu.size() >= 4 && fc != 17
@@ -93,6 +97,28 @@ void Session::on_ready_read()
         queue(frame.left(half), delay);
         queue(frame.mid(half), delay + delivery_.split_pause_ms, sent);
     }
+}
+
+int Session::answer_delay(const QByteArray& pdu)
+{
+    const int fc = static_cast<uint8_t>(pdu[1]);
+    if (fc == 17)
+        return delivery_.delay_ms;
+    ++requests_;
+    const int address = pdu.size() >= 4 ? (static_cast<uint8_t>(pdu[2]) << 8) | static_cast<uint8_t>(pdu[3]) : -1;
+    const int count = pdu.size() >= 6 ? (static_cast<uint8_t>(pdu[4]) << 8) | static_cast<uint8_t>(pdu[5]) : -1;
+    bool late = delivery_.late_requests.contains(requests_);
+    if (delivery_.late_addresses.contains(address) || delivery_.late_reads.contains({address, count})) {
+        int& given = late_given_[address];
+        if (delivery_.late_times == 0 || given < delivery_.late_times) {
+            ++given;
+            late = true;
+        }
+    }
+    if (!late)
+        return delivery_.delay_ms;
+    emit event(QStringLiteral("LATE fc=%1 addr=%2").arg(fc).arg(address));
+    return delivery_.late_ms;
 }
 
 // Pieces leave in the order they were queued, none before its time.

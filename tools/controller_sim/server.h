@@ -5,6 +5,9 @@
 #include "responder.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QFile>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +24,18 @@ struct DeliveryOptions {
     bool prompt_logins = false; // log-in answers go out at once, without the delay
     bool log_answers = false;   // an "ANSWER fc=.. addr=.." line as each answer's last byte goes out,
                                 // and "CLOSED" when the program's side closes the connection
+    // Late answers: those to requests starting at one of late_addresses (the
+    // first late_times of each, all when 0) and to the requests numbered in
+    // late_requests (counted from 1 after the log-in, log-ins not counted)
+    // wait late_ms instead of delay_ms. Answers still leave in order.
+    int late_ms = 0;
+    QSet<int> late_addresses;
+    // Start address and count of requests whose answers are late, in the
+    // same way as late_addresses.
+    QSet<QPair<int, int>> late_reads;
+    int late_times = 0;
+    QSet<int> late_requests;
+    bool zero_ids = false; // every answer carries transaction id 0, whatever the request's
 };
 
 // Takes one whole frame (header and PDU) off the front of the received bytes.
@@ -40,6 +55,8 @@ signals:
 
 private:
     void on_ready_read();
+    // The delay of the answer to this request; a late one is told.
+    int answer_delay(const QByteArray& pdu);
     void queue(const QByteArray& bytes, qint64 after_ms, const QString& sent_line = {});
     void pump();
 
@@ -55,6 +72,8 @@ private:
     std::deque<Piece> outgoing_;
     QTimer send_timer_;
     QElapsedTimer clock_;
+    int requests_ = 0;            // requests after the log-in, log-ins not counted
+    QHash<int, int> late_given_;  // late answers given so far, by start address
 };
 
 class SimServer : public QObject {

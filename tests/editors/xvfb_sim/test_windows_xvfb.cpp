@@ -70,10 +70,10 @@ public:
     // Logs in to the seed, opens the window in the MDI area and draws the
     // first read of its blocks.
     template <class W>
-    W* open(const char* seed)
+    W* open(const char* seed, QStringList sim_arguments = {})
     {
         // Not strict: the marker coil after the writes is stored and logged.
-        log_in_seed(QLatin1String(seed));
+        log_in_seed(QLatin1String(seed), std::move(sim_arguments));
         auto* window = new W;
         // The test runs the display ticks itself, after each poll.
         window->display_timer()->stop();
@@ -334,5 +334,68 @@ INSTANTIATE_TEST_SUITE_P(
                                      f.sub->close();
                                  }}),
     [](const ::testing::TestParamInfo<CloseRoute>& p) { return std::string(p.param.name); });
+
+// The valves window: a valve-mode choice and a TV1 entry, in both orders, the
+// first one's read of its register answered past the time-out, by a
+// controller that sends the ids back and by one that answers 0. The first
+// writes nothing and the status bar says so; the second changes only its own
+// byte. Valve 1 holds 0x0201 at 1100 (pump mode 2, valve mode 1) and 0x0305
+// at 1108 (TP 3, TV1 5); "Giorno" is valve mode 2.
+struct LateValveCase {
+    const char* name;
+    bool mode_first;
+};
+
+void PrintTo(const LateValveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ValvesLateRead : public WindowsOnXvfb,
+                       public ::testing::WithParamInterface<std::tuple<IdHabit, LateValveCase>> {};
+
+TEST_P(ValvesLateRead, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserIsTold)
+{
+    const auto& [habit, c] = GetParam();
+    reply_tick_ms = kLateTestReplyTickMs;
+    const int first_reg = c.mode_first ? 1100 : 1108;
+    auto* valves = open<Valvole_miscelatrici>("climate_valves.txt",
+                                              late_request_options(QStringList{QStringLiteral("%1:1").arg(first_reg)}, habit));
+    auto* mode = qobject_cast<QComboBox*>(valves->control(QStringLiteral("sel_VM0_modo")));
+    auto* tv1 = qobject_cast<QLineEdit*>(valves->control(QStringLiteral("Valvola_misc_7")));
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(tv1, nullptr);
+    const auto choose_mode = [&] {
+        show_page_of(valves, mode);
+        choose(mode, QStringLiteral("Giorno"));
+        tab_away(mode);
+    };
+    const auto enter_tv1 = [&] {
+        show_page_of(valves, tv1);
+        type_into(tv1, QStringLiteral("9"));
+        tab_away(tv1);
+    };
+    if (c.mode_first) {
+        choose_mode();
+        enter_tv1();
+    } else {
+        enter_tv1();
+        choose_mode();
+    }
+    const QString second_write = c.mode_first ? QStringLiteral("WRITE fc=6 addr=1108 value=777")  // 0x0309
+                                              : QStringLiteral("WRITE fc=6 addr=1100 value=514"); // 0x0202
+    EXPECT_EQ(writes_of_next_poll(), QStringList{second_write});
+    EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=3 addr=%1").arg(first_reg)));
+    EXPECT_TRUE(status.panels.value(kDropStatusPanel).contains(QStringLiteral("Register %1 not written").arg(first_reg)))
+        << status.panels.value(kDropStatusPanel).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ValvesLateRead,
+    ::testing::Combine(::testing::ValuesIn(id_habits()),
+                       ::testing::Values(LateValveCase{"ModeThenTv1", true}, LateValveCase{"Tv1ThenMode", false})),
+    [](const ::testing::TestParamInfo<std::tuple<IdHabit, LateValveCase>>& p) {
+        return std::string(std::get<0>(p.param).name) + std::get<1>(p.param).name;
+    });
 
 } // namespace

@@ -79,7 +79,7 @@ protected:
     QList<int> starts_asked(int fc, int count)
     {
         static const QRegularExpression tx(
-            QStringLiteral("TX> 0x00 0x00 0x00 0x00 0x00 0x06 0x01 0x([0-9A-F]{2}) 0x([0-9A-F]{2}) "
+            QStringLiteral("TX> 0x[0-9A-F]{2} 0x[0-9A-F]{2} 0x00 0x00 0x00 0x06 0x01 0x([0-9A-F]{2}) 0x([0-9A-F]{2}) "
                            "0x([0-9A-F]{2}) 0x([0-9A-F]{2}) "
                            "0x([0-9A-F]{2})"));
         QList<int> starts;
@@ -272,5 +272,72 @@ TEST(LogSeedLines, BadLinesStopTheSimulator)
         EXPECT_EQ(sim.start(line), 0) << line.toStdString();
     }
 }
+
+// --- late answers ------------------------------------------------------------
+
+// One block of each log answered past the time-out, with either habit of the
+// controller's ids: that block stores nothing and the read is not done; every
+// other block stores its own records, never the late block's; the next read
+// stores the rest.
+class LogsWithALateBlock : public LogsAgainstSimulator, public ::testing::WithParamInterface<IdHabit> {
+protected:
+    void connect_late(const QString& seed, int late_address)
+    {
+        reply_tick_ms = kLateTestReplyTickMs;
+        log_in(sim.start(seed, late_answer_options({late_address}, GetParam())));
+        window.trace.clear();
+    }
+    std::set<int> stored_ids(const QString& sql)
+    {
+        std::set<int> ids;
+        for (const QSqlRecord& r : rows(sql))
+            ids.insert(r.value(0).toInt());
+        return ids;
+    }
+};
+
+TEST_P(LogsWithALateBlock, EventLogStoresEachBlockFromItsOwnAnswer)
+{
+    // Sixty events in six blocks of ten, event n with code n + 1 and its own time.
+    QString seed = login_line(QStringLiteral("1.5.3"), 48, 0);
+    for (int n = 0; n < 60; ++n)
+        seed += QStringLiteral("event %1 = 2024 3 5 8 %2 %3 %4 0 0\n").arg(n).arg(n / 30).arg(n % 30).arg(n + 1);
+    connect_late(seed, 90); // the block of events 10 to 19
+    numero_eventi = 60;
+    const QString codes = QStringLiteral("SELECT IDevento FROM logeventi");
+    std::set<int> expected;
+    for (int n = 0; n < 60; ++n)
+        if (n < 10 || n >= 20)
+            expected.insert(n + 1);
+    EXPECT_FALSE(finish(GET_Log_file())) << "a read with a block missing is not done";
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=9 addr=90")));
+    EXPECT_EQ(stored_ids(codes), expected);
+    EXPECT_TRUE(finish(GET_Log_file()));
+    for (int n = 10; n < 20; ++n)
+        expected.insert(n + 1);
+    EXPECT_EQ(stored_ids(codes), expected);
+}
+
+TEST_P(LogsWithALateBlock, DataLogStoresEachBlockFromItsOwnAnswer)
+{
+    // Fifteen samples in three blocks of five, sample n on day n + 1 with
+    // flue gas 100 + n.
+    QString seed = login_line(QStringLiteral("1.5.3"), 15, 0);
+    for (int n = 0; n < 15; ++n)
+        seed += QStringLiteral("datalog %1 = %2 1 8 0 %3\n").arg(n).arg(n + 1).arg(100 + n);
+    connect_late(seed, 50); // the block of samples 5 to 9 (ten registers each)
+    const QString flue = QStringLiteral("SELECT TempFumi FROM logdati");
+    EXPECT_FALSE(finish(GET_Log_dati())) << "a read with a block missing is not done";
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=10 addr=50")));
+    EXPECT_EQ(stored_ids(flue), (std::set<int>{100, 101, 102, 103, 104, 110, 111, 112, 113, 114}));
+    EXPECT_TRUE(finish(GET_Log_dati()));
+    std::set<int> all;
+    for (int n = 0; n < 15; ++n)
+        all.insert(100 + n);
+    EXPECT_EQ(stored_ids(flue), all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Habits, LogsWithALateBlock, ::testing::ValuesIn(id_habits()),
+                         [](const ::testing::TestParamInfo<IdHabit>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -68,7 +68,8 @@ TEST_F(ConnectSim, OpenButtonLogsInAndClosesTheLinkAgain)
     ASSERT_TRUE(connesso_TCP);
     EXPECT_TRUE(connessione_aperta);
     EXPECT_EQ(child<QPushButton>("Command1")->text(), "Close");
-    EXPECT_TRUE(trace().contains("TX> 0x00 0x00 0x00 0x00 0x00 0x0A 0x01 0x11")) << trace().toStdString();
+    // The first request of the link carries transaction id 1.
+    EXPECT_TRUE(trace().contains("TX> 0x00 0x01 0x00 0x00 0x00 0x0A 0x01 0x11")) << trace().toStdString();
     EXPECT_TRUE(trace().contains("Vormex Fw:2.74 Modbus rev:1.5.3"));
     EXPECT_EQ(cliente_Passwd_RO, QStringLiteral("0") + QString(20, QLatin1Char(' ')));
     EXPECT_EQ(richieste_query[0][7], 1) << "the settings are asked after a new link";

@@ -1,0 +1,210 @@
+// Replies that come after their request's time-out, from a controller that
+// sends each request's transaction id back and from one that answers 0
+// whatever it was sent: a late reply is never taken for the next request's.
+// The block readers of the poll store each element from its own answer only,
+// and a block without one is left as not read (its column stays asked); a
+// one-byte write composes its other byte from its own read only, or writes
+// nothing and says why. The simulator's registers and write log are the judge.
+
+#include "link/datamap_arrays.h"
+#include "link/datamap_params.h"
+#include "link/decoders_arrays.h"
+#include "link/decoders_params.h"
+#include "link/richieste.h"
+#include "link/tcplink.h"
+
+#include "tests/link/polltick.h"
+#include "tests/link/simlinkfixture.h"
+#include "tests/support/tasks.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRecipeRow = 10;
+constexpr int kRecipeColumn = 18;
+constexpr int kRecipeBase = 20000;
+constexpr int kRecipeRegisters = 64; // a controller without PID loops
+constexpr int kParamsRow = 8;
+constexpr int kParamsColumn = 19;
+constexpr int kTemperatureBlock = 700;
+constexpr int kMeterRow = 22;
+constexpr int kMeterColumn = 27;
+
+class LateReplies : public SimulatorPollFixture, public ::testing::WithParamInterface<IdHabit> {
+protected:
+    void SetUp() override
+    {
+        SimulatorPollFixture::SetUp();
+        install_array_decoders();
+        install_parameter_decoders();
+        reply_tick_ms = kLateTestReplyTickMs;
+    }
+    void TearDown() override
+    {
+        byte_write_refused = {};
+        SimulatorPollFixture::TearDown();
+    }
+
+    // Logs in to a seed file of the simulator, the first answer to each of
+    // the addresses coming late.
+    void log_in_late(const QString& seed, const QList<int>& late, const QString& extra = QString())
+    {
+        QFile file(ControllerSimProcess::seed_path(seed));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        log_in(sim.start(QString::fromUtf8(file.readAll()) + extra, late_answer_options(late, GetParam())));
+    }
+    // The late answer has reached the program (the simulator has answered
+    // every request it was sent, the late one included).
+    void late_answer_sent(const QString& late_line)
+    {
+        ASSERT_TRUE(sim.wait_exact_line(late_line)) << late_line.toStdString();
+    }
+    static QMap<int, qint16> seed_registers(const QString& seed)
+    {
+        return ControllerSimProcess::seed_holding_registers(ControllerSimProcess::seed_path(seed));
+    }
+};
+
+// Recipe 2 answered late: recipes 1, 3, 4 and 5 hold their own first and last
+// registers, recipe 2 nothing yet; the next tick reads it.
+TEST_P(LateReplies, RecipesHoldEachRecipesOwnRegisters)
+{
+    const QString seed = QStringLiteral("recipes_nopid.txt");
+    const int late = kRecipeBase + kRecipeRegisters;
+    log_in_late(seed, {late});
+    const QMap<int, qint16> hr = seed_registers(seed);
+    const auto recipe_is_its_own = [&](int n) {
+        const int start = kRecipeBase + kRecipeRegisters * n;
+        return Ricetta_comburente[static_cast<size_t>(n)].VVx0 == hr.value(start) &&
+               Ricetta_tempi[static_cast<size_t>(n)].T14_Time_delay_man == hr.value(start + kRecipeRegisters - 1);
+    };
+    richieste_query[kRecipeRow][kRecipeColumn] = 1;
+    run_tick();
+    late_answer_sent(QStringLiteral("LATE fc=3 addr=%1").arg(late));
+    EXPECT_EQ(richieste_query[kRecipeRow][kRecipeColumn], 1) << "a recipe without its answer leaves the block asked";
+    for (int n : {0, 2, 3, 4})
+        EXPECT_TRUE(recipe_is_its_own(n)) << "recipe " << n + 1 << " VVx0 "
+                                          << Ricetta_comburente[static_cast<size_t>(n)].VVx0;
+    EXPECT_EQ(Ricetta_comburente[1], T_Ricetta_comburente{}) << "recipe 2 was never answered in time";
+    run_tick();
+    EXPECT_EQ(richieste_query[kRecipeRow][kRecipeColumn], 2);
+    for (int n = 0; n < 5; ++n)
+        EXPECT_TRUE(recipe_is_its_own(n)) << "recipe " << n + 1;
+}
+
+// The general parameters with their temperature block answered late: the
+// block keeps nothing of another answer, and the next tick reads it whole.
+TEST_P(LateReplies, GeneralParametersBlockHoldsItsOwnRegisters)
+{
+    const QString seed = QStringLiteral("general_pid.txt");
+    log_in_late(seed, {kTemperatureBlock});
+    const QMap<int, qint16> hr = seed_registers(seed);
+    richieste_query[kParamsRow][kParamsColumn] = 1;
+    run_tick();
+    late_answer_sent(QStringLiteral("LATE fc=3 addr=%1").arg(kTemperatureBlock));
+    EXPECT_EQ(richieste_query[kParamsRow][kParamsColumn], 1);
+    EXPECT_EQ(config_temperature, T_config_temperature{});
+    run_tick();
+    EXPECT_EQ(richieste_query[kParamsRow][kParamsColumn], 2);
+    EXPECT_EQ(config_temperature.F16_TH_Fumi_off, hr.value(kTemperatureBlock));
+    EXPECT_EQ(config_temperature.F19_TH_Fumi_Delta, hr.value(kTemperatureBlock + 13));
+}
+
+// Meters 8, 9 and 10 with serial numbers of their own, meter 8 answered
+// late: meter 9 and 10 keep their own records, meter 8 none yet.
+TEST_P(LateReplies, MeterTableGivesEachMeterItsOwnRecord)
+{
+    log_in_late(QStringLiteral("mbus_meters.txt"), {8},
+                QStringLiteral("meter 8 4 = 0x01 0x00 0x08 0x00 0x00 0x00\n"
+                               "meter 9 4 = 0x01 0x00 0x09 0x00 0x00 0x00\n"
+                               "meter 10 4 = 0x01 0x00 0x0A 0x00 0x00 0x00\n"));
+    richieste_query[kMeterRow][kMeterColumn] = 1;
+    run_tick();
+    late_answer_sent(QStringLiteral("LATE fc=12 addr=8"));
+    EXPECT_EQ(richieste_query[kMeterRow][kMeterColumn], 1);
+    EXPECT_EQ(Meterbus_device[8].n_serie, 0) << "meter 8 was never answered in time";
+    EXPECT_EQ(Meterbus_device[9].n_serie, 9);
+    EXPECT_EQ(Meterbus_device[10].n_serie, 10);
+    run_tick();
+    EXPECT_EQ(richieste_query[kMeterRow][kMeterColumn], 2);
+    EXPECT_EQ(Meterbus_device[8].n_serie, 8);
+    EXPECT_EQ(Meterbus_device[9].n_serie, 9);
+}
+
+// Two one-byte writes in the queue, the first one's read answered late: the
+// first writes nothing and says so, the second keeps its register's other
+// byte as the controller holds it. The valve registers: 1100 the two modes,
+// 1101 the next field pair, 1108 TP (high byte) and TV1 (low byte).
+struct ByteWritePair {
+    const char* name;
+    int first_reg, first_byte, first_value;
+    int second_reg, second_byte, second_value;
+};
+
+void PrintTo(const ByteWritePair& pair, std::ostream* out)
+{
+    *out << pair.name;
+}
+
+std::vector<std::tuple<IdHabit, ByteWritePair>> byte_write_cases()
+{
+    const ByteWritePair pairs[] = {
+        {"NeighbourRegisters", 1100, 0, 0x22, 1101, 1, 0x11},
+        {"ModeThenTv1", 1100, 0, 1, 1108, 0, 9},
+        {"Tv1ThenMode", 1108, 0, 9, 1100, 1, 2},
+    };
+    std::vector<std::tuple<IdHabit, ByteWritePair>> out;
+    for (const IdHabit& habit : id_habits())
+        for (const ByteWritePair& pair : pairs)
+            out.emplace_back(habit, pair);
+    return out;
+}
+
+class LateByteWritePairs : public SimulatorPollFixture,
+                           public ::testing::WithParamInterface<std::tuple<IdHabit, ByteWritePair>> {
+protected:
+    void TearDown() override
+    {
+        byte_write_refused = {};
+        SimulatorPollFixture::TearDown();
+    }
+};
+
+TEST_P(LateByteWritePairs, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserIsTold)
+{
+    const auto& [habit, pair] = GetParam();
+    const QString seed = QStringLiteral("climate_valves.txt");
+    reply_tick_ms = kLateTestReplyTickMs;
+    log_in(sim.start_file(ControllerSimProcess::seed_path(seed), late_answer_options({pair.first_reg}, habit)));
+    const QMap<int, qint16> hr = ControllerSimProcess::seed_holding_registers(ControllerSimProcess::seed_path(seed));
+    QStringList told;
+    byte_write_refused = [&told](const QString& why) { told.append(why); };
+    empty_write_queue();
+    accoda_byte(pair.first_reg, pair.first_byte, pair.first_value);
+    accoda_byte(pair.second_reg, pair.second_byte, pair.second_value);
+    accoda_comando(5, 3, 1); // a marker behind them
+    finish(invia_coda_comandi());
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=3 value=1")));
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=3 addr=%1").arg(pair.first_reg)));
+    const int shift = pair.second_byte == 1 ? 8 : 0;
+    const quint16 held = static_cast<quint16>(hr.value(pair.second_reg));
+    const auto composed =
+        static_cast<qint16>((held & ~(0xFF << shift)) | (pair.second_value << shift));
+    EXPECT_EQ(sim.writes(), (QStringList{QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(pair.second_reg).arg(composed),
+                                         QStringLiteral("WRITE fc=5 addr=3 value=1")}))
+        << pair.name;
+    ASSERT_EQ(told.size(), 1) << pair.name;
+    EXPECT_TRUE(told.front().contains(QString::number(pair.first_reg))) << told.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Habits, LateReplies, ::testing::ValuesIn(id_habits()),
+                         [](const ::testing::TestParamInfo<IdHabit>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Habits, LateByteWritePairs, ::testing::ValuesIn(byte_write_cases()),
+                         [](const ::testing::TestParamInfo<std::tuple<IdHabit, ByteWritePair>>& p) {
+                             return std::string(std::get<0>(p.param).name) + std::get<1>(p.param).name;
+                         });
+
+} // namespace
