@@ -201,11 +201,20 @@ protected:
         ASSERT_TRUE(wait_until([box, value] { return box->text() == QString::number(value); }, kLateActMs))
             << "typed " << value << ", the box shows " << box->text().toStdString();
     }
+    // The window's frame in the main window, also when the window sits in a
+    // scroll area of it (a main window smaller than the window).
+    static QMdiSubWindow* frame_of(QWidget* w)
+    {
+        for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
+                return frame;
+        return nullptr;
+    }
     // Closed by its title bar when it has one, else by the registry.
     void close_window(const QString& name, QWidget* w)
     {
         QPointer<QWidget> alive(w);
-        if (auto* frame = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr)
+        if (QMdiSubWindow* frame = frame_of(w))
             click_title_bar_close(frame);
         if (alive && !wait_until([&alive] { return alive.isNull() || alive->isHidden(); }, kCloseMs))
             window->finestre().unload(name);
@@ -232,8 +241,7 @@ TEST_P(WrittenValueShows, WithinTwoCyclesOfItsWriteInEveryDataWindow)
         const qsizetype mark = sim.lines().size();
         QPointer<QWidget> opened = window->finestre().show(name);
         auto* w = dynamic_cast<DataWindow*>(opened.data());
-        if (!w || !qobject_cast<QMdiSubWindow*>(w->parentWidget()) ||
-            w->setup().target.link != WriteTarget::Link::Tcp) {
+        if (!w || !frame_of(w) || w->setup().target.link != WriteTarget::Link::Tcp) {
             if (opened)
                 close_window(name, opened);
             continue;
