@@ -117,6 +117,7 @@ Task<bool> run_readers(std::vector<Reader> readers, bool empties)
 // readers, then the outcome into the whole column.
 Task<void> serve(int column, bool empties, std::vector<Reader> readers, std::function<void()> after_success = {})
 {
+    renew_asks_after_write(column);
     if (!column_asked(column))
         co_return;
     const quint64 since = asks_after_write_serial();
@@ -125,7 +126,7 @@ Task<void> serve(int column, bool empties, std::vector<Reader> readers, std::fun
         after_success();
     write_column(column, ok ? kRead : kAsked);
     // A write that went out while the readers ran may have come after the
-    // read of its register: its window's ask stands for the next cycle.
+    // read of its register: its window's ask is made again next time.
     keep_asks_after_write(column, since);
 }
 
@@ -438,6 +439,7 @@ Task<void> ModBus_query_DataGrafici()
 
 Task<void> ModBus_query_PID()
 {
+    renew_asks_after_write(kColumnPid);
     if (!column_asked(kColumnPid))
         co_return;
     const quint64 since = asks_after_write_serial();

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 RichiesteQuery richieste_query{};
 std::array<comando_modbus, kCodaSlots> coda_comandi{};
 qint16 coda_scrivi = 0;
@@ -55,6 +57,9 @@ namespace {
 // The number of the last ask a write made, and that of each cell's last one.
 quint64 ask_serial = 0;
 std::array<std::array<quint64, kRichiesteColumns>, kRichiesteRows> asked_after_write{};
+// Cells a write asked for while their column was being read: asked again
+// when the column is served next, once the window has drawn this read.
+std::array<std::array<bool, kRichiesteColumns>, kRichiesteRows> ask_next_time{};
 
 void ask_after_write(const AskAfterWrite& ask)
 {
@@ -139,6 +144,11 @@ void forget_asks_after_write(int row, quint32 columns)
         if (command.ask.row == row)
             command.ask.columns &= ~columns;
     }
+    if (row < 0 || row >= kRichiesteRows)
+        return;
+    for (int column = 0; column < kRichiesteColumns; ++column)
+        if (columns & (1u << column))
+            ask_next_time[row][column] = false;
 }
 
 quint64 asks_after_write_serial()
@@ -152,6 +162,15 @@ void keep_asks_after_write(int column, quint64 since)
         return;
     for (int row = 0; row < kRichiesteRows; ++row)
         if (asked_after_write[row][column] > since)
+            ask_next_time[row][column] = true;
+}
+
+void renew_asks_after_write(int column)
+{
+    if (column < 0 || column >= kRichiesteColumns)
+        return;
+    for (int row = 0; row < kRichiesteRows; ++row)
+        if (std::exchange(ask_next_time[row][column], false))
             richieste_query[row][column] = 1;
 }
 

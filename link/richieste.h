@@ -67,11 +67,14 @@ void accoda_byte(int indirizzo, int byte, int valore, AskAfterWrite ask = {});
 void forget_asks_after_write(int row, quint32 columns);
 
 // Asks made by writes that went out are numbered; a poll method notes the
-// number before its readers run and, once its result is in the column, puts
-// back the asks that writes made meanwhile: its readers may have passed the
-// written register before the write.
+// number before its readers run and, once its result is in the column, keeps
+// the asks that writes made meanwhile for the column's next service (its
+// readers may have passed the written register before the write), so the
+// windows draw this read first and the block is read again after it.
 quint64 asks_after_write_serial();
 void keep_asks_after_write(int column, quint64 since);
+// The asks kept for the column are made: its cells hold 1 again.
+void renew_asks_after_write(int column);
 // Told why a one-byte write sent nothing: the register's read failed, or the
 // controller holds no data in it. Set by whoever queues such writes.
 extern std::function<void(const QString& why)> byte_write_refused;
