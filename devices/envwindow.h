@@ -39,7 +39,7 @@ public:
 
 protected:
     // Another sensor: its holding registers are read at once.
-    void slave_changed() override { conta_tick = kEnvTickAtLoad; }
+    void fields_emptied() override { conta_tick = kEnvTickAtLoad; }
 
 private:
     void build();

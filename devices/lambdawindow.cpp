@@ -319,12 +319,6 @@ void MB_Lambda::GET_registri_3x(const ModuleAnswer& answer)
         box(QLatin1String(b.array), b.index)->setText(lambda_input_text(b, stato_ADC[static_cast<size_t>(b.reg)]));
 }
 
-bool MB_Lambda::may_write()
-{
-    // Opened for another slave: nothing shown of the last one is written.
-    return serves_shown_slave() && RS485_port_open();
-}
-
 void MB_Lambda::output_left(int output)
 {
     const std::optional<int> reg = lambda_output_register(model(), output);
@@ -337,7 +331,7 @@ void MB_Lambda::output_left(int output)
         return;
     }
     edits().disarm();
-    if (!may_write() || !reg || !output_filled_[static_cast<size_t>(output)]) {
+    if (!serves_shown_slave() || !reg || !output_filled_[static_cast<size_t>(output)]) {
         restore_output(output);
         return;
     }
@@ -349,10 +343,12 @@ void MB_Lambda::output_left(int output)
         restore_output(output);
         return;
     }
+    if (!write_module(slave(), 6, *reg, *value)) {
+        restore_output(output);
+        return;
+    }
     // Until the module answers again, the value it was sent is its last.
     last_output_[static_cast<size_t>(output)] = edit->text();
-    RS485_put_queue_query(static_cast<qint16>(slave()), 6, static_cast<qint16>(*reg), *value);
-    refusal_overtaken();
 }
 
 void MB_Lambda::restore_output(int output)
@@ -364,19 +360,19 @@ void MB_Lambda::restore_output(int output)
 
 void MB_Lambda::coil_clicked(int i)
 {
-    if (!may_write())
+    // Opened for another slave: nothing shown of the last one is written.
+    if (!serves_shown_slave())
         return;
     const int value = lamp(array_name(QStringLiteral("Coils"), i))->property("Tag").toString().toInt();
-    RS485_put_queue_query(static_cast<qint16>(slave()), 5, static_cast<qint16>(lambda_coil(i)),
-                          static_cast<qint16>(value));
+    write_module(slave(), 5, lambda_coil(i), value);
 }
 
 void MB_Lambda::lambda_coil_clicked()
 {
-    if (!may_write())
+    if (!serves_shown_slave())
         return;
     const int value = lamp(QStringLiteral("SPIA_ON_OFF"))->property("Tag").toString().toInt();
-    RS485_put_queue_query(static_cast<qint16>(slave()), 5, kLambdaOnOffCoil, static_cast<qint16>(value));
+    write_module(slave(), 5, kLambdaOnOffCoil, value);
 }
 
 bool MB_Lambda::eventFilter(QObject* watched, QEvent* event)

@@ -55,7 +55,6 @@ private:
     void build();
     void show_holding();
     void paint(Lamp* lamp, bool on, bool tag);
-    bool may_write();
 
     LambdaHolding holding_{};
     std::array<QLineEdit*, 3> outputs_{};

@@ -19,11 +19,39 @@ quint32 answer_bits(const ModuleAnswer& answer, int bytes)
     return bits;
 }
 
-ModulePoll::ModulePoll(std::function<int()> slave_id) : slave_id_(std::move(slave_id)) {}
+ModulePoll::ModulePoll(std::function<int()> slave_id) : slave_id_(std::move(slave_id))
+{
+    // A new window shows nothing yet: what was dropped before it is not its.
+    RS485_take_dropped(slave());
+    told_after_ = RS485_taken_answer_request(slave());
+}
 
 void ModulePoll::set_decoder(int fc, Decoder decoder)
 {
     decoders_[fc] = std::move(decoder);
+}
+
+void ModulePoll::set_lost(std::function<void()> lost)
+{
+    lost_ = std::move(lost);
+}
+
+void ModulePoll::notice_lost()
+{
+    if (RS485_take_dropped(slave()) > 0)
+        reading_lost();
+}
+
+void ModulePoll::reading_lost()
+{
+    if (RS485_taken_answer_request(slave()) == told_after_)
+        return; // nothing taken since: the window shows no reading already
+    ModuleAnswer stale{};
+    while (RS485_get_queue_response(slave(), stale) != 0) {
+    }
+    told_after_ = RS485_taken_answer_request(slave());
+    if (lost_)
+        lost_();
 }
 
 int ModulePoll::drain()
@@ -44,6 +72,11 @@ bool ModulePoll::queue(const std::vector<ModuleRead>& reads)
     const int id = slave();
     if (reads.empty() || RS485_pending_reads(id) > 0)
         return false;
+    if (!RS485_port_open()) {
+        RS485_take_dropped(id);
+        reading_lost();
+        return false;
+    }
     for (const ModuleRead& r : reads)
         RS485_put_queue_query(static_cast<qint16>(id), static_cast<qint16>(r.fc), static_cast<qint16>(r.start),
                               static_cast<qint16>(r.count));

@@ -9,6 +9,12 @@
 // that slave still waits in the master's ring: a module that does not answer
 // then holds one tick's requests at most, instead of filling the ring and
 // crowding out every other client's writes.
+//
+// Requests the master dropped before the slave answered them (the port went
+// away or was closed), and reads that find the port closed, mean the window
+// is not reading: it is told, once for whatever it showed, and the answers
+// the slave sent before are dropped with them, so nothing read before the
+// loss shows as current.
 
 #include "link/rtumaster.h"
 
@@ -49,11 +55,19 @@ public:
 
     // The decoder of a function code; answers of other codes are dropped.
     void set_decoder(int fc, Decoder decoder);
+    // What the window does when it is not reading any more: shows that it
+    // has no value of the module.
+    void set_lost(std::function<void()> lost);
+
+    // Tells the window when requests of the slave were dropped unanswered.
+    void notice_lost();
 
     // Takes every stored answer of the slave and decodes each in turn; the
     // number taken.
     int drain();
-    // Queues the reads unless reads to the slave still wait; true when queued.
+    // Queues the reads unless reads to the slave still wait; true when
+    // queued. While the port is closed nothing is queued and the window is
+    // told it is not reading.
     bool queue(const std::vector<ModuleRead>& reads);
     // One tick: drain, then queue.
     void tick(const std::vector<ModuleRead>& reads);
@@ -61,6 +75,13 @@ public:
     int slave() const { return slave_id_(); }
 
 private:
+    // Drops the slave's stored answers and tells the window, unless it has
+    // taken no answer since it was last told.
+    void reading_lost();
+
     std::function<int()> slave_id_;
     std::map<int, Decoder> decoders_;
+    std::function<void()> lost_;
+    // The request whose answer the window had taken last when it was told.
+    quint64 told_after_ = 0;
 };

@@ -101,13 +101,20 @@ int edit_register(const QWidget* control)
     return control->property("Tag").toString().toInt();
 }
 
-void write_module(int slave, int fc, int address, int value)
+bool write_module(int slave, int fc, int address, int value)
 {
-    if (!RS485_port_open())
-        return;
+    if (!RS485_port_open()) {
+        say_refusal(QStringLiteral("%1 %2 of ID %3 not sent: %4")
+                        .arg(fc == 5 ? QStringLiteral("Coil") : QStringLiteral("Register"))
+                        .arg(address)
+                        .arg(slave)
+                        .arg(RS485_port_closed_word()));
+        return false;
+    }
     RS485_put_queue_query(static_cast<qint16>(slave), static_cast<qint16>(fc), static_cast<qint16>(address),
                           static_cast<qint16>(value));
     refusal_overtaken();
+    return true;
 }
 
 ModuleWindow::ModuleWindow(std::function<int()> slave_id, const QString& name, const QString& title, QWidget* parent)
@@ -120,6 +127,7 @@ ModuleWindow::ModuleWindow(std::function<int()> slave_id, const QString& name, c
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(kModuleTickMs);
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    poll_.set_lost([this] { empty_fields(); });
 }
 
 void ModuleWindow::Form_Load()
@@ -135,13 +143,20 @@ void ModuleWindow::Form_Load()
 
 bool ModuleWindow::serves_shown_slave()
 {
-    if (slave() == shown_slave_)
+    if (slave() == shown_slave_) {
+        poll_.notice_lost();
         return true;
+    }
     shown_slave_ = slave();
+    empty_fields();
+    return false;
+}
+
+void ModuleWindow::empty_fields()
+{
     edits_->disarm();
     cancella_campi();
-    slave_changed();
-    return false;
+    fields_emptied();
 }
 
 void ModuleWindow::reopened()

@@ -46,8 +46,10 @@ void redraw_module_form(QWidget* window, QGroupBox* main_frame);
 int module_type(int slave);
 // The register or coil in a control's tag.
 int edit_register(const QWidget* control);
-// Queues one write to the slave while the RS485 port is open.
-void write_module(int slave, int fc, int address, int value);
+// Queues one write (function code 5 a coil, else a register) to the slave
+// while the RS485 port is open; while it is closed nothing is queued and the
+// status bar says what was not sent, naming the port. True when queued.
+bool write_module(int slave, int fc, int address, int value);
 
 // A module window: its poll cycle on the slave of its id variable, its
 // display timer Timer1 and its main frame.
@@ -74,12 +76,17 @@ protected:
     // The opening, at the end of the window's constructor: layout, the
     // settings' fonts, tags, empty fields, then the timer.
     void Form_Load();
+    // The fields emptied: the window shows no value of the module.
+    void empty_fields();
     // Whether the fields show the slave the window serves now. Opened again
     // for another slave, the window empties its fields first (and answers
-    // false), so no value read from one module is written to another.
+    // false), so no value read from one module is written to another. Its
+    // fields are emptied as well when the module's requests were dropped
+    // unanswered: nothing read before shows as current.
     bool serves_shown_slave();
-    // The window now serves another slave, its fields emptied.
-    virtual void slave_changed() {}
+    // The fields were emptied (another slave, or the module's requests were
+    // dropped unanswered): everything is read afresh.
+    virtual void fields_emptied() {}
     // An edited field is left: its value is written. The typed output boxes
     // (ModuleField) by default.
     virtual void field_left(QWidget* field);

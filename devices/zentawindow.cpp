@@ -133,6 +133,7 @@ MB_Zenta::MB_Zenta(QWidget* parent)
     connect(&timer_, &QTimer::timeout, this, &MB_Zenta::tick);
     byte_check_.setInterval(kTimer3IntervalMs);
     connect(&byte_check_, &QTimer::timeout, this, &MB_Zenta::check_byte_writes);
+    poll_.set_lost([this] { not_reading(RS485_port_closed_word()); });
 
     frame_->setEnabled(false);
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
@@ -453,8 +454,13 @@ void MB_Zenta::reopened()
     if (slave() == shown_slave_ && model() == tagged_model_)
         return;
     shown_slave_ = slave();
+    not_reading(QStringLiteral("the window now shows another module"));
+}
+
+void MB_Zenta::not_reading(const QString& why)
+{
     answered_ = false;
-    bytes_.drop(QStringLiteral("the window now shows another module"));
+    bytes_.drop(why);
     holding_ = {};
     set_tag();
     cancella_campi();
@@ -501,6 +507,7 @@ void MB_Zenta::tick()
         return;
     ticking_ = true;
     reopened(); // the slave or its model may have changed since the last tick
+    poll_.notice_lost();
     const ZentaModel m = model();
     if (m != ZentaModel::None) {
         show_outputs(m);
@@ -706,13 +713,12 @@ bool MB_Zenta::may_write() const
 
 void MB_Zenta::write(int fc, int address, qint16 value)
 {
-    if (!may_write())
+    if (RS485_port_open() && !may_write())
         return;
-    RS485_put_queue_query(static_cast<qint16>(slave()), static_cast<qint16>(fc), static_cast<qint16>(address), value);
     // Read after the write in the ring, the holding registers show what the
     // module took.
-    rileggi_4x_ = true;
-    refusal_overtaken();
+    if (write_module(slave(), fc, address, value))
+        rileggi_4x_ = true;
 }
 
 void MB_Zenta::mode_dropped_down()

@@ -105,6 +105,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The module is not read any more (the window shows another, or its
+    // requests were dropped unanswered): every box, list and lamp emptied,
+    // the byte writes waiting dropped with why, the registers asked again,
+    // and nothing written until the slave has answered.
+    void not_reading(const QString& why);
     // An edited box or list is left: its value is written.
     void field_left(QWidget* field);
     // The module's last value shown again in a box or list.

@@ -10,6 +10,7 @@
 #include "link/traceline.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 
 std::array<query_RS485, kRS485RingLast + 1> RS485_coda_query{};
@@ -63,6 +64,8 @@ struct MasterState {
     // The request each stored answer answered, and the one last taken.
     std::array<std::array<quint64, kRS485RingLast + 1>, kRS485Slaves> answered_request{};
     std::array<quint64, kRS485Slaves> taken_request{};
+    // Requests of each slave dropped unanswered and not yet told.
+    std::array<int, kRS485Slaves> dropped{};
 };
 MasterState master;
 
@@ -166,9 +169,37 @@ void RS485_close_port()
     RS485_drop_requests();
 }
 
+namespace {
+
+void count_dropped(int slave)
+{
+    if (slave >= 1 && slave <= kRS485Slaves)
+        ++master.dropped[static_cast<size_t>(slave - 1)];
+}
+
+} // namespace
+
+int RS485_take_dropped(int slave)
+{
+    if (slave < 1 || slave > kRS485Slaves)
+        return 0;
+    return std::exchange(master.dropped[static_cast<size_t>(slave - 1)], 0);
+}
+
+QString RS485_port_closed_word()
+{
+    const QString device = line() ? line()->last_device() : QString();
+    return device.isEmpty() ? QStringLiteral("the RS485 port is closed")
+                            : QStringLiteral("the RS485 port %1 is closed").arg(device);
+}
+
 int RS485_drop_requests()
 {
     const int dropped = RS485_query_pendenti;
+    if (RS485_occupato)
+        count_dropped(master.slave);
+    for (int i = 0; i < dropped; ++i)
+        count_dropped(RS485_coda_query[static_cast<size_t>((RS485_query_rd + i) % (kRS485RingLast + 1))].slave);
     RS485_queries_taken += static_cast<quint64>(dropped);
     RS485_coda_query.fill({});
     RS485_query_wr = 0;

@@ -107,6 +107,15 @@ void reset_rtu_master_state();
 // link runs it.
 void RS485_clear_queues();
 
+// Requests of the slave dropped by RS485_drop_requests since the last call,
+// the one on the line among them: their answers will never come. Taking the
+// count clears it.
+int RS485_take_dropped(int slave);
+
+// Why nothing goes out now: "the RS485 port", the device it was last opened
+// on, and "is closed".
+QString RS485_port_closed_word();
+
 // Drops every request still waiting and frees the line (the port is gone):
 // a request taken before counts as having had its turn, and nothing of it
 // reaches a port opened later. The number dropped.

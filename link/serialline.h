@@ -102,6 +102,9 @@ public:
     // The device a port text means on this line; empty for a line that is
     // no device (in memory).
     virtual QString device_path(const QString&) const { return {}; }
+    // The device the line was last opened on; empty for a line that is no
+    // device or was never opened.
+    virtual QString last_device() const { return {}; }
 
     // Called with kCommEventReceive when bytes arrive, with kCommEventSend
     // when the output has been sent and with kCommEventDeviceLost when the
@@ -156,6 +159,7 @@ public:
     void write(const QByteArray& bytes) override;
     void set_rts(bool on) override;
     QString device_path(const QString& port) const override;
+    QString last_device() const override { return path_; }
 
     QSerialPort& port() { return port_; }
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLocale>
@@ -161,7 +162,8 @@ TEST_F(IoModulesPty, ScannedModulesOpenFromTheTreeShowTheirValuesAndTakeEdits)
 // The USB adapter pulled out while the four module windows read, and put
 // back: the port's end drops what waited for it, so once each module is
 // opened again from the tree its window polls again and shows what the
-// module holds now; a coil pressed while the adapter was gone never goes out.
+// module holds now. Meanwhile every window shows it is not reading, and a
+// coil pressed while the adapter was gone is said not sent and never goes out.
 TEST_F(IoModulesPty, AdapterPulledOutDuringAReadCycleAndPutBackPollsAgain)
 {
     const QByteArray seed = "device 3 type=7 lambda\n"
@@ -217,11 +219,27 @@ TEST_F(IoModulesPty, AdapterPulledOutDuringAReadCycleAndPutBackPollsAgain)
     ptys_.pull_out();
     ASSERT_TRUE(wait_until([] { return !RS485_port_open(); }, kWaitMs));
     peer_.stop();
-    // A coil pressed while the adapter is gone.
-    auto* io = dynamic_cast<MB_IO*>(windows[1].window);
-    io->findChild<QPushButton*>(QStringLiteral("EN_coils_0"))->click();
+    // A coil pressed in each window that has coils while the adapter is
+    // gone: the user is told it was not sent, and on which port.
+    for (const Opened& o : windows) {
+        auto* coil = o.window->findChild<QPushButton*>(QStringLiteral("EN_coils_0"));
+        if (!coil)
+            continue;
+        coil->click();
+        const QString said = mdi_->pannello(8);
+        EXPECT_TRUE(said.startsWith(QLatin1String("Coil ")) &&
+                    said.contains(QStringLiteral(" of ID %1 ").arg(o.slave)) && said.contains(ptys_.master_end()))
+            << o.name.toStdString() << ": panel 8 says " << said.toStdString();
+    }
+    // Every window asked and has no answer coming: none shows a value of
+    // before as if it were read now.
     for (Opened& o : windows)
         tick(o.window);
+    for (const Opened& o : windows)
+        EXPECT_EQ(shown(o), QString()) << o.name.toStdString() << " still shows a value read before the loss";
+    auto* zenta = dynamic_cast<MB_Zenta*>(windows[2].window);
+    EXPECT_FALSE(zenta->frame(QStringLiteral("Frame"))->isEnabled());
+    EXPECT_TRUE(zenta->findChild<QWidget*>(QStringLiteral("Wait_msg"))->isVisibleTo(zenta));
 
     // Put back, the modules holding other values now; each opened again.
     ASSERT_TRUE(ptys_.start());
