@@ -47,7 +47,14 @@ protected:
         SlowLinkWindow::TearDown();
     }
 
-    int requests() { return sim.lines_starting(QStringLiteral("READ ")).size(); }
+    // Every request the controller got, a read or a write: a click whose
+    // writes go out one after another on a link that answers past its
+    // time-out keeps the poll busy, not silent.
+    int requests()
+    {
+        return static_cast<int>(sim.lines_starting(QStringLiteral("READ ")).size() +
+                                sim.lines_starting(QStringLiteral("WRITE ")).size());
+    }
 
     static void close_modal_windows()
     {
@@ -155,6 +162,7 @@ TEST_P(PollUnderClicksOnLinks, EveryButtonOfEveryWindowClickedDuringAReplyWaitLe
             registry.unload(swept);
     });
     QStringList stalled;
+    QStringList stall_logs;
     QStringList closed_by;
     int clicked = 0;
     for (const QString& name : registry.names()) {
@@ -185,6 +193,7 @@ TEST_P(PollUnderClicksOnLinks, EveryButtonOfEveryWindowClickedDuringAReplyWaitLe
             silent = false;
             dialog_seen = false;
             at_click = requests();
+            const qsizetype lines_at_click = sim.lines().size();
             since_click.start();
             looker.start(50);
             ASSERT_TRUE(click_during_reply_wait(at)) << name.toStdString() << "." << button_name.toStdString();
@@ -204,8 +213,11 @@ TEST_P(PollUnderClicksOnLinks, EveryButtonOfEveryWindowClickedDuringAReplyWaitLe
                 ASSERT_TRUE(log_in());
                 continue;
             }
-            if (silent)
+            if (silent) {
                 stalled << name + u'.' + button_name;
+                stall_logs << name + u'.' + button_name + QStringLiteral(": the simulator's lines since the click:\n")
+                                  + sim.lines().mid(lines_at_click, 80).join(u'\n');
+            }
         }
         // The connection window stays loaded, minimised, as the program
         // keeps it after its start: the link's code writes into it and would
@@ -219,7 +231,8 @@ TEST_P(PollUnderClicksOnLinks, EveryButtonOfEveryWindowClickedDuringAReplyWaitLe
     }
     EXPECT_GT(clicked, 0);
     EXPECT_TRUE(stalled.isEmpty()) << "the poll went silent after a click on: "
-                                   << stalled.join(QStringLiteral(", ")).toStdString();
+                                   << stalled.join(QStringLiteral(", ")).toStdString() << '\n'
+                                   << stall_logs.join(u'\n').toStdString();
     for (const QString& closer : closed_by)
         EXPECT_TRUE(closer.startsWith(QLatin1String("Connect."))) << "the link closed under a click on " << closer.toStdString();
 }
