@@ -117,7 +117,6 @@ Task<bool> run_readers(std::vector<Reader> readers, bool empties)
 // readers, then the outcome into the whole column.
 Task<void> serve(int column, bool empties, std::vector<Reader> readers, std::function<void()> after_success = {})
 {
-    renew_asks_after_write(column);
     if (!column_asked(column))
         co_return;
     const quint64 since = asks_after_write_serial();
@@ -125,9 +124,10 @@ Task<void> serve(int column, bool empties, std::vector<Reader> readers, std::fun
     if (ok && after_success)
         after_success();
     write_column(column, ok ? kRead : kAsked);
-    // A write that went out while the readers ran may have come after the
-    // read of its register: its window's ask is made again next time.
-    keep_asks_after_write(column, since);
+    // A write that went out while the readers ran, or waits in the queue,
+    // may have come after the read of its register: its window's block is
+    // not taken as read.
+    hold_asks_after_write(column, since);
 }
 
 bool protocol_1_5_3()
@@ -439,7 +439,6 @@ Task<void> ModBus_query_DataGrafici()
 
 Task<void> ModBus_query_PID()
 {
-    renew_asks_after_write(kColumnPid);
     if (!column_asked(kColumnPid))
         co_return;
     const quint64 since = asks_after_write_serial();
@@ -449,7 +448,7 @@ Task<void> ModBus_query_PID()
     else
         svuota_buffer_RX(); // a controller without PID loops is never asked: the column stays asked
     write_column(kColumnPid, ok ? kRead : kAsked);
-    keep_asks_after_write(kColumnPid, since);
+    hold_asks_after_write(kColumnPid, since);
 }
 
 Task<void> Modbus_query_orologio()

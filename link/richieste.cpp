@@ -57,9 +57,6 @@ namespace {
 // The number of the last ask a write made, and that of each cell's last one.
 quint64 ask_serial = 0;
 std::array<std::array<quint64, kRichiesteColumns>, kRichiesteRows> asked_after_write{};
-// Cells a write asked for while their column was being read: asked again
-// when the column is served next, once the window has drawn this read.
-std::array<std::array<bool, kRichiesteColumns>, kRichiesteRows> ask_next_time{};
 
 void ask_after_write(const AskAfterWrite& ask)
 {
@@ -148,7 +145,7 @@ void forget_asks_after_write(int row, quint32 columns)
         return;
     for (int column = 0; column < kRichiesteColumns; ++column)
         if (columns & (1u << column))
-            ask_next_time[row][column] = false;
+            asked_after_write[row][column] = 0;
 }
 
 quint64 asks_after_write_serial()
@@ -156,22 +153,19 @@ quint64 asks_after_write_serial()
     return ask_serial;
 }
 
-void keep_asks_after_write(int column, quint64 since)
+void hold_asks_after_write(int column, quint64 since)
 {
     if (column < 0 || column >= kRichiesteColumns)
         return;
+    const quint32 bit = 1u << column;
     for (int row = 0; row < kRichiesteRows; ++row)
         if (asked_after_write[row][column] > since)
-            ask_next_time[row][column] = true;
-}
-
-void renew_asks_after_write(int column)
-{
-    if (column < 0 || column >= kRichiesteColumns)
-        return;
-    for (int row = 0; row < kRichiesteRows; ++row)
-        if (std::exchange(ask_next_time[row][column], false))
             richieste_query[row][column] = 1;
+    for (int i = 0; i < coda_pendenti; ++i) {
+        const AskAfterWrite& ask = coda_comandi[static_cast<size_t>((coda_leggi + i) % kCodaSlots)].ask;
+        if (!ask.empty() && ask.row < kRichiesteRows && (ask.columns & bit))
+            richieste_query[ask.row][column] = 1;
+    }
 }
 
 Task<void> invia_coda_comandi()

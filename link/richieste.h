@@ -67,14 +67,13 @@ void accoda_byte(int indirizzo, int byte, int valore, AskAfterWrite ask = {});
 void forget_asks_after_write(int row, quint32 columns);
 
 // Asks made by writes that went out are numbered; a poll method notes the
-// number before its readers run and, once its result is in the column, keeps
-// the asks that writes made meanwhile for the column's next service (its
-// readers may have passed the written register before the write), so the
-// windows draw this read first and the block is read again after it.
+// number before its readers run and, once its result is in the column,
+// holds the asks of the writes that went out meanwhile or are still queued:
+// its readers may have passed the written register before the write, so
+// those cells stay 1, no window draws that read as the controller's and the
+// block is read again at the column's next service.
 quint64 asks_after_write_serial();
-void keep_asks_after_write(int column, quint64 since);
-// The asks kept for the column are made: its cells hold 1 again.
-void renew_asks_after_write(int column);
+void hold_asks_after_write(int column, quint64 since);
 // Told why a one-byte write sent nothing: the register's read failed, or the
 // controller holds no data in it. Set by whoever queues such writes.
 extern std::function<void(const QString& why)> byte_write_refused;

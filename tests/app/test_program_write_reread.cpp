@@ -96,14 +96,7 @@ protected:
         // Each poll cycle waits for at least two late answers (the runtime
         // block is always asked): a glance every few milliseconds sees each
         // one begin.
-        QObject::connect(&cycle_watch, &QTimer::timeout, [this] {
-            const bool running = poll_cycle_running();
-            cycles += running && !cycle_seen ? 1 : 0;
-            cycle_seen = running;
-            for (Typed& t : typed)
-                if (t.write_cycle >= 0 && !t.shown_after && t.box && cycles >= t.write_cycle + kCyclesAfterWrite)
-                    t.shown_after = t.box->text();
-        });
+        QObject::connect(&cycle_watch, &QTimer::timeout, [this] { glance(); });
         cycle_watch.start(kCycleGlanceMs);
         // The addresses the poll reads with no data window open.
         const int from = cycles;
@@ -117,6 +110,19 @@ protected:
         cycle_watch.stop();
         window->mdi_area()->closeAllSubWindows();
         OrderedLinkWindow::TearDown();
+    }
+
+    // Counts a cycle that has begun since the last glance, and notes what a
+    // box shows once its write's cycle and two whole cycles after it have
+    // passed.
+    void glance()
+    {
+        const bool running = poll_cycle_running();
+        cycles += running && !cycle_seen ? 1 : 0;
+        cycle_seen = running;
+        for (Typed& t : typed)
+            if (t.write_cycle >= 0 && !t.shown_after && t.box && cycles >= t.write_cycle + kCyclesAfterWrite)
+                t.shown_after = t.box->text();
     }
 
     // The addresses of the blocks the window asked for, in the order of the
@@ -233,12 +239,7 @@ protected:
     std::set<int> background;
 };
 
-// Disabled until it passes every time: after the windows before it in the
-// registry were opened and closed, a box of the general parameters, the
-// mixing valves, the clock events or the climate control still shows the
-// value read before its write, though its block was read twice after the
-// write and the box no longer has the focus; each window swept alone passes.
-TEST_P(WrittenValueShows, DISABLED_WithinTwoCyclesOfItsWriteInEveryDataWindow)
+TEST_P(WrittenValueShows, WithinTwoCyclesOfItsWriteInEveryDataWindow)
 {
     int swept = 0;
     for (const QString& name : window->finestre().names()) {
@@ -277,6 +278,9 @@ TEST_P(WrittenValueShows, DISABLED_WithinTwoCyclesOfItsWriteInEveryDataWindow)
                                           << " was not read again after the write before";
             ASSERT_TRUE(sim.wait_line(QStringLiteral("WRITE fc=6 addr=%1 ").arg(typed.back().reg), kLateActMs))
                 << "the value typed never reached the controller";
+            // The write may have gone out as a cycle began, between two
+            // glances: that cycle is its cycle.
+            glance();
             typed.back().write_cycle = cycles;
         }
         ASSERT_TRUE(wait_until(
