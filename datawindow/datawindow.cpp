@@ -11,6 +11,7 @@
 #include "datawindow/optionlist.h"
 #include "datawindow/pictures.h"
 #include "datawindow/twips.h"
+#include "datawindow/typedpaste.h"
 #include "link/identity.h"
 #include "link/importedsetup.h"
 #include "link/linkports.h"
@@ -30,6 +31,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+
+#include <utility>
 
 namespace {
 
@@ -172,17 +175,23 @@ void DataWindow::bind_fields(BindingTable table)
 {
     bindings_ = std::move(table);
     field_controls_.clear();
-    for (const FieldBinding& b : bindings_) {
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        const FieldBinding& b = bindings_[i];
         QWidget* w = findChild<QWidget*>(b.control);
         Q_ASSERT_X(w != nullptr, "DataWindow::bind_fields", qPrintable(b.control));
         field_controls_.push_back(w);
         if (!w)
             continue;
         w->installEventFilter(this);
-        if (auto* list = qobject_cast<OptionList*>(w))
+        if (auto* list = qobject_cast<OptionList*>(w)) {
             edits_->watch(list);
-        else if (auto* box = qobject_cast<QLineEdit*>(w))
+        } else if (auto* box = qobject_cast<QLineEdit*>(w)) {
             edits_->watch(box);
+            // A paste types only what the field's key family takes.
+            TypedPaste::set_accepts(box, [this, i](QChar c) {
+                return i < bindings_.size() && family_accepts(form_for(bindings_[i], steam()).keys, c);
+            });
+        }
     }
 }
 
@@ -366,6 +375,8 @@ void DataWindow::display_tick()
     if (setup_.cells.all_read()) {
         setup_.cells.acknowledge();
         wait_msg_->hide();
+        if (std::exchange(ask_after_redraw_, false))
+            setup_.cells.ask();
     }
     Set_RW_password();
     tick_ended();
@@ -540,14 +551,14 @@ void DataWindow::field_left(QWidget* field)
 QString DataWindow::refused_entry_word(QWidget* field, int reg)
 {
     if (auto* box = qobject_cast<QLineEdit*>(field))
-        return not_a_value_word(QString::number(reg), box->text());
-    return QStringLiteral("Register %1 not written: no entry chosen").arg(reg);
+        return not_a_value_word(field, reg, box->text());
+    return refusal_word(field, reg, QStringLiteral("no entry chosen"));
 }
 
 QString DataWindow::out_of_range_word(QWidget* field, int reg, std::pair<int, int> range)
 {
     const auto* box = qobject_cast<QLineEdit*>(field);
-    return outside_range_word(reg, box ? box->text() : QString(), range.first, range.second);
+    return outside_range_word(field, reg, box ? box->text() : QString(), range.first, range.second);
 }
 
 void DataWindow::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_conf, bool refrs)
@@ -560,7 +571,8 @@ void DataWindow::form_cmd_to_slave(int cmd, int startreg, int newval, bool pwd_c
         return;
     wait_msg_->show();
     // Without a link nothing can be written, so no password is asked for it.
-    if (link_up() && write_gate_passes(setup_.gate, pwd_conf) && queue_write(setup_.target, cmd, startreg, newval))
+    if (link_up() && write_gate_passes(setup_.gate, pwd_conf) &&
+        queue_write(setup_.target, cmd, startreg, newval, refrs ? ask_after_write() : AskAfterWrite{}))
         write_queued();
     if (refrs)
         setup_.cells.ask();
@@ -576,8 +588,8 @@ bool DataWindow::drop_from(QWidget* source)
     if (source->palette().color(QPalette::Base) == kNoDataColour)
         return false;
     if (const std::optional<QString> refusal = drop_refusal(source, *b)) {
-        drop_refused_ = *refusal;
-        say_refusal(*refusal);
+        drop_refused_ = field_named(source, *refusal);
+        say_refusal(drop_refused_);
         return false;
     }
     const int reg = register_of(source, *b, true);
@@ -585,16 +597,16 @@ bool DataWindow::drop_from(QWidget* source)
     const std::optional<qint16> value = written_value(source, *b);
     dropping_ = false;
     if (!value || *value == kNoData) {
-        drop_refused_ = QStringLiteral("Register %1 not written: the field's value does not fit it, or the "
-                                       "controller's other byte of it is not known")
-                            .arg(reg);
+        drop_refused_ = field_named(source, QStringLiteral("Register %1 not written: the field's value does not fit "
+                                                           "it, or the controller's other byte of it is not known")
+                                                .arg(reg));
         say_refusal(drop_refused_);
         return false;
     }
     drop_refused_.clear();
     wait_msg_->show();
     // A write that goes out ends what an earlier refusal told, in any window.
-    const bool queued = queue_write(setup_.target, write_code(source), reg, *value);
+    const bool queued = queue_write(setup_.target, write_code(source), reg, *value, ask_after_write());
     setup_.cells.ask();
     return queued;
 }
@@ -714,6 +726,14 @@ void DataWindow::tab_clicked(int n)
     if (tab_corrente_ >= 1 && tab_corrente_ <= static_cast<int>(pages_.size()))
         pages_[static_cast<size_t>(tab_corrente_ - 1)]->hide();
     tab_corrente_ = n;
+}
+
+AskAfterWrite DataWindow::ask_after_write()
+{
+    if (setup_.target.link == WriteTarget::Link::Tcp)
+        return setup_.cells.after_write();
+    ask_after_redraw_ = true;
+    return {};
 }
 
 bool DataWindow::minimised() const

@@ -267,6 +267,11 @@ protected:
     virtual bool steam() const;
     // Whether the window's link is up (the TCP link, or the target's link).
     virtual bool link_up() const;
+    // What a write of the window asks for once it has gone out: its cells
+    // (TCP). The RS485 ring keeps no asks, and the read a redraw shows may
+    // have been queued before the write: the first redraw after it asks once
+    // more.
+    AskAfterWrite ask_after_write();
     // Whether the window is minimised (its MDI frame, or itself).
     bool minimised() const;
     // Gives the window's outer frame (its MDI frame, or the window itself when
@@ -310,6 +315,7 @@ private:
     bool released_ = false;
     bool in_redraw_ = false;
     bool dropping_ = false;
+    bool ask_after_redraw_ = false;
 
     QComboBox* sel_ricetta_ = nullptr;
     QLabel* wait_msg_ = nullptr;

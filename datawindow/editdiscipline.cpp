@@ -26,6 +26,9 @@ void EditDiscipline::watch(QLineEdit* box)
         box->setProperty("typed_paste", true);
         new TypedPaste(box);
     }
+    // A box without a length of its own takes what a value's text needs.
+    if (box->maxLength() == kLineEditDefaultLength)
+        box->setMaxLength(kValueBoxLength);
 }
 
 void EditDiscipline::watch(OptionList* list)

@@ -29,7 +29,9 @@
 // the window, a frame of it, the window itself) leaves the field.
 //
 // What is pasted or dropped into a watched box goes in as typed, through the
-// box's key filter (typedpaste.h).
+// box's key filter (typedpaste.h). A watched box without a maximum length of
+// its own takes kValueBoxLength characters: room for any register's value
+// with its unit, or a dotted address.
 
 #include <QObject>
 #include <QPointer>
@@ -40,6 +42,9 @@
 class QFocusEvent;
 class QLineEdit;
 class OptionList;
+
+constexpr int kLineEditDefaultLength = 32767;
+constexpr int kValueBoxLength = 32;
 
 class EditDiscipline : public QObject {
 public:

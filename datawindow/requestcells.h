@@ -4,6 +4,8 @@
 // has read them all, then writes each cell's value after a redraw (0 for one
 // redraw per read, 1 to keep the block refreshed), and 0 when it closes.
 
+#include "link/richieste.h"
+
 #include <QtGlobal>
 
 #include <utility>
@@ -25,7 +27,10 @@ public:
     // Writes value (1 asks, 2 redraws from data held, 0 idle) into every cell.
     void set(qint16 value) const;
     void ask() const { set(1); }
-    void release() const { set(0); }
+    // 0 into every cell; the writes still queued ask nothing more of them.
+    void release() const;
+    // The cells as a write asks for them again once it has gone out.
+    AskAfterWrite after_write() const;
     // Every cell holds 2: the blocks have been read.
     bool all_read() const;
     // Every cell that holds 2 takes its after-redraw value.

@@ -31,6 +31,21 @@ QAction* paste_action(const QMenu* menu)
     return nullptr;
 }
 
+// The paste watcher of a box, if it has one.
+TypedPaste* paste_of(const QLineEdit* box)
+{
+    for (QObject* child : box->children())
+        if (auto* paste = dynamic_cast<TypedPaste*>(child))
+            return paste;
+    return nullptr;
+}
+
+// The box holds as many characters as it takes (a selection is typed over).
+bool full(const QLineEdit* box)
+{
+    return box->text().size() - box->selectedText().size() >= box->maxLength();
+}
+
 } // namespace
 
 TypedPaste::TypedPaste(QLineEdit* box) : QObject(box), box_(box)
@@ -38,14 +53,24 @@ TypedPaste::TypedPaste(QLineEdit* box) : QObject(box), box_(box)
     box_->installEventFilter(this);
 }
 
+void TypedPaste::set_accepts(QLineEdit* box, std::function<bool(QChar)> accepts)
+{
+    if (TypedPaste* paste = paste_of(box))
+        paste->accepts_ = std::move(accepts);
+}
+
 void TypedPaste::type_text(QLineEdit* box, const QString& text)
 {
+    const TypedPaste* paste = paste_of(box);
+    const std::function<bool(QChar)> accepts = paste ? paste->accepts_ : nullptr;
     QPointer<QLineEdit> alive(box);
     for (const QChar c : text) {
         // Line ends, tabs and the like would move the focus or do nothing:
-        // only what prints is typed.
-        if (!c.isPrint() || c.isSurrogate())
+        // only what prints is typed, and of it only what the box takes.
+        if (!c.isPrint() || c.isSurrogate() || (accepts && !accepts(c)))
             continue;
+        if (full(box))
+            return;
         QKeyEvent press(QEvent::KeyPress, key_of(c), Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(box, &press);
         if (!alive)

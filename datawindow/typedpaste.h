@@ -3,8 +3,16 @@
 // with the middle button, dropped) goes in as if its characters were typed
 // one by one: each passes the box's key filter, so the box takes from it just
 // what typing would give, and the edit is armed as by typing.
+//
+// The text is cut to what the box can take before it is typed: the
+// characters its key filter refuses are dropped first where the window tells
+// which it takes (set_accepts), and typing stops once the box holds its
+// maximum length. A paste then costs no more than typing what the box keeps,
+// however long the clipboard's text.
 
 #include <QObject>
+
+#include <functional>
 
 class QLineEdit;
 
@@ -14,8 +22,11 @@ public:
     explicit TypedPaste(QLineEdit* box);
 
     // Types the printable characters of text into the box at its cursor, as
-    // key presses that go through every filter the box has.
+    // key presses that go through every filter the box has, until the box is
+    // full.
     static void type_text(QLineEdit* box, const QString& text);
+    // The characters the box's key filter takes; a paste types no other.
+    static void set_accepts(QLineEdit* box, std::function<bool(QChar)> accepts);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -24,4 +35,5 @@ private:
     bool context_menu(const QPoint& global);
 
     QLineEdit* box_;
+    std::function<bool(QChar)> accepts_;
 };

@@ -10,6 +10,9 @@
 
 #include "link/linkports.h"
 
+#include <QLabel>
+#include <QWidget>
+
 SecurityPasswordHooks security_password_hooks;
 
 namespace {
@@ -25,19 +28,70 @@ void say_refusal(const QString& why)
     refusal_on_panel = true;
 }
 
-QString not_a_value_word(const QString& reg, const QString& text)
+namespace {
+
+// A caption stands this close to its field's row, in pixels.
+constexpr int kCaptionRowSlack = 4;
+
+QString caption_text(const QLabel* label)
 {
-    return QStringLiteral("Register %1 not written: \"%2\" is not a value the register can hold")
-        .arg(reg, text.trimmed());
+    QString text = label->text().trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
 }
 
-QString outside_range_word(int reg, const QString& text, int low, int high)
+} // namespace
+
+QString field_caption(const QWidget* field)
 {
-    return QStringLiteral("Register %1 not written: \"%2\" is outside %3 to %4")
-        .arg(reg)
-        .arg(text.trimmed())
-        .arg(low)
-        .arg(high);
+    if (!field || !field->parentWidget())
+        return {};
+    const QRect box = field->geometry();
+    const QLabel* beside = nullptr;
+    const QLabel* above = nullptr;
+    for (const QLabel* label : field->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->isHidden() || caption_text(label).isEmpty())
+            continue;
+        const QRect at = label->geometry();
+        const bool same_row =
+            at.center().y() >= box.top() - kCaptionRowSlack && at.center().y() <= box.bottom() + kCaptionRowSlack;
+        if (same_row && at.right() <= box.left() + kCaptionRowSlack) {
+            if (!beside || at.right() > beside->geometry().right())
+                beside = label;
+        } else if (at.bottom() <= box.top() + kCaptionRowSlack && at.left() < box.right() && at.right() > box.left()) {
+            if (!above || at.bottom() > above->geometry().bottom())
+                above = label;
+        }
+    }
+    const QLabel* caption = beside ? beside : above;
+    return caption ? caption_text(caption) : QString();
+}
+
+QString refusal_word(const QWidget* field, int reg, const QString& reason)
+{
+    const QString caption = field_caption(field);
+    if (caption.isEmpty())
+        return QStringLiteral("Register %1 not written: %2").arg(reg).arg(reason);
+    return QStringLiteral("%1: %2 (register %3)").arg(caption, reason).arg(reg);
+}
+
+QString field_named(const QWidget* field, const QString& why)
+{
+    const QString caption = field_caption(field);
+    return caption.isEmpty() ? why : caption + QStringLiteral(": ") + why;
+}
+
+QString not_a_value_word(const QWidget* field, int reg, const QString& text)
+{
+    return refusal_word(field, reg, QStringLiteral("\"%1\" is no value the register can hold")
+                                        .arg(text.trimmed()));
+}
+
+QString outside_range_word(const QWidget* field, int reg, const QString& text, int low, int high)
+{
+    return refusal_word(field, reg,
+                        QStringLiteral("\"%1\" is outside %2 to %3").arg(text.trimmed()).arg(low).arg(high));
 }
 
 void refusal_overtaken()
@@ -53,7 +107,7 @@ bool write_link_up(const WriteTarget& target)
     return target.link == WriteTarget::Link::Tcp ? connesso_TCP : connesso_RS485;
 }
 
-bool queue_write(const WriteTarget& target, int fc, int reg, int value)
+bool queue_write(const WriteTarget& target, int fc, int reg, int value, AskAfterWrite ask)
 {
     if (!write_link_up(target))
         return false;
@@ -63,9 +117,9 @@ bool queue_write(const WriteTarget& target, int fc, int reg, int value)
     if (one_byte) {
         // A failed read of the other byte is told as a refusal is.
         byte_write_refused = [](const QString& why) { say_refusal(why); };
-        accoda_byte(reg, fc == kWriteHighByte ? 1 : 0, value);
+        accoda_byte(reg, fc == kWriteHighByte ? 1 : 0, value, ask);
     } else if (target.link == WriteTarget::Link::Tcp)
-        accoda_comando(fc, reg, value);
+        accoda_comando(fc, reg, value, ask);
     else
         RS485_put_queue_query(static_cast<qint16>(target.slave), static_cast<qint16>(fc), static_cast<qint16>(reg),
                               static_cast<qint16>(value));

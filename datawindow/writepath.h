@@ -5,7 +5,11 @@
 // is down, so no write waits for whatever controller is connected next.
 // Also the security-password question that guards some writes.
 
+#include "link/richieste.h"
+
 #include <QString>
+
+class QWidget;
 
 #include <functional>
 #include <optional>
@@ -37,8 +41,9 @@ constexpr int kWriteLowByte = 0x106;
 constexpr int kWriteHighByte = 0x206;
 
 // Queues one write; false, with nothing queued, while the link is down.
-// A write queued ends what an earlier refusal told (refusal_overtaken).
-bool queue_write(const WriteTarget& target, int fc, int reg, int value);
+// A write queued ends what an earlier refusal told (refusal_overtaken). On
+// TCP the cells of `ask` are asked for once the write has gone out.
+bool queue_write(const WriteTarget& target, int fc, int reg, int value, AskAfterWrite ask = {});
 
 // The status-bar panel that tells why an entry or a drop was refused.
 constexpr int kDropStatusPanel = 8;
@@ -48,10 +53,21 @@ constexpr int kDropStatusPanel = 8;
 void say_refusal(const QString& why);
 // A write went out, from any window: the refusal told last is over.
 void refusal_overtaken();
+
+// The field as the user sees it: the caption on its row to its left, else
+// the one right above it, without its colon; empty when it has none.
+QString field_caption(const QWidget* field);
+// Why a field's value went nowhere, the field named first, then what was
+// refused, then the register, so that a narrow panel still shows the field
+// and the reason: "<caption>: <reason> (register N)"; for a field without a
+// caption "Register N not written: <reason>".
+QString refusal_word(const QWidget* field, int reg, const QString& reason);
+// A refusal's word with the field's caption before it, where it has one.
+QString field_named(const QWidget* field, const QString& why);
 // Why a box's text went nowhere: it is no value its register can hold.
-QString not_a_value_word(const QString& reg, const QString& text);
+QString not_a_value_word(const QWidget* field, int reg, const QString& text);
 // Why a value went nowhere: it lies outside what the register takes.
-QString outside_range_word(int reg, const QString& text, int low, int high);
+QString outside_range_word(const QWidget* field, int reg, const QString& text, int low, int high);
 
 // The "Security Password:" question. ask returns the typed answer, or nothing
 // when cancelled; accepts says whether an upper-cased answer is the

@@ -169,4 +169,7 @@ void MB_ENV_Sensor::write(int reg, qint16 value)
 {
     for (const query_RS485& q : env_edit_requests(slave(), reg, value))
         write_module(q.slave, q.fc, q.indirizzo, q.valore);
+    // The next reads, queued after the write, take the holding registers too:
+    // the box shows what the sensor took.
+    conta_tick = kEnvHoldingEvery;
 }

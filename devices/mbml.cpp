@@ -195,7 +195,7 @@ void MB_ML::form_cmd_to_slave(int cmd, int startreg, int newval, bool, bool)
     if (!campo_modificato())
         return;
     Wait_msg()->show();
-    queue_write({WriteTarget::Link::Rs485, RS485_slave_id}, cmd, startreg, newval);
+    queue_write({WriteTarget::Link::Rs485, RS485_slave_id}, cmd, startreg, newval, ask_after_write());
     setup().cells.ask();
 }
 

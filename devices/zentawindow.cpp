@@ -715,7 +715,10 @@ void MB_Zenta::write(int fc, int address, qint16 value)
 {
     if (RS485_port_open() && !may_write())
         return;
-    write_module(slave(), fc, address, value);
+    // Read after the write in the ring, the holding registers show what the
+    // module took.
+    if (write_module(slave(), fc, address, value))
+        rileggi_4x_ = true;
 }
 
 void MB_Zenta::mode_dropped_down()
@@ -740,7 +743,8 @@ void MB_Zenta::mode_left(int list)
     const std::optional<qint16> value = zenta_mode_value(model(), one_byte && list != pair ? 0 : valve,
                                                          one_byte && list == pair ? 0 : pump);
     if (!value)
-        refused(modes_[static_cast<size_t>(list)], QStringLiteral("Register %1 not written: no entry chosen").arg(*reg));
+        refused(modes_[static_cast<size_t>(list)],
+                refusal_word(modes_[static_cast<size_t>(list)], *reg, QStringLiteral("no entry chosen")));
     else if (one_byte)
         write_byte(modes_[static_cast<size_t>(list)], *reg, list == pair ? 0 : 1, get_byte(*value, list == pair ? 0 : 1));
     else
@@ -750,10 +754,9 @@ void MB_Zenta::mode_left(int list)
 void MB_Zenta::write_byte(QWidget* field, int reg, int byte, int value)
 {
     if (!may_write()) {
-        refused(field, QStringLiteral("Register %1 not written: %2")
-                           .arg(reg)
-                           .arg(RS485_port_open() ? QStringLiteral("the module has not answered yet")
-                                                  : QStringLiteral("the RS485 port is closed")));
+        refused(field, refusal_word(field, reg,
+                                    RS485_port_open() ? QStringLiteral("the module has not answered yet")
+                                                      : QStringLiteral("the RS485 port is closed")));
         return;
     }
     bytes_.queue(reg, byte, static_cast<quint8>(value));
@@ -794,7 +797,7 @@ void MB_Zenta::outside_left()
     if (reg && value)
         write(6, *reg, *value);
     else if (reg)
-        refused(outside_, not_a_value_word(QString::number(*reg), outside_->text()));
+        refused(outside_, not_a_value_word(outside_, *reg, outside_->text()));
 }
 
 void MB_Zenta::valve_left(int circuit, int b)
@@ -811,7 +814,7 @@ void MB_Zenta::valve_left(int circuit, int b)
         zenta_valve_value(model(), b, typed, one_byte ? (b == 7 ? typed : other) : valve_box(circuit, 7)->text(),
                           one_byte ? (b == 8 ? typed : other) : valve_box(circuit, 8)->text());
     if (!value)
-        refused(valve_box(circuit, b), not_a_value_word(QString::number(*reg), typed));
+        refused(valve_box(circuit, b), not_a_value_word(valve_box(circuit, b), *reg, typed));
     else if (one_byte)
         write_byte(valve_box(circuit, b), *reg, b == 7 ? 0 : 1, get_byte(*value, b == 7 ? 0 : 1));
     else

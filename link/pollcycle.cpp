@@ -119,10 +119,15 @@ Task<void> serve(int column, bool empties, std::vector<Reader> readers, std::fun
 {
     if (!column_asked(column))
         co_return;
+    const quint64 since = asks_after_write_serial();
     const bool ok = co_await run_readers(std::move(readers), empties);
     if (ok && after_success)
         after_success();
     write_column(column, ok ? kRead : kAsked);
+    // A write that went out while the readers ran, or waits in the queue,
+    // may have come after the read of its register: its window's block is
+    // not taken as read.
+    hold_asks_after_write(column, since);
 }
 
 bool protocol_1_5_3()
@@ -436,12 +441,14 @@ Task<void> ModBus_query_PID()
 {
     if (!column_asked(kColumnPid))
         co_return;
+    const quint64 since = asks_after_write_serial();
     bool ok = false;
     if (scheda_connessa.PID_SUPPORTED)
         ok = co_await run_readers(kPidReaders, true);
     else
         svuota_buffer_RX(); // a controller without PID loops is never asked: the column stays asked
     write_column(kColumnPid, ok ? kRead : kAsked);
+    hold_asks_after_write(kColumnPid, since);
 }
 
 Task<void> Modbus_query_orologio()

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 RichiesteQuery richieste_query{};
 std::array<comando_modbus, kCodaSlots> coda_comandi{};
 qint16 coda_scrivi = 0;
@@ -51,6 +53,23 @@ void empty_write_queue()
 std::function<void(const QString& why)> byte_write_refused;
 
 namespace {
+
+// The number of the last ask a write made, and that of each cell's last one.
+quint64 ask_serial = 0;
+std::array<std::array<quint64, kRichiesteColumns>, kRichiesteRows> asked_after_write{};
+
+void ask_after_write(const AskAfterWrite& ask)
+{
+    if (ask.empty() || ask.row >= kRichiesteRows)
+        return;
+    ++ask_serial;
+    for (int column = 0; column < kRichiesteColumns; ++column) {
+        if (!(ask.columns & (1u << column)))
+            continue;
+        richieste_query[ask.row][column] = 1;
+        asked_after_write[ask.row][column] = ask_serial;
+    }
+}
 
 void accoda(const comando_modbus& command)
 {
@@ -98,18 +117,55 @@ Task<void> invia_comando(comando_modbus command)
         co_await send_byte_command(command);
     else
         co_await MB_query(1, command.fc, command.indirizzo, command.valore);
+    // Sent or not, the block is read again: it shows what the controller holds.
+    ask_after_write(command.ask);
 }
 
 } // namespace
 
-void accoda_comando(int fc, int indirizzo, int valore)
+void accoda_comando(int fc, int indirizzo, int valore, AskAfterWrite ask)
 {
-    accoda({static_cast<qint16>(fc), static_cast<qint16>(indirizzo), static_cast<qint16>(valore)});
+    accoda({static_cast<qint16>(fc), static_cast<qint16>(indirizzo), static_cast<qint16>(valore), -1, ask});
 }
 
-void accoda_byte(int indirizzo, int byte, int valore)
+void accoda_byte(int indirizzo, int byte, int valore, AskAfterWrite ask)
 {
-    accoda({6, static_cast<qint16>(indirizzo), static_cast<qint16>(valore), static_cast<qint8>(byte == 1 ? 1 : 0)});
+    accoda({6, static_cast<qint16>(indirizzo), static_cast<qint16>(valore), static_cast<qint8>(byte == 1 ? 1 : 0),
+            ask});
+}
+
+void forget_asks_after_write(int row, quint32 columns)
+{
+    for (int i = 0; i < coda_pendenti; ++i) {
+        comando_modbus& command = coda_comandi[static_cast<size_t>((coda_leggi + i) % kCodaSlots)];
+        if (command.ask.row == row)
+            command.ask.columns &= ~columns;
+    }
+    if (row < 0 || row >= kRichiesteRows)
+        return;
+    for (int column = 0; column < kRichiesteColumns; ++column)
+        if (columns & (1u << column))
+            asked_after_write[row][column] = 0;
+}
+
+quint64 asks_after_write_serial()
+{
+    return ask_serial;
+}
+
+void hold_asks_after_write(int column, quint64 since)
+{
+    if (column < 0 || column >= kRichiesteColumns)
+        return;
+    const quint32 bit = 1u << column;
+    for (int row = 0; row < kRichiesteRows; ++row)
+        if (asked_after_write[row][column] > since)
+            richieste_query[row][column] = 1;
+    for (int i = 0; i < coda_pendenti; ++i) {
+        const AskAfterWrite& ask = coda_comandi[static_cast<size_t>((coda_leggi + i) % kCodaSlots)].ask;
+        if (!ask.empty() && ask.row < kRichiesteRows && (ask.columns & bit))
+            richieste_query[ask.row][column] = 1;
+    }
 }
 
 Task<void> invia_coda_comandi()

@@ -23,6 +23,16 @@ extern RichiesteQuery richieste_query;
 // Writes value into columns 0 to 22 of one row; columns 23 to 27 keep theirs.
 void set_richieste_riga(int row, qint16 value);
 
+// The cells of one row that a write asks for again once it has gone out (a
+// bit per column): whatever the cycle had read of those blocks before the
+// write, they are read again after it, so a window shows what the controller
+// holds. Row -1: the write asks for nothing.
+struct AskAfterWrite {
+    qint8 row = -1;
+    quint32 columns = 0;
+    bool empty() const { return row < 0 || columns == 0; }
+};
+
 // One queued write: function code (5 one coil, 6 one register), address, value.
 struct comando_modbus {
     qint16 fc = 0;
@@ -32,6 +42,7 @@ struct comando_modbus {
     // (0 to 255); when it is sent the register is read first and its other
     // byte written back as the controller holds it then. -1: a whole write.
     qint8 byte = -1;
+    AskAfterWrite ask;
 };
 
 // Write queue: a ring of 31 slots, at most 30 pending, so a pending command is
@@ -45,11 +56,24 @@ extern qint16 coda_pendenti; // queued and not yet sent
 
 // Empties the write queue (its three counters).
 void empty_write_queue();
-// Queues one write; dropped without a word when 30 are pending.
-void accoda_comando(int fc, int indirizzo, int valore);
+// Queues one write; dropped without a word when 30 are pending. Once it has
+// gone out, the cells of `ask` hold 1.
+void accoda_comando(int fc, int indirizzo, int valore, AskAfterWrite ask = {});
 // Queues a one-byte write of a register shared by two 8-bit fields (fc 6 once
 // sent); dropped without a word when 30 are pending.
-void accoda_byte(int indirizzo, int byte, int valore);
+void accoda_byte(int indirizzo, int byte, int valore, AskAfterWrite ask = {});
+// The writes still queued ask nothing more of those columns of the row (the
+// window that asked has given its cells up).
+void forget_asks_after_write(int row, quint32 columns);
+
+// Asks made by writes that went out are numbered; a poll method notes the
+// number before its readers run and, once its result is in the column,
+// holds the asks of the writes that went out meanwhile or are still queued:
+// its readers may have passed the written register before the write, so
+// those cells stay 1, no window draws that read as the controller's and the
+// block is read again at the column's next service.
+quint64 asks_after_write_serial();
+void hold_asks_after_write(int column, quint64 since);
 // Told why a one-byte write sent nothing: the register's read failed, or the
 // controller holds no data in it. Set by whoever queues such writes.
 extern std::function<void(const QString& why)> byte_write_refused;

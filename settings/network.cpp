@@ -6,6 +6,7 @@
 #include "coreui/valuefields.h"
 #include "datawindow/fieldkeys.h"
 #include "datawindow/twips.h"
+#include "datawindow/typedpaste.h"
 #include "link/datamap_params.h"
 #include "link/importedsetup.h"
 #include "link/pollcycle.h"
@@ -113,6 +114,12 @@ QLineEdit* make_box(QWidget* parent, const QString& name, int row)
     return box;
 }
 
+// The characters a dotted address is typed with.
+bool address_char(QChar c)
+{
+    return (c.isDigit() && c.unicode() < 128) || c == QLatin1Char('.');
+}
+
 } // namespace
 
 Network_config::Network_config(QWidget* parent) : DataWindow(network_setup(), parent)
@@ -191,6 +198,7 @@ void Network_config::build_pages()
         box->installEventFilter(this);
         box->setReadOnly(!service_mode_);
         edits().watch(box);
+        TypedPaste::set_accepts(box, address_char);
     }
 
     for (int i = 0; i < 2; ++i) {
@@ -338,7 +346,7 @@ void Network_config::form_cmd_to_slave(int cmd, int startreg, int newval, bool p
 {
     if (startreg == kRegTimeZone && (newval < -12 || newval > 12)) {
         // Nothing is written, and said; the stored zone shows again.
-        say_refusal(outside_range_word(startreg, QString::number(newval), -12, 12));
+        say_refusal(outside_range_word(control(QStringLiteral("Tx_TZone")), startreg, QString::number(newval), -12, 12));
         setup().cells.ask();
         return;
     }
@@ -373,9 +381,9 @@ void Network_config::address_left(QLineEdit* field)
     }
     edits().disarm();
     if (!dati_da_file())
-        say_refusal(QStringLiteral("Register %1 not written: \"%2\" is not an address a.b.c.d with parts 0 to 255")
-                        .arg(kAddressRegisters[i])
-                        .arg(field->text().trimmed()));
+        say_refusal(refusal_word(field, kAddressRegisters[i],
+                                 QStringLiteral("\"%1\" is no address a.b.c.d with parts 0 to 255")
+                                     .arg(field->text().trimmed())));
     restore_field(field);
 }
 
@@ -411,8 +419,7 @@ bool Network_config::address_key(QLineEdit* field, QKeyEvent* key)
     if (field->isReadOnly() || !service_mode_)
         return true;
     // The box's own textEdited arms the edit.
-    const bool accepted = erase || (text.front().isDigit() && text.front().unicode() < 128) ||
-                          text.front() == QLatin1Char('.');
+    const bool accepted = erase || address_char(text.front());
     return !accepted;
 }
 

@@ -337,7 +337,8 @@ bool RTC::rtc_cmd_to_slave(int cmd, int startreg, int newval, qint16 datarq)
     if (!campo_modificato())
         return false;
     Wait_msg()->show();
-    const bool queued = queue_write(setup().target, cmd, startreg, newval);
+    const bool queued =
+        queue_write(setup().target, cmd, startreg, newval, datarq == 1 ? ask_after_write() : AskAfterWrite{});
     cell(kRtcEventsColumn) = datarq;
     return queued;
 }
@@ -354,7 +355,8 @@ void RTC::form_cmd_to_slave(int cmd, int startreg, int newval, bool, bool)
     // A refused zone ends the edit, said: nothing else goes out for it.
     if (!in_range) {
         set_campo_modificato(false);
-        say_refusal(outside_range_word(startreg, QString::number(newval), -kTimeZoneLimit, kTimeZoneLimit));
+        say_refusal(outside_range_word(control(QStringLiteral("Tx_TZone")), startreg, QString::number(newval),
+                                       -kTimeZoneLimit, kTimeZoneLimit));
     }
     // The controller's stored zone shows again within a tick or two.
     cell(kRtcServerColumn) = 1;

@@ -65,10 +65,11 @@ inline int few_ticks_ms(int answer_ms)
 
 class SlowLinkWindow : public StartedMainWindow {
 protected:
-    void start_on_slow_link(int answer_ms, QStringList sim_arguments = {})
+    void start_on_slow_link(int answer_ms, QStringList sim_arguments = {},
+                            const QString& seed = QStringLiteral("general_pid.txt"))
     {
         sim_arguments << QStringLiteral("--delay-ms") << QString::number(answer_ms);
-        port = sim.start_file(ControllerSimProcess::seed_path(QStringLiteral("general_pid.txt")), sim_arguments);
+        port = sim.start_file(ControllerSimProcess::seed_path(seed), sim_arguments);
         ASSERT_NE(port, 0);
         start();
         ASSERT_TRUE(log_in());

@@ -558,7 +558,7 @@ TEST_F(ZentaWindow, RefusedValuesAreSaidAndTheModulesValueShownAgain)
         EXPECT_EQ(c.box->text(), QLatin1String(c.typed));
         leave_field(c.box);
         EXPECT_TRUE(requests().empty());
-        EXPECT_TRUE(status.panels.value(8).contains(QStringLiteral("Register %1 ").arg(c.reg)))
+        EXPECT_TRUE(status.panels.value(8).contains(QStringLiteral("register %1").arg(c.reg), Qt::CaseInsensitive))
             << status.panels.value(8).toStdString();
         EXPECT_EQ(c.box->text(), shown) << "the module's value again";
     }

@@ -292,9 +292,16 @@ TEST_P(ZentaByteUnread, WritesNothingAndSaysSo)
         MB_Zenta_slave_id = 24;
         zenta_->tick();
     }
-    const QString said = QStringLiteral("Register 9 not written: ") + QLatin1String(unread_reason(failure));
-    EXPECT_TRUE(wait_until([&] { return status.panels.value(8) == said; }, kWaitMs))
-        << "panel 8: " << status.panels.value(8).toStdString();
+    // The word names the register and the reason; where the window refuses
+    // the write itself, the field's caption comes first.
+    const QString reason = QLatin1String(unread_reason(failure));
+    const auto says_why = [&] {
+        const QString shown = status.panels.value(8);
+        return shown == QStringLiteral("Register 9 not written: ") + reason
+            || (shown.endsWith(QStringLiteral(": %1 (register 9)").arg(reason))
+                && !shown.startsWith(QLatin1String("Register")));
+    };
+    EXPECT_TRUE(wait_until(says_why, kWaitMs)) << "panel 8: " << status.panels.value(8).toStdString();
     if (failure != Unread::PortGone) {
         ASSERT_TRUE(wait_until(line_idle, kWaitMs));
         zenta_->tick(); // whatever came back meanwhile is taken

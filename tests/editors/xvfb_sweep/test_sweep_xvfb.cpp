@@ -13,6 +13,7 @@
 #include "tests/link/simlinkfixture.h"
 #include "tests/support/ptypair.h"
 
+#include "core/programsettings.h"
 #include "core/valuedisplay.h"
 #include "core/wait.h"
 #include "datawindow/datawindow.h"
@@ -46,6 +47,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
@@ -1146,6 +1148,108 @@ TEST_F(WindowSweep, TabFromTheLastBoxOfEveryPageWritesAtOnceInASmallMainWindow)
     EXPECT_GT(pages, 1);
     click_close(frame);
     EXPECT_EQ(new_writes(), QStringList{}) << "nothing written late";
+}
+
+// A clipboard holding a long text (a log, a page) pasted by mistake into a
+// box of each kind: the box keeps what typing the text gives as far as it
+// has room, which is no more than a register's value or an address needs.
+struct LongPaste {
+    const char* name;
+    const char* window;
+    const char* seed;
+    const char* box;
+    int tab;              // the page the box is on
+    bool service_mode;    // the addresses take keys in service mode only
+    const char* takes;    // the characters typing puts into the box
+};
+
+void PrintTo(const LongPaste& c, std::ostream* out) { *out << c.name; }
+
+class LongPasteInto : public WindowSweep, public ::testing::WithParamInterface<LongPaste> {
+protected:
+    void TearDown() override
+    {
+        program_settings.modo_E = false;
+        WindowSweep::TearDown();
+    }
+};
+
+TEST_P(LongPasteInto, KeepsWhatTheBoxCanTake)
+{
+    constexpr int kPastedLength = 20000;
+    // No box of a 16-bit register (with its unit) or of a dotted address
+    // needs more, and each takes at least a whole address.
+    constexpr int kLongestValueText = 32;
+    constexpr int kAddressText = 15;
+    const LongPaste& c = GetParam();
+    program_settings.modo_E = c.service_mode;
+    log_in_seed(QLatin1String(c.seed));
+    QWidget* w = open(QLatin1String(c.window));
+    ASSERT_NE(w, nullptr);
+    if (c.tab > 0) {
+        auto* tabs = w->findChild<QTabBar*>(QStringLiteral("TabStrip1"));
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+    }
+    auto* box = w->findChild<QLineEdit*>(QLatin1String(c.box));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(wait_until([box] { return !box->text().isEmpty(); }, kWaitMs));
+    two_ticks(w);
+    QString pasted;
+    const QString piece = QStringLiteral("12.-ab 3\t4x5,6");
+    while (pasted.size() < kPastedLength)
+        pasted += piece;
+    pasted.truncate(kPastedLength);
+    paste_into(box, pasted);
+    QString typed;
+    for (const QChar ch : pasted)
+        if (QLatin1String(c.takes).contains(ch))
+            typed += ch;
+    EXPECT_LE(box->text().size(), kLongestValueText) << "the box holds " << box->text().size() << " characters";
+    EXPECT_GE(box->text().size(), kAddressText) << box->text().toStdString();
+    EXPECT_EQ(box->text(), typed.left(box->text().size())) << "what typing the text gives";
+    EXPECT_TRUE(box->hasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, LongPasteInto,
+    ::testing::Values(LongPaste{"NumberWithUnit", "Pargen", "general_pid.txt", "Temp_SET_0", 0, false, "0123456789"},
+                      LongPaste{"WholeNumber", "Pargen", "general_pid.txt", "TRicetta_inuso", 0, false, "0123456789"},
+                      LongPaste{"Address", "Network_config", "clock_network.txt", "TX_NTP", 1, true,
+                                "0123456789."}),
+    [](const ::testing::TestParamInfo<LongPaste>& p) { return std::string(p.param.name); });
+
+// An entry refused in the smallest main window: what status-bar panel 8
+// shows of the word, as far as the panel has room for it, names the field by
+// the caption the user sees beside it, and says what was refused.
+TEST_F(WindowSweep, ARefusalNamesTheFieldOnPanelEightInASmallMainWindow)
+{
+    log_in_seed(QStringLiteral("general_pid.txt"));
+    main->resize(800, 560);
+    QWidget* w = open(kPargenWindow);
+    ASSERT_NE(w, nullptr);
+    auto* box = w->findChild<QLineEdit*>(QStringLiteral("Temp_SET_0"));
+    auto* caption = w->findChild<QLabel*>(QStringLiteral("Label_fumi_0"));
+    ASSERT_TRUE(box && caption);
+    ASSERT_TRUE(wait_until([box] { return !box->text().isEmpty(); }, kWaitMs));
+    two_ticks(w);
+    new_writes();
+    main->set_pannello(kDropStatusPanel, QString());
+    type_into(box, QStringLiteral("70000"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    // Read as it is said: the simulators' markers are writes that end it.
+    QLabel* panel = main->pannello_label(kDropStatusPanel);
+    ASSERT_TRUE(wait_until([panel] { return !panel->text().isEmpty(); }, kWaitMs)) << "nothing said";
+    process_pending_events();
+    // What the panel shows: its text as far as its width goes.
+    const QString visible =
+        panel->fontMetrics().elidedText(panel->text(), Qt::ElideRight, panel->contentsRect().width());
+    EXPECT_EQ(new_writes(), QStringList{});
+    const QString field = caption->text().remove(QLatin1Char(':')).trimmed();
+    EXPECT_TRUE(visible.contains(field)) << "panel 8 shows \"" << visible.toStdString() << "\" of \""
+                                         << panel->text().toStdString() << "\"; the field is \"" << field.toStdString()
+                                         << "\"";
+    EXPECT_TRUE(visible.contains(QStringLiteral("70000"))) << visible.toStdString();
 }
 
 } // namespace
