@@ -84,14 +84,13 @@ QString field_named(const QWidget* field, const QString& why)
 
 QString not_a_value_word(const QWidget* field, int reg, const QString& text)
 {
-    return refusal_word(field, reg, QStringLiteral("\"%1\" is no value the register can hold")
-                                        .arg(text.trimmed()));
+    return refusal_word(field, reg, QStringLiteral("\"%1\" not valid").arg(text.trimmed()));
 }
 
 QString outside_range_word(const QWidget* field, int reg, const QString& text, int low, int high)
 {
     return refusal_word(field, reg,
-                        QStringLiteral("\"%1\" is outside %2 to %3").arg(text.trimmed()).arg(low).arg(high));
+                        QStringLiteral("\"%1\" outside %2 to %3").arg(text.trimmed()).arg(low).arg(high));
 }
 
 void refusal_overtaken()

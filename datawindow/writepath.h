@@ -64,7 +64,8 @@ QString field_caption(const QWidget* field);
 QString refusal_word(const QWidget* field, int reg, const QString& reason);
 // A refusal's word with the field's caption before it, where it has one.
 QString field_named(const QWidget* field, const QString& why);
-// Why a box's text went nowhere: it is no value its register can hold.
+// Why a box's text went nowhere: it is no value its register can hold
+// (kept short: the panel may have room for little more than the caption).
 QString not_a_value_word(const QWidget* field, int reg, const QString& text);
 // Why a value went nowhere: it lies outside what the register takes.
 QString outside_range_word(const QWidget* field, int reg, const QString& text, int low, int high);

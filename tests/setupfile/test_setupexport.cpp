@@ -268,12 +268,9 @@ struct PacedLink {
     }
 };
 
-// A controller that answers every request and never sends the blocks.
-TEST_F(SetupExportRun, NoBlockOverTheLinksRequestsGivesMessageZeroAndNoFile)
+// Runs the export with the link serving one request on each of its ticks.
+void export_over(PacedLink& link, SetupExport& exporter, const SceltaExport& scelta)
 {
-    connect_m3_153_pid();
-    contatore_query = 500;
-    PacedLink link;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         exporter.tick();
@@ -282,6 +279,15 @@ TEST_F(SetupExportRun, NoBlockOverTheLinksRequestsGivesMessageZeroAndNoFile)
     ticker.start(1);
     exporter.esegui(scelta);
     ticker.stop();
+}
+
+// A controller that answers every request and never sends the blocks.
+TEST_F(SetupExportRun, NoBlockOverTheLinksRequestsGivesMessageZeroAndNoFile)
+{
+    connect_m3_153_pid();
+    contatore_query = 500;
+    PacedLink link;
+    export_over(link, exporter, scelta);
     EXPECT_GE(link.requests, AttesaRigaExport::kRichiesteSenzaBlocchi);
     EXPECT_LE(link.requests, AttesaRigaExport::kRichiesteSenzaBlocchi + 2);
     EXPECT_EQ(view.analysis, messaggio(0));
@@ -298,14 +304,7 @@ TEST_F(SetupExportRun, BlocksThatKeepComingKeepTheWaitGoingAndAreCounted)
     fill_data_map();
     connect_m3_153_pid();
     PacedLink link{AttesaRigaExport::kRichiesteSenzaBlocchi / 5};
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        exporter.tick();
-        link.serve();
-    });
-    ticker.start(1);
-    exporter.esegui(scelta);
-    ticker.stop();
+    export_over(link, exporter, scelta);
     ASSERT_EQ(files().size(), 1) << view.analysis.toStdString();
     EXPECT_GT(link.requests, 2 * AttesaRigaExport::kRichiesteSenzaBlocchi);
     EXPECT_TRUE(notes.messages.isEmpty());

@@ -1242,14 +1242,20 @@ TEST_F(WindowSweep, ARefusalNamesTheFieldOnPanelEightInASmallMainWindow)
     ASSERT_TRUE(wait_until([panel] { return !panel->text().isEmpty(); }, kWaitMs)) << "nothing said";
     process_pending_events();
     // What the panel shows: its text as far as its width goes.
-    const QString visible =
-        panel->fontMetrics().elidedText(panel->text(), Qt::ElideRight, panel->contentsRect().width());
+    const QString said = panel->text();
+    const QString visible = panel->fontMetrics().elidedText(said, Qt::ElideRight, panel->contentsRect().width());
     EXPECT_EQ(new_writes(), QStringList{});
     const QString field = caption->text().remove(QLatin1Char(':')).trimmed();
     EXPECT_TRUE(visible.contains(field)) << "panel 8 shows \"" << visible.toStdString() << "\" of \""
                                          << panel->text().toStdString() << "\"; the field is \"" << field.toStdString()
                                          << "\"";
     EXPECT_TRUE(visible.contains(QStringLiteral("70000"))) << visible.toStdString();
+    // The reason is read in full: only the register, said last, may be cut.
+    const qsizetype register_at = said.lastIndexOf(QStringLiteral(" (register"));
+    ASSERT_GT(register_at, 0) << said.toStdString();
+    EXPECT_TRUE(visible.startsWith(said.left(register_at)))
+        << "panel 8 shows \"" << visible.toStdString() << "\" of \"" << said.toStdString() << "\" ("
+        << panel->contentsRect().width() << " pixels)";
 }
 
 } // namespace

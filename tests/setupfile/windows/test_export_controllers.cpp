@@ -7,6 +7,7 @@
 
 #include "link/connection.h"
 #include "tests/setupfile/windows/exportsimfixture.h"
+#include "tests/setupfile/windows/setupkeys.h"
 
 #include <QRegularExpression>
 
@@ -15,19 +16,6 @@
 namespace {
 
 const QString kNotFound = QStringLiteral("*****STRING_NOT_FOUND*******");
-
-// The value of a key in a section of a written setup file; null when absent.
-QString value_of(const QByteArray& file, const QString& section, const QString& key)
-{
-    QString current;
-    for (const QString& line : QString::fromLatin1(file).split(QStringLiteral("\r\n"))) {
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
-            current = line.mid(1, line.size() - 2);
-        else if (current == section && line.startsWith(key + QLatin1Char('=')))
-            return line.mid(key.size() + 1);
-    }
-    return QString();
-}
 
 QStringList numbered_sections(const QByteArray& file, const QString& base)
 {

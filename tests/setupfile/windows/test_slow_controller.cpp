@@ -6,6 +6,7 @@
 
 #include "tests/setupfile/printjob/printjobfixture.h"
 #include "tests/setupfile/windows/exportsimfixture.h"
+#include "tests/setupfile/windows/setupkeys.h"
 
 #include "link/connection.h"
 #include "link/eventlog.h"
@@ -36,19 +37,6 @@ struct SlowCase {
 const SlowCase kSlowCases[] = {{"answers_after_500ms", 500, 3}, {"answers_after_2s", 2000, 6}};
 
 const char* const kSeed = "export_pid.txt";
-
-// The value of a key in a section of a setup file; null when absent.
-QString value_of(const QByteArray& file, const QString& section, const QString& key)
-{
-    QString current;
-    for (const QString& line : QString::fromLatin1(file).split(QStringLiteral("\r\n"))) {
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
-            current = line.mid(1, line.size() - 2);
-        else if (current == section && line.startsWith(key + QLatin1Char('=')))
-            return line.mid(key.size() + 1);
-    }
-    return QString();
-}
 
 // Keys of the file and the registers of the seed they carry.
 struct KeyRegister {
