@@ -28,9 +28,13 @@
 #include <QPushButton>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
+#include <functional>
+#include <limits>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -90,6 +94,29 @@ protected:
         w->tick();
         ASSERT_TRUE(wait_until(line_idle, kWaitMs));
         w->tick();
+    }
+
+    // One tick of a module window, its own timer stopped.
+    static void tick(QWidget* w)
+    {
+        if (auto* m = dynamic_cast<ModuleWindow*>(w)) {
+            m->Timer1()->stop();
+            m->tick();
+        } else if (auto* z = dynamic_cast<MB_Zenta*>(w)) {
+            z->Timer1()->stop();
+            z->tick();
+        }
+    }
+    // Scans the line and fills the connection window's tree, the climate
+    // module's mode lists loaded.
+    void scan_into_tree()
+    {
+        rs485_dialog.last_port = QStringLiteral("1");
+        rs485_dialog.last_settings = kSettings;
+        scan_RS485(connect_.get(), QStringLiteral("1"), kSettings, kLastScannedId);
+        connect_->tree_add_header();
+        for (const VocabularyTable& t : vocabulary_tables())
+            *t.table = t.builtin;
     }
 
     PtyPair ptys_;
@@ -171,12 +198,7 @@ TEST_F(IoModulesPty, AdapterPulledOutDuringAReadCycleAndPutBackPollsAgain)
                             "device 7 type=11 dip=3 zenta\n"
                             "device 9 type=13 io\n";
     start_simulator(seed);
-    rs485_dialog.last_port = QStringLiteral("1");
-    rs485_dialog.last_settings = kSettings;
-    scan_RS485(connect_.get(), QStringLiteral("1"), kSettings, kLastScannedId);
-    connect_->tree_add_header();
-    for (const VocabularyTable& t : vocabulary_tables())
-        *t.table = t.builtin; // the climate module's mode lists
+    scan_into_tree();
     // Each window and a box of it that shows an input register.
     struct Opened {
         int slave;
@@ -189,15 +211,6 @@ TEST_F(IoModulesPty, AdapterPulledOutDuringAReadCycleAndPutBackPollsAgain)
                                 {5, kIoWindow, "TK_Hex", 0},
                                 {7, kMBZentaWindow, "RT_Hex", 0},
                                 {9, kEnvWindow, "IN_Hex", 16}};
-    const auto tick = [](QWidget* w) {
-        if (auto* m = dynamic_cast<ModuleWindow*>(w)) {
-            m->Timer1()->stop();
-            m->tick();
-        } else if (auto* z = dynamic_cast<MB_Zenta*>(w)) {
-            z->Timer1()->stop();
-            z->tick();
-        }
-    };
     const auto asked = [&](int slave) { return peer_.seen_starting("REQ id=" + QByteArray::number(slave) + ' '); };
     const auto shown = [](const Opened& o) {
         QLineEdit* box = o.window->findChild<QLineEdit*>(QStringLiteral("%1_%2").arg(QLatin1String(o.array)).arg(o.index));
@@ -263,5 +276,83 @@ TEST_F(IoModulesPty, AdapterPulledOutDuringAReadCycleAndPutBackPollsAgain)
     for (const QByteArray& line : peer_.seen)
         EXPECT_FALSE(line.contains("fc=5") || line.contains("coil=")) << line.toStdString();
 }
+
+// A value typed into a box of each module window and left, on modules that
+// answer at once and on modules that answer late, within the line's
+// time-out. The module takes another value than the one sent (as one that
+// bounds it would): two ticks after the write the box shows what the module
+// holds, not what was typed.
+struct ModulePace {
+    const char* name;
+    int late_ms;
+};
+void PrintTo(const ModulePace& pace, std::ostream* out) { *out << pace.name; }
+
+class WrittenModuleValue : public IoModulesPty, public ::testing::WithParamInterface<ModulePace> {};
+
+TEST_P(WrittenModuleValue, ShowsWhatTheModuleHoldsTwoTicksAfterTheWrite)
+{
+    const QByteArray late = " late=" + QByteArray::number(GetParam().late_ms) + '\n';
+    start_simulator("device 3 type=7 lambda" + late + "device 5 type=6 io" + late + "device 7 type=11 dip=3 zenta" +
+                    late + "device 9 type=13 io" + late);
+    // The windows open in the main window on screen, as the user has them.
+    mdi_->show();
+    ASSERT_TRUE(wait_until([this] { return mdi_->isVisible(); }, kWaitMs));
+    scan_into_tree();
+    struct Box {
+        int slave;
+        const QString& window;
+        std::function<QLineEdit*(QWidget*)> box;
+    };
+    const std::vector<Box> boxes{
+        {3, kLambdaWindow, [](QWidget* w) { return dynamic_cast<MB_Lambda*>(w)->output_box(1); }},
+        {5, kIoWindow, [](QWidget* w) { return dynamic_cast<MB_IO*>(w)->output(1)->box(); }},
+        {7, kMBZentaWindow, [](QWidget* w) { return dynamic_cast<MB_Zenta*>(w)->valve_box(0, 0); }},
+        {9, kEnvWindow, [](QWidget* w) { return dynamic_cast<MB_ENV_Sensor*>(w)->holding(5)->box(); }},
+    };
+    const auto served_tick = [](QWidget* w) {
+        tick(w);
+        return wait_until(line_idle, 3 * kWaitMs);
+    };
+    const auto number = [](const QString& text) {
+        static const QRegularExpression leading(QStringLiteral("^\\s*(-?\\d+)"));
+        const QRegularExpressionMatch m = leading.match(text);
+        return m.hasMatch() ? m.captured(1).toInt() : std::numeric_limits<int>::min();
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.window.toStdString());
+        QWidget* w = open_from_tree(b.slave, b.window);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(wait_until(line_idle, 3 * kWaitMs));
+        ASSERT_TRUE(served_tick(w));
+        ASSERT_TRUE(served_tick(w));
+        QLineEdit* box = b.box(w);
+        ASSERT_NE(box, nullptr);
+        const int typed = number(box->text()) == 17 ? 18 : 17;
+        // Into the box, typed, and on with Tab, as the user does.
+        w->activateWindow();
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs));
+        retype(box, QString::number(typed));
+        box->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+        const QByteArray write = peer_.first_line_starting("REQ id=" + QByteArray::number(b.slave) + " fc=6 ");
+        static const QRegularExpression written(QStringLiteral("^REQ id=\\d+ fc=6 addr=(\\d+) value=(\\d+)$"));
+        const QRegularExpressionMatch m = written.match(QString::fromLatin1(write));
+        ASSERT_TRUE(m.hasMatch()) << "no write reached the module: " << write.toStdString();
+        ASSERT_EQ(m.captured(2).toInt(), typed);
+        const int held = typed + 3;
+        ASSERT_TRUE(peer_.change(QStringLiteral("hr %1 %2 %3").arg(b.slave).arg(m.captured(1)).arg(held).toLatin1()));
+        ASSERT_TRUE(wait_until(line_idle, 3 * kWaitMs));
+        ASSERT_TRUE(served_tick(w));
+        ASSERT_TRUE(served_tick(w));
+        EXPECT_EQ(number(box->text()), held) << "the module holds " << held << " in register "
+                                             << m.captured(1).toStdString() << ", the box shows "
+                                             << box->text().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, WrittenModuleValue,
+                         ::testing::Values(ModulePace{"AtOnce", 0}, ModulePace{"Late", 120}),
+                         [](const ::testing::TestParamInfo<ModulePace>& p) { return std::string(p.param.name); });
 
 } // namespace
