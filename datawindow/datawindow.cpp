@@ -152,6 +152,7 @@ DataWindow::DataWindow(DataWindowSetup setup, QWidget* parent) : QWidget(parent)
 
 DataWindow::~DataWindow()
 {
+    edits_->window_ending();
     // The controls outlive this part of the window: no event of theirs may
     // reach its filter any more.
     for (QWidget* w : field_controls_)

@@ -98,6 +98,14 @@ void EditDiscipline::restore(QWidget* field)
         restore_(field);
 }
 
+void EditDiscipline::window_ending()
+{
+    window_->removeEventFilter(this);
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    leave_ = {};
+    restore_ = {};
+}
+
 void EditDiscipline::focus_moved(QWidget* now)
 {
     if (now && now != window_ && window_->isAncestorOf(now) && !leaving_)

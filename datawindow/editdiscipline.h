@@ -82,6 +82,9 @@ public:
     // Shows the device's latest value in the field again (left without an
     // edit, an edit refused or dropped).
     void restore(QWidget* field);
+    // The window's own part is being destroyed: from now on nothing is left
+    // or restored through it (the widget's end still hides its fields).
+    void window_ending();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -130,6 +130,9 @@ ModuleWindow::ModuleWindow(std::function<int()> slave_id, const QString& name, c
     poll_.set_lost([this] { empty_fields(); });
 }
 
+// The fields outlive this part of the window: their edit goes with it.
+ModuleWindow::~ModuleWindow() { edits_->window_ending(); }
+
 void ModuleWindow::Form_Load()
 {
     redraw_form();

@@ -55,6 +55,7 @@ bool write_module(int slave, int fc, int address, int value);
 // display timer Timer1 and its main frame.
 class ModuleWindow : public QWidget {
 public:
+    ~ModuleWindow() override;
     virtual void set_tag() = 0;
     virtual void cancella_campi() = 0;
     // The module poll cycle (Timer1's tick).

@@ -148,6 +148,9 @@ MB_Zenta::MB_Zenta(QWidget* parent)
     timer_.start();
 }
 
+// The fields outlive this part of the window: their edit goes with it.
+MB_Zenta::~MB_Zenta() { edits_->window_ending(); }
+
 void MB_Zenta::build()
 {
     frame_ = add_frame(this, QStringLiteral("Frame"), QStringLiteral("Parametri generali"),

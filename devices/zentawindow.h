@@ -48,6 +48,7 @@ constexpr int kZentaTickMs = 2000;
 class MB_Zenta : public QWidget {
 public:
     explicit MB_Zenta(QWidget* parent = nullptr);
+    ~MB_Zenta() override;
 
     void set_tag();
     void cancella_campi();

@@ -109,6 +109,19 @@ TEST_F(NetworkWindow, ServiceModeAddressWritesTheTwoRegistersLowWordFirstAndAsks
     EXPECT_EQ(asked, 0);
 }
 
+// The window destroyed on screen while the user is typing in a field (as at
+// the program's end, or a window deleted without being closed first): the
+// edit goes with it, nothing is written and nothing of the window is used
+// after its end.
+TEST_F(NetworkWindow, DestroyedWhileAFieldIsBeingTypedWritesNothing)
+{
+    open(true);
+    window->show();
+    retype(box("TX_NTP"), QStringLiteral("10.0.0.9"));
+    window.reset();
+    EXPECT_TRUE(queued_writes().empty());
+}
+
 TEST_F(NetworkWindow, AddressesThatAreNotFourOctetsWriteNothing)
 {
     open(true);

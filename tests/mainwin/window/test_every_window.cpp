@@ -14,6 +14,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -74,6 +76,41 @@ TEST_F(EveryWindow, AWindowThatUnloadsItselfTakesItsFrameAlong)
             EXPECT_EQ(registry.loaded(name), nullptr) << how;
         }
     }
+}
+
+// Every window destroyed, without being closed first, while the user is
+// typing in one of its boxes (the main window ending under an open window
+// does this): the edit goes with the window, and nothing of the window is
+// used after its end.
+TEST_F(EveryWindow, EveryWindowDestroyedWhileABoxIsBeingTypedEndsCleanly)
+{
+    start();
+    WindowRegistry& registry = window->finestre();
+    int typed = 0;
+    for (const QString& name : registry.names()) {
+        QPointer<QWidget> w = registry.show(name);
+        ASSERT_FALSE(w.isNull()) << name.toStdString();
+        QLineEdit* box = nullptr;
+        for (QLineEdit* b : w->findChildren<QLineEdit*>())
+            if (b->isVisibleTo(w) && b->isEnabled() && !b->isReadOnly()) {
+                box = b;
+                break;
+            }
+        if (box) {
+            // A key the box takes, as the user's typing arms its edit.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+            QApplication::sendEvent(box, &press);
+            ++typed;
+        }
+        QPointer<QMdiSubWindow> frame = frame_of(w);
+        delete w.data();
+        EXPECT_TRUE(w.isNull()) << name.toStdString();
+        if (frame)
+            delete frame.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        process_pending_events();
+    }
+    EXPECT_GT(typed, 0);
 }
 
 // Every window opens where the user sees it: a child window inside the window
