@@ -328,11 +328,13 @@ TEST_F(MBusPty, AnAdapterPulledOutDuringAReadEndsItAndCostsNothing)
 // A meter whose first data answer comes past the request's wait (about
 // 1.4 s here: six ticks and the longest frame at 2400 baud), read just
 // before another meter: that late answer, with its own ident, is never
-// taken for the other meter's reading.
+// taken for the other meter's reading. It comes well inside the wait that
+// follows the silent attempt (as long again), not at its edge, so a busy
+// machine does not move it out.
 TEST_F(MBusPty, ALateAnswerIsNotTakenByTheNextRequest)
 {
     const char* const kOtherMeter = "87654321A7324A072A000000" "0C7888776655" "046D1E0EFF2C" "040601000000";
-    start_simulator(QByteArray("meter 5 data=") + kHotWater + " latedata=2700\n" + "meter 6 data=" + kOtherMeter +
+    start_simulator(QByteArray("meter 5 data=") + kHotWater + " latedata=2100\n" + "meter 6 data=" + kOtherMeter +
                     " delay=450\n");
     EXPECT_EQ(read(5), -1) << traffic_.text.toStdString();
     EXPECT_EQ(read(6), -1) << traffic_.text.toStdString();
