@@ -334,7 +334,7 @@ TEST_F(MBusPty, AnAdapterPulledOutDuringAReadEndsItAndCostsNothing)
 TEST_F(MBusPty, ALateAnswerIsNotTakenByTheNextRequest)
 {
     const char* const kOtherMeter = "87654321A7324A072A000000" "0C7888776655" "046D1E0EFF2C" "040601000000";
-    start_simulator(QByteArray("meter 5 data=") + kHotWater + " latedata=2100\n" + "meter 6 data=" + kOtherMeter +
+    start_simulator(QByteArray("meter 5 data=") + kHotWater + " latedata=2400\n" + "meter 6 data=" + kOtherMeter +
                     " delay=450\n");
     EXPECT_EQ(read(5), -1) << traffic_.text.toStdString();
     EXPECT_EQ(read(6), -1) << traffic_.text.toStdString();
