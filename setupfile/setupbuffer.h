@@ -37,6 +37,10 @@ void reset_righe_setup();
 // section or key is written to the program log.
 QString campo_setup(const QString& section, const QString& key, const QString& default_value);
 
+// Whether the loaded file has the section (name without brackets, any
+// letter case).
+bool sezione_presente(const QString& section);
+
 // The number at the start of a value (optional sign, digits, optional decimal
 // part) rounded to a whole number, halves to the even neighbour; 0 when the
 // text does not begin with a number; nullopt when the result does not fit in

@@ -27,6 +27,9 @@ struct EsitoImport {
     QString orologio;
     QString ricette;
     QString valvole;
+    // The recipe numbers listed that the file does not hold, said; empty
+    // when none was skipped.
+    QString avviso;
 };
 
 // The text of a successful import.
