@@ -9,6 +9,7 @@
 
 #include "tests/setupfile/printjob/printjobfixture.h"
 #include "tests/setupfile/windows/exportsimfixture.h"
+#include "tests/setupfile/windows/recipedrop.h"
 #include "tests/setupfile/windows/setupkeys.h"
 
 #include "core/valuedisplay.h"
@@ -245,8 +246,9 @@ protected:
     }
 
     // The common seed with five recipes: recipes 3 to 5 hold n * 1000 plus
-    // the register's offset (the fuel type n + 2), values no other register has.
-    void seed_five_recipes()
+    // the register's offset and the shift (the fuel type n + 2), values no
+    // other register has.
+    void seed_five_recipes(int shift = 0)
     {
         QFile common(seed());
         ASSERT_TRUE(common.open(QIODevice::ReadOnly));
@@ -254,10 +256,10 @@ protected:
         for (int n = 3; n <= 5; ++n) {
             text += "hr " + QByteArray::number(recipe_register(n, 0)) + " =";
             for (int offset = 0; offset < kFuelOffset; ++offset)
-                text += ' ' + QByteArray::number(n * 1000 + offset);
+                text += ' ' + QByteArray::number(n * 1000 + offset + shift);
             text += ' ' + QByteArray::number(n + 2) + '\n';
         }
-        seed_path_ = dir.filePath(QStringLiteral("five_recipes_seed.txt"));
+        seed_path_ = dir.filePath(QStringLiteral("five_recipes_seed_%1.txt").arg(shift));
         QFile seeded(seed_path_);
         ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
         seeded.write(text);
@@ -442,9 +444,16 @@ TEST_P(ControllerJob, FiveRecipesAllInTheJob)
               QStringLiteral("LEGNA")); // fuel type 7
     EXPECT_FALSE(job_analysis(job).contains(QStringLiteral("saltate"))) << job_analysis(job).toStdString();
 
-    // Imported back, recipe 5 fills the fifth imported recipe.
+    // Imported back with another controller connected, whose recipe 5 holds
+    // other values: recipe 5 fills the fifth imported recipe and, dropped
+    // onto the controller from the recipe window, is written there.
+    const QString file = QDir(out()).filePath(files().first());
+    seed_five_recipes(100);
+    connect_controller(0, 3);
+    ASSERT_NE(ControllerSimProcess::seed_holding_registers(seed_path_).value(recipe_register(5, 0)),
+              registers.value(recipe_register(5, 0)));
     SceltaImport scelta;
-    scelta.nome_file = QDir(out()).filePath(files().first());
+    scelta.nome_file = file;
     const EsitoImport esito = esegui_import(scelta);
     ASSERT_TRUE(esito.riuscito);
     EXPECT_EQ(esito.ricette, QStringLiteral("1 2 3 4 5"));
@@ -453,6 +462,16 @@ TEST_P(ControllerJob, FiveRecipesAllInTheJob)
     EXPECT_EQ(file_Ricetta_tempi[4].T14_Time_delay_man, registers.value(recipe_register(5, 63)));
     EXPECT_EQ(file_Ricetta_PID_gen[4].P41_PID_delta_aspir, registers.value(recipe_register(5, 79)));
     EXPECT_EQ(file_Ricetta_PID_gen[4].P26_PID_Biomassa, registers.value(recipe_register(5, kFuelOffset)));
+
+    const std::pair<const char*, int> drops[] = {{"VxVentola_0", 0}, {"TxTempi_11", 63}};
+    drop_file_recipe(5, {QLatin1String(drops[0].first), QLatin1String(drops[1].first)});
+    for (const auto& [control, offset] : drops) {
+        EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=%1 value=%2")
+                                            .arg(recipe_register(5, offset))
+                                            .arg(registers.value(recipe_register(5, offset))),
+                                        10000))
+            << control << ": " << sim.writes().join(QLatin1Char('|')).toStdString();
+    }
 }
 
 // Recipe numbers typed beyond what the controller has are skipped, and the
