@@ -17,8 +17,8 @@
 // kRigheSetupMax; a longer file is refused whole.
 extern LineArray righe_setup;
 
-// Far above the largest file the export writes (about 950 items with every
-// section, four recipes, thirty clock events and twenty valves).
+// Far above the largest file the export writes (about 1,050 items with every
+// section, five recipes, thirty clock events and twenty valves).
 constexpr int kRigheSetupMax = 10000;
 // A file larger than this cannot hold kRigheSetupMax sensible items.
 constexpr qint64 kSetupFileMaxBytes = 4 * 1024 * 1024;

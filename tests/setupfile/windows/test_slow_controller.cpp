@@ -529,6 +529,27 @@ TEST_P(ControllerJob, RefusedBlockEndsTheJobAtOnce)
     EXPECT_TRUE(connesso_TCP);
 }
 
+// Another window asks again and again for a block the controller refuses
+// (the date and time at 8100), which the export does not await: the export
+// goes on to the quick controller's file without a message.
+TEST_F(SlowController, AnotherWindowsRefusedBlockLeavesTheExportToFinish)
+{
+    connect_controller(0, 3);
+    const QByteArray quick = run(Job::Export);
+    ASSERT_FALSE(quick.isEmpty());
+    QFile::remove(QDir(out()).filePath(files().first()));
+
+    connect_controller(500, 3, {QStringLiteral("--refuse-read"), QStringLiteral("8100")});
+    QTimer clock_window;
+    QObject::connect(&clock_window, &QTimer::timeout, [] { richieste_query[0][14] = 1; });
+    clock_window.start(100);
+    const QByteArray late = run(Job::Export);
+    clock_window.stop();
+    EXPECT_FALSE(sim.lines_starting(QStringLiteral("REFUSED fc=3 addr=8100")).isEmpty()) << "the block was not asked for";
+    EXPECT_TRUE(late == quick) << "not the quick controller's file: " << analysis().toStdString();
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join(QLatin1Char('|')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Jobs, SilencedController, ::testing::Values(Job::Export, Job::Print),
                          [](const ::testing::TestParamInfo<Job>& param) {
                              return std::string(param.param == Job::Export ? "export" : "print");
