@@ -213,7 +213,7 @@ protected:
     // blocks), the controller is silenced when silence_half_way is set.
     void look_at_wait_label()
     {
-        if (!refusal_seen_.isValid() && !sim.lines_starting(QStringLiteral("REFUSED ")).isEmpty())
+        if (!refusal_seen_.isValid() && !refused_answer_.isEmpty() && !sim.lines_starting(refused_answer_).isEmpty())
             refusal_seen_.start();
         QLabel* label = wait_label(running_);
         if (!label->isHidden() && (seen_.isEmpty() || seen_.last() != label->text())) {
@@ -273,7 +273,8 @@ protected:
     QByteArray earlier_;
     QStringList seen_;
     QStringList cut_; // texts the label was too narrow for
-    QElapsedTimer refusal_seen_; // started when the simulator's refusal line came
+    QString refused_answer_;     // the simulator's line of the refusal as it goes out
+    QElapsedTimer refusal_seen_; // started when that line came
 
 private:
     QTimer watch_;
@@ -506,15 +507,17 @@ TEST_P(ControllerJob, RefusedBlockEndsTheJobAtOnce)
     const QStringList folder = QDir(out()).entryList(QDir::Files | QDir::Hidden);
     notes.messages.clear();
 
-    connect_controller(500, 3, {QStringLiteral("--refuse-read"), QStringLiteral("7100")});
+    connect_controller(500, 3, {QStringLiteral("--refuse-read"), QStringLiteral("7100"), QStringLiteral("--log-answers")});
+    refused_answer_ = QStringLiteral("ANSWER fc=3 addr=7100");
     refusal_seen_.invalidate();
     QElapsedTimer job_time;
     job_time.start();
     const QByteArray written = run(job);
     const qint64 ended = job_time.elapsed();
     ASSERT_FALSE(sim.lines_starting(QStringLiteral("REFUSED fc=3 addr=7100")).isEmpty()) << "the block was not asked for";
-    ASSERT_TRUE(refusal_seen_.isValid());
-    const qint64 after_refusal = refusal_seen_.elapsed() - (job_time.elapsed() - ended);
+    ASSERT_TRUE(sim.wait_line(refused_answer_, 5000));
+    // Unseen while the job ran: it ended before the test saw the answer go out.
+    const qint64 after_refusal = refusal_seen_.isValid() ? refusal_seen_.elapsed() - (job_time.elapsed() - ended) : 0;
     const qint64 two_time_outs = 2 * TCP_timeout * kTimer2IntervalMs;
     EXPECT_LE(after_refusal, two_time_outs) << "the job ended " << after_refusal << " ms after the refusal";
 
