@@ -8,6 +8,7 @@
 #include "link/linkports.h"
 #include "link/makerservers.h"
 #include "link/protocolversion.h"
+#include "link/refusedrequest.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
 
@@ -120,7 +121,9 @@ Task<void> serve(int column, bool empties, std::vector<Reader> readers, std::fun
     if (!column_asked(column))
         co_return;
     const quint64 since = asks_after_write_serial();
+    colonna_in_lettura = column;
     const bool ok = co_await run_readers(std::move(readers), empties);
+    colonna_in_lettura = -1;
     if (ok && after_success)
         after_success();
     write_column(column, ok ? kRead : kAsked);

@@ -6,6 +6,7 @@
 #include "core/wait.h"
 #include "link/linkports.h"
 #include "link/modbusframe.h"
+#include "link/refusedrequest.h"
 #include "link/richieste.h"
 
 #include <QCoreApplication>
@@ -366,6 +367,9 @@ void judge_reply(const QByteArray& frame)
         set_status_panel(6, QStringLiteral("Len:%1 %2").arg(length).arg(static_cast<quint8>(frame.at(8)) + 3));
     TCP_last_query = verdict == ReplyVerdict::accepted;
     transactions.answered = true;
+    if (verdict == ReplyVerdict::exception) // the request still stands after the MBAP header
+        annota_richiesta_rifiutata(buffer_modbus[7], (buffer_modbus[8] << 8) | buffer_modbus[9],
+                                   static_cast<quint8>(frame.at(8)));
     if (TCP_last_query) {
         const char* pdu = frame.constData() + kMbapHeaderBytes;
         std::copy(pdu, pdu + length, buffer_modbus.begin());

@@ -100,7 +100,8 @@ void ImportRicetteWindow::Import_file_Click()
     options_.orologio->setText(esito.orologio);
     options_.ricette->setText(esito.ricette);
     options_.valvole->setText(esito.valvole);
-    import_analisi_->setPlainText(testo_import_riuscito());
+    import_analisi_->setPlainText(esito.avviso.isEmpty() ? testo_import_riuscito()
+                                                         : testo_import_riuscito() + QStringLiteral("\r\n") + esito.avviso);
 }
 
 void ImportRicetteWindow::resizeEvent(QResizeEvent* event)

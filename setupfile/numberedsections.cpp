@@ -360,6 +360,15 @@ void IMPORT_ricetta(qint16 number, qint16 code)
     leggi_sezioni(sezione_ricetta(code, number), "IMPORT_ricetta");
 }
 
+bool ricetta_nel_file(int number)
+{
+    for (int code = 20; code <= 28; ++code) {
+        if (sezione_presente(nome_sezione_ricetta(code) + QString::number(number)))
+            return true;
+    }
+    return false;
+}
+
 void IMPORT_ricetta_ML(qint16 code)
 {
     leggi_sezioni(sezione_ricetta_ML(code), "IMPORT_ricetta_ML");

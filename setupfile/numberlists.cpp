@@ -33,6 +33,34 @@ QList<int> numeri_in_lista(QString text, int last)
     return out;
 }
 
+RicetteScelte ricette_scelte(QString text, int count, const std::function<bool(int)>& presente)
+{
+    NumeriLista numbers{};
+    const int n_numbers = scan_parm(text, numbers);
+    const int last = ultimo_numero(kListaRicetteMax, count);
+    RicetteScelte out;
+    for (int i = 0; i < n_numbers; ++i) {
+        const int n = numbers[static_cast<std::size_t>(i)];
+        if (n <= last && (!presente || presente(n)))
+            out.prese.append(n);
+        else if (!out.saltate.contains(n))
+            out.saltate.append(n);
+    }
+    return out;
+}
+
+QString avviso_ricette_saltate(const QList<int>& saltate, bool file)
+{
+    if (saltate.isEmpty())
+        return QString();
+    QStringList numbers;
+    for (int n : saltate)
+        numbers << QString::number(n);
+    return (file ? QStringLiteral("Ricette non presenti nel file, saltate: ")
+                 : QStringLiteral("Ricette non presenti nel controllore, saltate: ")) +
+           numbers.join(QLatin1Char(' '));
+}
+
 int ultimo_numero(int range_last, int count)
 {
     return std::min(range_last, count);

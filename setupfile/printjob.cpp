@@ -141,8 +141,13 @@ void StampaSetup::leggi_sorgente(SorgenteStampa sorgente)
 
 void StampaSetup::rifiuta(int messaggio_n)
 {
-    vista_.set_analisi(messaggio(messaggio_n));
-    notifier().message(messaggio(messaggio_n));
+    rifiuta(messaggio(messaggio_n));
+}
+
+void StampaSetup::rifiuta(const QString& testo)
+{
+    vista_.set_analisi(testo);
+    notifier().message(testo);
 }
 
 bool StampaSetup::prepara_sorgente(SorgenteStampa sorgente)
@@ -218,10 +223,13 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
     if (scelta.pargen[7])
         PRINT_sonde(printer, scegli(file, config_Sonde, file_config_Sonde), variant);
 
-    // Numbers past the source's own counts name records it never held.
+    // Numbers past the source's own counts name records it never held (the
+    // import keeps a file's list to the recipes the file holds).
     const T_header_parm& h = header_sorgente_;
     const RecipeSource recipes = ricette_sorgente(file, h.PID_SUPPORTED != 0);
-    for (int n : numeri_in_lista(lista_ricette_, ultimo_numero(kListaRicetteMax, h.MAX_RICETTE))) {
+    const RicetteScelte ricette = ricette_scelte(lista_ricette_, h.MAX_RICETTE);
+    avviso_ = avviso_ricette_saltate(ricette.saltate, file);
+    for (int n : ricette.prese) {
         for (int k = 0; k < kTabelleRicetta; ++k) {
             if (scelta.ricette_opz[static_cast<std::size_t>(k)] &&
                 !stampa_tabella_ricetta(printer, n - 1, 20 + k, recipes, variant))
@@ -263,6 +271,7 @@ void StampaSetup::esegui()
     const SorgenteStampa sorgente = vista_.sorgente();
     if (!prepara_sorgente(sorgente))
         return;
+    avviso_.clear();
     DocumentoStampa documento = printer_dialog().apri_documento(vista_.finestra());
     if (documento.annullato)
         return;
@@ -302,12 +311,22 @@ void StampaSetup::esegui()
         // Without the controller's data there is no printout: the banner and
         // the board page already drawn are dropped, and an earlier printout
         // under the same file name stays as it was.
+        printer.abort_document();
+        if (const auto& rifiuto = attesa_.rifiuto()) {
+            const QString text = testo_blocco_rifiutato(*rifiuto);
+            write_log_program(QStringLiteral("Stampa_ricette() ") + text + QStringLiteral(", document dropped"));
+            rifiuta(text);
+            return;
+        }
         write_log_program(QStringLiteral("Stampa_ricette() ERROR: the controller's data did not arrive (") +
                           QString::number(attesa_.blocchi().ricevuti) + QStringLiteral(" of ") +
                           QString::number(attesa_.blocchi().attesi) + QStringLiteral(" blocks), document dropped"));
-        printer.abort_document();
         rifiuta(0);
         return;
     }
     printer.end_document();
+    if (!avviso_.isEmpty()) {
+        write_log_program(QStringLiteral("Stampa_ricette() ") + avviso_);
+        vista_.set_analisi(avviso_);
+    }
 }

@@ -68,6 +68,7 @@ private:
     // The source at the click: false, with the message shown, when it cannot print.
     bool prepara_sorgente(SorgenteStampa sorgente);
     void rifiuta(int messaggio);
+    void rifiuta(const QString& testo);
     void stampa_banner(LinePrinter& printer, SorgenteStampa sorgente);
     // The pages of a full-size controller; false at the first page that fails.
     bool print_M2M3(LinePrinter& printer);
@@ -78,6 +79,8 @@ private:
     QString lista_orologio_;
     QString lista_valvole_;
     QString variante_etichette_;
+    // The recipes the job skipped, said once the printout is done.
+    QString avviso_;
     AttesaRigaExport attesa_;
     // What the lists were last refilled for; 100 matches nothing, so the
     // first tick refills them.

@@ -66,6 +66,16 @@ QString campo_setup(const QString& section, const QString& key, const QString& d
     return get_field(section, key, righe_setup, default_value, true);
 }
 
+bool sezione_presente(const QString& section)
+{
+    const QString wanted = QLatin1Char('[') + section.toUpper() + QLatin1Char(']');
+    for (qsizetype i = 1; i < righe_setup.size(); ++i) {
+        if (righe_setup.at(i).trimmed().toUpper() == wanted)
+            return true;
+    }
+    return false;
+}
+
 std::optional<qint16> numero_setup(const QString& text)
 {
     const QString t = text.trimmed();

@@ -17,8 +17,8 @@
 // kRigheSetupMax; a longer file is refused whole.
 extern LineArray righe_setup;
 
-// Far above the largest file the export writes (about 950 items with every
-// section, four recipes, thirty clock events and twenty valves).
+// Far above the largest file the export writes (about 1,050 items with every
+// section, five recipes, thirty clock events and twenty valves).
 constexpr int kRigheSetupMax = 10000;
 // A file larger than this cannot hold kRigheSetupMax sensible items.
 constexpr qint64 kSetupFileMaxBytes = 4 * 1024 * 1024;
@@ -36,6 +36,10 @@ void reset_righe_setup();
 // The value of key in section of the loaded file, or the default; a missing
 // section or key is written to the program log.
 QString campo_setup(const QString& section, const QString& key, const QString& default_value);
+
+// Whether the loaded file has the section (name without brackets, any
+// letter case).
+bool sezione_presente(const QString& section);
 
 // The number at the start of a value (optional sign, digits, optional decimal
 // part) rounded to a whole number, halves to the even neighbour; 0 when the

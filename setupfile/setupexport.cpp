@@ -8,6 +8,7 @@
 #include "core/wait.h"
 #include "core/wholefile.h"
 #include "link/connection.h"
+#include "link/refusedrequest.h"
 #include "link/richieste.h"
 #include "link/rs485ident.h"
 #include "link/rtumaster.h"
@@ -139,7 +140,7 @@ bool export_M2M3(const SetupTarget& path, const SceltaExport& scelta)
     }
     // Numbers past the controller's own counts name records it never sent.
     const info_scheda& s = scheda_connessa;
-    for (int n : numeri_in_lista(scelta.ricette, ultimo_numero(kListaRicetteMax, s.MAX_RICETTE))) {
+    for (int n : ricette_scelte(scelta.ricette, s.MAX_RICETTE).prese) {
         for (int k = 0; k < 9; ++k) {
             const auto code = static_cast<qint16>(20 + k);
             const bool no_data = code >= kPrimoCodicePid && !s.PID_SUPPORTED;
@@ -238,6 +239,22 @@ void AttesaRigaExport::osserva_link()
         timeout_di_fila_ = 0;
 }
 
+void AttesaRigaExport::osserva_rifiuti()
+{
+    const RichiestaRifiutata& r = ultima_richiesta_rifiutata;
+    if (r.numero == rifiuti_visti_)
+        return;
+    rifiuti_visti_ = r.numero;
+    // Only a read of an awaited block that has not come counts: a refused
+    // write, or another window's block, is no business of this wait.
+    const bool lettura = r.fc != 5 && r.fc != 6;
+    if (!lettura || !colonne_attese(scheda_connessa, ingressi_).contains(r.colonna) ||
+        richieste_query[kRigaExport][static_cast<std::size_t>(r.colonna)] == kReceived)
+        return;
+    rifiuto_ = r;
+    in_attesa_ = false;
+}
+
 void AttesaRigaExport::progresso()
 {
     richieste_senza_blocchi_ = 0;
@@ -261,6 +278,9 @@ void AttesaRigaExport::tick(bool ingressi)
         return;
     }
     osserva_link();
+    osserva_rifiuti();
+    if (rifiuto_)
+        return;
     const BlocchiRicevuti blocchi = check_export_blocchi(scheda_connessa, ingressi);
     dati_ricevuti_ = blocchi.tutti();
     const bool cambiati = !controllata_ || !(blocchi == blocchi_);
@@ -282,9 +302,12 @@ void AttesaRigaExport::abbandona()
     in_attesa_ = false;
 }
 
-bool AttesaRigaExport::attendi()
+bool AttesaRigaExport::attendi(bool ingressi)
 {
     prepara_riga_export();
+    ingressi_ = ingressi;
+    rifiuto_.reset();
+    rifiuti_visti_ = ultima_richiesta_rifiutata.numero;
     conta_tick_ = 0;
     dati_ricevuti_ = false;
     abbandonata_ = false;
@@ -299,6 +322,7 @@ bool AttesaRigaExport::attendi()
     // once: nothing it awaits can come any more.
     const auto finita = [this] {
         osserva_link();
+        osserva_rifiuti();
         return !in_attesa_ || dati_ricevuti_ || !any_connected() || esaurita();
     };
     while (!wait_until(finita, kControlloAttesaMs)) {
@@ -308,7 +332,17 @@ bool AttesaRigaExport::attendi()
         }
     }
     in_attesa_ = false;
-    return dati_ricevuti_ && !abbandonata_;
+    return dati_ricevuti_ && !abbandonata_ && !rifiuto_;
+}
+
+QString testo_blocco_rifiutato(const RichiestaRifiutata& rifiuto)
+{
+    static const char* const kEccezioni[] = {"", "funzione non ammessa", "indirizzo non ammesso",
+                                             "valore non ammesso", "guasto del dispositivo"};
+    QString answer = QStringLiteral("eccezione %1").arg(rifiuto.eccezione, 2, 10, QLatin1Char('0'));
+    if (rifiuto.eccezione >= 1 && rifiuto.eccezione <= 4)
+        answer += QStringLiteral(": ") + QLatin1String(kEccezioni[rifiuto.eccezione]);
+    return QStringLiteral("ERRORE: il controllore rifiuta il blocco %1 (%2)").arg(rifiuto.indirizzo).arg(answer);
 }
 
 void SetupExport::tick()
@@ -330,6 +364,15 @@ void SetupExport::fallita(const QString& path, bool mostra)
         return;
     vista_.set_analisi(messaggio(0));
     notifier().message(messaggio(0));
+}
+
+void SetupExport::rifiutata(const QString& path, const RichiestaRifiutata& rifiuto)
+{
+    const QString text = testo_blocco_rifiutato(rifiuto);
+    write_log_program(QStringLiteral("Export_ricette() ") + text + QStringLiteral(", nothing written (") + path +
+                      QLatin1Char(')'));
+    vista_.set_analisi(text);
+    notifier().message(text);
 }
 
 void SetupExport::scrittura_fallita(const QString& path, const QString& reason)
@@ -389,8 +432,11 @@ void SetupExport::esegui(const SceltaExport& scelta)
         return;
     }
     ingressi_ = scelta.pargen[kBoxIngressi];
-    if (!attesa_.attendi()) {
-        fallita(path, !attesa_.abbandonata());
+    if (!attesa_.attendi(ingressi_)) {
+        if (attesa_.rifiuto())
+            rifiutata(path, *attesa_.rifiuto());
+        else
+            fallita(path, !attesa_.abbandonata());
         return;
     }
     const bool full = full_size(scheda_connessa);
@@ -403,6 +449,14 @@ void SetupExport::esegui(const SceltaExport& scelta)
         scrittura_fallita(path, r.reason);
         return;
     }
-    if (full)
-        vista_.set_analisi(QStringLiteral("File \r\n") + path + QStringLiteral("\r\nwrite OK"));
+    if (!full)
+        return;
+    QString analisi = QStringLiteral("File \r\n") + path + QStringLiteral("\r\nwrite OK");
+    if (const QString avviso = avviso_ricette_saltate(ricette_scelte(scelta.ricette, scheda_connessa.MAX_RICETTE).saltate,
+                                                      false);
+        !avviso.isEmpty()) {
+        write_log_program(QStringLiteral("Export_ricette() ") + avviso);
+        analisi += QStringLiteral("\r\n") + avviso;
+    }
+    vista_.set_analisi(analisi);
 }

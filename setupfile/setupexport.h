@@ -6,6 +6,7 @@
 // over its choices, answers the view calls and forwards its timer ticks.
 
 #include "link/identity.h"
+#include "link/refusedrequest.h"
 #include "setupfile/setupwriter.h"
 
 #include <QDateTime>
@@ -60,7 +61,7 @@ bool check_export_received(const info_scheda& scheda, bool ingressi);
 // The sections of a full-size and of the compact controller in the dialog's
 // order; false at the first writer that fails (the rest is not written).
 // Listed numbers beyond the controller's recipe, clock-event and valve counts
-// are skipped; the solar section of a controller without the solar circuit
+// (recipes beyond the array's 5 too) are skipped; the solar section of a controller without the solar circuit
 // and the PID recipe parts of one without PID loops are written as no data.
 bool export_M2M3(const SetupTarget& path, const SceltaExport& scelta);
 bool export_ML(const SetupTarget& path, const SceltaExport& scelta);
@@ -91,6 +92,8 @@ public:
 // that ended by its reply time-out, or as long as that many time-outs take
 // without a request at all. A controller that answers and never sends the
 // blocks ends it after kRichiesteSenzaBlocchi requests without a block.
+// A read of an awaited block that the controller refuses (an exception
+// answer) ends the wait at once: asking again cannot bring that block.
 // Window events run during the wait.
 class AttesaRigaExport {
 public:
@@ -98,9 +101,10 @@ public:
     // count changes.
     std::function<void(const BlocchiRicevuti&)> su_blocchi;
 
-    // Clears the row and waits; true when every awaited block arrived and
-    // nobody gave up.
-    bool attendi();
+    // Clears the row and waits (with the inputs box ticked the two offset
+    // blocks too); true when every awaited block arrived, none was refused
+    // and nobody gave up.
+    bool attendi(bool ingressi = false);
     // One tick of the dialog's timer; nothing while not waiting.
     void tick(bool ingressi);
     // The window is closing: the wait ends as a give-up.
@@ -109,6 +113,8 @@ public:
     bool in_attesa() const { return in_attesa_; }
     bool dati_ricevuti() const { return dati_ricevuti_; }
     bool abbandonata() const { return abbandonata_; }
+    // The refusal that ended the last wait, if one did.
+    const std::optional<RichiestaRifiutata>& rifiuto() const { return rifiuto_; }
     int conta_tick() const { return conta_tick_; }
     const BlocchiRicevuti& blocchi() const { return blocchi_; }
 
@@ -125,6 +131,9 @@ private:
     // Takes in the requests the link has sent since the last look: each one
     // that lasted its whole time-out counts as timed out.
     void osserva_link();
+    // Takes in the controller's refusals since the last look: one of an
+    // awaited block ends the wait.
+    void osserva_rifiuti();
     void progresso();
     bool esaurita() const;
 
@@ -138,7 +147,14 @@ private:
     int richieste_senza_blocchi_ = 0;
     int timeout_di_fila_ = 0;
     QElapsedTimer dall_ultima_richiesta_;
+    bool ingressi_ = false;
+    quint64 rifiuti_visti_ = 0;
+    std::optional<RichiestaRifiutata> rifiuto_;
 };
+
+// The message of a job whose block the controller refused: the block's
+// start address and the controller's answer.
+QString testo_blocco_rifiutato(const RichiestaRifiutata& rifiuto);
 
 // The export dialog's state: the remembered connection flags, the wait and
 // its tick count.
@@ -164,6 +180,7 @@ public:
 
 private:
     void fallita(const QString& path, bool mostra);
+    void rifiutata(const QString& path, const RichiestaRifiutata& rifiuto);
     void scrittura_fallita(const QString& path, const QString& reason);
 
     VistaExport& vista_;

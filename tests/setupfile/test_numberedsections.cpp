@@ -66,13 +66,39 @@ TEST(ScanParm, Table)
 
 TEST(ScanParm, RangesOfTheDialogs)
 {
-    EXPECT_EQ(numeri_in_lista(QStringLiteral("0 5 7 2"), kListaRicetteMax), (QList<int>{2}));
+    // Every recipe of the controller's array: 1 to 5.
+    EXPECT_EQ(numeri_in_lista(QStringLiteral("0 5 7 2"), kListaRicetteMax), (QList<int>{5, 2}));
     EXPECT_EQ(numeri_in_lista(QStringLiteral("1 5 31"), kListaOrologioMax), (QList<int>{1, 5}));
     EXPECT_EQ(numeri_in_lista(QStringLiteral("20 21 3a"), kListaValvoleMax), (QList<int>{20, 3}));
     EXPECT_TRUE(tasto_lista_ammesso(QLatin1Char('7'), false));
     EXPECT_TRUE(tasto_lista_ammesso(QLatin1Char(' '), false));
     EXPECT_TRUE(tasto_lista_ammesso(QChar(), true));
     EXPECT_FALSE(tasto_lista_ammesso(QLatin1Char('a'), false));
+}
+
+// The recipes a job takes: up to the source's count and the array's five;
+// the others skipped, each named once.
+TEST(ScanParm, RecipesTakenAndSkipped)
+{
+    struct Case {
+        const char* list;
+        int count;
+        QList<int> taken;
+        QList<int> skipped;
+    };
+    const Case cases[] = {
+        {"1 2 3 4 5 ", 5, {1, 2, 3, 4, 5}, {}}, {"0 5 7 2 5 7", 5, {5, 2, 5}, {7}},
+        {"5 4 6", 4, {4}, {5, 6}},              {"3 9", 40, {3}, {9}},
+        {"", 5, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const RicetteScelte r = ricette_scelte(QLatin1String(c.list), c.count);
+        EXPECT_EQ(r.prese, c.taken) << c.list;
+        EXPECT_EQ(r.saltate, c.skipped) << c.list;
+    }
+    EXPECT_EQ(ricette_scelte(QStringLiteral("1 2 5"), 5, [](int n) { return n != 2; }).saltate, QList<int>{2});
+    EXPECT_EQ(avviso_ricette_saltate({5, 6}, false), QStringLiteral("Ricette non presenti nel controllore, saltate: 5 6"));
+    EXPECT_EQ(avviso_ricette_saltate({}, true), QString());
     EXPECT_FALSE(tasto_lista_ammesso(QLatin1Char(','), false));
 }
 

@@ -129,6 +129,58 @@ TEST_F(SetupImport, ListsAsTypedAndOnlyTheTickedParts)
     EXPECT_EQ(file_RS485_Zentacontrol.KK0_giorno, kSentinel);
 }
 
+// The recipes a file gives: every one it holds up to the array's five; a
+// number it cannot give keeps its slot and is said. A file of an older
+// export, which names a fifth recipe it left out, reads as it always did.
+struct RecipeFileCase {
+    const char* name;
+    int count;             // the exporting controller's recipes
+    const char* header;    // RICETTE_PRESENTI
+    int held;              // recipes 1 to held written
+    const char* typed;     // the import's recipe list
+    const char* list_after;
+    QList<int> read;       // slots (from 0) read from the file
+    const char* said;      // the skipped numbers said, empty: none
+};
+
+TEST_F(SetupImport, RecipesTheFileHoldsUpToFiveAndTheOthersSaid)
+{
+    const QList<RecipeFileCase> cases{
+        {"five recipes", 5, "1 2 3 4 5 ", 5, "", "1 2 3 4 5", {0, 1, 2, 3, 4}, ""},
+        {"five typed", 5, "1 2 3 4 5 ", 5, "5 2", "5 2", {4, 1}, ""},
+        {"older export of five", 5, "1 2 3 4 5 ", 4, "", "1 2 3 4", {0, 1, 2, 3}, "5"},
+        {"four recipes", 4, "1 2 3 4 ", 4, "", "1 2 3 4", {0, 1, 2, 3}, ""},
+        {"four, typed beyond", 4, "1 2 3 4 ", 4, "4 5 6 5", "4 5 6 5", {3}, "5 6"},
+    };
+    for (const RecipeFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect_m3_153_pid();
+        scheda_connessa.MAX_RICETTE = static_cast<qint16>(c.count);
+        for (int i = 0; i <= kRicetteLast; ++i)
+            Ricetta_comburente[static_cast<std::size_t>(i)].VVx0 = static_cast<qint16>(101 + i);
+        ASSERT_TRUE(EXPORT_header_parm(setup_path(), "", c.header, ""));
+        for (int i = 0; i < c.held; ++i)
+            ASSERT_TRUE(EXPORT_ricetta(setup_path(), static_cast<qint16>(i), 20));
+        fill_file_copies_with_sentinel();
+        for (auto& r : file_Ricetta_comburente)
+            r.VVx0 = kSentinel;
+        SceltaImport scelta;
+        scelta.nome_file = setup_path();
+        scelta.ricette = QLatin1String(c.typed);
+
+        const EsitoImport esito = esegui_import(scelta);
+
+        ASSERT_TRUE(esito.riuscito);
+        EXPECT_EQ(esito.ricette, QLatin1String(c.list_after));
+        for (int slot = 0; slot <= kFileRicetteLast; ++slot) {
+            const qint16 wanted = c.read.contains(slot) ? static_cast<qint16>(101 + slot) : kSentinel;
+            EXPECT_EQ(file_Ricetta_comburente[static_cast<std::size_t>(slot)].VVx0, wanted) << "slot " << slot;
+        }
+        const QString said = QLatin1String(c.said);
+        EXPECT_EQ(esito.avviso, said.isEmpty() ? QString() : QStringLiteral("Ricette non presenti nel file, saltate: ") + said);
+    }
+}
+
 struct RefusalCase {
     const char* name;
     QString file;    // empty: no name typed

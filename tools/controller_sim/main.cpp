@@ -3,6 +3,7 @@
 //   controller_sim [--port N] [--seed FILE] [--log FILE] [--strict]
 //                  [--silent-logins K] [--delay-ms MS] [--split [--split-pause-ms MS]]
 //                  [--bad-count] [--log-reads] [--refuse-write A]... [--refuse-coil A]...
+//                  [--refuse-read A]...
 //                  [--generation 14|15] [--prompt-logins] [--mute-after-login] [--log-answers]
 //                  [--late-ms MS [--late-addr A|A:N]... [--late-times K] [--late-request N]...] [--zero-ids]
 //
@@ -14,6 +15,9 @@
 // given more than once) answers a single write to register (coil) A with
 // exception 04, leaves the value as it was and prints
 // "REFUSED fc=6 addr=A value=V" (or fc=5) instead of the WRITE line.
+// --refuse-read A (each may be given more than once) answers every read
+// (codes 1 to 4) starting at address A with exception 02 and prints
+// "REFUSED fc=F addr=A count=N".
 // --prompt-logins answers log-ins at once whatever --delay-ms says;
 // --mute-after-login answers the log-in and then nothing more (requests are
 // still recorded), as a controller that hangs after it accepted the program;
@@ -120,6 +124,7 @@ Settings parse_arguments(const QCoreApplication& app)
         {QStringLiteral("late-request"), QStringLiteral("The Nth request after the log-in is answered late."),
          QStringLiteral("N")},
         {QStringLiteral("zero-ids"), QStringLiteral("Answer with transaction id 0 whatever the request carried.")},
+        {QStringLiteral("refuse-read"), QStringLiteral("Answer reads starting at A with exception 02."), QStringLiteral("A")},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -161,6 +166,7 @@ Settings parse_arguments(const QCoreApplication& app)
     s.delivery.late_times = number_option(parser, QStringLiteral("late-times"), 0, 1000000);
     s.delivery.late_requests = address_options(parser, QStringLiteral("late-request"));
     s.delivery.zero_ids = parser.isSet(QStringLiteral("zero-ids"));
+    s.responder.refused_reads = address_options(parser, QStringLiteral("refuse-read"));
     return s;
 }
 

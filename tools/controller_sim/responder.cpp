@@ -107,6 +107,10 @@ Answer Responder::serve(const QByteArray& pdu)
     QStringList events;
     if (options_.log_reads)
         events.append(read_event(pdu));
+    if (const auto refused = refused_read(pdu)) {
+        events.append(refused->second);
+        return {refused->first, events};
+    }
     switch (fc) {
     case 1: return {read_bits(pdu, model_.coils), events};
     case 2: return {read_bits(pdu, model_.discrete), events};
@@ -165,6 +169,19 @@ QByteArray Responder::read_meter(const QByteArray& pdu) const
     if (meter >= kMeterCount || (options_.strict && !model_.meters.contains(meter)))
         return exception(pdu, kIllegalAddress);
     return with_count(pdu.left(2), model_.meters.value(meter, QByteArray(kMeterRecordSize, '\0')));
+}
+
+// A read of a block the knob refuses: exception 02, recorded as
+// "REFUSED fc=F addr=A count=N".
+std::optional<std::pair<QByteArray, QString>> Responder::refused_read(const QByteArray& pdu) const
+{
+    const int fc = static_cast<uint8_t>(pdu[1]);
+    if (fc > 4 || !options_.refused_reads.contains(word_at(pdu, 2)))
+        return std::nullopt;
+    return std::pair{exception(pdu, kIllegalAddress), QStringLiteral("REFUSED fc=%1 addr=%2 count=%3")
+                                                          .arg(fc)
+                                                          .arg(word_at(pdu, 2))
+                                                          .arg(word_at(pdu, 4))};
 }
 
 Answer Responder::write_coil(const QByteArray& pdu)

@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 struct ResponderOptions {
     bool strict = false;        // exception 02 for any address the seed did not give
     bool bad_count = false;     // byte count one more than the data that follows
@@ -16,6 +19,9 @@ struct ResponderOptions {
     bool log_reads = false;     // a "READ fc=.. addr=.. count=.." line for every read request
     QSet<int> refused_registers; // single-register writes (6) to these get exception 04
     QSet<int> refused_coils;     // single-coil writes (5) to these get exception 04
+    // Reads (1, 2, 3, 4) starting at these addresses get exception 02, as
+    // from a controller that does not have the block asked for.
+    QSet<int> refused_reads;
 };
 
 struct Answer {
@@ -37,6 +43,7 @@ private:
     QByteArray read_registers(const QByteArray& pdu, const QMap<int, uint16_t>& table) const;
     QByteArray read_bits(const QByteArray& pdu, const QMap<int, bool>& table) const;
     QByteArray read_meter(const QByteArray& pdu) const;
+    std::optional<std::pair<QByteArray, QString>> refused_read(const QByteArray& pdu) const;
     Answer write_coil(const QByteArray& pdu);
     Answer write_register(const QByteArray& pdu);
     QByteArray with_count(const QByteArray& head, const QByteArray& data) const;

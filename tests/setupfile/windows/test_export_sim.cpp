@@ -44,13 +44,16 @@ TEST_F(ExportWindowSim, FileIsWhatTheWritersMakeOfTheFreshlyReadDataMap)
     EXPECT_TRUE(read(QDir(out()).filePath(files().last())).contains("IP_SQL_SRV=10.1.2.3"));
 }
 
-TEST_F(ExportWindowSim, ControllerThatNeverAnswersGivesMessageZeroAndNoFile)
+// The strict simulator has no input/output configuration in this seed: it
+// refuses the block at 6700 (exception 02), and the export ends saying so.
+TEST_F(ExportWindowSim, ControllerThatRefusesABlockGivesItsMessageAndNoFile)
 {
     connect_sim("m3_pid_solar.txt", {QStringLiteral("--strict")});
     window().Export_file_Click();
     EXPECT_TRUE(files().isEmpty());
-    EXPECT_EQ(notes.messages, QStringList{messaggio(0)});
-    EXPECT_EQ(analysis(), messaggio(0));
+    const QString said = QStringLiteral("ERRORE: il controllore rifiuta il blocco 6700 (eccezione 02: indirizzo non ammesso)");
+    EXPECT_EQ(notes.messages, QStringList{said});
+    EXPECT_EQ(analysis(), said);
     EXPECT_FALSE(window().stato().in_attesa());
 }
 

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -111,6 +112,31 @@ TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
     EXPECT_TRUE(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText().startsWith(QStringLiteral("Setup caricato")));
     EXPECT_TRUE(file_setup_caricato);
     EXPECT_EQ(file_header_parm.MAX_RICETTE, 0);
+}
+
+// A file of an older export from a five-recipe controller: its header names
+// recipe 5, which it left out. The import reads it as it always did, keeps
+// the list to the recipes it can give and says which one it skipped.
+TEST_F(SetupWindows, OlderFileNamingARecipeItLeftOutSaysSo)
+{
+    QFile golden(QStringLiteral(SETUPFILE_TEST_DATA "/golden/m3_153_pid.txt"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    QByteArray text = golden.readAll();
+    text.replace("MAX_RICETTE=4\r\nRICETTE_PRESENTI=1 2 3 4 \r\n", "MAX_RICETTE=5\r\nRICETTE_PRESENTI=1 2 3 4 5 \r\n");
+    ASSERT_TRUE(text.contains("RICETTE_PRESENTI=1 2 3 4 5 "));
+    const QString path = data_path(QStringLiteral("older.txt"));
+    write_file(path, text);
+    ImportRicetteWindow w;
+    child<QLineEdit>(w, "Import_nomefile")->setText(path);
+
+    w.Import_file_Click();
+
+    EXPECT_TRUE(file_setup_caricato);
+    EXPECT_EQ(child<QLineEdit>(w, "Export_ricette")->text(), QStringLiteral("1 2 3 4"));
+    EXPECT_EQ(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText(),
+              QStringLiteral("Setup caricato correttamente\nconsultare i menu RICETTE, PARAMETRI\n"
+                             "ZENTACONTROL e VALVOLE MISCELATRICI\nRicette non presenti nel file, saltate: 5"));
+    EXPECT_TRUE(notes.messages.isEmpty());
 }
 
 TEST_F(SetupWindows, ListsTakeDigitsBlanksAndBackspaceOnly)

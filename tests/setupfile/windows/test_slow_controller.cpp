@@ -3,15 +3,22 @@
 // gives the same file as a quick one, its values those of the simulator's
 // registers, and the window counts the blocks as they come; a silenced one
 // ends the job with the failure message, and no file is written or replaced.
+// A controller with five recipes has all five in the file, the printout and
+// the import; one that refuses a block of the job ends it at once with a
+// message that names the block and the controller's answer.
 
 #include "tests/setupfile/printjob/printjobfixture.h"
 #include "tests/setupfile/windows/exportsimfixture.h"
+#include "tests/setupfile/windows/recipedrop.h"
 #include "tests/setupfile/windows/setupkeys.h"
 
+#include "core/valuedisplay.h"
 #include "link/connection.h"
 #include "link/eventlog.h"
+#include "link/importedsetup.h"
 #include "setupfile/painterprinter.h"
 #include "setupfile/printwindow.h"
+#include "setupfile/setupimport.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -19,6 +26,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 #include <csignal>
 #include <sys/types.h>
@@ -53,6 +62,35 @@ const KeyRegister kKeys[] = {
     {"MISCELATRICE%2", "TV1_miscelatr", 1117},
 };
 
+// The recipe sections and their keys with each key's register offset in the
+// recipe block (the PID recipe of 81 registers); P26_PID_Biomassa is a name.
+struct RecipeKey {
+    const char* section;
+    const char* key;
+    int offset;
+};
+const RecipeKey kRecipeKeys[] = {
+    {"RICETTE_COMBURENTE", "VVx0", 0},          {"RICETTE_COMBURENTE", "VVx20", 7},
+    {"RICETTE_SECONDARIA", "Vs0", 8},           {"RICETTE_SECONDARIA", "Vs20", 15},
+    {"RICETTE_ASPIRAZIONE", "VAx0", 16},        {"RICETTE_ASPIRAZIONE", "VAx9b", 23},
+    {"RICETTE_ASPIRAZIONE", "VAx20", 25},       {"RICETTE_COCLEA1", "CLx0", 26},
+    {"RICETTE_COCLEA1", "CVx1", 38},            {"RICETTE_COCLEA2", "CLx0", 39},
+    {"RICETTE_COCLEA2", "CVx1", 51},            {"RICETTE_TEMPI", "T0_Time_preriscaldo", 52},
+    {"RICETTE_TEMPI", "T14_Time_delay_man", 63}, {"RICETTE_PID_VENT", "Kp", 64},
+    {"RICETTE_PID_VENT", "Limite_OUT_max", 69}, {"RICETTE_PID_COCLEE", "Kp", 70},
+    {"RICETTE_PID_COCLEE", "Limite_OUT_max", 75}, {"RICETTE_PID_GEN", "P42_PID_delta_second", 76},
+    {"RICETTE_PID_GEN", "P41_PID_delta_aspir", 79},
+};
+constexpr int kRecipeBase = 20000;
+constexpr int kRecipeStride = 81;
+constexpr int kFuelOffset = 80;
+
+// The start of recipe n (from 1) in the controller.
+int recipe_register(int n, int offset)
+{
+    return kRecipeBase + (n - 1) * kRecipeStride + offset;
+}
+
 class SlowController : public ExportWindowSim {
 protected:
     void SetUp() override
@@ -68,6 +106,8 @@ protected:
         print_window_.reset();
         set_printer_dialog(nullptr);
         resume_sim();
+        reset_imported_header();
+        file_setup_caricato = false;
         ExportWindowSim::TearDown();
     }
 
@@ -173,6 +213,8 @@ protected:
     // blocks), the controller is silenced when silence_half_way is set.
     void look_at_wait_label()
     {
+        if (!refusal_seen_.isValid() && !refused_answer_.isEmpty() && !sim.lines_starting(refused_answer_).isEmpty())
+            refusal_seen_.start();
         QLabel* label = wait_label(running_);
         if (!label->isHidden() && (seen_.isEmpty() || seen_.last() != label->text())) {
             seen_ << label->text();
@@ -203,6 +245,26 @@ protected:
         silenced_ = false;
     }
 
+    // The common seed with five recipes: recipes 3 to 5 hold n * 1000 plus
+    // the register's offset and the shift (the fuel type n + 2), values no
+    // other register has.
+    void seed_five_recipes(int shift = 0)
+    {
+        QFile common(seed());
+        ASSERT_TRUE(common.open(QIODevice::ReadOnly));
+        QByteArray text = common.readAll() + "\nlogin recipes=5\n";
+        for (int n = 3; n <= 5; ++n) {
+            text += "hr " + QByteArray::number(recipe_register(n, 0)) + " =";
+            for (int offset = 0; offset < kFuelOffset; ++offset)
+                text += ' ' + QByteArray::number(n * 1000 + offset + shift);
+            text += ' ' + QByteArray::number(n + 2) + '\n';
+        }
+        seed_path_ = dir.filePath(QStringLiteral("five_recipes_seed_%1.txt").arg(shift));
+        QFile seeded(seed_path_);
+        ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
+        seeded.write(text);
+    }
+
     AnsweringPrinterDialog dialog_;
     QString seed_path_; // another seed than the common one
     bool silence_half_way = false;
@@ -211,6 +273,8 @@ protected:
     QByteArray earlier_;
     QStringList seen_;
     QStringList cut_; // texts the label was too narrow for
+    QString refused_answer_;     // the simulator's line of the refusal as it goes out
+    QElapsedTimer refusal_seen_; // started when that line came
 
 private:
     QTimer watch_;
@@ -338,7 +402,162 @@ TEST_F(SlowController, ExportWaitsThroughAnotherWindowsLongReadOnAnAnsweringLink
     EXPECT_GE(sim.lines_starting(QStringLiteral("READ fc=10 ")).size(), 40) << "the data log was not read meanwhile";
 }
 
+// The export and the printout, each on the same controller.
+class ControllerJob : public SlowController, public ::testing::WithParamInterface<Job> {};
+
+// A controller with five recipes: the window lists them all, and recipe 5
+// reaches the file with the controller's values, the printout, and the
+// imported copies when the file is imported back.
+TEST_P(ControllerJob, FiveRecipesAllInTheJob)
+{
+    const Job job = GetParam();
+    seed_five_recipes();
+    connect_controller(0, 3);
+    ASSERT_EQ(scheda_connessa.MAX_RICETTE, 5);
+    EXPECT_EQ(job_window(job).findChild<QLineEdit*>(QStringLiteral("Export_ricette"))->text(),
+              QStringLiteral("1 2 3 4 5 "));
+    const QByteArray written = run(job);
+    ASSERT_FALSE(written.isEmpty()) << job_analysis(job).toStdString();
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join(QLatin1Char('|')).toStdString();
+    const QMap<int, qint16> registers = ControllerSimProcess::seed_holding_registers(seed_path_);
+    ASSERT_EQ(registers.value(recipe_register(5, 0)), 5000);
+
+    if (job == Job::Print) {
+        const QString text = readable(job, written);
+        for (const char* heading : {"Aria comburente n.5:", "Coclea 2 n.5:", "Tempi n.5:", "PID FAN n.5:"})
+            EXPECT_TRUE(text.contains(QLatin1String(heading))) << heading;
+        for (int offset : {0, 7, 39, 52, 64, 79}) {
+            const QRegularExpression value(QStringLiteral("\\|\\s*%1\\b").arg(registers.value(recipe_register(5, offset))));
+            EXPECT_TRUE(text.contains(value)) << "recipe 5, offset " << offset;
+        }
+        return;
+    }
+    EXPECT_EQ(value_of(written, QStringLiteral("GLOBAL"), QStringLiteral("RICETTE_PRESENTI")), QStringLiteral("1 2 3 4 5 "));
+    for (const RecipeKey& k : kRecipeKeys) {
+        for (int n : {4, 5}) {
+            EXPECT_EQ(value_of(written, QLatin1String(k.section) + QLatin1Char('%') + QString::number(n),
+                               QLatin1String(k.key)),
+                      QString::number(registers.value(recipe_register(n, k.offset))))
+                << k.section << "%" << n << " " << k.key;
+        }
+    }
+    EXPECT_EQ(value_of(written, QStringLiteral("RICETTE_PID_GEN%5"), QStringLiteral("P26_PID_Biomassa")),
+              QStringLiteral("LEGNA")); // fuel type 7
+    EXPECT_FALSE(job_analysis(job).contains(QStringLiteral("saltate"))) << job_analysis(job).toStdString();
+
+    // Imported back with another controller connected, whose recipe 5 holds
+    // other values: recipe 5 fills the fifth imported recipe and, dropped
+    // onto the controller from the recipe window, is written there.
+    const QString file = QDir(out()).filePath(files().first());
+    seed_five_recipes(100);
+    connect_controller(0, 3);
+    ASSERT_NE(ControllerSimProcess::seed_holding_registers(seed_path_).value(recipe_register(5, 0)),
+              registers.value(recipe_register(5, 0)));
+    SceltaImport scelta;
+    scelta.nome_file = file;
+    const EsitoImport esito = esegui_import(scelta);
+    ASSERT_TRUE(esito.riuscito);
+    EXPECT_EQ(esito.ricette, QStringLiteral("1 2 3 4 5"));
+    EXPECT_EQ(file_Ricetta_comburente[4].VVx0, registers.value(recipe_register(5, 0)));
+    EXPECT_EQ(file_Ricetta_coclea2[4].CVx1, registers.value(recipe_register(5, 51)));
+    EXPECT_EQ(file_Ricetta_tempi[4].T14_Time_delay_man, registers.value(recipe_register(5, 63)));
+    EXPECT_EQ(file_Ricetta_PID_gen[4].P41_PID_delta_aspir, registers.value(recipe_register(5, 79)));
+    EXPECT_EQ(file_Ricetta_PID_gen[4].P26_PID_Biomassa, registers.value(recipe_register(5, kFuelOffset)));
+
+    const std::pair<const char*, int> drops[] = {{"VxVentola_0", 0}, {"TxTempi_11", 63}};
+    drop_file_recipe(5, {QLatin1String(drops[0].first), QLatin1String(drops[1].first)});
+    for (const auto& [control, offset] : drops) {
+        EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=%1 value=%2")
+                                            .arg(recipe_register(5, offset))
+                                            .arg(registers.value(recipe_register(5, offset))),
+                                        10000))
+            << control << ": " << sim.writes().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// Recipe numbers typed beyond what the controller has are skipped, and the
+// window says which.
+TEST_P(ControllerJob, RecipesBeyondTheControllersAreSkippedAndSaid)
+{
+    const Job job = GetParam();
+    connect_controller(0, 3); // two recipes
+    ASSERT_EQ(scheda_connessa.MAX_RICETTE, 2);
+    job_window(job).findChild<QLineEdit*>(QStringLiteral("Export_ricette"))->setText(QStringLiteral("2 5 3 5"));
+    const QByteArray written = run(job);
+    ASSERT_FALSE(written.isEmpty()) << job_analysis(job).toStdString();
+    EXPECT_TRUE(job_analysis(job).contains(QStringLiteral("Ricette non presenti nel controllore, saltate: 5 3")))
+        << job_analysis(job).toStdString();
+    if (job == Job::Export) {
+        EXPECT_FALSE(value_of(written, QStringLiteral("RICETTE_COMBURENTE%2"), QStringLiteral("VVx0")).isEmpty());
+        EXPECT_FALSE(written.contains("RICETTE_COMBURENTE%3"));
+        EXPECT_FALSE(written.contains("RICETTE_COMBURENTE%5"));
+    }
+}
+
+// The controller refuses a block of the job (exception 02 for the server
+// block at 7100): the job ends within two time-outs of the refusal, says
+// which block and what the controller answered, and writes no file; the
+// earlier one stays as it was.
+TEST_P(ControllerJob, RefusedBlockEndsTheJobAtOnce)
+{
+    const Job job = GetParam();
+    connect_controller(500, 3);
+    earlier_ = run(job);
+    ASSERT_FALSE(earlier_.isEmpty()) << job_analysis(job).toStdString();
+    const QStringList folder = QDir(out()).entryList(QDir::Files | QDir::Hidden);
+    notes.messages.clear();
+
+    connect_controller(500, 3, {QStringLiteral("--refuse-read"), QStringLiteral("7100"), QStringLiteral("--log-answers")});
+    refused_answer_ = QStringLiteral("ANSWER fc=3 addr=7100");
+    refusal_seen_.invalidate();
+    QElapsedTimer job_time;
+    job_time.start();
+    const QByteArray written = run(job);
+    const qint64 ended = job_time.elapsed();
+    ASSERT_FALSE(sim.lines_starting(QStringLiteral("REFUSED fc=3 addr=7100")).isEmpty()) << "the block was not asked for";
+    ASSERT_TRUE(sim.wait_line(refused_answer_, 5000));
+    // Unseen while the job ran: it ended before the test saw the answer go out.
+    const qint64 after_refusal = refusal_seen_.isValid() ? refusal_seen_.elapsed() - (job_time.elapsed() - ended) : 0;
+    const qint64 two_time_outs = 2 * TCP_timeout * kTimer2IntervalMs;
+    EXPECT_LE(after_refusal, two_time_outs) << "the job ended " << after_refusal << " ms after the refusal";
+
+    const QString said = QStringLiteral("ERRORE: il controllore rifiuta il blocco 7100 (eccezione 02: indirizzo non ammesso)");
+    EXPECT_EQ(notes.messages, QStringList{said});
+    EXPECT_EQ(job_analysis(job), said);
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden), folder);
+    const QString kept = job == Job::Print ? pdf() : QDir(out()).filePath(folder.first());
+    EXPECT_TRUE(read(kept) == earlier_) << "the earlier file was replaced";
+    EXPECT_TRUE(wait_label(job)->isHidden());
+    EXPECT_TRUE(connesso_TCP);
+}
+
+// Another window asks again and again for a block the controller refuses
+// (the date and time at 8100), which the export does not await: the export
+// goes on to the quick controller's file without a message.
+TEST_F(SlowController, AnotherWindowsRefusedBlockLeavesTheExportToFinish)
+{
+    connect_controller(0, 3);
+    const QByteArray quick = run(Job::Export);
+    ASSERT_FALSE(quick.isEmpty());
+    QFile::remove(QDir(out()).filePath(files().first()));
+
+    connect_controller(500, 3, {QStringLiteral("--refuse-read"), QStringLiteral("8100")});
+    QTimer clock_window;
+    QObject::connect(&clock_window, &QTimer::timeout, [] { richieste_query[0][14] = 1; });
+    clock_window.start(100);
+    const QByteArray late = run(Job::Export);
+    clock_window.stop();
+    EXPECT_FALSE(sim.lines_starting(QStringLiteral("REFUSED fc=3 addr=8100")).isEmpty()) << "the block was not asked for";
+    EXPECT_TRUE(late == quick) << "not the quick controller's file: " << analysis().toStdString();
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join(QLatin1Char('|')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Jobs, SilencedController, ::testing::Values(Job::Export, Job::Print),
+                         [](const ::testing::TestParamInfo<Job>& param) {
+                             return std::string(param.param == Job::Export ? "export" : "print");
+                         });
+INSTANTIATE_TEST_SUITE_P(Jobs, ControllerJob, ::testing::Values(Job::Export, Job::Print),
                          [](const ::testing::TestParamInfo<Job>& param) {
                              return std::string(param.param == Job::Export ? "export" : "print");
                          });

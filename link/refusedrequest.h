@@ -1,0 +1,25 @@
+#pragma once
+// The controller's exception answers, for whoever waits for its blocks: the
+// link notes each one as it takes it, and the poll says which request-flag
+// column it was reading for.
+
+#include <QtGlobal>
+
+// The last exception answer: the request refused (function code, start
+// address), the controller's exception code, and the column whose block the
+// poll was reading then (-1 outside a poll method). Counted, so a watcher
+// sees each refusal once.
+struct RichiestaRifiutata {
+    quint64 numero = 0; // refusals so far, 0 none
+    int fc = 0;
+    int indirizzo = 0;
+    int eccezione = 0;
+    int colonna = -1;
+};
+extern RichiestaRifiutata ultima_richiesta_rifiutata;
+
+// The column whose poll method reads now; -1 when none does.
+extern int colonna_in_lettura;
+
+// The link took an exception answer to the request (fc, start address).
+void annota_richiesta_rifiutata(int fc, int indirizzo, int eccezione);
