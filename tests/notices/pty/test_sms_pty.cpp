@@ -2,6 +2,7 @@
 // socat pty pair, the scripted GSM modem at the other, real waits.
 
 #include "notices/smsserver.h"
+#include "tests/support/helperprocess.h"
 #include "notices/smswindow.h"
 #include "tests/support/cputime.h"
 #include "tests/support/ptypair.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kStartMs = 10000;
+constexpr int kStartMs = kHelperReadyMs;
 
 class SmsPty : public ServicesFixture {
 protected:
