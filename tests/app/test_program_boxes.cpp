@@ -6,11 +6,11 @@
 // rows while its box waits and opens no second box.
 
 #include "core/localdb.h"
-#include "tests/support/helperprocess.h"
 #include "core/wait.h"
 #include "tests/app/programfixture.h"
 #include "tests/support/controllersim.h"
 #include "tests/support/filesizecap.h"
+#include "tests/support/helperprocess.h"
 #include "tests/support/xserver.h"
 
 #include <QColor>

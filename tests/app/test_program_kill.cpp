@@ -6,8 +6,8 @@
 // one or the one a whole run writes, byte for byte, never anything between.
 
 #include "core/wait.h"
-#include "tests/support/helperprocess.h"
 #include "tests/app/programfixture.h"
+#include "tests/support/helperprocess.h"
 
 #include <QDir>
 #include <QElapsedTimer>

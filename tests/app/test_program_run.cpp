@@ -5,11 +5,11 @@
 // start to the next.
 
 #include "core/localdb.h"
-#include "tests/support/helperprocess.h"
 #include "core/programlog.h"
 #include "core/wait.h"
 #include "tests/support/controllersim.h"
 #include "tests/app/programfixture.h"
+#include "tests/support/helperprocess.h"
 
 #include <QDir>
 #include <QDirIterator>

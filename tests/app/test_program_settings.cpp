@@ -4,9 +4,9 @@
 // program cannot read is kept aside, never written over.
 
 #include "core/ansicodec.h"
-#include "tests/support/helperprocess.h"
 #include "core/wait.h"
 #include "tests/app/programfixture.h"
+#include "tests/support/helperprocess.h"
 
 #include <QDir>
 #include <QFile>

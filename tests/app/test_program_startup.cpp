@@ -4,9 +4,9 @@
 // holding it.
 
 #include "core/wait.h"
-#include "tests/support/helperprocess.h"
 #include "tests/app/programfixture.h"
 #include "tests/notices/pythonhttp.h"
+#include "tests/support/helperprocess.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>

@@ -5,9 +5,9 @@
 // does, then the virtual display.
 
 #include "core/wait.h"
-#include "tests/support/helperprocess.h"
 #include "tests/app/programfixture.h"
 #include "tests/mainwin/httpresponder.h"
+#include "tests/support/helperprocess.h"
 
 #include <QFile>
 #include <QProcess>

@@ -5,11 +5,11 @@
 // controller, each a simulator on a port of its own.
 
 #include "core/localdb.h"
-#include "tests/support/helperprocess.h"
 #include "core/wait.h"
 #include "tests/app/programfixture.h"
 #include "tests/support/controllersim.h"
 #include "tests/customers/istanze/righeistanza.h"
+#include "tests/support/helperprocess.h"
 
 #include <QProcess>
 

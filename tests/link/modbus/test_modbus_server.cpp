@@ -2,11 +2,11 @@
 // far end, a real Timer2, and the trailing 0x00 after every request.
 
 #include "link/richieste.h"
-#include "tests/support/helperprocess.h"
 #include "link/tcplink.h"
 
 #include "core/wait.h"
 #include "tests/link/linktestsupport.h"
+#include "tests/support/helperprocess.h"
 #include "tests/support/tasks.h"
 
 #include <QProcess>

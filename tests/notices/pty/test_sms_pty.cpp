@@ -2,9 +2,9 @@
 // socat pty pair, the scripted GSM modem at the other, real waits.
 
 #include "notices/smsserver.h"
-#include "tests/support/helperprocess.h"
 #include "notices/smswindow.h"
 #include "tests/support/cputime.h"
+#include "tests/support/helperprocess.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/ptypeer.h"
 #include "tests/support/testsupport.h"
