@@ -315,14 +315,29 @@ QString IniWriter::value_line(const QString& key, const QString& value, Quoting 
     return text;
 }
 
+bool ini_can_hold(const QString& text)
+{
+    return !text.contains(QChar(0));
+}
+
+namespace {
+
+// The line as the file can hold it.
+QString held_line(QString line)
+{
+    return line.remove(QChar(0));
+}
+
+} // namespace
+
 void IniWriter::value(const QString& key, const QString& value)
 {
-    lines_.append(value_line(key, value, quoting_));
+    lines_.append(held_line(value_line(key, value, quoting_)));
 }
 
 void IniWriter::line(const QString& text)
 {
-    lines_.append(text);
+    lines_.append(held_line(text));
 }
 
 QByteArray IniWriter::bytes(int code_page) const

@@ -67,13 +67,18 @@ void convert_2_str_file(const QByteArray& bytes, LineArray& lines);
 QString nome_file_valido(const QString& text);
 QString campo_stringa(const QString& text, int n, const QString& separator);
 
+// Whether an ini-style file can hold the text: its reader refuses a file with
+// a NUL character in it, so no value may bring one.
+bool ini_can_hold(const QString& text);
+
 // Writes ini-style files the way the program's readers read them back: ANSI
 // (or UTF-8 behind its byte-order mark, where every character must survive),
 // CR LF line ends, and a line whose value holds a comma written whole between
 // double quotes so the comma survives. With Quoting::Exact (for files read
 // through ini_items) a value that the plain line would not give back as it is
 // (a comma, a double quote, a line end, blanks at either end) is written as
-// a whole quoted line with its double quotes doubled.
+// a whole quoted line with its double quotes doubled. A character the reader
+// refuses (NUL) is never written: it is left out of its line.
 class IniWriter {
 public:
     enum class Encoding { Ansi, Utf8WithBom };

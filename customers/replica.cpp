@@ -103,6 +103,16 @@ bool rifiuto_del_server(const ErroreServer& e)
     return e.numero > 0 && e.numero < kPrimoErroreClient;
 }
 
+// The client lost the connection while waiting for the server's answer: the
+// statement may have been carried out all the same.
+bool risposta_persa(const ErroreServer& e)
+{
+    constexpr int kServerGoneError = 2006;
+    constexpr int kServerLost = 2013;
+    constexpr int kServerLostExtended = 2055;
+    return e.numero == kServerGoneError || e.numero == kServerLost || e.numero == kServerLostExtended;
+}
+
 // A serial as the local table compares it in the read pass's lookup: letters
 // A to Z in either case alike, every other character as it is.
 QString chiave_locale(const QString& serial)
@@ -318,7 +328,11 @@ Replica::Invio Replica::invia_cliente(const QSqlRecord& l, const QString& serial
         else
             valori.append(testo(v));
     }
-    sql_ = QStringLiteral("INSERT INTO customer  VALUES (") + segnaposti(valori.size()) + QStringLiteral(")");
+    // The columns are named: a server table with columns of its own (added
+    // on the server, in any place) takes the row, its own columns getting
+    // their defaults.
+    sql_ = QStringLiteral("INSERT INTO customer (") + customer_columns().join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + segnaposti(valori.size()) + QStringLiteral(")");
     QSqlQuery q;
     cliente_ = nome_cliente(l);
     if (const std::optional<ErroreServer> e = conn_.esegui(q, sql_, valori)) {
@@ -719,7 +733,13 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
           QStringLiteral(" WHERE Qvserial = ?");
     QSqlQuery q;
     if (const std::optional<ErroreServer> e = conn.esegui(q, sql, valori)) {
-        errore(kPasso, *e);
+        ErroreServer detto = *e;
+        // Sent, but no answer came back: the server may hold the change. The
+        // update sets the same values again, so a second press does no harm.
+        if (risposta_persa(detto))
+            detto.testo += QStringLiteral(" - the answer was lost: the change may have reached the server; pressing "
+                                          "\"Update MySQL\" again is safe");
+        errore(kPasso, detto);
         return;
     }
     q = QSqlQuery();

@@ -5,6 +5,7 @@
 #include "core/programsettings.h"
 #include "coreui/languageui.h"
 #include "coreui/odbcdrivercombo.h"
+#include "coreui/settingtext.h"
 #include "coreui/widgetnames.h"
 #include "coreui/windowfonts.h"
 #include "core/language.h"
@@ -69,6 +70,8 @@ Setup_menu::Setup_menu(std::function<WindowPlace()> place, QWidget* parent) : QW
     setObjectName(kSetupMenuWindow);
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     build();
+    // Every box here becomes a setting of the settings file.
+    refuse_unkeepable_setting_text_in(this);
     timer1_.setObjectName(QStringLiteral("Timer1"));
     timer1_.setInterval(kTimerMs);
     connect(&timer1_, &QTimer::timeout, this, &Setup_menu::Timer1_Timer);

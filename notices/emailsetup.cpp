@@ -2,6 +2,7 @@
 
 #include "core/programsettings.h"
 #include "coreui/languageui.h"
+#include "coreui/settingtext.h"
 #include "coreui/widgetnames.h"
 #include "coreui/windowframe.h"
 #include "datawindow/twips.h"
@@ -75,6 +76,8 @@ Email_setup::Email_setup(EmailSettingsAccess settings, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Email server"));
     build_controls();
+    // The server, account and address boxes become settings of the settings file.
+    refuse_unkeepable_setting_text_in(this);
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
                       program_settings.font_button_tabs);
     set_language();

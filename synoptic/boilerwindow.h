@@ -155,7 +155,8 @@ private:
     // The load's reading of the layout file; false when no file was read.
     // placed: the elements the file gave a place.
     bool read_layout_file(std::vector<QWidget*>* placed);
-    void load_error(const QString& error, const QString& path, const QString& section, const QString& key);
+    void load_error(const QString& error, const QString& path, const QString& section, const QString& key,
+                    const QString& after = QString());
     // Every element with a string of its own back to that string.
     void restore_elements();
     void unreadable_layout(const QString& path, const QString& why, bool own);

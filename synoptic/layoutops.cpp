@@ -13,6 +13,7 @@
 #include "synoptic/boilerparts.h"
 #include "synoptic/elementlook.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,17 @@ enum LayoutError {
 
 constexpr int kClearedWidth = 12000;
 constexpr int kClearedHeight = 8000;
+// The shortest picture name that can name a picture file ("a.bmp").
+constexpr qsizetype kShortestPictureName = 5;
+
+// A JPEG whose last scan has no end marker after it was cut short: the
+// reader still gives a picture, grey from the cut down. The last scan's
+// coded data cannot hold a marker, so its start is the last one in the file.
+bool jpeg_cut_short(const QByteArray& bytes)
+{
+    const qsizetype last_scan = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"));
+    return last_scan < 0 || bytes.lastIndexOf(QByteArrayLiteral("\xFF\xD9")) < last_scan;
+}
 
 
 } // namespace
@@ -176,10 +188,24 @@ bool Boiler::load_panel_picture(int n, const QString& name, QString* error)
         *error = QStringLiteral("%1 Picture file not found: %2").arg(kPictureMissing).arg(path);
         return false;
     }
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        *error = QStringLiteral("%1 Not a picture: %2 (%3)").arg(kNotAPicture).arg(path, reader.errorString());
+    QFile file(path);
+    QString why;
+    QImage image;
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer);
+        image = reader.read();
+        if (image.isNull())
+            why = reader.errorString();
+        else if (bytes.startsWith(QByteArrayLiteral("\xFF\xD8")) && jpeg_cut_short(bytes))
+            why = QStringLiteral("the file ends before the picture does");
+    }
+    if (!why.isEmpty()) {
+        *error = QStringLiteral("%1 Picture file unreadable: %2 (%3)").arg(kNotAPicture).arg(path, why);
         return false;
     }
     panel->set_picture(QPixmap::fromImage(image));
@@ -187,11 +213,13 @@ bool Boiler::load_panel_picture(int n, const QString& name, QString* error)
 }
 
 // The message names the layout file and the line of the key that failed.
-void Boiler::load_error(const QString& error, const QString& path, const QString& section, const QString& key)
+void Boiler::load_error(const QString& error, const QString& path, const QString& section, const QString& key,
+                        const QString& after)
 {
     QFile file(path);
     const int line = file.open(QIODevice::ReadOnly) ? layout_line_number(file.readAll(), section, key) : 0;
-    const QString text = QStringLiteral("load_Schema_caldaia_std() ERROR:%1 (%2, line %3)").arg(error, path).arg(line);
+    const QString text =
+        QStringLiteral("load_Schema_caldaia_std() ERROR:%1 (%2, line %3)").arg(error, path).arg(line) + after;
     write_log_program(text);
     notifier().message(text);
 }
@@ -308,6 +336,10 @@ bool Boiler::read_layout_file(std::vector<QWidget*>* placed)
     BoilerPicture* panel = layout_picture();
     const TwipsRect at = twips_geometry(panel);
     const int panels = 1;
+    // A picture that cannot be shown leaves the panel without it; its
+    // elements are placed all the same. The picture line is kept as the
+    // file has it, so the load is not whole.
+    bool picture_shown = true;
     for (int n = 0; n < panels; ++n) {
         const QString section = QStringLiteral("Panel") + QString::number(n);
         QString& picture_name = panel_picture_[static_cast<size_t>(n)];
@@ -318,12 +350,14 @@ bool Boiler::read_layout_file(std::vector<QWidget*>* placed)
             panel->show_drawing();
         } else {
             panel->clear_picture({at.left, at.top, kClearedWidth, kClearedHeight});
-            if (picture_name.size() < 5)
-                return true;
             QString error;
-            if (!load_panel_picture(n, picture_name, &error)) {
-                load_error(error, path, section, QStringLiteral("picture"));
-                return true;
+            if (picture_name.size() < kShortestPictureName)
+                error = QStringLiteral("%1 Picture name too short: %2").arg(kBadPictureName).arg(picture_name);
+            if (!error.isEmpty() || !load_panel_picture(n, picture_name, &error)) {
+                load_error(error, path, section, QStringLiteral("picture"),
+                           QStringLiteral(". The picture is not shown; the elements stand where the layout file "
+                                          "places them."));
+                picture_shown = false;
             }
         }
         for (const auto& [element, key] : keyed_elements(n)) {
@@ -340,7 +374,7 @@ bool Boiler::read_layout_file(std::vector<QWidget*>* placed)
             }
         }
     }
-    layout_whole_ = true;
+    layout_whole_ = picture_shown;
     return true;
 }
 

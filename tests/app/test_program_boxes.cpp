@@ -10,6 +10,7 @@
 #include "tests/app/programfixture.h"
 #include "tests/support/controllersim.h"
 #include "tests/support/filesizecap.h"
+#include "tests/support/helperprocess.h"
 #include "tests/support/xserver.h"
 
 #include <QColor>
@@ -86,7 +87,7 @@ protected:
         const FileSizeCap cap(kCapBytes);
         ASSERT_TRUE(cap.ok());
         program.start(exe, QStringList{"-C", "12", "-W", "http://127.0.0.1:9"} + more);
-        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(program.waitForStarted(kHelperReadyMs));
     }
 
     // SIGTERM, then what a clean end leaves behind.

@@ -7,6 +7,7 @@
 
 #include "core/wait.h"
 #include "tests/app/programfixture.h"
+#include "tests/support/helperprocess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -89,7 +90,7 @@ protected:
     {
         QFile::remove(index());
         start_program(program, {QStringLiteral("-E"), QStringLiteral("-W"), QStringLiteral("http://127.0.0.1:9")});
-        return program.waitForStarted(5000) && wait_until([&] { return QFile::exists(index()); }, 30000);
+        return program.waitForStarted(kHelperReadyMs) && wait_until([&] { return QFile::exists(index()); }, 30000);
     }
     static void kill_now(QProcess& program, int signal)
     {
@@ -139,7 +140,7 @@ TEST_F(ProgramKill, AKilledExportLeavesEachFileEarlierOrWhole)
         ASSERT_TRUE(changes.ok());
         QProcess program;
         start_program(program, {QStringLiteral("-E"), QStringLiteral("-W"), QStringLiteral("http://127.0.0.1:9")});
-        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(program.waitForStarted(kHelperReadyMs));
         ASSERT_TRUE(changes.wait(n, 30000)) << "change " << n << " never came";
         kill_now(program, SIGKILL);
         ASSERT_TRUE(program.waitForFinished(15000));

@@ -7,6 +7,7 @@
 // cycle while that call waits.
 
 #include "tests/app/slowlinkwindow.h"
+#include "tests/support/helperprocess.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int kStarts = 30;
 constexpr int kBusyLoops = 6;
-// The busy loops end by themselves even if the test is killed.
-constexpr int kBusyLoopsEndAfterS = 600;
 // Requests after the start that show the poll past its first cycle.
 constexpr int kRequestsAfterSplash = 8;
 // What the call that chose the menu command allows for its window.
@@ -35,21 +34,37 @@ protected:
     void SetUp() override
     {
         SlowLinkWindow::SetUp();
+        // Each loop is a shell of its own, ended with the test however it ends.
         for (int i = 0; i < kBusyLoops; ++i) {
             auto loop = std::make_unique<QProcess>();
-            loop->start(QStringLiteral("timeout"), {QString::number(kBusyLoopsEndAfterS), QStringLiteral("sh"),
-                                                    QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-            ASSERT_TRUE(loop->waitForStarted(10000));
+            own_helper(*loop);
+            loop->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            ASSERT_TRUE(loop->waitForStarted(kHelperReadyMs));
             busy_loops.push_back(std::move(loop));
         }
     }
     void TearDown() override
     {
-        for (auto& loop : busy_loops) {
-            loop->kill();
-            loop->waitForFinished(10000);
-        }
+        const QList<qint64> left = end_busy_loops();
+        EXPECT_TRUE(left.isEmpty()) << left.size() << " process(es) of the busy loops still running";
         SlowLinkWindow::TearDown();
+    }
+
+    // Ends the busy loops; returns the processes they were or had started
+    // that still run after it.
+    QList<qint64> end_busy_loops()
+    {
+        QList<qint64> started;
+        for (auto& loop : busy_loops)
+            started << loop->processId() << descendants(loop->processId());
+        for (auto& loop : busy_loops)
+            end_helper(*loop);
+        busy_loops.clear();
+        QList<qint64> left;
+        for (const qint64 pid : started)
+            if (pid > 0 && process_running(pid))
+                left.append(pid);
+        return left;
     }
 
     int requests() { return sim.lines_starting(QStringLiteral("READ ")).size(); }
@@ -124,6 +139,18 @@ TEST_F(ManyStarts, ThePollGoesOnAfterTheFirstCycleInEveryStart)
     }
     EXPECT_TRUE(silent.isEmpty()) << "the window did not open, or the poll stood still, while the call waited in start(s) "
                                   << silent.join(QStringLiteral(", ")).toStdString();
+}
+
+// The busy loops, and everything they started, end with the test that
+// started them: nothing keeps a core busy after it.
+TEST_F(ManyStarts, TheBusyLoopsEndWithTheTest)
+{
+    qint64 shells = 0;
+    for (auto& loop : busy_loops)
+        shells += descendants(loop->processId()).size() + 1;
+    EXPECT_GE(shells, kBusyLoops);
+    const QList<qint64> left = end_busy_loops();
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " process(es) of the busy loops still running";
 }
 
 } // namespace

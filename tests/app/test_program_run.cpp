@@ -9,6 +9,7 @@
 #include "core/wait.h"
 #include "tests/support/controllersim.h"
 #include "tests/app/programfixture.h"
+#include "tests/support/helperprocess.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -64,7 +65,7 @@ TEST_F(ProgramRun, AutomaticConnectionPollsAndClosesCleanlyOnEachEndingSignal)
         // The maker's web server is a port on loopback where nothing listens.
         start_program(program, {QStringLiteral("-C"), QString::number(c.customer), QStringLiteral("-W"),
                                 QStringLiteral("http://127.0.0.1:9")});
-        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(program.waitForStarted(kHelperReadyMs));
 
         EXPECT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 passwords=ok"), 15000))
             << sim.lines().join('\n').toStdString();
@@ -196,7 +197,7 @@ TEST_F(ProgramRun, NamesWithACommaStayWholeThroughARestart)
         QProcess program;
         start_program(program, {QStringLiteral("-C"), QStringLiteral("21"), QStringLiteral("-W"),
                                 QStringLiteral("http://127.0.0.1:9")});
-        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(program.waitForStarted(kHelperReadyMs));
         const bool logged_in = sim.wait_line(QStringLiteral("LOGIN %1 ").arg(run), 15000);
         // The load went past the picture, or stopped at it.
         const auto load_ended = [&] {
@@ -239,7 +240,7 @@ TEST_F(ProgramRun, AnEndDuringAnUnansweredLogInSendsNoFurtherLogIn)
     QProcess program;
     start_program(program, {QStringLiteral("-C"), QStringLiteral("14"), QStringLiteral("-W"),
                             QStringLiteral("http://127.0.0.1:9"), QStringLiteral("-U"), QStringLiteral("10")});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(kHelperReadyMs));
     ASSERT_TRUE(sim.wait_line(QStringLiteral("LOGIN 1 silent"), 15000)) << sim.lines().join('\n').toStdString();
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(15000));

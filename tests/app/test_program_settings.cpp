@@ -6,6 +6,7 @@
 #include "core/ansicodec.h"
 #include "core/wait.h"
 #include "tests/app/programfixture.h"
+#include "tests/support/helperprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ protected:
         };
         const int before = starts();
         start_program(program, {QStringLiteral("-W"), QStringLiteral("http://127.0.0.1:9")});
-        return program.waitForStarted(5000) && wait_until([&] { return starts() > before; }, 30000);
+        return program.waitForStarted(kHelperReadyMs) && wait_until([&] { return starts() > before; }, 30000);
     }
     static bool sigterm(QProcess& program)
     {
@@ -183,7 +184,7 @@ TEST_F(ProgramSettings, EveryEncodingGivesTheDataFolderAndTheValuesAsWritten) {
         for (int run = 1; run <= 2; ++run) {
             QProcess program;
             start_program(program, {QStringLiteral("-W"), QStringLiteral("http://127.0.0.1:9")});
-            ASSERT_TRUE(program.waitForStarted(5000)) << c.what;
+            ASSERT_TRUE(program.waitForStarted(kHelperReadyMs)) << c.what;
             // Started in the folder named, or in another one made for it.
             const bool started = wait_until(
                 [&] {

@@ -6,6 +6,7 @@
 #include "core/wait.h"
 #include "tests/app/programfixture.h"
 #include "tests/notices/pythonhttp.h"
+#include "tests/support/helperprocess.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -105,7 +106,7 @@ TEST_F(ProgramStartup, SignalWhileAServerFileIsAwaitedEndsTheProgramOnce)
         HoldingServer server;
         QProcess program;
         start_program(program, {QStringLiteral("-W"), server.url()});
-        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(program.waitForStarted(kHelperReadyMs));
         ASSERT_TRUE(wait_until([&] { return !server.requested.isEmpty(); }, 15000));
         for (const int s : c.sent)
             ::kill(static_cast<pid_t>(program.processId()), s);
@@ -140,7 +141,7 @@ TEST_F(ProgramStartup, OversizedServerFileIsDroppedAndTheStartUpGoesOn)
 
     QProcess program;
     start_program(program, {QStringLiteral("-W"), http.url()});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(kHelperReadyMs));
     ASSERT_TRUE(wait_log_line("Retrive_stelmar_server_setup() = OK", 60000)) << program_log().join('\n').toStdString();
     // The mail file is behind us: the peak so far covers its download.
     const qint64 peak = peak_resident_kib(program.processId());

@@ -7,6 +7,7 @@
 #include "core/wait.h"
 #include "tests/app/programfixture.h"
 #include "tests/mainwin/httpresponder.h"
+#include "tests/support/helperprocess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -63,7 +64,7 @@ TEST_F(RunScript, CtrlCOrAClosedTerminalEndsTheProgramAsTheExitMenuThenTheDispla
         // terminal's foreground group, which Ctrl+C and the hang-up signal.
         script.start(QStringLiteral("setsid"), {QStringLiteral("bash"), root + "/scripts/run.sh", QStringLiteral("-W"),
                                                 maker.url()});
-        ASSERT_TRUE(script.waitForStarted(5000));
+        ASSERT_TRUE(script.waitForStarted(kHelperReadyMs));
         // The start-up has read its settings and reached the maker's files.
         ASSERT_TRUE(wait_until([&] { return maker.requested.size() == 2; }, 30000))
             << maker.requested.join(' ').toStdString();

@@ -1,9 +1,12 @@
 #include "core/messages.h"
+#include "core/readtext.h"
 #include "core/textfile.h"
 
 #include "tests/support/testsupport.h"
 
 #include <QFile>
+
+#include <utility>
 
 namespace {
 
@@ -338,6 +341,39 @@ TEST_F(TextFiles, ExactQuotingReadsEveryValueBack) {
         EXPECT_EQ(get_field("S", "K", lines, "(missing)", true), QString::fromUtf8(c.value)) << c.value;
         EXPECT_EQ(get_field("S", "Next", lines, "(missing)", true), "n") << c.value;
     }
+}
+
+// A value holding a NUL character (pasted into a setting) is written without
+// it, in both encodings: the reader takes the file whole, every other
+// setting included, and the value comes back as the rest of its characters.
+TEST_F(TextFiles, IniWriterNeverWritesACharacterItsReaderRefuses)
+{
+    const QString with_nul = QStringLiteral("smtp") + QChar(0) + QStringLiteral(".example, two");
+    for (const auto& [name, encoding] : {std::pair{"ANSI", IniWriter::Encoding::Ansi},
+                                         std::pair{"UTF-8", IniWriter::Encoding::Utf8WithBom}}) {
+        for (const IniWriter::Quoting quoting : {IniWriter::Quoting::Comma, IniWriter::Quoting::Exact}) {
+            SCOPED_TRACE(name);
+            IniWriter w(encoding, quoting);
+            w.section("S");
+            w.value("Before", "b");
+            w.value("K", with_nul);
+            w.line(QStringLiteral("; note") + QChar(0));
+            w.value("After", "a");
+            const QByteArray bytes = w.bytes();
+            const ReadText read = read_text(bytes);
+            ASSERT_FALSE(read.unreadable) << read.unreadable.value_or(QString()).toStdString();
+            EXPECT_FALSE(read.text.contains(QChar(0)));
+            LineArray lines = make_line_array(0);
+            lines += ini_items(bytes);
+            EXPECT_EQ(get_field("S", "Before", lines, "(missing)", true), "b");
+            EXPECT_EQ(get_field("S", "After", lines, "(missing)", true), "a");
+            if (quoting == IniWriter::Quoting::Exact) {
+                EXPECT_EQ(get_field("S", "K", lines, "(missing)", true), "smtp.example, two");
+            }
+        }
+    }
+    EXPECT_FALSE(ini_can_hold(with_nul));
+    EXPECT_TRUE(ini_can_hold("smtp.example, two"));
 }
 
 } // namespace

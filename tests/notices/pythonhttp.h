@@ -4,6 +4,7 @@
 // arguments (and may take more) can stand in for the module.
 
 #include "core/wait.h"
+#include "tests/support/helperprocess.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@ public:
         process_.setArguments(QStringList{"-u"} + server + QStringList{"0", "--bind", "127.0.0.1", "--directory", folder} +
                               more);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
+        own_helper(process_);
         process_.start();
         // It names its port on its first line.
         static const QRegularExpression serving(QStringLiteral("port (\\d+)"));
@@ -29,13 +31,9 @@ public:
                     port_ = m.captured(1).toInt();
                 return port_ > 0 || process_.state() == QProcess::NotRunning;
             },
-            10000);
+            kHelperReadyMs);
     }
-    ~PythonHttp()
-    {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    ~PythonHttp() { end_helper(process_); }
     bool ok() const { return port_ > 0; }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
 

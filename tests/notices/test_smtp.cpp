@@ -1,6 +1,7 @@
 // Sends through the e-mail window to a real SMTP sink (python3-aiosmtpd) and
 // a POP3 responder on ephemeral loopback ports.
 #include "tests/notices/reportfixture.h"
+#include "tests/support/helperprocess.h"
 
 #include "core/programsettings.h"
 #include "core/wait.h"
@@ -30,12 +31,13 @@ public:
     // Starts the peer and reads the ports it names, one a line.
     bool start(const QString& script, const QStringList& args, int ports = 1)
     {
+        own_helper(process_);
         process_.start(QStringLiteral(QUARVEL_PYTHON3), QStringList{script} + args);
-        if (!process_.waitForStarted(10000))
+        if (!process_.waitForStarted(kHelperReadyMs))
             return false;
         while (ports_.size() < ports) {
             while (!process_.canReadLine()) {
-                if (!process_.waitForReadyRead(20000))
+                if (!process_.waitForReadyRead(kHelperReadyMs))
                     return false;
             }
             ports_.append(process_.readLine().trimmed().toInt());
@@ -44,11 +46,7 @@ public:
         }
         return true;
     }
-    ~Peer()
-    {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    ~Peer() { end_helper(process_); }
     int port(int i = 0) const { return ports_.value(i); }
 
 private:

@@ -1,15 +1,12 @@
 #include "tests/support/controllersim.h"
 
 #include "core/wait.h"
+#include "tests/support/helperprocess.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
-
-namespace {
-constexpr int kStartMs = 5000;
-}
 
 ControllerSimProcess::~ControllerSimProcess()
 {
@@ -18,10 +15,7 @@ ControllerSimProcess::~ControllerSimProcess()
 
 void ControllerSimProcess::stop()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(kStartMs);
-    }
+    end_helper(process_);
 }
 
 quint16 ControllerSimProcess::start(const QString& seed, QStringList arguments)
@@ -39,8 +33,9 @@ quint16 ControllerSimProcess::start_file(const QString& seed_path, QStringList a
 {
     lines_.clear();
     arguments << QStringLiteral("--seed") << seed_path;
+    own_helper(process_);
     process_.start(program_, arguments);
-    if (!process_.waitForStarted(kStartMs) || !wait_line(QStringLiteral("PORT ")))
+    if (!process_.waitForStarted(kHelperReadyMs) || !wait_line(QStringLiteral("PORT "), kHelperReadyMs))
         return 0;
     return static_cast<quint16>(lines_starting(QStringLiteral("PORT ")).first().mid(5).toUInt());
 }

@@ -3,6 +3,8 @@
 // started with a seed text or a seed file and options, its "PORT n" and
 // event lines read back.
 
+#include "tests/support/helperprocess.h"
+
 #include <QMap>
 #include <QProcess>
 #include <QStringList>
@@ -34,9 +36,9 @@ public:
     void stop();
     // Waits until a line starting with the prefix has been printed; false
     // after the deadline or once the simulator has ended without it.
-    bool wait_line(const QString& prefix, int timeout_ms = 5000);
+    bool wait_line(const QString& prefix, int timeout_ms = kHelperReadyMs);
     // The same for a line that is exactly text.
-    bool wait_exact_line(const QString& text, int timeout_ms = 5000);
+    bool wait_exact_line(const QString& text, int timeout_ms = kHelperReadyMs);
     QStringList lines();
     // Printed lines that start with the prefix.
     QStringList lines_starting(const QString& prefix);

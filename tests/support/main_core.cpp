@@ -1,3 +1,4 @@
+#include "tests/support/helperprocess.h"
 #include "tests/support/loopbackonly.h"
 
 #include <QCoreApplication>
@@ -5,8 +6,11 @@
 
 int main(int argc, char** argv)
 {
+    keep_orphans();
     QCoreApplication app(argc, argv);
     keep_tests_on_loopback();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    end_leftover_processes();
+    return result;
 }

@@ -1,4 +1,5 @@
 #include "coreui/windowfonts.h"
+#include "tests/support/helperprocess.h"
 #include "tests/support/loopbackonly.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    keep_orphans();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -14,5 +16,7 @@ int main(int argc, char** argv)
     use_window_fonts();
     keep_tests_on_loopback();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    end_leftover_processes();
+    return result;
 }

@@ -6,6 +6,7 @@
 {
     process.setProgram(program);
     process.setArguments(arguments);
+    own_helper(process);
     process.start();
     if (!process.waitForStarted(kStartMs))
         return ::testing::AssertionFailure() << program.toStdString() << " did not start";
@@ -41,6 +42,5 @@ void PtyPeer::stop()
 {
     if (process.state() == QProcess::NotRunning)
         return;
-    process.kill();
-    process.waitForFinished(kStartMs);
+    end_helper(process);
 }

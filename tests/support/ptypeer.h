@@ -3,6 +3,8 @@
 // gsm_modem, a libmodbus RTU slave): started with its arguments, ready once
 // it prints "READY" as its first line, then its log read line by line.
 
+#include "tests/support/helperprocess.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -12,7 +14,7 @@
 
 class PtyPeer {
 public:
-    static constexpr int kStartMs = 10000;
+    static constexpr int kStartMs = kHelperReadyMs;
 
     PtyPeer() = default;
     ~PtyPeer() { stop(); }

@@ -1,5 +1,7 @@
 #include "tests/support/xserver.h"
 
+#include "tests/support/helperprocess.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 #include <xcb/xproto.h>
@@ -48,8 +50,10 @@ XServer::~XServer()
     if (c_)
         xcb_disconnect(c_);
     if (xvfb_) {
+        // Asked first, so that it removes its socket and lock file.
         xvfb_->terminate();
-        xvfb_->waitForFinished(10000);
+        xvfb_->waitForFinished(kHelperReadyMs);
+        end_helper(*xvfb_);
     }
 }
 
@@ -60,11 +64,14 @@ bool XServer::start(int width, int height)
     xvfb_->setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                          QStringLiteral("%1x%2x24").arg(width).arg(height)});
+    own_helper(*xvfb_);
     xvfb_->start();
-    if (!xvfb_->waitForStarted(10000))
+    if (!xvfb_->waitForStarted(kHelperReadyMs))
         return false;
+    const QDeadlineTimer ready(kHelperReadyMs);
     QByteArray number;
-    while (!number.contains('\n') && xvfb_->waitForReadyRead(20000))
+    while (!number.contains('\n') && !ready.hasExpired() &&
+           xvfb_->waitForReadyRead(static_cast<int>(ready.remainingTime())))
         number += xvfb_->readAllStandardOutput();
     number = number.trimmed();
     if (number.isEmpty())

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -185,23 +186,26 @@ TEST_F(LayoutFile, SaveWhileMinimisedKeepsEachElementsVisibility)
     EXPECT_EQ(read_bytes(own_file()), bytes_of(full_layout("a.bmp")));
 }
 
-TEST_F(LayoutFile, ShortPictureNameEndsTheLoadAfterClearingThePanel)
+// A name too short for a picture file clears the panel, says so and places
+// the elements; no picture at all: the elements stand over the window's own
+// drawing.
+TEST_F(LayoutFile, ShortPictureNameClearsThePanelAndPlacesTheElements)
 {
     struct Case {
         const char* picture;
-        bool applied;
+        bool said;
         QSize panel;
     };
-    // No picture at all: the elements stand over the window's own drawing.
-    for (const Case c : {Case{"a.bm", false, {800, 533}}, Case{"a.bmp", true, {80, 30}}, Case{"", true, {560, 400}}}) {
+    for (const Case c : {Case{"a.bm", true, {800, 533}}, Case{"a.bmp", false, {80, 30}}, Case{"", false, {560, 400}}}) {
+        notes.messages.clear();
         write_picture("a.bm", 40, 30, "BMP");
         write_picture("a.bmp", 80, 30);
         write_lines(generic_file(), {"[panel0]", "picture=" + QLatin1String(c.picture),
                                      "Label_pompa1=10;20;900;240;&h0;&hFFFFFF;0;0;1"});
         open_linked();
-        EXPECT_EQ(!el("USR_Label_pompa1")->property("Tag").toString().isEmpty(), c.applied) << c.picture;
+        EXPECT_EQ(el("USR_Label_pompa1")->property("Tag").toString(), "10;20;900;240;&h0;&hFFFFFF;0;0;1") << c.picture;
         EXPECT_EQ(panel()->size(), c.panel) << c.picture;
-        EXPECT_TRUE(notes.messages.isEmpty()) << c.picture;
+        EXPECT_EQ(notes.messages.size(), c.said ? 1 : 0) << c.picture;
         w.reset();
     }
 }
@@ -233,12 +237,12 @@ TEST_F(LayoutFile, LayoutWithoutAPictureStandsOverTheDrawing)
     EXPECT_EQ(read_bytes(own_file()), original);
 }
 
-// A load that stops early (a damaged element line, a picture that is missing,
-// not a picture or has too short a name) leaves the layout file as it is at
-// the link drop; its message names the file and the line. An edit after it
-// writes the element the user changed and nothing else: every line the load
-// did not apply (the damaged one, the ones after it, or all of them behind a
-// missing picture) is written back as it was, and so is every other line.
+// A load that stops early (a damaged element line) or cannot show its
+// picture (missing, not a picture, too short a name) leaves the layout file
+// as it is at the link drop; its message names the file and the line. An
+// edit after it writes the element the user changed and nothing else: every
+// line the load did not apply (the damaged one, the ones after it, the
+// picture line) is written back as it was, and so is every other line.
 TEST_F(LayoutFile, LoadThatStopsEarlyKeepsTheLinesItDidNotApply)
 {
     write_file(schematic_path() + "text.bmp", "this is no picture\r\n");
@@ -254,8 +258,8 @@ TEST_F(LayoutFile, LoadThatStopsEarlyKeepsTheLinesItDidNotApply)
     const Case cases[] = {
         {"damaged width", "a.bmp", "Temp_Fumi", "1590;2430;12x5;285;&h0;&hFFFFFF;1;2;1", "4 Temp_Fumi="},
         {"missing picture", "missing.bmp", nullptr, nullptr, "2 Picture file not found"},
-        {"not a picture", "text.bmp", nullptr, nullptr, "3 Not a picture"},
-        {"short picture name", "a.bm", nullptr, nullptr, nullptr},
+        {"not a picture", "text.bmp", nullptr, nullptr, "3 Picture file unreadable"},
+        {"short picture name", "a.bm", nullptr, nullptr, "1 Picture name too short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,9 +303,12 @@ TEST_F(LayoutFile, LoadThatStopsEarlyKeepsTheLinesItDidNotApply)
                 EXPECT_EQ(written[i], lines[i]) << "line " << i + 1;
             }
         }
-        EXPECT_TRUE(
-            written[moved_at].startsWith(QStringLiteral("TIntern=%1;%2;").arg(placed.x() * 15).arg(placed.y() * 15)))
-            << written[moved_at].toStdString();
+        // Where it was dropped, to the twip where the file placed it off a
+        // whole pixel.
+        const QStringList fields = written[moved_at].mid(QStringLiteral("TIntern=").size()).split(';');
+        ASSERT_GE(fields.size(), 2) << written[moved_at].toStdString();
+        EXPECT_LT(std::abs(fields[0].toInt() - placed.x() * 15), 15) << written[moved_at].toStdString();
+        EXPECT_LT(std::abs(fields[1].toInt() - placed.y() * 15), 15) << written[moved_at].toStdString();
         EXPECT_TRUE(written.last().isEmpty());
         // The link drop writes the same again.
         drop_link();
@@ -340,7 +347,7 @@ TEST_F(LayoutFile, PictureThatDoesNotLoadTakesTheErrorPath)
     write_file(schematic_path() + "text.bmp", "this is no picture\r\n");
     write_picture("../x.bmp", 40, 30); // in the data folder, beside Schematic
     const Case cases[] = {{"missing", "missing.bmp", "2 Picture file not found"},
-                          {"not a picture", "text.bmp", "3 Not a picture"},
+                          {"not a picture", "text.bmp", "3 Picture file unreadable"},
                           {"outside the folder", "../x.bmp", "1 Bad picture name: ../x.bmp"},
                           {"backslash", "..\\x.bmp", "1 Bad picture name"}};
     for (const Case& c : cases) {
@@ -353,8 +360,63 @@ TEST_F(LayoutFile, PictureThatDoesNotLoadTakesTheErrorPath)
         EXPECT_TRUE(notes.messages[0].startsWith("load_Schema_caldaia_std() ERROR:" + QLatin1String(c.message)))
             << c.name << ": " << notes.messages[0].toStdString();
         EXPECT_TRUE(log_texts().mid(log_before).contains(notes.messages[0])) << c.name;
-        EXPECT_TRUE(el("USR_Label_pompa1")->property("Tag").toString().isEmpty()) << c.name;
+        // The elements are placed all the same.
+        EXPECT_EQ(el("USR_Label_pompa1")->property("Tag").toString(), "10;20;900;240;&h0;&hFFFFFF;0;0;1") << c.name;
         EXPECT_EQ(panel()->size(), QSize(800, 533)) << c.name;
+        w.reset();
+    }
+}
+
+// A picture that cannot be shown (removed from the folder, cut short on its
+// way, not a picture at all) leaves the panel without it; the elements stand
+// where the layout file places them all the same, and the box says what
+// became of the picture.
+TEST_F(LayoutFile, PictureThatCannotBeShownLeavesTheElementsWhereTheFileSays)
+{
+    // A photo-like picture, so that its JPEG is long enough to be cut in its
+    // scan; the cut file still decodes, grey from the cut down.
+    QImage photo(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x * 13 + y * 29) % 256));
+    ASSERT_TRUE(photo.save(schematic_path() + "whole.jpg", "JPEG"));
+    QByteArray jpeg = read_bytes(schematic_path() + "whole.jpg");
+    write_file(schematic_path() + "cut.jpg", jpeg.left(jpeg.size() * 6 / 10));
+    ASSERT_FALSE(QImage(schematic_path() + "cut.jpg").isNull()) << "a cut JPEG decodes, grey below the cut";
+    write_file(schematic_path() + "text.bmp", "this is no picture\r\n");
+    struct Case {
+        const char* name;
+        const char* picture;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"picture removed", "removed.bmp", "2 Picture file not found"},
+        {"JPEG cut short", "cut.jpg", "3 Picture file unreadable"},
+        {"not a picture", "text.bmp", "3 Picture file unreadable"},
+        {"picture name too short", "a.j", "1 Picture name too short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes.messages.clear();
+        // The places as a user wrote them, in twips: 15 to a pixel.
+        write_lines(own_file(), {"[panel0]", "picture=" + QLatin1String(c.picture), "",
+                                 "Label_pompa1=300;450;900;240;&h0;&hFFFFFF;0;0;1",
+                                 "Temp_Fumi=1500;2250;1200;300;&h80000008;&h80000005;1;2;1",
+                                 "TEXT_user3=4500;3000;1050;285;&h0;&hFFFFFF;1;0;1",
+                                 "Label_user5=6000;600;1500;240;&h0;&hFFFFFF;0;0;0"});
+        open_linked();
+        EXPECT_EQ(el("USR_Label_pompa1")->geometry(), QRect(20, 30, 60, 16));
+        EXPECT_EQ(el("USR_Temp_Fumi")->geometry(), QRect(100, 150, 80, 20));
+        EXPECT_EQ(el("TEXT_user", 3)->geometry(), QRect(300, 200, 70, 19));
+        EXPECT_EQ(el("Label_user", 5)->pos(), QPoint(400, 40));
+        EXPECT_TRUE(el("Label_user", 5)->isHidden());
+        EXPECT_FALSE(el("USR_Temp_Fumi")->isHidden());
+        ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('\n').toStdString();
+        const QString& m = notes.messages[0];
+        EXPECT_TRUE(m.startsWith("load_Schema_caldaia_std() ERROR:" + QLatin1String(c.said))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QLatin1String(c.picture))) << m.toStdString();
+        EXPECT_TRUE(m.contains("the elements stand where the layout file places them")) << m.toStdString();
+        EXPECT_TRUE(log_texts().contains(m));
         w.reset();
     }
 }

@@ -9,6 +9,7 @@
 #include "tests/app/programfixture.h"
 #include "tests/support/controllersim.h"
 #include "tests/customers/istanze/righeistanza.h"
+#include "tests/support/helperprocess.h"
 
 #include <QProcess>
 
@@ -62,7 +63,7 @@ protected:
         const qsizetype righe_prima = program_log().size();
         QProcess program;
         start_program(program, {"-C", codice, "-W", "http://127.0.0.1:9"});
-        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(program.waitForStarted(kHelperReadyMs));
         EXPECT_TRUE(suo.wait_line("LOGIN 1 passwords=ok", 15000)) << suo.lines().join('\n').toStdString();
         // Polling: the connection is made and recorded.
         EXPECT_TRUE(suo.wait_line("READ fc=3 addr=0 ", 15000)) << suo.lines().join('\n').toStdString();

@@ -9,9 +9,11 @@
 #include "customers/editorcliente.h"
 #include "customers/pannelloreplica.h"
 #include "mariadbpeer.h"
+#include "tests/support/helperprocess.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -268,6 +270,36 @@ TEST_F(ReplicaServer, WritePassSkipsACustomerItCannotSendAndGoesOn)
     }
     EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
     EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
+}
+
+// A server table with columns of its own, added after the program's or put
+// before them, takes the write pass's new customers: the program's columns
+// get its values, the server's own columns their defaults.
+TEST_F(ReplicaServer, WritePassTakesAServerTableWithColumnsOfItsOwn)
+{
+    struct Caso {
+        const char* nome;
+        const char* alter;
+    };
+    const Caso casi[] = {
+        {"column added last", "ADD COLUMN Regione VARCHAR(40) DEFAULT 'nord'"},
+        {"column added first", "ADD COLUMN Regione VARCHAR(40) DEFAULT 'nord' FIRST"},
+        {"column added between", "ADD COLUMN Regione VARCHAR(40) DEFAULT 'nord' AFTER Qvserial"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        crea_tabella("");
+        server_exec("ALTER TABLE " + db + ".customer " + c.alter);
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        local_row(7, "001A2B3C4D07", "Anna");
+        vista.testo.clear();
+        run(true, false);
+        EXPECT_TRUE(righe().contains("Insert server 001A2B3C4D07")) << vista.testo.toStdString();
+        EXPECT_FALSE(vista.testo.contains("NON REPLICATO")) << vista.testo.toStdString();
+        EXPECT_EQ(server_list("codice, Qvserial, Nome, Cognome, Regione, DATA_Creazione"),
+                  QStringList{"7|001A2B3C4D07|Anna||nord|2026-01-01 08:00:00"});
+    }
+    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
 }
 
 // Server customers the read pass cannot take, a Null in each kind of column
@@ -546,6 +578,48 @@ TEST_F(UpdateServer, RefusedStatementLogsPlaceholdersNotValues)
     EXPECT_TRUE(notes.messages[0].startsWith("Aggiorna_dati_clienti() ERROR passo 5 SQL(update customer SET Nome = ?, "))
         << notes.messages[0].toStdString();
     expect_no_secret_in_log();
+}
+
+// The server applies the update and its answer is lost on the way back (a
+// proxy cuts the connection before the answer passes): the message says the
+// change may already be on the server and that pressing again is safe; a
+// press again, with the answer getting through, ends OK with the same row.
+TEST_F(UpdateServer, LostAnswerSaysTheChangeMayBeOnTheServer)
+{
+    server_row(1, "001A2B3C4D01", "Vecchio");
+    QProcess proxy;
+    own_helper(proxy);
+    proxy.start(QStringLiteral("python3"), {QStringLiteral(QUARVEL_CUT_PROXY), peer.values.value("host"),
+                                            peer.values.value("port"), QStringLiteral("update customer")});
+    const QString port = helper_line(proxy, "PORT ").mid(5);
+    ASSERT_FALSE(port.isEmpty()) << proxy.readAllStandardError().toStdString();
+    const ParametriServer a = peer.account("replica");
+    const auto cfg = [&](const QString& server) {
+        write_file(data_path("replica_mysql.cfg"),
+                   QString("[My_SQL_Server]\r\nMysql_IP_server=%1\r\nMysql_User=%2\r\nMysql_Passwd=%3\r\n"
+                           "Mysql_Databasename=%4\r\n")
+                       .arg(server, a.user, a.password, db)
+                       .toUtf8());
+    };
+    cfg(peer.values.value("host") + ":" + port);
+    Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
+    EXPECT_EQ(helper_line(proxy, "CUT"), "CUT") << "the answer was not cut";
+    end_helper(proxy);
+    // The server holds the change.
+    EXPECT_EQ(server_list("codice, Nome, Cognome"), QStringList{"1|Anna|D'Amico"});
+    ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('\n').toStdString();
+    const QString& m = notes.messages[0];
+    EXPECT_TRUE(m.startsWith("Aggiorna_dati_clienti() ERROR passo 5 SQL(update customer SET ")) << m.toStdString();
+    EXPECT_TRUE(m.contains("the change may have reached the server")) << m.toStdString();
+    EXPECT_TRUE(m.contains("pressing \"Update MySQL\" again is safe")) << m.toStdString();
+    EXPECT_TRUE(log_texts().contains(m)) << log_texts().join('\n').toStdString();
+    expect_no_secret_in_log();
+
+    notes.messages.clear();
+    cfg(a.server);
+    Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
+    EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
+    EXPECT_EQ(server_list("codice, Nome, Cognome"), QStringList{"1|Anna|D'Amico"});
 }
 
 // The replica run from its panel in the customer window, as the user runs it.

@@ -4,9 +4,11 @@
 // needs no display and runs offscreen.
 
 #include "coreui/windowfonts.h"
+#include "tests/support/helperprocess.h"
 #include "tests/support/loopbackonly.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -34,11 +36,14 @@ std::unique_ptr<QProcess> start_xvfb()
                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("1600x1200x24")});
     xvfb->setProcessChannelMode(QProcess::SeparateChannels);
+    own_helper(*xvfb);
     xvfb->start();
-    if (!xvfb->waitForStarted(10000))
+    if (!xvfb->waitForStarted(kHelperReadyMs))
         return nullptr;
+    const QDeadlineTimer ready(kHelperReadyMs);
     QByteArray number;
-    while (!number.contains('\n') && xvfb->waitForReadyRead(20000))
+    while (!number.contains('\n') && !ready.hasExpired() &&
+           xvfb->waitForReadyRead(static_cast<int>(ready.remainingTime())))
         number += xvfb->readAllStandardOutput();
     number = number.trimmed();
     if (number.isEmpty())
@@ -51,6 +56,7 @@ std::unique_ptr<QProcess> start_xvfb()
 
 int main(int argc, char** argv)
 {
+    keep_orphans();
     std::unique_ptr<QProcess> xvfb;
     if (listing_only(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -72,7 +78,9 @@ int main(int argc, char** argv)
     }
     if (xvfb) {
         xvfb->terminate();
-        xvfb->waitForFinished(10000);
+        xvfb->waitForFinished(kHelperReadyMs);
+        end_helper(*xvfb);
     }
+    end_leftover_processes();
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "core/wait.h"
 #include "tests/link/linktestsupport.h"
+#include "tests/support/helperprocess.h"
 #include "tests/support/tasks.h"
 
 #include <QProcess>
@@ -20,9 +21,10 @@ protected:
     {
         LinkFixture::SetUp();
         server_.setProgram(QStringLiteral(MODBUS_TCP_SERVER));
+        own_helper(server_);
         server_.start();
-        ASSERT_TRUE(server_.waitForStarted(5000));
-        ASSERT_TRUE(wait_until([this] { return server_.canReadLine(); }, 5000));
+        ASSERT_TRUE(server_.waitForStarted(kHelperReadyMs));
+        ASSERT_TRUE(wait_until([this] { return server_.canReadLine(); }, kHelperReadyMs));
         port_ = QString::fromLatin1(server_.readLine()).trimmed();
         timer2_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer2_, &QTimer::timeout, &timer2_, &Timer2_Timer);
@@ -37,8 +39,7 @@ protected:
     {
         attach_Winsock1(nullptr);
         client.reset();
-        server_.kill();
-        server_.waitForFinished(5000);
+        end_helper(server_);
         LinkFixture::TearDown();
     }
 

@@ -1,18 +1,21 @@
 // Rules that hold for every window the program can open: the main window's
 // registry is walked, so a window registered later is covered as it joins.
 
+#include "coreui/settingtext.h"
 #include "coreui/textfit.h"
 #include "coreui/windowfonts.h"
 #include "coreui/windowframe.h"
 #include "core/wait.h"
 
 #include "mainwin/logointro.h"
+#include "mainwin/settingsfile.h"
 #include "tests/mainwin/window/startedmainwindow.h"
 #include "link/tcplink.h"
 #include "tests/support/controllersim.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -425,6 +428,50 @@ TEST_F(EveryWindow, EveryChildWindowFindsItsFrameAndTakesItAlongWhenItCloses)
         process_pending_events();
     }
     EXPECT_EQ(faults, QStringList{}) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A NUL character brought into a box whose text becomes a setting (pasted
+// there: no key types one) is refused there with a word, the box keeping
+// what it had; the settings file the program writes then reads back whole at
+// the next start.
+TEST_F(EveryWindow, ASettingsBoxRefusesANulAndTheSettingsFileStaysReadable)
+{
+    start();
+    WindowRegistry& registry = window->finestre();
+    const QString with_nul = QStringLiteral("Arial") + QChar(0) + QStringLiteral("x");
+    for (const char* name : {"Setup_menu", "Email_setup"}) {
+        ASSERT_TRUE(registry.is_registered(QLatin1String(name))) << name;
+        QPointer<QWidget> w = registry.show(QLatin1String(name));
+        ASSERT_FALSE(w.isNull()) << name;
+        int boxes = 0;
+        for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
+            if (box->isReadOnly() || !box->isEnabled())
+                continue;
+            ++boxes;
+            const QString owner = box->objectName().isEmpty() && box->parentWidget()
+                                      ? box->parentWidget()->objectName()
+                                      : box->objectName();
+            const std::string what = std::string(name) + "/" + owner.toStdString();
+            notes.messages.clear();
+            const QString before = box->text();
+            QApplication::clipboard()->setText(with_nul);
+            box->setFocus();
+            box->end(false);
+            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+            QApplication::sendEvent(box, &paste);
+            EXPECT_EQ(box->text(), before) << what;
+            EXPECT_EQ(notes.messages, QStringList{QString::fromLatin1(kSettingTextRefused)}) << what;
+        }
+        EXPECT_GT(boxes, 0) << name;
+        // The dialog's Save writes the settings file at once.
+        if (auto* save = w->findChild<QAbstractButton*>(QStringLiteral("Save_file")))
+            save->click();
+    }
+    ASSERT_TRUE(salva_dati_programma(window->posizione(), false));
+    SettingsFileStatus status = SettingsFileStatus::Missing;
+    load(&status);
+    EXPECT_EQ(status, SettingsFileStatus::Read) << read_ini().toPercentEncoding("=[]\r\n ").toStdString();
+    EXPECT_FALSE(read_ini().contains('\0'));
 }
 
 // Pictures of the screen with each window a user opens first, for a person to

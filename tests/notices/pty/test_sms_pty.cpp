@@ -4,6 +4,7 @@
 #include "notices/smsserver.h"
 #include "notices/smswindow.h"
 #include "tests/support/cputime.h"
+#include "tests/support/helperprocess.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/ptypeer.h"
 #include "tests/support/testsupport.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kStartMs = 10000;
+constexpr int kStartMs = kHelperReadyMs;
 
 class SmsPty : public ServicesFixture {
 protected:
