@@ -105,8 +105,6 @@ protected:
     {
         ServicesFixture::SetUp();
         reset_everything();
-        // Timer3 is ticked by hand: the next request goes out at the time-out.
-        RS485_late_answer_ms = 0;
         STR_quarvel_trap_error = messaggi_predefiniti();
         carica_tabelle_costruttori();
         link_ports.Timer3 = &timer3;
