@@ -531,16 +531,18 @@ TEST_F(DevicesPty, ALateModuleIsSaidInItsWindowAndTheControllerStaysOk)
     timer3_.setInterval(kTimer3IntervalMs);
     QTimer poll;
     QtLinkTimer poll_link{&poll};
+    // A window open on the controller asks its live values on every tick.
+    QObject::connect(&poll, &QTimer::timeout, &poll, [] { richieste_query[0][0] = 1; });
     QObject::connect(&poll, &QTimer::timeout, &poll, &Timer_poll485_Timer);
     link_ports.Timer_poll485 = &poll_link;
     Panel4History panel4;
     link_ports.StatusBar1 = &panel4;
     int polls = 0;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&polls] { ++polls; });
-    richieste_query[0][0] = 1; // a window asks the live values
     connetti_RS485(&window, 12, QStringLiteral("1"), kSettings);
     ASSERT_TRUE(connesso_RS485) << window.trace.toStdString();
     ASSERT_TRUE(poll.isActive());
+    log_enable_RS485 = 1;
     for (const VocabularyTable& t : vocabulary_tables())
         *t.table = t.builtin;
     schede_RS485[23].tipo_scheda = 11;
@@ -554,7 +556,7 @@ TEST_F(DevicesPty, ALateModuleIsSaidInItsWindowAndTheControllerStaysOk)
     EXPECT_TRUE(shown->text().isEmpty());
     const int seen = polls;
     ASSERT_TRUE(wait_until([&] { return polls >= seen + kMLSilentTicks + 2; }, 4 * kWaitMs));
-    EXPECT_FALSE(panel4.texts.contains(QStringLiteral("Modbus Connection ERR"))) << panel4.texts.join(", ").toStdString();
+    EXPECT_FALSE(panel4.texts.contains(QStringLiteral("Modbus Connection ERR"))) << panel4.texts.join(", ").toStdString() << window.trace.right(6000).toStdString();
     EXPECT_FALSE(log_texts().contains(QStringLiteral("ERROR: RS485 comunication packet lost")));
     EXPECT_EQ(panel4.texts.value(panel4.texts.size() - 1), "Modbus OK");
     poll.stop();
