@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kMaxFrame = 256;
 constexpr int kByteGapMs = 2;
+// Between two answers a release sends.
+constexpr qint64 kReleaseGapMs = 50;
 
 bool apply_settings(QSerialPort& port, const QString& text)
 {
@@ -158,14 +160,22 @@ QString SimSerialLine::apply(const QString& statement)
     const int id = words.at(1).toInt(&ok);
     if (!ok)
         return QStringLiteral("release needs a slave id");
-    // Every answer of the device still waiting goes out now, in order.
+    // The device's answers still waiting go out now, in order, each a
+    // little after the one before, as a device sends them one by one.
     QList<quint64> serials;
     for (auto it = waiting_.cbegin(); it != waiting_.cend(); ++it)
         if (it.value().id == id)
             serials.append(it.key());
-    for (const quint64 serial : serials)
-        send(serial);
-    last_due_.remove(id);
+    const qint64 now = clock_.elapsed();
+    for (qsizetype k = 0; k < serials.size(); ++k) {
+        const quint64 serial = serials.at(k);
+        if (k == 0)
+            send(serial);
+        else
+            QTimer::singleShot(static_cast<int>(k * kReleaseGapMs), Qt::PreciseTimer, this,
+                               [this, serial] { send(serial); });
+    }
+    last_due_[id] = now + serials.size() * kReleaseGapMs;
     return {};
 }
 
