@@ -247,14 +247,23 @@ void Connect_MetetrBus::Command2_Click()
 void Connect_MetetrBus::Scan_RS485_device_Click()
 {
     MBus_comport = static_cast<qint16>(std::min(numeric_value(comport_), 32767));
+    // Pressed during a scan it stops the scan. A port left open by a read
+    // stops nothing: the scan starts (it opens the port afresh).
     SerialLine* line = MSComm2();
-    if (line && line->is_open()) {
-        line->close();
+    if (scanning_) {
+        if (line)
+            line->close();
         return;
     }
-    frame_tree_->tree()->clear();
+    if (!transfer_waiting())
+        frame_tree_->tree()->clear();
     last_settings = settings_text();
-    run_transfer([this] { mbus_operations.scan(comport_->text(), settings_text()); });
+    const bool starts = !transfer_waiting();
+    run_transfer([this, starts] {
+        scanning_ = starts;
+        mbus_operations.scan(comport_->text(), settings_text());
+        scanning_ = false;
+    });
 }
 
 void Connect_MetetrBus::Abilita_LOg_Click()

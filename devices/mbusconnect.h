@@ -102,4 +102,6 @@ private:
     QString traffic_;
     int transfers_ = 0;
     bool close_pending_ = false;
+    // A scan started here runs: Scan pressed again stops it.
+    bool scanning_ = false;
 };

@@ -234,7 +234,13 @@ void MBus_receive()
             MBus_line_deadline = rest;
     }
     if (MBus_rx_len == 1 && MBus_rx_buf[0] == kMBusAck) {
-        answered();
+        // An acknowledgement names no meter. To a data request of a primary
+        // address it is no answer: the meter that answers tells its
+        // address, so a late acknowledgement is dropped.
+        if (asks_for_data() && asked_address() >= 0 && MBus_attesa)
+            drop_received("Acknowledgement");
+        else
+            answered();
     } else if (MBus_rx_buf[0] == kMBusLongStart && MBus_rx_len > 4) {
         const int l = MBus_rx_buf[1];
         if (l != MBus_rx_buf[2]) {
@@ -293,9 +299,11 @@ void MBus_tx_data()
         wait_until([] { return !port_open() || MBus_rx[0] != 0 || !MBus_attesa; }, kWaitLimitMs);
         MBus_rx[1] = 0;
         ++attempts;
-        // Timed out: the answer may still come, and is awaited before
-        // anything else is sent. A broken frame (two lengths) has come.
-        if (port_open() && MBus_rx[0] == 0 && MBus_rx_len == 0)
+        // Timed out: the answer may still come. Where the answer names the
+        // meter asked (a primary address) a late one is told apart and
+        // dropped, so the next frame goes at once; otherwise it is awaited
+        // before anything else is sent. A broken frame (two lengths) has come.
+        if (port_open() && MBus_rx[0] == 0 && MBus_rx_len == 0 && asked_address() < 0)
             late_answer = {true, QDeadlineTimer(std::min(waited.elapsed(), kLateAnswerLimitMs), Qt::PreciseTimer)};
         if (!port_open())
             break;

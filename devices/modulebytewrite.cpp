@@ -7,14 +7,13 @@ namespace {
 constexpr int kReadHolding = 3;
 constexpr int kReadHoldingException = 0x80 | kReadHolding;
 
-QString word_for(int reg, const QString& why)
+// The field first, so a narrow panel still shows which; the register where
+// the field has no caption.
+QString word_for(const QString& caption, int reg, const QString& why)
 {
-    return QStringLiteral("Register %1 not written: %2").arg(reg).arg(why);
-}
-
-QString port_closed_word(int reg)
-{
-    return word_for(reg, QStringLiteral("the RS485 port is closed"));
+    if (caption.isEmpty())
+        return QStringLiteral("Register %1 not written: %2").arg(reg).arg(why);
+    return QStringLiteral("%1: %2 (register %3)").arg(caption, why).arg(reg);
 }
 
 } // namespace
@@ -24,25 +23,25 @@ ModuleByteWrites::ModuleByteWrites(std::function<int()> slave_id, Hooks hooks)
 {
 }
 
-QString ModuleByteWrites::not_read_word(int reg)
+QString ModuleByteWrites::not_read_word(int reg, const QString& caption)
 {
-    return word_for(reg, QStringLiteral("its other byte could not be read from the module"));
+    return word_for(caption, reg, QStringLiteral("its other byte could not be read from the module"));
 }
 
-void ModuleByteWrites::queue(int reg, int byte, quint8 value)
+void ModuleByteWrites::queue(int reg, int byte, quint8 value, const QString& caption)
 {
-    writes_.push_back({slave_id_(), reg, byte == 1 ? 1 : 0, value});
+    writes_.push_back({slave_id_(), reg, byte == 1 ? 1 : 0, value, caption});
     advance();
 }
 
 bool ModuleByteWrites::ask(Pending& p)
 {
     if (!RS485_port_open()) {
-        refuse_front(port_closed_word(p.reg));
+        refuse_front(word_for(p.caption, p.reg, QStringLiteral("the RS485 port is closed")));
         return false;
     }
     if (RS485_query_pendenti >= kRS485MaxPending) {
-        refuse_front(word_for(p.reg, QStringLiteral("the RS485 request queue is full")));
+        refuse_front(word_for(p.caption, p.reg, QStringLiteral("the RS485 request queue is full")));
         return false;
     }
     // Marked before it is queued: queueing may run events that look at it.
@@ -70,7 +69,7 @@ void ModuleByteWrites::advance()
     while (!writes_.empty()) {
         Pending& p = writes_.front();
         if (p.slave != slave_id_()) {
-            refuse_front(word_for(p.reg, QStringLiteral("the window now shows another module")));
+            refuse_front(word_for(p.caption, p.reg, QStringLiteral("the window now shows another module")));
             continue;
         }
         if (!p.asked) {
@@ -81,7 +80,8 @@ void ModuleByteWrites::advance()
         if (!turn_ended(p))
             return;
         // The turn is over and no answer of it was handed over.
-        refuse_front(RS485_port_open() ? not_read_word(p.reg) : port_closed_word(p.reg));
+        refuse_front(RS485_port_open() ? not_read_word(p.reg, p.caption)
+                                       : word_for(p.caption, p.reg, QStringLiteral("the RS485 port is closed")));
     }
 }
 
@@ -100,7 +100,7 @@ bool ModuleByteWrites::take_answer(const ModuleAnswer& answer)
     if (!one_register && !bad)
         return false;
     if (bad) {
-        refuse_front(not_read_word(p.reg));
+        refuse_front(not_read_word(p.reg, p.caption));
         advance();
         return true;
     }
@@ -109,7 +109,7 @@ bool ModuleByteWrites::take_answer(const ModuleAnswer& answer)
     const quint16 held = static_cast<quint16>(answer_register(answer, 0));
     const quint16 word = static_cast<quint16>((held & ~(0xFF << shift)) | (p.value << shift));
     if (hooks_.write)
-        hooks_.write(p.reg, static_cast<qint16>(word));
+        hooks_.write(p.reg, static_cast<qint16>(word), p.caption);
     advance();
     return true;
 }
@@ -117,5 +117,5 @@ bool ModuleByteWrites::take_answer(const ModuleAnswer& answer)
 void ModuleByteWrites::drop(const QString& why)
 {
     while (!writes_.empty())
-        refuse_front(word_for(writes_.front().reg, why));
+        refuse_front(word_for(writes_.front().caption, writes_.front().reg, why));
 }

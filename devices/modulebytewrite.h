@@ -9,7 +9,9 @@
 // Only the answer to the write's own read is used: the master numbers every
 // request and tells which one an answer taken answered.
 //
-// When the read fails (no answer within the ring's time-out, an exception or
+// The master takes an answer only while the module is in step (no late
+// answer of an earlier request can still come), so the read's answer is its
+// own. When the read fails (no answer within the ring's time-out, an exception or
 // a short answer, the port closed, the ring emptied) or the window has turned
 // to another module, nothing is written and the refusal is reported. One
 // write reads at a time; later ones wait behind it in the order left.
@@ -29,8 +31,9 @@
 class ModuleByteWrites {
 public:
     struct Hooks {
-        // The register with the byte in place, to be written.
-        std::function<void(int reg, qint16 word)> write;
+        // The register with the byte in place, to be written; the caption of
+        // the field the byte was left in.
+        std::function<void(int reg, qint16 word, const QString& caption)> write;
         // Nothing written to the register, for that reason (a whole sentence
         // naming the register).
         std::function<void(int reg, const QString& why)> refused;
@@ -39,8 +42,9 @@ public:
     ModuleByteWrites(std::function<int()> slave_id, Hooks hooks);
 
     // The byte (0 low, 1 high) of the register set to value, beside the other
-    // byte the module holds when its turn comes.
-    void queue(int reg, int byte, quint8 value);
+    // byte the module holds when its turn comes; a refusal names the field
+    // by its caption, where it has one.
+    void queue(int reg, int byte, quint8 value, const QString& caption = {});
     // An answer taken from the slave's store; true when it was the awaited
     // read's, used here (the write went out or was refused).
     bool take_answer(const ModuleAnswer& answer);
@@ -51,7 +55,7 @@ public:
     void drop(const QString& why);
     bool waiting() const { return !writes_.empty(); }
 
-    static QString not_read_word(int reg);
+    static QString not_read_word(int reg, const QString& caption = {});
 
 private:
     struct Pending {
@@ -59,6 +63,7 @@ private:
         int reg = 0;
         int byte = 0;
         quint8 value = 0;
+        QString caption;
         bool asked = false;
         quint64 ticket = 0; // the read's place among every request queued
     };

@@ -73,6 +73,10 @@ public:
     void tick(const std::vector<ModuleRead>& reads);
 
     int slave() const { return slave_id_(); }
+    // The module lets its requests go unanswered (late past the line's
+    // time-out, or silent): two of them in a row ended without an answer.
+    bool not_answering() const { return RS485_unanswered(slave()) >= kNotAnsweringAfter; }
+    static constexpr int kNotAnsweringAfter = 2;
 
 private:
     // Drops the slave's stored answers and tells the window, unless it has

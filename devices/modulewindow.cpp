@@ -89,6 +89,12 @@ void redraw_module_form(QWidget* window, QGroupBox* main_frame)
         resize_window_frame(window, QSize(twips_to_px(f.width + 200), twips_to_px(f.height + 600)));
 }
 
+void mark_not_answered(QWidget* window, bool on)
+{
+    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+        box->setPlaceholderText(on ? kNotAnsweredWord : QString());
+}
+
 int module_type(int slave)
 {
     if (slave < kRS485FirstId || slave > kRS485LastId)
@@ -148,11 +154,27 @@ bool ModuleWindow::serves_shown_slave()
 {
     if (slave() == shown_slave_) {
         poll_.notice_lost();
+        show_answering();
         return true;
     }
     shown_slave_ = slave();
     empty_fields();
+    if (marked_not_answered_) {
+        marked_not_answered_ = false;
+        mark_not_answered(this, false);
+    }
     return false;
+}
+
+void ModuleWindow::show_answering()
+{
+    const bool silent = poll_.not_answering();
+    if (silent == marked_not_answered_ || (silent && edits_->armed()))
+        return;
+    marked_not_answered_ = silent;
+    if (silent)
+        empty_fields();
+    mark_not_answered(this, silent);
 }
 
 void ModuleWindow::empty_fields()

@@ -23,6 +23,11 @@ class Lamp;
 // The display tick of the module windows.
 constexpr int kModuleTickMs = 2000;
 
+// What an emptied box of a module that does not answer shows, greyed.
+inline const QString kNotAnsweredWord = QStringLiteral("not answered");
+// Every box of the window marked as not answered (on), or unmarked.
+void mark_not_answered(QWidget* window, bool on);
+
 struct ModuleFrameDesign {
     const char* name;
     const char* caption;
@@ -88,6 +93,10 @@ protected:
     // The fields were emptied (another slave, or the module's requests were
     // dropped unanswered): everything is read afresh.
     virtual void fields_emptied() {}
+    // A module that stops answering shows no value of before: its fields
+    // are emptied and marked as not answered (once the user's edit under
+    // way has been left), until it answers again.
+    void show_answering();
     // An edited field is left: its value is written. The typed output boxes
     // (ModuleField) by default.
     virtual void field_left(QWidget* field);
@@ -99,5 +108,6 @@ protected:
     QTimer timer_;
     QGroupBox* frame_ = nullptr;
     int shown_slave_ = 0;
+    bool marked_not_answered_ = false;
     EditDiscipline* edits_ = nullptr;
 };

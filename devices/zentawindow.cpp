@@ -119,7 +119,7 @@ void add_box_column(QGroupBox* frame, const char* array, int count, const QStrin
 MB_Zenta::MB_Zenta(QWidget* parent)
     : QWidget(parent), poll_([] { return int(MB_Zenta_slave_id); }),
       bytes_([] { return int(MB_Zenta_slave_id); },
-             {[this](int reg, qint16 word) { byte_written(reg, word); },
+             {[this](int reg, qint16 word, const QString& caption) { byte_written(reg, word, caption); },
               [this](int reg, const QString& why) { byte_refused(reg, why); }})
 {
     setObjectName(kMBZentaWindow);
@@ -458,6 +458,21 @@ void MB_Zenta::reopened()
         return;
     shown_slave_ = slave();
     not_reading(QStringLiteral("the window now shows another module"));
+    if (marked_not_answered_) {
+        marked_not_answered_ = false;
+        mark_not_answered(this, false);
+    }
+}
+
+void MB_Zenta::show_answering()
+{
+    const bool silent = poll_.not_answering();
+    if (silent == marked_not_answered_ || (silent && edits_->armed()))
+        return;
+    marked_not_answered_ = silent;
+    if (silent)
+        not_reading(QStringLiteral("the module does not answer"));
+    mark_not_answered(this, silent);
 }
 
 void MB_Zenta::not_reading(const QString& why)
@@ -511,6 +526,7 @@ void MB_Zenta::tick()
     ticking_ = true;
     reopened(); // the slave or its model may have changed since the last tick
     poll_.notice_lost();
+    show_answering();
     const ZentaModel m = model();
     if (m != ZentaModel::None) {
         show_outputs(m);
@@ -762,18 +778,20 @@ void MB_Zenta::write_byte(QWidget* field, int reg, int byte, int value)
                                                       : QStringLiteral("the RS485 port is closed")));
         return;
     }
-    bytes_.queue(reg, byte, static_cast<quint8>(value));
+    bytes_.queue(reg, byte, static_cast<quint8>(value), field_caption(field));
     if (bytes_.waiting())
         byte_check_.start();
 }
 
-void MB_Zenta::byte_written(int reg, qint16 word)
+void MB_Zenta::byte_written(int reg, qint16 word, const QString& caption)
 {
     rileggi_4x_ = true;
     if (may_write())
         write(6, reg, word);
     else
-        byte_refused(reg, QStringLiteral("Register %1 not written: the module cannot be written now").arg(reg));
+        byte_refused(reg, caption.isEmpty()
+                              ? QStringLiteral("Register %1 not written: the module cannot be written now").arg(reg)
+                              : QStringLiteral("%1: the module cannot be written now (register %2)").arg(caption).arg(reg));
 }
 
 void MB_Zenta::byte_refused(int reg, const QString& why)

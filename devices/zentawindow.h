@@ -111,6 +111,10 @@ private:
     // the byte writes waiting dropped with why, the registers asked again,
     // and nothing written until the slave has answered.
     void not_reading(const QString& why);
+    // A module that stops answering shows no value of before: emptied and
+    // marked as not answered (once the edit under way is left) until it
+    // answers again.
+    void show_answering();
     // An edited box or list is left: its value is written.
     void field_left(QWidget* field);
     // The module's last value shown again in a box or list.
@@ -127,7 +131,7 @@ private:
     // Takes the answers that came and moves the byte writes on; false when
     // the window went meanwhile.
     bool take_answers();
-    void byte_written(int reg, qint16 word);
+    void byte_written(int reg, qint16 word, const QString& caption);
     void byte_refused(int reg, const QString& why);
     void build();
     void build_valve_tab(int circuit);
@@ -153,6 +157,7 @@ private:
     int shown_slave_ = 0;
     // The shown slave has answered: writes may go out.
     bool answered_ = false;
+    bool marked_not_answered_ = false;
     EditDiscipline* edits_ = nullptr;
     // A mode list shows what the module holds (decoded) or what the user chose.
     std::array<bool, kZentaModeLists> mode_known_{};

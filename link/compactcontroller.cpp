@@ -496,7 +496,14 @@ void Timer_poll485_Timer()
     }
     show_link_health();
     trim_trace();
-    ticks_without_answer = drain_answers() > 0 ? 0 : ticks_without_answer + 1;
+    // A tick without an answer counts only when the controller's own
+    // requests went unanswered, or none of them waits: requests still
+    // waiting their turn behind another slave's (a module answering late)
+    // say nothing of this link.
+    if (drain_answers() > 0)
+        ticks_without_answer = 0;
+    else if (RS485_unanswered(RS485_slave_id) > 0 || RS485_waiting_requests(RS485_slave_id) == 0)
+        ++ticks_without_answer;
 
     for (int row = 0; row < kRowsServed; ++row)
         if (richieste_query[row][0] == 1)

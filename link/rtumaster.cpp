@@ -22,7 +22,6 @@ std::array<quint8, kRS485BufferSize> RS485_buffer{};
 int RS485_lunghezza_frame = 0;
 bool RS485_occupato = false;
 bool RS485_risposta_OK = false;
-int RS485_late_answer_ms = kRS485LateAnswerMs;
 int RS485_timeout_tick = 0;
 int log_enable_RS485 = 0;
 std::array<RS485AnswerRing, kRS485Slaves> RS485_risposte{};
@@ -41,26 +40,37 @@ enum class Gathering {
     collecting, // bytes build the answer
     answered,   // the answer is complete and filed; later bytes are dropped
     overflowed, // too many bytes without an answer; dropped until the time-out
-    late,       // the wait has timed out: a frame gathered now is dropped
     idle,       // nothing is on the line: bytes are dropped
 };
+
+// The identification: every device of the line answers it, and no request
+// of the ring asks it, so its answer tells that everything the slave was
+// asked before has been answered.
+constexpr int kMarkerFunction = 17;
 
 struct MasterState {
     Gathering gathering = Gathering::collecting;
     bool queue_held = false;   // an identification owns the line
-    // The frame on the line: its slave and function code, and its number
-    // among the requests queued (0 for a frame sent outside the ring).
+    // The frame on the line: its slave, function code, address and value,
+    // and its number among the requests queued (0 for a frame sent outside
+    // the ring).
     int slave = -1;
     int fc = -1;
+    int address = 0;
+    int value = 0;
+    bool marker = false; // the frame on the line is a marker of the ring
+    // The head of the ring goes out without its marker: a write whose
+    // marker went unanswered still reaches the slave (its echo is not taken).
+    bool unmarked_next = false;
     quint64 request = 0;
     quint64 sending = 0; // the ring's request being built
-    // After a time-out: until this deadline no request goes out.
-    bool draining = false;
-    bool drain_heard = false; // a byte came while draining
-    QDeadlineTimer drain_until;
-    // Slaves (by id byte) that let a whole drain pass without a byte and
-    // have sent nothing since: absent, so nothing late can come from them.
-    std::array<bool, 256> silent{};
+    // Slaves (by id byte) out of step: a request of theirs timed out or a
+    // frame of theirs was refused, so an answer of theirs may still be on
+    // its way. Nothing from them is an answer until a marker is answered.
+    std::array<bool, 256> out_of_step{};
+    // Requests of each slave that ended without an answer since its last
+    // answer.
+    std::array<int, 256> unanswered{};
     // The request each stored answer answered, and the one last taken.
     std::array<std::array<quint64, kRS485RingLast + 1>, kRS485Slaves> answered_request{};
     std::array<quint64, kRS485Slaves> taken_request{};
@@ -104,46 +114,105 @@ void count_query()
 // The ring may hand the line the next request.
 bool ring_may_send()
 {
-    return !RS485_occupato && !master.queue_held && !master.draining;
+    return !RS485_occupato && !master.queue_held;
 }
 
-// A completed frame comes from the slave asked and answers its function
-// (or is its exception answer).
-bool answers_frame_on_line()
+// The data bytes a read of `count` answers with, for the read function
+// codes; -1 for the others.
+int read_bytes(int fc, int count)
 {
-    return RS485_buffer[0] == master.slave && (RS485_buffer[1] & 0x7F) == master.fc;
+    if (fc == 1 || fc == 2)
+        return (count + 7) / 8;
+    if (fc == 3 || fc == 4)
+        return 2 * count;
+    return -1;
 }
 
-QString frame_bytes(int length)
+// Whether the frame of `length` bytes in the buffer from `at` is the answer
+// of the frame on the line: its slave, its function (or its exception
+// answer) and its shape, the byte count of a read, the echo of a write.
+bool answers_frame_on_line(int at, int length)
 {
-    return rs485_tx_trace_line(RS485_buffer.data(), length).mid(3).trimmed();
+    const quint8* f = RS485_buffer.data() + at;
+    if (f[0] != master.slave)
+        return false;
+    if (f[1] == (0x80 | master.fc))
+        return length == 5;
+    if (f[1] != master.fc)
+        return false;
+    const int expected = read_bytes(master.fc, master.value);
+    if (expected >= 0)
+        return f[2] == expected && length == expected + 5;
+    if (master.fc == 5 || master.fc == 6) {
+        const int value = master.fc == 5 ? (master.value != 0 ? 0xFF00 : 0) : (master.value & 0xFFFF);
+        return length == 8 && ((f[2] << 8) | f[3]) == (master.address & 0xFFFF) && ((f[4] << 8) | f[5]) == value;
+    }
+    return length == f[2] + 5;
 }
 
-// A complete frame that answers nothing on the line now: dropped, traced,
-// and the gathering starts again.
-void drop_frame(const char* what)
+// A marker's answer: the slave's identification or its refusal of it.
+bool is_marker_answer(const quint8* f)
 {
-    if (tracing())
-        trace(QStringLiteral("%1 dropped: %2\r\n").arg(QLatin1String(what), frame_bytes(RS485_lunghezza_frame)));
-    RS485_lunghezza_frame = 0;
+    return (f[1] & 0x7F) == kMarkerFunction;
 }
 
-void end_drain()
+QString frame_bytes(const quint8* frame, int length)
 {
-    if (master.draining && !master.drain_heard && master.slave >= 0)
-        master.silent[static_cast<size_t>(master.slave)] = true;
-    master.draining = false;
-    master.gathering = Gathering::idle;
+    return rs485_tx_trace_line(frame, length).mid(3).trimmed();
+}
+
+void trace_dropped(const char* what, const quint8* frame, int length)
+{
+    if (tracing() && length > 0)
+        trace(QStringLiteral("%1 dropped: %2\r\n").arg(QLatin1String(what), frame_bytes(frame, length)));
+}
+
+void mark_out_of_step(int slave)
+{
+    if (slave >= 0 && slave <= 255)
+        master.out_of_step[static_cast<size_t>(slave)] = true;
+}
+
+// The head of the ring, in whose turn the marker went out, had its turn
+// without an answer.
+void drop_head_request()
+{
+    if (RS485_query_pendenti == 0)
+        return;
+    --RS485_query_pendenti;
+    ++RS485_queries_taken;
+    RS485_query_rd = wrap(RS485_query_rd) + 1;
+}
+
+// The frame on the line ends without an answer: its slave is out of step
+// and the line is free for the next request.
+void end_unanswered()
+{
+    if (master.slave >= 0 && master.slave <= 255) {
+        mark_out_of_step(master.slave);
+        ++master.unanswered[static_cast<size_t>(master.slave)];
+    }
+    if (master.marker) {
+        // The request in whose turn the marker went: a read has had its turn
+        // unanswered; a write still goes out, its echo not taken.
+        const query_RS485& head = RS485_coda_query[static_cast<size_t>(wrap(RS485_query_rd))];
+        if (RS485_query_pendenti > 0 && head.slave == master.slave && (head.fc == 5 || head.fc == 6))
+            master.unmarked_next = true;
+        else
+            drop_head_request();
+    }
+    master.marker = false;
+    RS485_occupato = false;
     RS485_timeout_tick = 0;
-    set_timer3(false);
-    if (ring_may_send())
-        RS485_send_next_query();
+    master.gathering = Gathering::idle;
 }
 
 void drop_waiting_input()
 {
-    if (RS485_port_open())
-        line()->read(0);
+    if (!RS485_port_open())
+        return;
+    const QByteArray bytes = line()->read(0);
+    trace_dropped("Bytes", reinterpret_cast<const quint8*>(bytes.constData()), static_cast<int>(bytes.size()));
 }
 
 } // namespace
@@ -207,7 +276,8 @@ int RS485_drop_requests()
     RS485_query_pendenti = 0;
     RS485_occupato = false;
     RS485_timeout_tick = 0;
-    master.draining = false;
+    master.marker = false;
+    master.unmarked_next = false;
     master.gathering = Gathering::idle;
     set_timer3(false);
     return dropped;
@@ -217,7 +287,6 @@ void reset_rtu_master_state()
 {
     RS485_clear_queues();
     RS485_buffer.fill(0);
-    RS485_late_answer_ms = kRS485LateAnswerMs;
     for (auto& ring : RS485_risposte)
         for (auto& slot : ring)
             slot.fill(0);
@@ -273,14 +342,46 @@ void RS485_send_next_query()
 {
     if (RS485_query_pendenti == 0)
         return;
+    const query_RS485 q = RS485_coda_query[static_cast<size_t>(wrap(RS485_query_rd))];
+    const bool unmarked = std::exchange(master.unmarked_next, false);
+    if (!unmarked && q.slave >= 0 && q.slave <= 255 && master.out_of_step[static_cast<size_t>(q.slave)]) {
+        // The slave may still send an answer of an earlier request: its
+        // marker goes out in this request's turn, and the request follows
+        // once the marker is answered.
+        RS485_buffer[0] = static_cast<quint8>(q.slave);
+        RS485_buffer[1] = kMarkerFunction;
+        RS485_lunghezza_frame = 2;
+        if (!RS485_port_open())
+            return;
+        RS485_tx_data();
+        master.marker = true;
+        return;
+    }
     --RS485_query_pendenti;
     ++RS485_queries_taken;
     RS485_query_rd = wrap(RS485_query_rd);
-    const query_RS485 q = RS485_coda_query[RS485_query_rd];
     ++RS485_query_rd;
     master.sending = RS485_queries_taken;
     RS485_build_query(q.slave, q.fc, q.indirizzo, q.valore);
     master.sending = 0;
+}
+
+bool RS485_in_step(int slave)
+{
+    return slave < 0 || slave > 255 || !master.out_of_step[static_cast<size_t>(slave)];
+}
+
+int RS485_unanswered(int slave)
+{
+    return slave < 0 || slave > 255 ? 0 : master.unanswered[static_cast<size_t>(slave)];
+}
+
+int RS485_waiting_requests(int slave)
+{
+    int count = RS485_occupato && master.slave == slave ? 1 : 0;
+    for (int i = 0; i < RS485_query_pendenti; ++i)
+        count += RS485_coda_query[static_cast<size_t>((RS485_query_rd + i) % (kRS485RingLast + 1))].slave == slave ? 1 : 0;
+    return count;
 }
 
 void RS485_build_query(qint16 slave, qint16 fc, qint16 address, qint16 value)
@@ -306,10 +407,11 @@ void RS485_tx_data()
     RS485_log_tx();
     RS485_occupato = true;
     RS485_timeout_tick = 0;
-    // Whoever sends owns the line now; a drain under way ends here.
-    master.draining = false;
     master.slave = RS485_buffer[0];
     master.fc = RS485_buffer[1];
+    master.address = (RS485_buffer[2] << 8) | RS485_buffer[3];
+    master.value = (RS485_buffer[4] << 8) | RS485_buffer[5];
+    master.marker = false;
     master.request = master.sending;
     RS485_flush_input();
     set_timer3(true);
@@ -372,50 +474,155 @@ void RS485_flush_input()
         drop_waiting_input();
 }
 
+namespace {
+
+// A frame from the slave on the line that answers nothing asked of it now:
+// the slave is out of step, and a request of the ring ends without its
+// answer (its own may follow the frame, and is dropped as late).
+void refuse_frame(int at, int length)
+{
+    trace_dropped("Answer of another request", RS485_buffer.data() + at, length);
+    end_unanswered();
+}
+
+// A complete frame from `at` to the end of the gathered bytes, judged
+// against the frame on the line; true when it is the answer. The bytes
+// before it are dropped.
+bool judge_frame(int at)
+{
+    const int length = RS485_lunghezza_frame - at;
+    const quint8* f = RS485_buffer.data() + at;
+    trace_dropped("Bytes", RS485_buffer.data(), at);
+    const int from = f[0];
+    if (from != master.slave) {
+        // Late: its slave's request timed out. Its marker's answer tells
+        // that every late answer of that slave has come.
+        if (is_marker_answer(f))
+            master.out_of_step[static_cast<size_t>(from)] = false;
+        else
+            mark_out_of_step(from);
+        trace_dropped("Late answer", f, length);
+        RS485_lunghezza_frame = 0;
+        return false;
+    }
+    const bool out_of_step = master.out_of_step[static_cast<size_t>(from)];
+    if (master.fc == kMarkerFunction && is_marker_answer(f)) {
+        // Every answer the slave owed has come before this one.
+        master.out_of_step[static_cast<size_t>(from)] = false;
+        if (master.marker) {
+            trace_dropped("Marker answer", f, length);
+            master.marker = false;
+            RS485_occupato = false;
+            RS485_timeout_tick = 0;
+            master.gathering = Gathering::answered;
+            RS485_lunghezza_frame = 0;
+            return false;
+        }
+        // An identification sent outside the ring: its answer.
+        std::copy_n(RS485_buffer.cbegin() + at, length, RS485_buffer.begin());
+        RS485_lunghezza_frame = length;
+        return true;
+    }
+    // A late answer while out of step; an earlier marker's answer comes
+    // before the answer of any request sent after that marker.
+    if (out_of_step || is_marker_answer(f)) {
+        trace_dropped("Late answer", f, length);
+        RS485_lunghezza_frame = 0;
+        return false;
+    }
+    if (!answers_frame_on_line(at, length)) {
+        refuse_frame(at, length);
+        return false;
+    }
+    std::copy_n(RS485_buffer.cbegin() + at, length, RS485_buffer.begin());
+    RS485_lunghezza_frame = length;
+    return true;
+}
+
+// The length of the answer frame whose first bytes are gathered from `f`,
+// as its function code and byte count tell; -1 where they do not tell.
+int answer_length(const quint8* f, int gathered)
+{
+    if (gathered < 3)
+        return -1;
+    const int fc = f[1];
+    if (fc & 0x80)
+        return 5;
+    if (fc == 5 || fc == 6 || fc == 15 || fc == 16)
+        return 8;
+    if ((fc >= 1 && fc <= 4) || fc == 8 || fc == kMarkerFunction || fc == 60 || fc == 61)
+        return 5 + f[2];
+    return -1;
+}
+
+// Whether the gathered bytes from `at` are one whole frame with its CRC.
+bool whole_frame(int at)
+{
+    const int length = RS485_lunghezza_frame - at;
+    const quint8* f = RS485_buffer.data() + at;
+    const int expected = answer_length(f, length);
+    if (length < 5 || (expected >= 0 && length != expected))
+        return false;
+    return crc16_modbus(f, length - 2) == static_cast<quint16>((f[length - 1] << 8) | f[length - 2]);
+}
+
+// The start of a complete frame ending with the last byte gathered, or -1:
+// from the first byte, or after bytes that are no frame (the tail of a late
+// answer) where what follows is the frame on the line's answer.
+int complete_frame()
+{
+    const int length = RS485_lunghezza_frame;
+    if (whole_frame(0))
+        return 0;
+    for (int at = 1; at + 5 <= length; ++at) {
+        const quint8* f = RS485_buffer.data() + at;
+        if (f[0] == master.slave && (is_marker_answer(f) || answers_frame_on_line(at, length - at)) && whole_frame(at))
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool RS485_receive()
 {
+    // Bytes that come while no answer is awaited: nobody's, dropped.
+    QByteArray unawaited;
+    const auto drop_unawaited = [&unawaited] {
+        trace_dropped("Bytes", reinterpret_cast<const quint8*>(unawaited.constData()),
+                      static_cast<int>(unawaited.size()));
+    };
     while (RS485_port_open() && line()->bytes_waiting() > 0) {
         const QByteArray byte = line()->read(1);
         if (byte.isEmpty())
             break;
-        const bool late = master.gathering == Gathering::late;
-        if (master.gathering != Gathering::collecting && !late)
+        if (master.gathering != Gathering::collecting) {
+            unawaited += byte;
             continue;
-        master.drain_heard = master.drain_heard || late;
+        }
         if (RS485_lunghezza_frame >= kRS485MaxGathered) {
             // No answer is this long: start again and let the time-out end the wait.
+            trace_dropped("Bytes", RS485_buffer.data(), RS485_lunghezza_frame);
             RS485_lunghezza_frame = 0;
-            if (!late)
-                master.gathering = Gathering::overflowed;
+            master.gathering = Gathering::overflowed;
             continue;
         }
         RS485_buffer[RS485_lunghezza_frame++] = static_cast<quint8>(byte.at(0));
+        const int at = complete_frame();
+        if (at < 0 || !judge_frame(at))
+            continue;
+        const RS485CrcResult crc = RS485_crc16(false, true);
+        master.unanswered[RS485_buffer[0]] = 0;
+        RS485_risposta_OK = true;
+        RS485_occupato = false;
+        master.gathering = Gathering::answered;
+        if (tracing())
+            trace(rs485_rx_trace_line(RS485_buffer.data(), RS485_lunghezza_frame, crc.crc));
+        drop_unawaited();
+        return true;
     }
-    const bool late = master.gathering == Gathering::late;
-    if ((master.gathering != Gathering::collecting && !late) || RS485_lunghezza_frame < 5)
-        return false;
-    const RS485CrcResult crc = RS485_crc16(false, true);
-    if (!crc.match)
-        return false;
-    master.silent[RS485_buffer[0]] = false;
-    if (late) {
-        // The answer that timed out: once it is in, nothing more is awaited.
-        const bool awaited = answers_frame_on_line();
-        drop_frame("Late answer");
-        if (awaited && master.draining)
-            end_drain();
-        return false;
-    }
-    if (!answers_frame_on_line()) {
-        drop_frame("Answer of another request");
-        return false;
-    }
-    RS485_risposta_OK = true;
-    RS485_occupato = false;
-    master.gathering = Gathering::answered;
-    if (tracing())
-        trace(rs485_rx_trace_line(RS485_buffer.data(), RS485_lunghezza_frame, crc.crc));
-    return true;
+    drop_unawaited();
+    return false;
 }
 
 void RS485_put_queue_response()
@@ -506,30 +713,22 @@ void MSComm1_OnComm(int event)
 
 void Timer3_Timer()
 {
-    if (master.draining) {
-        if (master.drain_until.hasExpired())
-            end_drain();
-        return;
-    }
     ++RS485_timeout_tick;
     if (RS485_timeout_tick <= kRS485TimeoutTicks)
         return;
-    RS485_occupato = false;
     RS485_timeout_tick = 0;
-    if (master.gathering == Gathering::collecting || master.gathering == Gathering::overflowed) {
-        // No answer: whatever the slave still sends is late and is dropped
-        // while the line drains. Timer3 runs on to end the drain.
-        master.gathering = Gathering::late;
+    set_timer3(false);
+    if (RS485_occupato && (master.gathering == Gathering::collecting || master.gathering == Gathering::overflowed)) {
+        // No answer: whatever the slave still sends is late. Its next turn
+        // is a marker's, so no late answer is taken for a later request.
+        trace_dropped("Bytes", RS485_buffer.data(), RS485_lunghezza_frame);
         RS485_lunghezza_frame = 0;
-        master.draining = true;
-        master.drain_heard = false;
-        // A slave that is not there sends nothing late either.
-        const bool absent = master.slave >= 0 && master.silent[static_cast<size_t>(master.slave)];
-        master.drain_until = QDeadlineTimer(absent ? 0 : std::max(0, RS485_late_answer_ms));
-        if (!master.drain_until.hasExpired())
-            return;
+        end_unanswered();
     }
-    end_drain();
+    RS485_occupato = false;
+    master.gathering = Gathering::idle;
+    if (ring_may_send())
+        RS485_send_next_query();
 }
 
 void Timer4_Timer()

@@ -3,10 +3,20 @@
 // queue requests {slave, function code, address, count or value} in a ring of
 // 41 slots and take their slave's answers from a store kept per slave id. The
 // master sends one frame at a time (CRC-16, then one 0x00), gathers the answer
-// byte by byte, files it when its CRC matches and it comes from the slave and
-// function asked, and sends the next request when an answer completes or,
-// after Timer3 ends the wait, once the line has been drained of a late answer:
-// frames carry no id, so a late answer is never taken for the next request's.
+// byte by byte, and files it when its CRC matches and it is the answer of the
+// frame on the line: its slave, its function and its shape (the byte count of
+// a read, the echo of a write). The next request goes out when an answer
+// completes or Timer3 ends the wait.
+//
+// Answers carry no id, so a slave is out of step after a request of its timed
+// out or a frame of its was refused: its late answer may still come. Until it
+// is back in step nothing from it is an answer: in its next request's turn a
+// marker goes out instead, an identification (function 17), which no request
+// of the ring asks. Slaves answer in order, so the marker's answer means every
+// late answer has come and gone; what came before it is dropped (traced), and
+// the request follows. A marker that goes unanswered ends a read's turn as a
+// time-out would (a write still goes out, its echo not taken), and the next
+// request of the slave is a marker again.
 // Timer4 is the M-Bus reader's answer wait, ticked here as well.
 
 #include <QDeadlineTimer>
@@ -35,9 +45,6 @@ constexpr int kRS485MaxAnswerLength = 250;           // longer answers are not s
 constexpr int kRS485AnswerCopyBytes = 250;           // bytes handed to a client
 constexpr int kRS485StoredMax = 40;                  // answers stored per slave at most
 constexpr int kRS485TimeoutTicks = 2;                // the wait ends on the tick after this
-// After a time-out the line is drained this long before the next request goes
-// out: what arrives meanwhile is a late answer and is dropped.
-constexpr int kRS485LateAnswerMs = 1500;
 constexpr int kTimer3IntervalMs = 200;
 constexpr int kTimer4IntervalMs = 1000;
 constexpr int kMBusWaitTicks = 5;                    // the M-Bus wait ends on the tick after this
@@ -61,9 +68,6 @@ extern int RS485_lunghezza_frame;
 extern bool RS485_occupato;
 // A complete answer with a good CRC arrived since the last frame went out.
 extern bool RS485_risposta_OK;
-// How long a late answer can take after the time-out: the line is drained
-// for this long (ms) before the next request; 0 sends it at the time-out.
-extern int RS485_late_answer_ms;
 // Timer3 ticks since the last frame went out.
 extern int RS485_timeout_tick;
 // The RS485 connection window's "Log enable" box (1 ticked).
@@ -130,7 +134,17 @@ void RS485_put_queue_query(qint16 slave, qint16 fc, qint16 address, qint16 value
 // Requests to the slave with a read function code (1 to 4) still waiting in
 // the ring, so a client can hold back its next reads until these are served.
 int RS485_pending_reads(int slave);
+// Sends the oldest queued request, or in its turn its slave's marker while
+// the slave is out of step.
 void RS485_send_next_query();
+// Whether nothing late can come from the slave: no request of its timed out
+// and no frame of its was refused since its last marker was answered.
+bool RS485_in_step(int slave);
+// Requests (markers included) of the slave that ended without an answer
+// since its last answer: 0 while it answers.
+int RS485_unanswered(int slave);
+// Requests of the slave waiting in the ring or on the line now.
+int RS485_waiting_requests(int slave);
 void RS485_build_query(qint16 slave, qint16 fc, qint16 address, qint16 value);
 void RS485_tx_data();
 void RS485_log_tx();

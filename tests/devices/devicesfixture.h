@@ -91,13 +91,16 @@ protected:
     {
         RtuFixture::SetUp();
         line.set_open(true);
+        line.answer_markers = true;
     }
-    // Every request the master sent or still holds, in order.
+    // Every request the master sent or still holds, in order; the master's
+    // own markers left out.
     std::vector<query_RS485> requests() const
     {
         std::vector<query_RS485> out;
         for (const QByteArray& f : line.written)
-            out.push_back(frame_request(f));
+            if (!MemoryLine::is_marker(f))
+                out.push_back(frame_request(f));
         for (const query_RS485& q : ring_requests())
             out.push_back(q);
         return out;

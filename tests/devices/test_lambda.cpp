@@ -238,8 +238,9 @@ TEST_F(LambdaWindow, CoilButtonsWriteZeroBeforeTheFirstAnswerThenToggle)
     w->coil_clicked(2);
     w->lambda_coil_clicked();
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 5, 2, 0}, {kSlave, 5, 7, 0}}));
-    time_out();
-    time_out();
+    // Both echoed: the line is free and in step.
+    line.deliver(line.written.last().left(8));
+    line.deliver(line.written.last().left(8));
     line.written.clear();
     w->GET_coils_status(as_answer(read_answer(kSlave, 1, QByteArray::fromHex("04000000"))));
     w->coil_clicked(2);

@@ -316,26 +316,29 @@ TEST_F(MBusWindows, ChangeIdPassesBothAddressesAndLeavesTheTree)
     EXPECT_EQ(w.TreeView1()->topLevelItemCount(), 0);
 }
 
-TEST_F(MBusWindows, ScanButtonStopsAnOpenPortOrScans)
+// Scan starts a scan, also with the port left open by a read; pressed
+// again while the scan runs, it stops it (the port closes).
+TEST_F(MBusWindows, ScanButtonStartsAScanOrStopsTheOneUnderWay)
 {
     int scans = 0;
-    mbus_operations.scan = [&scans](const QString& port, const QString& settings) {
+    Connect_MetetrBus& w = open_connect();
+    mbus_operations.scan = [&](const QString& port, const QString& settings) {
         EXPECT_EQ(port, "4");
         EXPECT_EQ(settings, "2400,E,8,1");
         ++scans;
+        line.set_open(true); // the scan opens the port
+        w.Scan_RS485_device_Click();
+        EXPECT_FALSE(line.is_open()) << "pressed during the scan, Scan stops it";
     };
-    Connect_MetetrBus& w = open_connect();
     w.comport()->setText(QStringLiteral("4"));
     w.TreeView1()->fill({{"1 ID", "ID 1: x", QString(), QString()}});
-    line.set_open(true);
-    w.Scan_RS485_device_Click();
-    EXPECT_FALSE(line.is_open());
-    EXPECT_EQ(scans, 0);
-    EXPECT_EQ(w.TreeView1()->topLevelItemCount(), 1);
-    EXPECT_EQ(MBus_comport, 4);
+    line.set_open(true); // left open by a read
     w.Scan_RS485_device_Click();
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(w.TreeView1()->topLevelItemCount(), 0);
+    EXPECT_EQ(MBus_comport, 4);
+    w.Scan_RS485_device_Click();
+    EXPECT_EQ(scans, 2);
 }
 
 TEST_F(MBusWindows, ClosingDuringATransferClosesThePortAndWaitsForIt)

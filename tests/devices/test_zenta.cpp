@@ -596,8 +596,12 @@ TEST_F(ZentaWindow, AByteWriteWhoseReadFailsWritesNothingAndSaysSo)
         };
         retype(w->valve_box(0, 7), QStringLiteral("8"));
         leave_field(w->valve_box(0, 7));
-        EXPECT_TRUE(wait_until([this] { return status.panels.value(8).startsWith(QLatin1String("Register 9 not written")); },
-                               3000))
+        EXPECT_TRUE(wait_until(
+            [this] {
+                return status.panels.value(8).endsWith(
+                    QLatin1String(": its other byte could not be read from the module (register 9)"));
+            },
+            3000))
             << status.panels.value(8).toStdString();
         EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 3, 9, 1}})) << "read, nothing written";
         forget_requests();

@@ -48,8 +48,23 @@ public:
     void write(const QByteArray& bytes) override
     {
         written.append(bytes);
+        if (answer_markers && is_marker(bytes)) {
+            // The slave's identification: six data bytes.
+            QByteArray answer = bytes.left(2) + QByteArray::fromHex("06010001000B03");
+            const quint16 crc =
+                crc16_modbus(reinterpret_cast<const quint8*>(answer.constData()), static_cast<int>(answer.size()));
+            answer.append(static_cast<char>(crc & 0xFF));
+            answer.append(static_cast<char>(crc >> 8));
+            deliver_later(answer);
+            return;
+        }
         if (respond)
             respond(bytes);
+    }
+    // The master's marker: an identification request (function 17).
+    static bool is_marker(const QByteArray& frame)
+    {
+        return frame.size() >= 2 && static_cast<quint8>(frame.at(1)) == 17;
     }
     void set_rts(bool on) override { rts.append(on); }
 
@@ -84,6 +99,9 @@ public:
     int close_calls = 0;
     int in_flight = 0;
     std::function<void(const QByteArray& request)> respond;
+    // Markers are answered by the line itself, as any slave answers its
+    // identification, and never reach respond.
+    bool answer_markers = false;
 
 private:
     bool open_ = false;
@@ -105,8 +123,6 @@ protected:
     {
         ServicesFixture::SetUp();
         reset_everything();
-        // Timer3 is ticked by hand: the next request goes out at the time-out.
-        RS485_late_answer_ms = 0;
         STR_quarvel_trap_error = messaggi_predefiniti();
         carica_tabelle_costruttori();
         link_ports.Timer3 = &timer3;

@@ -78,7 +78,18 @@ TEST_F(RtuMaster, RequestFramesOnTheWire)
         EXPECT_TRUE(sent.startsWith(hex(c.frame))) << c.frame;
         EXPECT_EQ(sent.left(8), crc_frame(hex(c.frame).left(6).toHex(' ').constData())) << c.frame;
         EXPECT_EQ(sent.at(8), '\0');
-        time_out();
+        // Answered, so the slave is in step for the next frame.
+        if (c.fc == 5 || c.fc == 6) {
+            line.deliver(sent.left(8));
+        } else if (c.value < 100) {
+            QByteArray a = sent.left(2);
+            a.append(static_cast<char>(2 * c.value));
+            a.append(QByteArray(2 * c.value, '\0'));
+            line.deliver(crc_frame(a.toHex(' ').constData()));
+        } else {
+            time_out();
+        }
+        EXPECT_FALSE(RS485_occupato) << c.frame;
     }
     EXPECT_EQ(contatore_query, 6);
     EXPECT_EQ(status.panels.value(5), "Query:6");
@@ -87,14 +98,14 @@ TEST_F(RtuMaster, RequestFramesOnTheWire)
 TEST_F(RtuMaster, TraceOnlyWhileLogEnabled)
 {
     line.set_open(true);
-    RS485_put_queue_query(1, 3, 0, 10);
+    RS485_put_queue_query(1, 3, 0, 1);
     line.deliver(crc_frame("01 03 02 00 07"));
     EXPECT_TRUE(window.trace.isEmpty());
 
     log_enable_RS485 = 1;
-    RS485_put_queue_query(1, 3, 0, 10);
+    RS485_put_queue_query(1, 3, 0, 1);
     line.deliver(crc_frame("01 03 02 00 07"));
-    EXPECT_EQ(window.trace, "TX> 0x01 0x03 0x00 0x00 0x00 0x0A 0xC5 0xCD\r\n"
+    EXPECT_EQ(window.trace, "TX> 0x01 0x03 0x00 0x00 0x00 0x01 0x84 0x0A\r\n"
                             "RX< 0x01 0x03 0x02 0x00 0x07 0x86F9\r\n");
 }
 
@@ -113,9 +124,9 @@ TEST_F(RtuMaster, RingHoldsFortyAndDropsTheRest)
     for (int i = 1; i <= 41; ++i)
         RS485_put_queue_query(1, 3, static_cast<qint16>(i), 1);
     EXPECT_EQ(RS485_query_pendenti, 40);
-    // One frame per time-out, oldest first, until the ring is empty.
-    for (int i = 1; i <= 45; ++i)
-        time_out();
+    // One frame per answer, oldest first, until the ring is empty.
+    for (int i = 1; i <= 45 && RS485_occupato; ++i)
+        line.deliver(crc_frame("01 03 02 00 07"));
     ASSERT_EQ(line.written.size(), 41);
     for (int i = 0; i <= 40; ++i)
         EXPECT_EQ(static_cast<quint8>(line.written.at(i).at(3)), i) << i;
@@ -129,8 +140,8 @@ TEST_F(RtuMaster, RingIndexesWrapPastTheLastSlot)
     for (int i = 0; i < 100; ++i) {
         RS485_put_queue_query(2, 4, static_cast<qint16>(i), 1);
         RS485_put_queue_query(2, 4, static_cast<qint16>(1000 + i), 1);
-        time_out();
-        time_out();
+        line.deliver(crc_frame("02 04 02 00 07"));
+        line.deliver(crc_frame("02 04 02 00 07"));
     }
     ASSERT_EQ(line.written.size(), 200);
     for (int i = 0; i < 100; ++i) {
@@ -201,8 +212,8 @@ TEST_F(RtuMaster, CompletionNeedsFiveBytesAndAMatchingCrc)
     EXPECT_FALSE(RS485_risposta_OK);
     time_out();
 
-    RS485_put_queue_query(1, 3, 0, 1);
-    const QByteArray answer = crc_frame("01 03 02 00 07");
+    RS485_put_queue_query(2, 3, 0, 1);
+    const QByteArray answer = crc_frame("02 03 02 00 07");
     for (int i = 0; i < answer.size() - 1; ++i) {
         line.deliver(answer.mid(i, 1));
         EXPECT_FALSE(RS485_risposta_OK) << i;
@@ -217,10 +228,11 @@ TEST_F(RtuMaster, AnswerWhoseCrcIsZeroCompletes)
 {
     line.set_open(true);
     RS485_put_queue_query(1, 3, 0, 1);
-    // A frame followed by its CRC has CRC 0000, so 00 00 is the right CRC here.
-    line.deliver(crc_frame("01 03 02 00 07") + hex("00 00"));
+    // The CRC of 01 03 02 A1 31 is 0000 (and A1 31 is the CRC of 01 03 02:
+    // the frame's first five bytes are no answer of two data bytes).
+    line.deliver(hex("01 03 02 A1 31 00 00"));
     EXPECT_TRUE(RS485_risposta_OK);
-    EXPECT_EQ(RS485_lunghezza_frame, 9);
+    EXPECT_EQ(RS485_lunghezza_frame, 7);
 }
 
 TEST_F(RtuMaster, BadCrcWaitsForTheTimeOut)
@@ -259,25 +271,28 @@ TEST_F(RtuMaster, AnswerIsFiledOnceWhateverFollows)
     EXPECT_EQ(RS485_risposte_num[3], 2);
 }
 
-// Frames carry no id: after a time-out nothing goes out until the late
-// answer has come or has had its time, and that answer is dropped, so the
-// next request's answer is its own.
-TEST_F(RtuMaster, LateAnswerIsDroppedBeforeTheNextRequestGoesOut)
+// Frames carry no id: after a time-out the slave is out of step. In its next
+// request's turn a marker (an identification) goes out; everything the slave
+// sends before the marker's answer is dropped and traced, and then the
+// request follows, so its answer is its own.
+TEST_F(RtuMaster, AfterATimeOutAMarkerGoesFirstAndLateAnswersAreDropped)
 {
     line.set_open(true);
     log_enable_RS485 = 1;
-    RS485_late_answer_ms = 60000;
     RS485_put_queue_query(9, 3, 0, 1);
     RS485_put_queue_query(9, 3, 1, 1);
     time_out();
-    EXPECT_FALSE(RS485_occupato);
-    EXPECT_EQ(line.written.size(), 1) << "sent before the late answer could come";
+    ASSERT_EQ(line.written.size(), 2);
+    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00")) << "the request went out before the marker";
     line.deliver(crc_frame("09 03 02 00 01"));
     EXPECT_EQ(RS485_risposte_num[8], 0) << "the late answer was filed";
     EXPECT_TRUE(window.trace.contains(QStringLiteral("Late answer dropped: 0x09 0x03 0x02 0x00 0x01")))
         << window.trace.toStdString();
-    // The slave has answered: the line is clean and the next request goes.
-    ASSERT_EQ(line.written.size(), 2);
+    EXPECT_EQ(line.written.size(), 2) << "a late answer is no marker's answer";
+    // The marker's answer: every late answer has come, the request goes.
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
+    EXPECT_EQ(RS485_risposte_num[8], 0) << "a marker's answer is no client's";
+    ASSERT_EQ(line.written.size(), 3);
     EXPECT_EQ(line.written.last().at(3), 1);
     line.deliver(crc_frame("09 03 02 00 02"));
     ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
@@ -285,24 +300,104 @@ TEST_F(RtuMaster, LateAnswerIsDroppedBeforeTheNextRequestGoesOut)
     EXPECT_EQ(RS485_taken_answer_request(9), RS485_queries_taken);
 }
 
-TEST_F(RtuMaster, WithoutALateAnswerTheLineDrainsForItsTime)
+// A marker that goes unanswered ends its request's turn as a time-out does:
+// the ring goes on, and the slave's next request is a marker again. Other
+// slaves are not held up, and their answers are taken.
+TEST_F(RtuMaster, AnUnansweredMarkerIsRepeatedInTheSlavesNextTurn)
 {
     line.set_open(true);
-    RS485_late_answer_ms = 50;
     RS485_put_queue_query(9, 3, 0, 1);
     RS485_put_queue_query(9, 3, 1, 1);
+    RS485_put_queue_query(2, 3, 0, 1);
+    RS485_put_queue_query(9, 3, 2, 1);
     time_out();
-    Timer3_Timer();
-    EXPECT_EQ(line.written.size(), 1);
-    ticks_allowed = true;
-    EXPECT_TRUE(wait_until([&] { return line.written.size() == 2; }, 5000));
-    line.deliver(crc_frame("09 03 02 00 02"));
-    EXPECT_EQ(RS485_risposte_num[8], 1);
-    // Frames that come while no request waits are nobody's answer.
+    ASSERT_EQ(line.written.size(), 2);
+    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
+    const quint64 before = RS485_queries_taken;
+    time_out();
+    EXPECT_EQ(RS485_queries_taken, before + 2) << "the marker's request had its turn, and the next went";
+    ASSERT_EQ(line.written.size(), 3);
+    EXPECT_EQ(line.written.last(), crc_frame("02 03 00 00 00 01") + hex("00"));
+    line.deliver(crc_frame("02 03 02 00 05"));
+    EXPECT_EQ(RS485_risposte_num[1], 1);
+    ASSERT_EQ(line.written.size(), 4);
+    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00")) << "the slave is still out of step";
+    // Answers of the first request and of the first marker come late: the
+    // marker's tells the line is in step.
+    line.deliver(crc_frame("09 03 02 00 01"));
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
+    ASSERT_EQ(line.written.size(), 5);
+    EXPECT_EQ(line.written.last(), crc_frame("09 03 00 02 00 01") + hex("00"));
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the second marker's: late, dropped
     line.deliver(crc_frame("09 03 02 00 03"));
+    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
+    EXPECT_EQ(taken[4], 3);
+    EXPECT_EQ(RS485_get_queue_response(9, taken), 0);
+}
+
+// A write to a slave out of step whose marker goes unanswered still reaches
+// the slave (the value is the user's); its echo is not taken, and the slave
+// stays out of step.
+TEST_F(RtuMaster, AWriteStillGoesOutAfterAnUnansweredMarker)
+{
+    line.set_open(true);
+    RS485_put_queue_query(9, 3, 0, 1);
+    RS485_put_queue_query(9, 6, 4, 17);
     time_out();
-    line.deliver(crc_frame("09 03 02 00 04"));
-    EXPECT_EQ(RS485_risposte_num[8], 1);
+    ASSERT_EQ(line.written.size(), 2);
+    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
+    time_out();
+    ASSERT_EQ(line.written.size(), 3);
+    EXPECT_EQ(line.written.last(), crc_frame("09 06 00 04 00 11") + hex("00"));
+    line.deliver(crc_frame("09 03 02 00 01"));
+    line.deliver(crc_frame("09 06 00 04 00 11"));
+    EXPECT_EQ(RS485_risposte_num[8], 0);
+    time_out();
+    RS485_put_queue_query(9, 3, 0, 1);
+    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
+}
+
+// A late answer of another slave while a request is on the line: dropped,
+// and that slave's next turn is a marker's; the line waits on for its own.
+// An answer of the slave asked whose shape is another request's (another
+// count, another register echoed) is refused: the request ends unanswered
+// and the slave is out of step.
+TEST_F(RtuMaster, ARefusedFrameLeavesItsSlaveOutOfStep)
+{
+    line.set_open(true);
+    RS485_put_queue_query(1, 3, 0, 1);
+    line.deliver(crc_frame("02 03 02 00 07"));
+    EXPECT_TRUE(RS485_occupato);
+    line.deliver(crc_frame("01 03 04 00 07 00 08"));
+    EXPECT_FALSE(RS485_occupato) << "an answer of another count ended nothing";
+    EXPECT_EQ(RS485_risposte_num[0], 0);
+    RS485_put_queue_query(2, 3, 0, 1);
+    EXPECT_EQ(line.written.last(), crc_frame("02 11") + hex("00"));
+    line.deliver(crc_frame("02 11 06 01 00 01 00 02 00"));
+    EXPECT_EQ(line.written.last(), crc_frame("02 03 00 00 00 01") + hex("00"));
+    RS485_put_queue_query(1, 6, 4, 9);
+    line.deliver(crc_frame("02 03 02 00 07"));
+    EXPECT_EQ(line.written.last(), crc_frame("01 11") + hex("00"));
+    line.deliver(crc_frame("01 11 06 01 00 01 00 02 00"));
+    EXPECT_EQ(line.written.last(), crc_frame("01 06 00 04 00 09") + hex("00"));
+    line.deliver(crc_frame("01 06 00 05 00 09"));
+    EXPECT_FALSE(RS485_occupato) << "the echo of another register ended nothing";
+    EXPECT_EQ(RS485_risposte_num[0], 0);
+    EXPECT_EQ(RS485_risposte_num[1], 1);
+}
+
+// The tail of a late answer in front of the answer on the line: the bytes
+// before it are dropped and the answer is found.
+TEST_F(RtuMaster, AnAnswerBehindStrayBytesIsFound)
+{
+    line.set_open(true);
+    log_enable_RS485 = 1;
+    RS485_put_queue_query(1, 3, 0, 2);
+    line.deliver(hex("00 07 55") + crc_frame("01 03 04 00 01 00 02"));
+    EXPECT_FALSE(RS485_occupato);
+    ASSERT_EQ(RS485_get_queue_response(1, taken), 1);
+    EXPECT_EQ(taken_bytes(7), hex("01 03 04 00 01 00 02"));
+    EXPECT_TRUE(window.trace.contains(QStringLiteral("Bytes dropped: 0x00 0x07 0x55"))) << window.trace.toStdString();
 }
 
 TEST_F(RtuMaster, ReceiveBufferIsCappedAndWaitsForTheTimeOut)
@@ -340,33 +435,13 @@ TEST_F(RtuMaster, LongAnswerIsReportedAndNotStored)
               QStringList{"RS485_put_queue_response():Buffer overflow RS485_MbusDataLen > RS485_RESPONSE_LEN 255"});
 }
 
-// A slave that let a whole drain pass without a byte is not there: its
-// next time-outs send the next request at once, until it answers again.
-TEST_F(RtuMaster, AnAbsentSlaveCostsNoDrainUntilItAnswersAgain)
-{
-    line.set_open(true);
-    RS485_late_answer_ms = 50;
-    for (qint16 address : {0, 1, 2, 3, 4})
-        RS485_put_queue_query(9, 3, address, 1);
-    time_out();
-    ticks_allowed = true;
-    ASSERT_TRUE(wait_until([&] { return line.written.size() == 2; }, 5000));
-    ticks_allowed = false;
-    time_out();
-    EXPECT_EQ(line.written.size(), 3);
-    line.deliver(crc_frame("09 03 02 00 02"));
-    ASSERT_EQ(line.written.size(), 4);
-    time_out();
-    EXPECT_EQ(line.written.size(), 4) << "answered again, the slave's late answers are awaited";
-}
-
-// An answer from another slave, or to another function, is not the answer
-// to the request on the line: dropped, and the line waits on for its own.
+// An answer from another slave is not the answer to the request on the
+// line: dropped, and the line waits on for its own.
 TEST_F(RtuMaster, OnlyTheAnswerOfTheSlaveAndFunctionAskedCompletes)
 {
     line.set_open(true);
     RS485_put_queue_query(1, 3, 0, 1);
-    for (const char* other : {"00 03 02 00 07", "65 03 02 00 07", "02 03 02 00 07", "01 04 02 00 07"}) {
+    for (const char* other : {"00 03 02 00 07", "65 03 02 00 07", "02 03 02 00 07"}) {
         line.deliver(crc_frame(other));
         EXPECT_TRUE(RS485_occupato) << other;
     }

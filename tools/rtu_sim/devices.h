@@ -33,7 +33,9 @@
 //   alarms ID VALUE           the 32 alarm flags function code 8 reads
 //   late ID MS [N]            the device's next N answers (1 when not given)
 //                             come MS milliseconds late, after which it
-//                             answers as its device line says
+//                             answers as its device line says; a device
+//                             answers in order, so an answer never goes out
+//                             before the late answer of an earlier request
 // Numbers are decimal or 0x hexadecimal; register values may be negative.
 // Tables of ids that have no device line are refused.
 

@@ -3,12 +3,15 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kMaxFrame = 256;
 constexpr int kByteGapMs = 2;
+// Between two answers a release sends.
+constexpr qint64 kReleaseGapMs = 50;
 
 bool apply_settings(QSerialPort& port, const QString& text)
 {
@@ -46,6 +49,7 @@ void report(const QByteArray& request)
 
 SimSerialLine::SimSerialLine(SimLine devices) : devices_(std::move(devices))
 {
+    clock_.start();
     connect(&port_, &QSerialPort::readyRead, this, &SimSerialLine::take_bytes);
 }
 
@@ -113,24 +117,66 @@ void SimSerialLine::take_bytes()
 void SimSerialLine::deliver(int id, const QByteArray& answer)
 {
     SimDevice& d = devices_[id];
-    const bool bytewise = d.bytewise;
     int late_ms = d.late_ms;
     if (d.late_next > 0) {
         --d.late_next;
         late_ms = d.late_next_ms;
     }
-    auto send = [this, answer, bytewise] {
-        if (bytewise) {
-            send_bytewise(answer);
-            return;
-        }
-        port_.write(answer);
-        port_.flush();
-    };
-    if (late_ms > 0)
-        QTimer::singleShot(late_ms, this, send);
+    // A device answers in order, as a real one does: an answer never
+    // overtakes the late answer of an earlier request.
+    const qint64 now = clock_.elapsed();
+    qint64& last = last_due_[id];
+    const qint64 due = std::max(now + late_ms, last > now ? last + 1 : qint64(0));
+    last = due;
+    const quint64 serial = ++serial_;
+    waiting_.insert(serial, {id, answer, d.bytewise});
+    if (due > now)
+        QTimer::singleShot(static_cast<int>(due - now), Qt::PreciseTimer, this, [this, serial] { send(serial); });
     else
-        send();
+        send(serial);
+}
+
+void SimSerialLine::send(quint64 serial)
+{
+    const auto it = waiting_.find(serial);
+    if (it == waiting_.end())
+        return; // released before its time
+    const Waiting w = it.value();
+    waiting_.erase(it);
+    if (w.bytewise) {
+        send_bytewise(w.answer);
+        return;
+    }
+    port_.write(w.answer);
+    port_.flush();
+}
+
+QString SimSerialLine::apply(const QString& statement)
+{
+    const QStringList words = statement.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() != 2 || words.at(0) != QLatin1String("release"))
+        return apply_statement(devices_, statement);
+    bool ok = false;
+    const int id = words.at(1).toInt(&ok);
+    if (!ok)
+        return QStringLiteral("release needs a slave id");
+    // The device's answers still waiting go out now, in order, each a
+    // little after the one before, as a device sends them one by one.
+    QList<quint64> serials;
+    for (auto it = waiting_.cbegin(); it != waiting_.cend(); ++it)
+        if (it.value().id == id)
+            serials.append(it.key());
+    const qint64 now = clock_.elapsed();
+    for (qsizetype k = 0; k < serials.size(); ++k) {
+        const quint64 serial = serials.at(k);
+        if (k == 0)
+            send(serial);
+        else
+            QTimer::singleShot(static_cast<int>(k * kReleaseGapMs), Qt::PreciseTimer, this,
+                               [this, serial] { send(serial); });
+    }
+    last_due_[id] = now + serials.size() * kReleaseGapMs;
+    return {};
 }
 
 void SimSerialLine::send_bytewise(QByteArray rest)

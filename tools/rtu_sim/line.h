@@ -6,6 +6,8 @@
 #include "devices.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QObject>
 #include <QSerialPort>
 
@@ -16,7 +18,9 @@ public:
     bool open(const QString& path, const QString& settings, QString* error);
     // A seed statement applied to the devices while the line runs; the
     // problem, or empty.
-    QString apply(const QString& statement) { return apply_statement(devices_, statement); }
+    // "release ID" sends every answer the device still holds back (late) at
+    // once, in order.
+    QString apply(const QString& statement);
 
 private:
     void take_bytes();
@@ -24,9 +28,21 @@ private:
     // bytes are needed; drops bytes that start no frame.
     QByteArray next_request();
     void deliver(int id, const QByteArray& answer);
+    void send(quint64 serial);
     void send_bytewise(QByteArray rest);
 
     SimLine devices_;
     QSerialPort port_;
     QByteArray pending_;
+    QElapsedTimer clock_;
+    // By slave id: when its last answer goes out (clock_ ms).
+    QMap<int, qint64> last_due_;
+    struct Waiting {
+        int id = 0;
+        QByteArray answer;
+        bool bytewise = false;
+    };
+    // Answers not yet sent, in the order they were made.
+    QMap<quint64, Waiting> waiting_;
+    quint64 serial_ = 0;
 };

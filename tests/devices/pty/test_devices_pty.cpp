@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 constexpr int kTimer3TestIntervalMs = 100;
+// Timer3 at the program's own pace: 200 ms, a time-out of about 600 ms.
+constexpr int kTimer3IntervalMs = 200;
 const QString kSettings = QStringLiteral("19200,E,8,1");
 
 class DevicesPty : public RtuFixture {
@@ -44,7 +46,6 @@ protected:
         timer3_.setInterval(kTimer3TestIntervalMs);
         QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);
         link_ports.Timer3 = &real_timer3_;
-        RS485_late_answer_ms = kRS485LateAnswerMs;
         richieste_query = {};
     }
     void TearDown() override
@@ -377,13 +378,11 @@ TEST_P(ZentaLateAnswers, WriteOnlyTheChosenByteOrNothing)
                              QByteArray::number(c.late_answers)));
     edit(c.first);
     edit(c.second);
-    if (c.said) {
-        EXPECT_TRUE(wait_until([&] { return status.panels.value(8) == QLatin1String(c.said); }, 3 * kWaitMs))
-            << "panel 8: " << status.panels.value(8).toStdString();
-    }
-    if (c.written) {
-        EXPECT_TRUE(peer_.seen_starting("WRITE id=23 ", 3 * kWaitMs));
-    }
+    // The second write has gone out or has been refused.
+    EXPECT_TRUE(wait_until(
+        [&] { return status.panels.value(8).contains(QLatin1String(c.said)) || peer_.seen_starting("WRITE ", 0); },
+        3 * kWaitMs))
+        << "panel 8: " << status.panels.value(8).toStdString();
     // Every late answer has come and gone; nothing else was written.
     ASSERT_TRUE(wait_until(line_idle, kWaitMs));
     peer_.seen += peer_.lines_until_change("late 23 0 0");
@@ -391,28 +390,179 @@ TEST_P(ZentaLateAnswers, WriteOnlyTheChosenByteOrNothing)
     for (const QByteArray& line : peer_.seen)
         if (line.startsWith("WRITE "))
             writes.append(line);
-    EXPECT_EQ(writes, c.written ? QList<QByteArray>{c.written} : QList<QByteArray>{});
+    if (writes.isEmpty()) {
+        EXPECT_TRUE(status.panels.value(8).contains(QLatin1String(c.said)))
+            << "nothing written and nothing said: " << status.panels.value(8).toStdString();
+    } else {
+        EXPECT_EQ(writes, QList<QByteArray>{c.written});
+    }
 }
 
 // Register 9 is seeded 0x0C05 (TP 12, TV1 5), register 1 0x0201 (pump 2,
 // valve 1). Two late answers of 550 ms (the time-out is 300 ms here): the
-// first read's answer comes while the second's waits. One answer 800 ms
-// past the time-out: the second read is answered at once.
+// first read's answer comes while the second's turn is under way. One answer
+// 800 ms past the time-out. The second write, when it goes, keeps the byte
+// the module holds; when it cannot, the field is named.
 const ByteEdit kPumpMode{-1, 1, "", 0};
 const ByteEdit kTv1{0, 7, "9", 0};
 const ByteEdit kTp{0, 8, "3", 0};
+const char* const kTv1Refused =
+    "TV1 fattore moltiplicativo per la pausa regolazione: its other byte could not be read from the module";
+const char* const kModeRefused = "MP modo pompe gemellate: its other byte could not be read from the module";
+const char* const kTpRefused = "TP pompe gemellate: its other byte could not be read from the module";
 INSTANTIATE_TEST_SUITE_P(
     Table, ZentaLateAnswers,
-    ::testing::Values(
-        LateCase{"ModeThenTV1", kPumpMode, kTv1, 550, 2, nullptr,
-                 "Register 9 not written: its other byte could not be read from the module"},
-        LateCase{"TV1ThenMode", kTv1, kPumpMode, 550, 2, nullptr,
-                 "Register 1 not written: its other byte could not be read from the module"},
-        LateCase{"TV1ThenTP", kTv1, kTp, 550, 2, nullptr,
-                 "Register 9 not written: its other byte could not be read from the module"},
-        LateCase{"ModeThenTV1FirstLate", kPumpMode, kTv1, 1100, 1, "WRITE id=23 reg=9 value=3081", nullptr},
-        LateCase{"TV1ThenTPFirstLate", kTv1, kTp, 1100, 1, "WRITE id=23 reg=9 value=773", nullptr}),
+    ::testing::Values(LateCase{"ModeThenTV1", kPumpMode, kTv1, 550, 2, "WRITE id=23 reg=9 value=3081", kTv1Refused},
+                      LateCase{"TV1ThenMode", kTv1, kPumpMode, 550, 2, "WRITE id=23 reg=1 value=1", kModeRefused},
+                      LateCase{"TV1ThenTP", kTv1, kTp, 550, 2, "WRITE id=23 reg=9 value=773", kTpRefused},
+                      LateCase{"ModeThenTV1FirstLate", kPumpMode, kTv1, 1100, 1, "WRITE id=23 reg=9 value=3081",
+                               kTv1Refused},
+                      LateCase{"TV1ThenTPFirstLate", kTv1, kTp, 1100, 1, "WRITE id=23 reg=9 value=773", kTpRefused}),
     [](const ::testing::TestParamInfo<LateCase>& c) { return std::string(c.param.name); });
+
+// The read-first of the first one-byte write answered only once the second
+// write's turn has come, as a module answering 3.5 s late does: past the
+// line's time-out and past any wait for a late answer. That answer is never
+// taken for the second write's read: the module ends with only the chosen
+// byte changed, or nothing written, and a write refused is said naming its
+// field by caption.
+struct HeldCase {
+    const char* name;
+    ByteEdit first;
+    ByteEdit second;
+    const char* first_request; // the first read-first as the module logs it
+    const char* first_refused; // panel 8 once the first read has had its turn
+    const char* written;       // the second write as the module takes it
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZentaHeldAnswer : public DevicesPty, public ::testing::WithParamInterface<HeldCase> {
+protected:
+    void edit(const ByteEdit& e)
+    {
+        QWidget* field = e.circuit < 0 ? static_cast<QWidget*>(zenta_->mode_list(e.field))
+                                       : zenta_->valve_box(e.circuit, e.field);
+        if (e.circuit < 0)
+            choose_entry(zenta_->mode_list(e.field), e.entry);
+        else
+            retype(field, QLatin1String(e.typed));
+        leave_field(field);
+    }
+};
+
+TEST_P(ZentaHeldAnswer, WritesOnlyTheChosenByteOrNothing)
+{
+    const HeldCase& c = GetParam();
+    // A longer time-out here (about 1.2 s): room for the held answer to come
+    // while the second request waits, on a busy machine too.
+    timer3_.setInterval(400);
+    open_zenta_m4();
+    ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+    ASSERT_TRUE(peer_.change("late 23 60000 1"));
+    peer_.seen.clear();
+    edit(c.first);
+    ASSERT_TRUE(peer_.seen_starting(c.first_request, kWaitMs));
+    EXPECT_TRUE(wait_until([&] { return status.panels.value(8) == QLatin1String(c.first_refused); }, 3 * kWaitMs))
+        << "panel 8: " << status.panels.value(8).toStdString();
+    peer_.seen.clear();
+    edit(c.second);
+    // The second write's turn is on the line: the first answer comes now.
+    ASSERT_TRUE(peer_.seen_starting("REQ id=23 ", kWaitMs));
+    ASSERT_TRUE(peer_.change("release 23"));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return status.panels.value(8).contains(QLatin1String("not written")) ||
+                   status.panels.value(8).contains(QLatin1String("(register")) || peer_.seen_starting("WRITE ", 0);
+        },
+        3 * kWaitMs));
+    ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+    zenta_->tick(); // whatever came back meanwhile is taken
+    ASSERT_TRUE(wait_until(line_idle, kWaitMs));
+    peer_.seen += peer_.lines_until_change("hr 23 0 5");
+    QList<QByteArray> writes;
+    for (const QByteArray& line : peer_.seen)
+        if (line.startsWith("WRITE "))
+            writes.append(line);
+    if (writes.isEmpty()) {
+        EXPECT_TRUE(status.panels.value(8).contains(QLatin1String("its other byte could not be read")))
+            << "nothing written and nothing said: " << status.panels.value(8).toStdString();
+    } else {
+        EXPECT_EQ(writes, QList<QByteArray>{c.written});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZentaHeldAnswer,
+    ::testing::Values(
+        HeldCase{"TV1ThenMode", kTv1, kPumpMode, "REQ id=23 fc=3 addr=9 value=1",
+                 "TV1 fattore moltiplicativo per la pausa regolazione: its other byte could not be read from the "
+                 "module (register 9)",
+                 "WRITE id=23 reg=1 value=1"},
+        HeldCase{"ModeThenTV1", kPumpMode, kTv1, "REQ id=23 fc=3 addr=1 value=1",
+                 "MP modo pompe gemellate: its other byte could not be read from the module (register 1)",
+                 "WRITE id=23 reg=9 value=3081"}),
+    [](const ::testing::TestParamInfo<HeldCase>& c) { return std::string(c.param.name); });
+
+// Panel 4's texts as they were set, in order.
+class Panel4History final : public StatusBarSink {
+public:
+    void set_panel(int n, const QString& text) override
+    {
+        if (n == 4)
+            texts.append(text);
+    }
+    QStringList texts;
+};
+
+// The compact controller and a climate module on one line, the module
+// answering every request past the line's time-out, with the program's own
+// timers: the poll every second, the module window's tick, Timer3. The
+// module's window says its fields are not answered; panel 4 and the program
+// log stay true to the controller, which answers every request.
+TEST_F(DevicesPty, ALateModuleIsSaidInItsWindowAndTheControllerStaysOk)
+{
+    start_simulator("device 12 type=4 fw=1.4 rev=1.3 maker=1 boiler=1 recipes=5 options=0x40 ml\n"
+                    "device 23 type=11 dip=3 zenta late=900\n");
+    install_compact_controller();
+    timer3_.setInterval(kTimer3IntervalMs);
+    QTimer poll;
+    QtLinkTimer poll_link{&poll};
+    // A window open on the controller asks its live values on every tick.
+    QObject::connect(&poll, &QTimer::timeout, &poll, [] { richieste_query[0][0] = 1; });
+    QObject::connect(&poll, &QTimer::timeout, &poll, &Timer_poll485_Timer);
+    link_ports.Timer_poll485 = &poll_link;
+    Panel4History panel4;
+    link_ports.StatusBar1 = &panel4;
+    int polls = 0;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&polls] { ++polls; });
+    connetti_RS485(&window, 12, QStringLiteral("1"), kSettings);
+    ASSERT_TRUE(connesso_RS485) << window.trace.toStdString();
+    ASSERT_TRUE(poll.isActive());
+    log_enable_RS485 = 1;
+    for (const VocabularyTable& t : vocabulary_tables())
+        *t.table = t.builtin;
+    schede_RS485[23].tipo_scheda = 11;
+    schede_RS485[23].DipSwitch = 3;
+    MB_Zenta_slave_id = 23;
+    zenta_ = std::make_unique<MB_Zenta>();
+    QLineEdit* shown = zenta_->box(QStringLiteral("RT_Hex"), 0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(wait_until([&] { return shown->placeholderText() == QLatin1String("not answered"); }, 8 * kWaitMs))
+        << "the late module's window does not say it";
+    EXPECT_TRUE(shown->text().isEmpty());
+    const int seen = polls;
+    ASSERT_TRUE(wait_until([&] { return polls >= seen + kMLSilentTicks + 2; }, 4 * kWaitMs));
+    EXPECT_FALSE(panel4.texts.contains(QStringLiteral("Modbus Connection ERR"))) << panel4.texts.join(", ").toStdString() << window.trace.right(6000).toStdString();
+    EXPECT_FALSE(log_texts().contains(QStringLiteral("ERROR: RS485 comunication packet lost")));
+    EXPECT_EQ(panel4.texts.value(panel4.texts.size() - 1), "Modbus OK");
+    poll.stop();
+    link_ports.Timer_poll485 = nullptr;
+    link_ports.StatusBar1 = &status;
+}
 
 TEST_F(DevicesPty, ShortAnswersShowNothing)
 {

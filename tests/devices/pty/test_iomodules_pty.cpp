@@ -58,7 +58,6 @@ protected:
         timer3_.setInterval(kTimer3TestIntervalMs);
         QObject::connect(&timer3_, &QTimer::timeout, &timer3_, &Timer3_Timer);
         link_ports.Timer3 = &real_timer3_;
-        RS485_late_answer_ms = kRS485LateAnswerMs;
         connect_ = std::make_unique<ConnectRs485Window>();
     }
     void TearDown() override
@@ -353,6 +352,87 @@ TEST_P(WrittenModuleValue, ShowsWhatTheModuleHoldsTwoTicksAfterTheWrite)
 
 INSTANTIATE_TEST_SUITE_P(Paces, WrittenModuleValue,
                          ::testing::Values(ModulePace{"AtOnce", 0}, ModulePace{"Late", 120}),
+                         [](const ::testing::TestParamInfo<ModulePace>& p) { return std::string(p.param.name); });
+
+// The same boxes on modules that answer past the line's time-out: just
+// past it, and long after (several time-outs, past any wait for a late
+// answer). No answer is in time, so no box shows a value: each is empty and
+// marked as not answered, and a value typed and left reaches the module as
+// typed, into the box's register, or is refused and said.
+class LateModuleWindows : public IoModulesPty, public ::testing::WithParamInterface<ModulePace> {};
+
+TEST_P(LateModuleWindows, ShowNoValueAndWriteOnlyWhatWasTyped)
+{
+    const QByteArray late = " late=" + QByteArray::number(GetParam().late_ms) + '\n';
+    start_simulator("device 3 type=7 lambda\ndevice 5 type=6 io\ndevice 7 type=11 dip=3 zenta\n"
+                    "device 9 type=13 io\n");
+    mdi_->show();
+    ASSERT_TRUE(wait_until([this] { return mdi_->isVisible(); }, kWaitMs));
+    scan_into_tree();
+    struct Box {
+        int slave;
+        const QString& window;
+        std::function<QLineEdit*(QWidget*)> box;
+    };
+    const std::vector<Box> boxes{
+        {3, kLambdaWindow, [](QWidget* w) { return dynamic_cast<MB_Lambda*>(w)->output_box(1); }},
+        {5, kIoWindow, [](QWidget* w) { return dynamic_cast<MB_IO*>(w)->output(1)->box(); }},
+        {7, kMBZentaWindow, [](QWidget* w) { return dynamic_cast<MB_Zenta*>(w)->valve_box(0, 0); }},
+        {9, kEnvWindow, [](QWidget* w) { return dynamic_cast<MB_ENV_Sensor*>(w)->holding(5)->box(); }},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.window.toStdString());
+        // The module turns late once the scan has found it.
+        ASSERT_TRUE(peer_.change(QStringLiteral("device %1 type=%2 %3 %4")
+                                     .arg(b.slave)
+                                     .arg(b.slave == 3 ? 7 : b.slave == 5 ? 6 : b.slave == 7 ? 11 : 13)
+                                     .arg(b.slave == 3 ? "lambda" : b.slave == 7 ? "dip=3 zenta" : "io")
+                                     .arg(QString::fromLatin1(late.trimmed()))
+                                     .toLatin1()));
+        QWidget* w = open_from_tree(b.slave, b.window);
+        ASSERT_NE(w, nullptr);
+        for (int t = 0; t < 3; ++t) {
+            tick(w);
+            ASSERT_TRUE(wait_until(line_idle, 3 * kWaitMs));
+        }
+        tick(w);
+        for (QLineEdit* shown : w->findChildren<QLineEdit*>()) {
+            EXPECT_EQ(shown->text(), QString()) << shown->objectName().toStdString() << " shows a value";
+            EXPECT_EQ(shown->placeholderText(), "not answered") << shown->objectName().toStdString();
+        }
+        QLineEdit* box = b.box(w);
+        ASSERT_NE(box, nullptr);
+        // A window that takes no edit before its module has answered (the
+        // climate module's) leaves nothing to type into.
+        const bool typed = box->isEnabled();
+        if (typed) {
+            w->activateWindow();
+            box->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs));
+            retype(box, QStringLiteral("17"));
+            box->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(wait_until(line_idle, 3 * kWaitMs));
+            tick(w);
+            ASSERT_TRUE(wait_until(line_idle, 3 * kWaitMs));
+        }
+        const QByteArray tag = box->property("Tag").toString().toLatin1();
+        const QList<QByteArray> lines = peer_.lines_until_change("hr 3 100 0");
+        int written = 0;
+        for (const QByteArray& line : lines) {
+            if (!line.startsWith("REQ id=" + QByteArray::number(b.slave) + " fc=6 ") &&
+                !line.startsWith("REQ id=" + QByteArray::number(b.slave) + " fc=5 "))
+                continue;
+            ++written;
+            EXPECT_EQ(line, "REQ id=" + QByteArray::number(b.slave) + " fc=6 addr=" + tag + " value=17");
+        }
+        if (typed && written == 0) {
+            EXPECT_FALSE(mdi_->pannello(8).isEmpty()) << "nothing written and nothing said";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, LateModuleWindows,
+                         ::testing::Values(ModulePace{"PastItsTimeOut", 400}, ModulePace{"LongAfter", 2000}),
                          [](const ::testing::TestParamInfo<ModulePace>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -125,6 +125,62 @@ TEST_F(MBusPty, AbsentMeterIsAskedTwice)
                              "9: (MBus_SND_NKE) Device not responding\r\n");
 }
 
+// A meter absent at a primary address: an answer would name its meter, so
+// nothing is awaited between the two attempts beyond their own waits. The
+// program's event loop turns while the transfer waits for nothing (neither
+// an answer nor the pause after one) are counted: a wait for a late answer
+// would turn it for as long as that wait.
+TEST_F(MBusPty, AnAbsentMeterAtAPrimaryAddressCostsNoWaitForALateAnswer)
+{
+    start_simulator(QByteArray("meter 5 data=") + kHotWater + "\n");
+    int idle_turns = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, &turns, [&idle_turns] {
+        if (mbus_busy() && !MBus_attesa)
+            ++idle_turns;
+    });
+    turns.start();
+    EXPECT_EQ(read(9), 0);
+    for (int address : {0, 250}) {
+        EXPECT_EQ(read(address), 0);
+    }
+    turns.stop();
+    EXPECT_LE(idle_turns, 15) << "the transfer waited for a late answer between its attempts";
+    EXPECT_TRUE(traffic_.text.endsWith(QStringLiteral("250: (MBus_SND_NKE) Device not responding\r\n")))
+        << traffic_.text.toStdString();
+}
+
+// The window's Scan pressed right after Read Meter (the port is still
+// open): the scan starts and says so.
+TEST_F(MBusPty, ScanAfterReadMeterStartsTheScan)
+{
+    start_simulator(QByteArray("meter 1 data=") + kHotWater + "\n");
+    Connect_MetetrBus window;
+    window.show();
+    window.RS485_ID()->setText(QStringLiteral("1"));
+    window.button(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(line_.is_open()) << window.traffic_text().toStdString();
+    // The scan is stopped once it has shown that it runs.
+    bool started = false;
+    traffic_.text.clear();
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (window.traffic_text().startsWith(QStringLiteral("Start scanning....")) &&
+            window.traffic_text().contains(QStringLiteral("1 M-BUS Model:"))) {
+            started = true;
+            window.button(QStringLiteral("Scan_RS485_device"))->click(); // pressed again: stops it
+        }
+    });
+    watch.start();
+    window.button(QStringLiteral("Scan_RS485_device"))->click();
+    watch.stop();
+    EXPECT_TRUE(started) << "traffic: " << window.traffic_text().toStdString();
+    EXPECT_FALSE(line_.is_open()) << "the scan was stopped";
+    window.close();
+}
+
 TEST_F(MBusPty, AnswersThatSpoilAReading)
 {
     start_simulator(QByteArray("meter 3 data=") + kHotWater + " split=4 delay=30\n" +
