@@ -5,6 +5,7 @@
 //                  [--bad-count] [--log-reads] [--refuse-write A]... [--refuse-coil A]...
 //                  [--generation 14|15] [--prompt-logins] [--mute-after-login] [--log-answers]
 //                  [--late-ms MS [--late-addr A|A:N]... [--late-times K] [--late-request N]...] [--zero-ids]
+//                  [--stray-byte] [--wrong-protocol]
 //
 // Prints "PORT n" once it listens on 127.0.0.1, then one line per event:
 // "LOGIN n passwords=ok", "LOGIN n passwords=wrong:RO,RW", "LOGIN n silent",
@@ -28,6 +29,9 @@
 // request comes; answers still leave in the order their requests came, as
 // from a controller that answers one request after the other. --zero-ids
 // answers with transaction id 0 whatever id the request carried.
+// --stray-byte sends one byte 0x00 after every answer, in a segment of its
+// own; --wrong-protocol sends before every answer, in a segment of its own, a
+// copy of it under protocol id 1 with every byte after the byte count 0x55.
 // The seed file format is described in seed.cpp; sample_seed.txt is an example.
 //
 // Function codes: 17 log-in (identification), 1 coils, 2 discrete inputs,
@@ -120,6 +124,8 @@ Settings parse_arguments(const QCoreApplication& app)
         {QStringLiteral("late-request"), QStringLiteral("The Nth request after the log-in is answered late."),
          QStringLiteral("N")},
         {QStringLiteral("zero-ids"), QStringLiteral("Answer with transaction id 0 whatever the request carried.")},
+        {QStringLiteral("stray-byte"), QStringLiteral("One byte 0x00 after every answer, in a segment of its own.")},
+        {QStringLiteral("wrong-protocol"), QStringLiteral("Before every answer, a copy under protocol id 1.")},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -161,6 +167,8 @@ Settings parse_arguments(const QCoreApplication& app)
     s.delivery.late_times = number_option(parser, QStringLiteral("late-times"), 0, 1000000);
     s.delivery.late_requests = address_options(parser, QStringLiteral("late-request"));
     s.delivery.zero_ids = parser.isSet(QStringLiteral("zero-ids"));
+    s.delivery.stray_byte = parser.isSet(QStringLiteral("stray-byte"));
+    s.delivery.wrong_protocol = parser.isSet(QStringLiteral("wrong-protocol"));
     return s;
 }
 
