@@ -6,12 +6,14 @@
 // one-byte write composes its other byte from its own read only, or writes
 // nothing and says why. The simulator's registers and write log are the judge.
 
+#include "core/wait.h"
 #include "link/datamap_arrays.h"
 #include "link/datamap_params.h"
 #include "link/decoders_arrays.h"
 #include "link/decoders_params.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
+#include "core/wait.h"
 
 #include "tests/link/polltick.h"
 #include "tests/link/simlinkfixture.h"
@@ -331,6 +333,31 @@ INSTANTIATE_TEST_SUITE_P(ZeroIds, VeryLateZeroIdByteWrites, ::testing::ValuesIn(
                          });
 INSTANTIATE_TEST_SUITE_P(ZeroIds, VeryLateZeroIdTables, ::testing::ValuesIn(kVeryLate),
                          [](const ::testing::TestParamInfo<VeryLate>& p) { return std::string(p.param.name); });
+// What late replies cost a controller that answers id 0, by counts: each
+// late reply costs its own request and one marker, and every other request
+// is answered.
+using ZeroIdLateCosts = SimulatorPollFixture;
+
+TEST_F(ZeroIdLateCosts, EachLateReplyCostsOneMarker)
+{
+    constexpr int kReads = 30;
+    constexpr int kLate = 3;
+    reply_tick_ms = kLateTestReplyTickMs;
+    QStringList options = late_answer_options({kTemperatureBlock}, {"AnswersIdZero", true});
+    options[options.indexOf(QStringLiteral("--late-times")) + 1] = QString::number(kLate);
+    log_in(sim.start_file(ControllerSimProcess::seed_path(QStringLiteral("general_pid.txt")), options));
+    int answered = 0;
+    for (int i = 0; i < kReads; ++i) {
+        finish(MB_query(1, 3, kTemperatureBlock, 14));
+        answered += TCP_last_query ? 1 : 0;
+    }
+    const QString block_read = QStringLiteral("READ fc=3 addr=%1 count=14").arg(kTemperatureBlock);
+    EXPECT_TRUE(wait_until([&] { return sim.lines_starting(block_read).size() >= kReads; }, 5000));
+    EXPECT_EQ(answered, kReads - kLate);
+    const qsizetype requests = sim.lines_starting(QStringLiteral("READ ")).size();
+    EXPECT_EQ(requests - kReads, kLate) << "requests beyond the reads, for " << kLate << " late replies";
+}
+
 // Peers that send bytes that are no answer: one stray byte after each
 // answer in a segment of its own, or before each answer a copy of it under
 // another protocol id. With either habit of ids, the link keeps polling and
