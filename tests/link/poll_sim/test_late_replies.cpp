@@ -13,7 +13,6 @@
 #include "link/decoders_params.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
-#include "core/wait.h"
 
 #include "tests/link/polltick.h"
 #include "tests/link/simlinkfixture.h"
