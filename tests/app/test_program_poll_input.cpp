@@ -34,12 +34,12 @@ protected:
     {
         SlowLinkWindow::SetUp();
         ASSERT_TRUE(x.attach(QString::fromLocal8Bit(qgetenv("DISPLAY")))) << "XTEST on the test's display";
-        start_on_slow_link(link().answer_ms, {QStringLiteral("--log-reads")});
+        start_on_slow_link(link().answer_ms, QStringList{QStringLiteral("--log-reads")} + link_habit_options(link()));
         if (link().small_window)
             shrink_main_window();
     }
     // The pace of the simulator's answers and the main window's size.
-    virtual SlowLink link() const { return {"Answers60ms", kSlowAnswerMs, false}; }
+    virtual SlowLink link() const { return {"Answers60ms", kSlowAnswerMs, false, false}; }
     void TearDown() override
     {
         act_timer.stop();

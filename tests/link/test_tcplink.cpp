@@ -169,6 +169,30 @@ TEST_F(TcpLink, AReplyWithAnotherTransactionIdIsDroppedAndTheWaitGoesOn)
     EXPECT_TRUE(tcp_reply_pending.isEmpty());
 }
 
+// Bytes that begin no frame before the reply (a stray byte, a header of
+// another protocol, one whose length no reply has) are dropped, traced, and
+// the reply behind them is taken.
+TEST_F(TcpLink, BytesThatBeginNoFrameAreDroppedAndTheReplyBehindThemTaken)
+{
+    log_enable = 1;
+    open_link();
+    for (const QByteArray& junk : {hex("00"), hex("00 01 00 07 00 05 01 03 02 00 09"), hex("00 01 00 00 00 02 05")}) {
+        window.trace.clear();
+        peer.respond = [&](const QByteArray& request) {
+            QByteArray own = mbap(hex("01 03 02 00 05"));
+            own[0] = request[0];
+            own[1] = request[1];
+            peer.send(junk + own);
+        };
+        finish(MB_query(1, 3, 0, 1));
+        EXPECT_TRUE(TCP_last_query) << junk.toHex(' ').toStdString();
+        EXPECT_EQ(buffer_bytes(5), hex("01 03 02 00 05"));
+        EXPECT_TRUE(window.trace.contains(QStringLiteral("RX dropped bytes(%1)<").arg(junk.size())))
+            << window.trace.toStdString();
+        EXPECT_TRUE(tcp_reply_pending.isEmpty());
+    }
+}
+
 TEST_F(TcpLink, ReplySplitOverTwoSegmentsIsAccepted)
 {
     open_link();

@@ -357,6 +357,31 @@ TEST_F(ZeroIdLateCosts, EachLateReplyCostsOneMarker)
     EXPECT_EQ(requests - kReads, kLate) << "requests beyond the reads, for " << kLate << " late replies";
 }
 
+// Status-bar panel 4 tells the link's own state after each request, within
+// one time-out: "Modbus OK" once a reply is taken, "Modbus Connection ERR" as
+// soon as one is not (the controller answers it only much later), with
+// either habit of ids.
+class Panel4 : public SimulatorPollFixture, public ::testing::WithParamInterface<IdHabit> {};
+
+TEST_P(Panel4, TellsTheLinksStateAfterEachRequest)
+{
+    reply_tick_ms = kLateTestReplyTickMs;
+    QStringList options{QStringLiteral("--late-ms"), QStringLiteral("100000"), QStringLiteral("--late-addr"),
+                        QString::number(kTemperatureBlock + 1)};
+    if (GetParam().zero_ids)
+        options << QStringLiteral("--zero-ids");
+    log_in(sim.start_file(ControllerSimProcess::seed_path(QStringLiteral("general_pid.txt")), options));
+    finish(MB_query(1, 3, kTemperatureBlock, 14));
+    ASSERT_TRUE(TCP_last_query);
+    EXPECT_EQ(status.panels.value(4), QStringLiteral("Modbus OK"));
+    finish(MB_query(1, 3, kTemperatureBlock + 1, 1));
+    ASSERT_FALSE(TCP_last_query);
+    EXPECT_EQ(status.panels.value(4), QStringLiteral("Modbus Connection ERR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Habits, Panel4, ::testing::ValuesIn(id_habits()),
+                         [](const ::testing::TestParamInfo<IdHabit>& p) { return std::string(p.param.name); });
+
 // Peers that send bytes that are no answer: one stray byte after each
 // answer in a segment of its own, or before each answer a copy of it under
 // another protocol id. With either habit of ids, the link keeps polling and
