@@ -134,9 +134,12 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
         const QByteArray request = peer.requests.last().chopped(1);
         if (c.accepted) {
             EXPECT_EQ(buffer_bytes(pdu.size()), pdu) << c.name;
-            // The frame alone is copied and traced; what follows it is dropped.
+            // The frame alone is copied and traced as taken; what follows it
+            // is dropped, and traced as dropped.
             EXPECT_EQ(buffer_bytes(12).mid(pdu.size()), request.mid(pdu.size())) << c.name;
-            EXPECT_EQ(window.trace.count(" 0x"), request.size() + pdu.size()) << c.name;
+            EXPECT_EQ(window.trace.count(" 0x"), request.size() + pdu.size() + c.trailing) << c.name;
+            EXPECT_EQ(window.trace.contains(QStringLiteral("RX dropped bytes(%1)<").arg(c.trailing)), c.trailing > 0)
+                << c.name;
         } else { // the request frame stays where it was built
             EXPECT_EQ(buffer_bytes(12), request) << c.name;
         }
