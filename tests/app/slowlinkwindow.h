@@ -47,12 +47,15 @@ inline const std::vector<SlowLink>& slow_links()
     return links;
 }
 
+// How late the late replies of a link that has them come.
+constexpr int kSomeLateMs = 3500;
+
 // The simulator's options for the link's habit beyond its pace.
 inline QStringList link_habit_options(const SlowLink& link)
 {
     if (!link.zero_ids_some_late)
         return {};
-    QStringList options{QStringLiteral("--zero-ids"), QStringLiteral("--late-ms"), QStringLiteral("3500")};
+    QStringList options{QStringLiteral("--zero-ids"), QStringLiteral("--late-ms"), QString::number(kSomeLateMs)};
     for (int n = 10; n <= 5000; n += 10)
         options << QStringLiteral("--late-request") << QString::number(n);
     return options;
@@ -77,6 +80,12 @@ inline std::vector<SlowLink> links_answering_in_time()
 inline int few_ticks_ms(int answer_ms)
 {
     return 6000 + 6 * std::min(answer_ms, kLongestReplyWaitMs);
+}
+
+// The same on that link, with room for two of its late replies.
+inline int few_ticks_ms(const SlowLink& link)
+{
+    return few_ticks_ms(link.answer_ms) + (link.zero_ids_some_late ? 2 * kSomeLateMs : 0);
 }
 
 class SlowLinkWindow : public StartedMainWindow {

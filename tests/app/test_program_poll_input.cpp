@@ -132,7 +132,7 @@ protected:
 // dialog or box it leaves open is closed after that check.
 TEST_P(PollUnderClicksOnLinks, EveryButtonOfEveryWindowClickedDuringAReplyWaitLeavesThePollGoingOn)
 {
-    const int few_ticks = few_ticks_ms(GetParam().answer_ms);
+    const int few_ticks = few_ticks_ms(GetParam());
     constexpr int kRequestsAfterClick = 3;
     const QString kConnectWindow = QStringLiteral("Connect");
     // From the click on, a timer looks at the simulator's log: once the

@@ -36,7 +36,7 @@ protected:
         SlowLinkWindow::SetUp();
         // Boxes as the program shows them: a box waits for its button.
         set_notifier(&boxes);
-        few_ticks = few_ticks_ms(GetParam().answer_ms);
+        few_ticks = few_ticks_ms(GetParam());
         start_on_slow_link(GetParam().answer_ms,
                            QStringList{QStringLiteral("--log-reads")} + link_habit_options(GetParam()));
         if (GetParam().small_window)
