@@ -13,12 +13,16 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <utility>
+
 SecurityPasswordHooks security_password_hooks;
 
 namespace {
 
 // The panel shows a refusal, which the next write that goes out ends.
 bool refusal_on_panel = false;
+// The caption of the field the next one-byte write comes from.
+QString next_byte_field;
 
 } // namespace
 
@@ -106,17 +110,24 @@ bool write_link_up(const WriteTarget& target)
     return target.link == WriteTarget::Link::Tcp ? connesso_TCP : connesso_RS485;
 }
 
+void byte_write_from(const QWidget* field)
+{
+    next_byte_field = field_caption(field);
+}
+
 bool queue_write(const WriteTarget& target, int fc, int reg, int value, AskAfterWrite ask)
 {
+    const QString byte_field = std::exchange(next_byte_field, {});
     if (!write_link_up(target))
         return false;
     const bool one_byte = fc == kWriteLowByte || fc == kWriteHighByte;
     if (one_byte && target.link != WriteTarget::Link::Tcp)
         return false;
     if (one_byte) {
-        // A failed read of the other byte is told as a refusal is.
+        // A write that finds no answer to compose its other byte from is
+        // told as every refusal is, naming its field.
         byte_write_refused = [](const QString& why) { say_refusal(why); };
-        accoda_byte(reg, fc == kWriteHighByte ? 1 : 0, value, ask);
+        accoda_byte(reg, fc == kWriteHighByte ? 1 : 0, value, ask, byte_field);
     } else if (target.link == WriteTarget::Link::Tcp)
         accoda_comando(fc, reg, value, ask);
     else

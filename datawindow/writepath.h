@@ -40,6 +40,12 @@ bool write_link_up(const WriteTarget& target);
 constexpr int kWriteLowByte = 0x106;
 constexpr int kWriteHighByte = 0x206;
 
+// Names the field the next one-byte write comes from, by its caption: a write
+// that finds no answer to compose its other byte from says so naming it.
+// Its window calls it just before the write is queued; any queue_write
+// takes the name.
+void byte_write_from(const QWidget* field);
+
 // Queues one write; false, with nothing queued, while the link is down.
 // A write queued ends what an earlier refusal told (refusal_overtaken). On
 // TCP the cells of `ask` are asked for once the write has gone out.

@@ -259,9 +259,14 @@ std::optional<qint16> Valvole_miscelatrici::written_value(QWidget* field, const 
 int Valvole_miscelatrici::write_code(QWidget* field) const
 {
     // TV1 and the valve's mode are the low bytes, TP and the pump's the high.
-    if (field == valve_mode_ || field == fields_[7])
+    // A one-byte write that cannot compose its other byte names its field.
+    const bool low = field == valve_mode_ || field == fields_[7];
+    const bool high = field == pump_mode_ || field == fields_[8];
+    if (low || high)
+        byte_write_from(field);
+    if (low)
         return kWriteLowByte;
-    if (field == pump_mode_ || field == fields_[8])
+    if (high)
         return kWriteHighByte;
     return CurveWindow::write_code(field);
 }

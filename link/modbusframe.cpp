@@ -91,6 +91,14 @@ int reply_frame_size(const QByteArray& received)
     return kMbapHeaderBytes + reply_length_field(received);
 }
 
+bool frame_header_usable(const QByteArray& received)
+{
+    if (received.size() < kMbapHeaderBytes || byte_at(received, 2) != 0 || byte_at(received, 3) != 0)
+        return false;
+    const int length = reply_length_field(received);
+    return length >= 3 && length <= kMaxReplyLength;
+}
+
 QString tx_trace_line(const QByteArray& frame)
 {
     const bool login = frame.size() > 7 && byte_at(frame, 7) == kLoginFunctionCode;
@@ -112,4 +120,11 @@ QString dropped_trace_line(const QByteArray& frame)
     const int n = std::snprintf(head, sizeof head, "RX dropped id=%d(%d)<", reply_transaction_id(frame),
                                 static_cast<int>(pdu.size()));
     return trace_line(QLatin1StringView(head, n), bytes_of(pdu), pdu.size());
+}
+
+QString dropped_bytes_trace_line(const QByteArray& bytes)
+{
+    char head[40];
+    const int n = std::snprintf(head, sizeof head, "RX dropped bytes(%d)<", static_cast<int>(bytes.size()));
+    return trace_line(QLatin1StringView(head, n), bytes_of(bytes), bytes.size());
 }

@@ -64,6 +64,9 @@ int reply_transaction_id(const QByteArray& received);
 int reply_length_field(const QByteArray& received);
 // Header and length-field bytes: where a complete frame ends in received.
 int reply_frame_size(const QByteArray& received);
+// The first 6 bytes of received can begin a reply: protocol id 0 and a
+// length field from 3 to 258.
+bool frame_header_usable(const QByteArray& received);
 
 // "TX>" and " 0x" with two upper-case hex digits per byte, CR LF. The
 // passwords of a log-in frame (PDU bytes 2 to 9) show as " 0x**".
@@ -74,3 +77,6 @@ QString rx_trace_line(const QByteArray& pdu);
 // came when nothing waited): "RX dropped id=" its transaction id, "(" length
 // ")<" and the bytes from the unit id on, CR LF.
 QString dropped_trace_line(const QByteArray& frame);
+// Bytes that begin no frame (stray bytes, a header that can be none):
+// "RX dropped bytes(" count ")<" and the bytes, CR LF.
+QString dropped_bytes_trace_line(const QByteArray& bytes);

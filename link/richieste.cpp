@@ -86,15 +86,20 @@ void accoda(const comando_modbus& command)
 constexpr qint16 kRegisterNoData = -32000;
 
 // A one-byte write: the register as the controller holds it now, with the
-// one byte replaced. Nothing is written when the read fails.
+// one byte replaced. Nothing is written when the read fails or its answer
+// could be another request's.
 Task<void> send_byte_command(comando_modbus command)
 {
     const auto refused = [&command](const QString& why) {
-        if (byte_write_refused)
+        if (!byte_write_refused)
+            return;
+        if (command.campo.isEmpty())
             byte_write_refused(QStringLiteral("Register %1 not written: %2").arg(command.indirizzo).arg(why));
+        else
+            byte_write_refused(QStringLiteral("%1: %2 (register %3)").arg(command.campo, why).arg(command.indirizzo));
     };
     const bool read = co_await ask_registers(kReadHoldingRegisters, command.indirizzo, 1);
-    if (!read) {
+    if (!read || !tcp_link_in_step()) {
         refused(QStringLiteral("its other byte could not be read from the controller"));
         co_return;
     }
@@ -125,13 +130,13 @@ Task<void> invia_comando(comando_modbus command)
 
 void accoda_comando(int fc, int indirizzo, int valore, AskAfterWrite ask)
 {
-    accoda({static_cast<qint16>(fc), static_cast<qint16>(indirizzo), static_cast<qint16>(valore), -1, ask});
+    accoda({static_cast<qint16>(fc), static_cast<qint16>(indirizzo), static_cast<qint16>(valore), -1, ask, {}});
 }
 
-void accoda_byte(int indirizzo, int byte, int valore, AskAfterWrite ask)
+void accoda_byte(int indirizzo, int byte, int valore, AskAfterWrite ask, const QString& campo)
 {
     accoda({6, static_cast<qint16>(indirizzo), static_cast<qint16>(valore), static_cast<qint8>(byte == 1 ? 1 : 0),
-            ask});
+            ask, campo});
 }
 
 void forget_asks_after_write(int row, quint32 columns)

@@ -43,6 +43,9 @@ struct comando_modbus {
     // byte written back as the controller holds it then. -1: a whole write.
     qint8 byte = -1;
     AskAfterWrite ask;
+    // A one-byte write's field as the user sees it (its caption), for the
+    // word that tells why nothing was written; empty: the register is named.
+    QString campo;
 };
 
 // Write queue: a ring of 31 slots, at most 30 pending, so a pending command is
@@ -60,8 +63,8 @@ void empty_write_queue();
 // gone out, the cells of `ask` hold 1.
 void accoda_comando(int fc, int indirizzo, int valore, AskAfterWrite ask = {});
 // Queues a one-byte write of a register shared by two 8-bit fields (fc 6 once
-// sent); dropped without a word when 30 are pending.
-void accoda_byte(int indirizzo, int byte, int valore, AskAfterWrite ask = {});
+// sent); dropped without a word when 30 are pending. campo names the field.
+void accoda_byte(int indirizzo, int byte, int valore, AskAfterWrite ask = {}, const QString& campo = {});
 // The writes still queued ask nothing more of those columns of the row (the
 // window that asked has given its cells up).
 void forget_asks_after_write(int row, quint32 columns);
@@ -74,8 +77,10 @@ void forget_asks_after_write(int row, quint32 columns);
 // block is read again at the column's next service.
 quint64 asks_after_write_serial();
 void hold_asks_after_write(int column, quint64 since);
-// Told why a one-byte write sent nothing: the register's read failed, or the
-// controller holds no data in it. Set by whoever queues such writes.
+// Told why a one-byte write sent nothing: the register's read got no answer
+// taken in step with the link, or the controller holds no data in it; the
+// field named first ("<field>: <reason> (register N)"), or the register
+// ("Register N not written: <reason>"). Set by whoever queues such writes.
 extern std::function<void(const QString& why)> byte_write_refused;
 // Sends every pending command in queue order, one MB_query each, unit 1; a
 // one-byte write is a read of its register (fc 3) and then the write. A

@@ -10,7 +10,6 @@
 #include "link/richieste.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -65,11 +64,15 @@ struct TransactionState {
     // refused) ended its wait.
     QElapsedTimer sent;
     bool answered = false;
-    // How long the link's last time-out took from its request's send.
-    qint64 time_out_ms = 0;
-    // Without ids to tell replies apart, no request goes out before this:
-    // a request that timed out may still be answered until then.
-    QDeadlineTimer drain;
+    // Without ids to tell replies apart, a link whose request timed out or
+    // whose frame was refused is out of step: a late reply may still come.
+    // Until a marker request has been answered nothing from it is data.
+    bool in_step = true;
+    // The request in flight is a marker: only its own answer ends its wait.
+    bool marker = false;
+    // Markers sent on this link: each reads another count of registers, so
+    // the answer of one that timed out is not taken for the next one's.
+    quint32 markers = 0;
 };
 TransactionState transactions;
 
@@ -193,65 +196,31 @@ private:
     quint64 wait_ = 0;
 };
 
-// The task suspended in a drain before its request, and the number of that
-// wait. A drain ends at its time, or at once when the link closes.
-ReplyWaiter drain_waiter;
-quint64 drain_waits = 0;
+// The unit id of the controller's requests.
+constexpr quint8 kControllerUnitId = 1;
+// The markers: reads of the first input registers in counts that no block
+// of the controller is read with (its analogue inputs take 8 or 12, its
+// outputs 2), so no other request's answer looks like theirs, and each
+// marker's answer differs from the three markers' before it.
+constexpr quint8 kMarkerFunctionCode = 4;
+constexpr quint8 kMarkerCounts[] = {1, 3, 5, 7};
+// Markers one request sends at most while they go unanswered; the next
+// request starts them again.
+constexpr int kMarkersPerRequest = 3;
 
-void resume_drain_waiter(quint64 wait)
+// Something came or failed to come that a late reply may follow: on a link
+// whose replies carry no ids, nothing is data until the marker is answered.
+// The log-in's own attempts are all alike and need no marker between them.
+void out_of_step()
 {
-    resume_waiter(drain_waiter, wait);
+    if (transactions.echo == IdEcho::zero && !tcp_log_in_running)
+        transactions.in_step = false;
 }
 
-void drain_may_end()
-{
-    if (!drain_waiter.task || socket_connected())
-        return;
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [wait = drain_waiter.wait] { resume_drain_waiter(wait); });
-}
-
-// The wait before a request on a link whose replies carry no ids of their
-// own, until a late reply to a request that timed out can no longer come.
-class DrainWait {
-public:
-    explicit DrainWait(qint64 ms)
-        : ms_(ms)
-    {
-    }
-    DrainWait(const DrainWait&) = delete;
-    DrainWait& operator=(const DrainWait&) = delete;
-    ~DrainWait()
-    {
-        if (wait_ != 0 && drain_waiter.wait == wait_)
-            drain_waiter = {};
-    }
-    bool await_ready() const { return ms_ <= 0 || !socket_connected() || !QCoreApplication::instance(); }
-    void await_suspend(std::coroutine_handle<> task)
-    {
-        wait_ = ++drain_waits;
-        drain_waiter = {task, wait_};
-        QTimer::singleShot(static_cast<int>(ms_), QCoreApplication::instance(),
-                           [wait = wait_] { resume_drain_waiter(wait); });
-    }
-    void await_resume() const {}
-
-private:
-    qint64 ms_;
-    quint64 wait_ = 0;
-};
-
-// A request that got no reply in time. Without ids its reply may still come
-// and be taken for the next request's: the next one waits until it has had
-// time to arrive, as long again as the time-out took. The log-in's own
-// attempts are all alike and need no drain between them.
+// A request that got no reply in time: its reply may still come.
 void request_timed_out()
 {
-    if (!transactions.sent.isValid())
-        return;
-    transactions.time_out_ms = transactions.sent.elapsed();
-    if (transactions.echo != IdEcho::echoed && !tcp_log_in_running)
-        transactions.drain.setRemainingTime(transactions.time_out_ms);
+    out_of_step();
 }
 
 // The id the next request carries: its own on a link that is not known to
@@ -289,7 +258,7 @@ void expect_transaction(ReplyExpectation& expected, bool log_in_request)
 
 // The log-in's reply tells whether the controller echoes the ids. One that
 // answers 0 may still answer an earlier log-in attempt that timed out: the
-// first request after the log-in waits until that reply has had time to come.
+// link starts out of step, and its first request is the marker.
 void learn_id_echo(int reply_id)
 {
     if (!tcp_log_in_running || transactions.echo != IdEcho::unknown)
@@ -299,9 +268,7 @@ void learn_id_echo(int reply_id)
         return;
     }
     transactions.echo = IdEcho::zero;
-    if (transactions.log_in_requests > 1 && transactions.sent.isValid())
-        transactions.drain.setRemainingTime(
-            std::max<qint64>(0, 2 * transactions.time_out_ms - transactions.sent.elapsed()));
+    transactions.in_step = transactions.log_in_requests <= 1;
 }
 
 // Closes the socket and waits until it is closed. A connection still being
@@ -350,6 +317,16 @@ void logged_in()
     contatore_query = 0;
 }
 
+// Status-bar panel 4 tells the link's own state after every request: its
+// reply taken, or none in time. A refusal is the controller's answer and
+// leaves the panel as it was.
+void show_link_state()
+{
+    if (transactions.answered && !TCP_last_query)
+        return;
+    set_status_panel(4, TCP_last_query ? QStringLiteral("Modbus OK") : QStringLiteral("Modbus Connection ERR"));
+}
+
 void count_query()
 {
     contatore_query = contatore_query > kQueryCounterLimit ? 1 : contatore_query + 1;
@@ -370,6 +347,8 @@ void judge_reply(const QByteArray& frame)
     if (verdict == ReplyVerdict::exception) // the request still stands after the MBAP header
         annota_richiesta_rifiutata(buffer_modbus[7], (buffer_modbus[8] << 8) | buffer_modbus[9],
                                    static_cast<quint8>(frame.at(8)));
+    if (!TCP_last_query)
+        out_of_step();
     if (TCP_last_query) {
         const char* pdu = frame.constData() + kMbapHeaderBytes;
         std::copy(pdu, pdu + length, buffer_modbus.begin());
@@ -382,41 +361,54 @@ void judge_reply(const QByteArray& frame)
 }
 
 // A whole frame that no request takes: a late reply, or another request's.
+// Without ids it may be the reply the next request would wait for.
 void drop_frame(const QByteArray& frame)
 {
     if (log_enable == 1)
         append_trace(dropped_trace_line(frame));
+    out_of_step();
+}
+
+// Bytes that begin no frame, traced as they are dropped.
+void drop_bytes(const QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && log_enable == 1)
+        append_trace(dropped_bytes_trace_line(bytes));
 }
 
 // Takes the whole frames gathered so far off the front of the pending bytes.
-// The reply of the request in flight ends its wait, and what follows it is
-// dropped with it; any other frame (the late reply of a request that timed
-// out, one that came when nothing waited) is dropped and the wait goes on. A
-// frame whose length cannot be one ends the wait as refused, and everything
-// gathered goes with it.
+// Bytes that cannot begin a frame (stray bytes between frames, a header of
+// another protocol or with a length no reply has) are dropped until a header
+// that can be one. The reply of the request in flight ends its wait, and what
+// follows it is dropped with it; any other frame (the late reply of a request
+// that timed out, one that came when nothing waited, anything before the
+// marker's answer) is dropped and the wait goes on.
 void take_frames(bool awaiting)
 {
+    QByteArray skipped;
     while (tcp_reply_pending.size() >= kMbapHeaderBytes) {
-        const int length = reply_length_field(tcp_reply_pending);
-        if (length < 3 || length > kMaxReplyLength) {
-            if (awaiting)
-                judge_reply(tcp_reply_pending);
-            tcp_reply_pending.resize(0);
-            return;
+        if (!frame_header_usable(tcp_reply_pending)) {
+            skipped.append(tcp_reply_pending.front());
+            tcp_reply_pending.remove(0, 1);
+            continue;
         }
-        const qsizetype size = kMbapHeaderBytes + length;
+        const qsizetype size = reply_frame_size(tcp_reply_pending);
         if (tcp_reply_pending.size() < size)
-            return;
+            break;
+        drop_bytes(std::exchange(skipped, {}));
         const QByteArray frame = tcp_reply_pending.left(size);
         tcp_reply_pending.remove(0, size);
-        if (!awaiting || check_reply(frame, tcp_reply_expected) == ReplyVerdict::other_transaction) {
+        const ReplyVerdict verdict = awaiting ? check_reply(frame, tcp_reply_expected) : ReplyVerdict::other_transaction;
+        if (verdict == ReplyVerdict::other_transaction ||
+            (transactions.marker && verdict != ReplyVerdict::accepted)) {
             drop_frame(frame);
             continue;
         }
         judge_reply(frame);
-        tcp_reply_pending.resize(0);
+        drop_bytes(std::exchange(tcp_reply_pending, {}));
         return;
     }
+    drop_bytes(skipped);
 }
 
 // Gathers what has arrived behind the bytes already pending.
@@ -445,7 +437,6 @@ void reset_tcp_link_state()
     tcp_log_in_running = false;
     tcp_link_starting = false;
     transactions = {};
-    drain_waiter = {};
     tipo_connessione = 0;
     log_enable = 0;
     tcp_reply_pending.clear();
@@ -461,10 +452,8 @@ void attach_Winsock1(QTcpSocket* s)
     link_ports.Winsock1 = s;
     if (!s)
         return;
-    winsock1_connections.state = QObject::connect(s, &QAbstractSocket::stateChanged, s, [] {
-        reply_wait_may_end();
-        drain_may_end();
-    });
+    winsock1_connections.state =
+        QObject::connect(s, &QAbstractSocket::stateChanged, s, [] { reply_wait_may_end(); });
     winsock1_connections.data_arrival = QObject::connect(s, &QTcpSocket::readyRead, s, &Winsock1_DataArrival);
     winsock1_connections.peer_close =
         QObject::connect(s, &QAbstractSocket::errorOccurred, s, [](QAbstractSocket::SocketError error) {
@@ -610,11 +599,14 @@ void svuota_buffer_RX()
     // What has come since the last request belongs to none: its whole frames
     // are dropped, without waiting for more. A frame still arriving is kept
     // to be dropped whole when its id says whose it is; without ids nothing
-    // could tell it from the next reply, so it goes too.
+    // could tell it from the next reply: it goes too, and the link is out of
+    // step. Fewer bytes than a header are kept: they begin no frame yet.
     gather_received();
     take_frames(false);
-    if (transactions.echo != IdEcho::echoed)
-        tcp_reply_pending.resize(0);
+    if (transactions.echo != IdEcho::echoed && tcp_reply_pending.size() >= kMbapHeaderBytes) {
+        drop_bytes(std::exchange(tcp_reply_pending, {}));
+        out_of_step();
+    }
 }
 
 void aggiungi_MBAP()
@@ -635,13 +627,11 @@ void aggiungi_MBAP()
             QByteArray::fromRawData(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame)));
 }
 
-Task<void> Send_and_receive_CDM()
+namespace {
+
+// Sends the PDU standing in buffer_modbus and waits for its reply.
+Task<void> send_and_wait()
 {
-    // Without ids, a request that timed out may still be answered: nothing
-    // goes out before its reply has had time to come (and to be dropped).
-    const qint64 drain_ms = transactions.drain.remainingTime();
-    if (tipo_connessione == 1 && drain_ms > 0 && socket_connected())
-        co_await DrainWait(drain_ms);
     svuota_buffer_RX();
     if (tipo_connessione == 1)
         aggiungi_MBAP();
@@ -671,6 +661,8 @@ Task<void> Send_and_receive_CDM()
         // Neither answered nor ended by the link's close: it timed out.
         if (!transactions.answered && socket_connected())
             request_timed_out();
+        if (transactions.answered || socket_connected())
+            show_link_state();
     } else if (tipo_connessione == 1) {
         set_timer2(false);
         attesa_risposta = false;
@@ -682,6 +674,57 @@ Task<void> Send_and_receive_CDM()
     count_query();
     set_timer2(false);
     attesa_risposta = false;
+}
+
+// Brings a link out of step back into step: a marker goes out, and
+// everything before its answer is dropped; while it goes unanswered the next
+// marker follows. The controller answers in order, so a marker's answer
+// means every late reply has come and gone. True once one has been answered;
+// the request standing in buffer_modbus is kept.
+Task<bool> send_markers()
+{
+    const std::array<quint8, kBufferModbusSize> request = buffer_modbus;
+    const int request_length = lunghezza_frame;
+    const struct MarkerEnds {
+        ~MarkerEnds() { transactions.marker = false; }
+    } marker_ends;
+    for (int k = 0; k < kMarkersPerRequest && !transactions.in_step && socket_connected() && !program_ending(); ++k) {
+        const quint8 count = kMarkerCounts[transactions.markers++ % std::size(kMarkerCounts)];
+        const quint8 marker[] = {kControllerUnitId, kMarkerFunctionCode, 0, 0, 0, count};
+        std::copy(std::begin(marker), std::end(marker), buffer_modbus.begin());
+        lunghezza_frame = static_cast<int>(std::size(marker));
+        transactions.marker = true;
+        co_await send_and_wait();
+        transactions.marker = false;
+        if (TCP_last_query)
+            transactions.in_step = true;
+    }
+    buffer_modbus = request;
+    lunghezza_frame = request_length;
+    TCP_last_query = false;
+    co_return transactions.in_step;
+}
+
+} // namespace
+
+Task<void> Send_and_receive_CDM()
+{
+    // Without ids, nothing is taken as an answer until the link is in step:
+    // the request goes out only once the marker has been answered, and the
+    // next request tries the marker again when it is not.
+    if (tipo_connessione == 1 && !transactions.in_step && !tcp_log_in_running && socket_connected()) {
+        const bool in_step = co_await send_markers();
+        if (!in_step) {
+            TCP_last_query = false;
+            co_return;
+        }
+    }
+    co_await send_and_wait();
+}
+
+bool tcp_link_in_step()
+{
+    return transactions.echo != IdEcho::unknown && transactions.in_step && !transactions.marker;
 }
 
 void riempi_buffer(quint8 value)

@@ -26,20 +26,39 @@ struct SlowLink {
     const char* name;
     int answer_ms;
     bool small_window;
+    // The controller answers transaction id 0 whatever it is sent, and now
+    // and then a reply comes past the time-out.
+    bool zero_ids_some_late = false;
 };
 inline void PrintTo(const SlowLink& link, std::ostream* out) { *out << link.name; }
 
 // The sweeps run on each: answers soon, late (500 ms), later than the
-// program waits for them (2 s), and soon with the main window shrunk.
+// program waits for them (2 s), soon with the main window shrunk, and soon
+// from a controller that answers id 0 with one reply in ten 3.5 s late.
 inline const std::vector<SlowLink>& slow_links()
 {
     static const std::vector<SlowLink> links{
-        {"Answers60ms", 60, false},
-        {"Answers500ms", 500, false},
-        {"Answers2s", 2000, false},
-        {"Answers60msSmallWindow", 60, true},
+        {"Answers60ms", 60, false, false},
+        {"Answers500ms", 500, false, false},
+        {"Answers2s", 2000, false, false},
+        {"Answers60msSmallWindow", 60, true, false},
+        {"Answers60msIdZeroSomeLate", 60, false, true},
     };
     return links;
+}
+
+// How late the late replies of a link that has them come.
+constexpr int kSomeLateMs = 3500;
+
+// The simulator's options for the link's habit beyond its pace.
+inline QStringList link_habit_options(const SlowLink& link)
+{
+    if (!link.zero_ids_some_late)
+        return {};
+    QStringList options{QStringLiteral("--zero-ids"), QStringLiteral("--late-ms"), QString::number(kSomeLateMs)};
+    for (int n = 10; n <= 5000; n += 10)
+        options << QStringLiteral("--late-request") << QString::number(n);
+    return options;
 }
 
 // The longest the program waits for an answer, with its default time-out.
@@ -61,6 +80,12 @@ inline std::vector<SlowLink> links_answering_in_time()
 inline int few_ticks_ms(int answer_ms)
 {
     return 6000 + 6 * std::min(answer_ms, kLongestReplyWaitMs);
+}
+
+// The same on that link, with room for two of its late replies.
+inline int few_ticks_ms(const SlowLink& link)
+{
+    return few_ticks_ms(link.answer_ms) + (link.zero_ids_some_late ? 2 * kSomeLateMs : 0);
 }
 
 class SlowLinkWindow : public StartedMainWindow {

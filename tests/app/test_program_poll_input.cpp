@@ -34,12 +34,12 @@ protected:
     {
         SlowLinkWindow::SetUp();
         ASSERT_TRUE(x.attach(QString::fromLocal8Bit(qgetenv("DISPLAY")))) << "XTEST on the test's display";
-        start_on_slow_link(link().answer_ms, {QStringLiteral("--log-reads")});
+        start_on_slow_link(link().answer_ms, QStringList{QStringLiteral("--log-reads")} + link_habit_options(link()));
         if (link().small_window)
             shrink_main_window();
     }
     // The pace of the simulator's answers and the main window's size.
-    virtual SlowLink link() const { return {"Answers60ms", kSlowAnswerMs, false}; }
+    virtual SlowLink link() const { return {"Answers60ms", kSlowAnswerMs, false, false}; }
     void TearDown() override
     {
         act_timer.stop();
@@ -132,7 +132,7 @@ protected:
 // dialog or box it leaves open is closed after that check.
 TEST_P(PollUnderClicksOnLinks, EveryButtonOfEveryWindowClickedDuringAReplyWaitLeavesThePollGoingOn)
 {
-    const int few_ticks = few_ticks_ms(GetParam().answer_ms);
+    const int few_ticks = few_ticks_ms(GetParam());
     constexpr int kRequestsAfterClick = 3;
     const QString kConnectWindow = QStringLiteral("Connect");
     // From the click on, a timer looks at the simulator's log: once the

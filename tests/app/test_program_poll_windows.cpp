@@ -36,8 +36,9 @@ protected:
         SlowLinkWindow::SetUp();
         // Boxes as the program shows them: a box waits for its button.
         set_notifier(&boxes);
-        few_ticks = few_ticks_ms(GetParam().answer_ms);
-        start_on_slow_link(GetParam().answer_ms, {QStringLiteral("--log-reads")});
+        few_ticks = few_ticks_ms(GetParam());
+        start_on_slow_link(GetParam().answer_ms,
+                           QStringList{QStringLiteral("--log-reads")} + link_habit_options(GetParam()));
         if (GetParam().small_window)
             shrink_main_window();
         // Whatever a start left waiting on top of the poll (a modal window,

@@ -92,6 +92,22 @@ TEST(ModbusFrame, CheckReplyTable)
         EXPECT_EQ(check_reply(c.received, c.expected), c.verdict) << c.name;
 }
 
+// A header can begin a reply with protocol id 0 and a length from 3 to 258.
+TEST(ModbusFrame, UsableFrameHeaders)
+{
+    const struct {
+        const char* bytes;
+        bool usable;
+    } cases[] = {
+        {"00 01 00 00 00 03", true},     {"12 34 00 00 01 02", true},  {"00 01 00 00 00 02", false},
+        {"00 01 00 00 01 03", false},    {"00 01 00 01 00 05", false}, {"00 01 01 00 00 05", false},
+        {"00 01 00 00 00", false},       {"00 00 00 00 00 00", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frame_header_usable(hex(c.bytes)), c.usable) << c.bytes;
+    EXPECT_EQ(dropped_bytes_trace_line(hex("00 01")), "RX dropped bytes(2)< 0x00 0x01\r\n");
+}
+
 TEST(ModbusFrame, TraceLines)
 {
     EXPECT_EQ(tx_trace_line(hex("00 00 00 00 00 06 01 03 00 00 00 19")),

@@ -134,9 +134,12 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
         const QByteArray request = peer.requests.last().chopped(1);
         if (c.accepted) {
             EXPECT_EQ(buffer_bytes(pdu.size()), pdu) << c.name;
-            // The frame alone is copied and traced; what follows it is dropped.
+            // The frame alone is copied and traced as taken; what follows it
+            // is dropped, and traced as dropped.
             EXPECT_EQ(buffer_bytes(12).mid(pdu.size()), request.mid(pdu.size())) << c.name;
-            EXPECT_EQ(window.trace.count(" 0x"), request.size() + pdu.size()) << c.name;
+            EXPECT_EQ(window.trace.count(" 0x"), request.size() + pdu.size() + c.trailing) << c.name;
+            EXPECT_EQ(window.trace.contains(QStringLiteral("RX dropped bytes(%1)<").arg(c.trailing)), c.trailing > 0)
+                << c.name;
         } else { // the request frame stays where it was built
             EXPECT_EQ(buffer_bytes(12), request) << c.name;
         }
@@ -167,6 +170,30 @@ TEST_F(TcpLink, AReplyWithAnotherTransactionIdIsDroppedAndTheWaitGoesOn)
     EXPECT_EQ(buffer_bytes(5), hex("01 03 02 00 05"));
     EXPECT_TRUE(window.trace.contains("RX dropped id=")) << window.trace.toStdString();
     EXPECT_TRUE(tcp_reply_pending.isEmpty());
+}
+
+// Bytes that begin no frame before the reply (a stray byte, a header of
+// another protocol, one whose length no reply has) are dropped, traced, and
+// the reply behind them is taken.
+TEST_F(TcpLink, BytesThatBeginNoFrameAreDroppedAndTheReplyBehindThemTaken)
+{
+    log_enable = 1;
+    open_link();
+    for (const QByteArray& junk : {hex("00"), hex("00 01 00 07 00 05 01 03 02 00 09"), hex("00 01 00 00 00 02 05")}) {
+        window.trace.clear();
+        peer.respond = [&](const QByteArray& request) {
+            QByteArray own = mbap(hex("01 03 02 00 05"));
+            own[0] = request[0];
+            own[1] = request[1];
+            peer.send(junk + own);
+        };
+        finish(MB_query(1, 3, 0, 1));
+        EXPECT_TRUE(TCP_last_query) << junk.toHex(' ').toStdString();
+        EXPECT_EQ(buffer_bytes(5), hex("01 03 02 00 05"));
+        EXPECT_TRUE(window.trace.contains(QStringLiteral("RX dropped bytes(%1)<").arg(junk.size())))
+            << window.trace.toStdString();
+        EXPECT_TRUE(tcp_reply_pending.isEmpty());
+    }
 }
 
 TEST_F(TcpLink, ReplySplitOverTwoSegmentsIsAccepted)

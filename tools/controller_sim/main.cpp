@@ -6,6 +6,7 @@
 //                  [--refuse-read A]...
 //                  [--generation 14|15] [--prompt-logins] [--mute-after-login] [--log-answers]
 //                  [--late-ms MS [--late-addr A|A:N]... [--late-times K] [--late-request N]...] [--zero-ids]
+//                  [--stray-byte] [--wrong-protocol]
 //
 // Prints "PORT n" once it listens on 127.0.0.1, then one line per event:
 // "LOGIN n passwords=ok", "LOGIN n passwords=wrong:RO,RW", "LOGIN n silent",
@@ -32,6 +33,9 @@
 // request comes; answers still leave in the order their requests came, as
 // from a controller that answers one request after the other. --zero-ids
 // answers with transaction id 0 whatever id the request carried.
+// --stray-byte sends one byte 0x00 after every answer, in a segment of its
+// own; --wrong-protocol sends before every answer, in a segment of its own, a
+// copy of it under protocol id 1 with every byte after the byte count 0x55.
 // The seed file format is described in seed.cpp; sample_seed.txt is an example.
 //
 // Function codes: 17 log-in (identification), 1 coils, 2 discrete inputs,
@@ -125,6 +129,8 @@ Settings parse_arguments(const QCoreApplication& app)
          QStringLiteral("N")},
         {QStringLiteral("zero-ids"), QStringLiteral("Answer with transaction id 0 whatever the request carried.")},
         {QStringLiteral("refuse-read"), QStringLiteral("Answer reads starting at A with exception 02."), QStringLiteral("A")},
+        {QStringLiteral("stray-byte"), QStringLiteral("One byte 0x00 after every answer, in a segment of its own.")},
+        {QStringLiteral("wrong-protocol"), QStringLiteral("Before every answer, a copy under protocol id 1.")},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -167,6 +173,8 @@ Settings parse_arguments(const QCoreApplication& app)
     s.delivery.late_requests = address_options(parser, QStringLiteral("late-request"));
     s.delivery.zero_ids = parser.isSet(QStringLiteral("zero-ids"));
     s.responder.refused_reads = address_options(parser, QStringLiteral("refuse-read"));
+    s.delivery.stray_byte = parser.isSet(QStringLiteral("stray-byte"));
+    s.delivery.wrong_protocol = parser.isSet(QStringLiteral("wrong-protocol"));
     return s;
 }
 

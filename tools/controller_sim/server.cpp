@@ -90,7 +90,7 @@ void Session::on_ready_read()
                        ? QStringLiteral("ANSWER fc=%1 addr=%2").arg(fc).arg((static_cast<uint8_t>(pdu[2]) << 8) | static_cast<uint8_t>(pdu[3]))
                        : QStringLiteral("ANSWER fc=%1").arg(fc);
         if (!delivery_.split) {
-            queue(frame, delay, sent);
+            queue_answer(frame, delay, sent);
             continue;
         }
         const qsizetype half = frame.size() / 2;
@@ -119,6 +119,24 @@ int Session::answer_delay(const QByteArray& pdu)
         return delivery_.delay_ms;
     emit event(QStringLiteral("LATE fc=%1 addr=%2").arg(fc).arg(address));
     return delivery_.late_ms;
+}
+
+// A piece queued a little after the one before it leaves in its own segment.
+constexpr qint64 kOwnSegmentMs = 5;
+
+void Session::queue_answer(const QByteArray& frame, qint64 after_ms, const QString& sent_line)
+{
+    if (delivery_.wrong_protocol) {
+        QByteArray other = frame;
+        other[3] = 1;
+        for (qsizetype i = kHeaderSize + 3; i < other.size(); ++i)
+            other[i] = 0x55;
+        queue(other, after_ms);
+        after_ms += kOwnSegmentMs;
+    }
+    queue(frame, after_ms, sent_line);
+    if (delivery_.stray_byte)
+        queue(QByteArray(1, '\0'), after_ms + kOwnSegmentMs);
 }
 
 // Pieces leave in the order they were queued, none before its time.

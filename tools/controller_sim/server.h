@@ -36,6 +36,12 @@ struct DeliveryOptions {
     int late_times = 0;
     QSet<int> late_requests;
     bool zero_ids = false; // every answer carries transaction id 0, whatever the request's
+    // Peers that send what is no answer: one stray byte after every answer in
+    // a segment of its own; before every answer, in a segment of its own, a
+    // copy of it under protocol id 1 with every byte after the byte count
+    // 0x55.
+    bool stray_byte = false;
+    bool wrong_protocol = false;
 };
 
 // Takes one whole frame (header and PDU) off the front of the received bytes.
@@ -58,6 +64,8 @@ private:
     // The delay of the answer to this request; a late one is told.
     int answer_delay(const QByteArray& pdu);
     void queue(const QByteArray& bytes, qint64 after_ms, const QString& sent_line = {});
+    // The answer's frame with the stray-byte and wrong-protocol knobs.
+    void queue_answer(const QByteArray& frame, qint64 after_ms, const QString& sent_line);
     void pump();
 
     struct Piece {

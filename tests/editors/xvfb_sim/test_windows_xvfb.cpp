@@ -16,6 +16,7 @@
 #include "datawindow/optionlist.h"
 #include "datawindow/securitygate.h"
 #include "datawindow/writepath.h"
+#include "link/tcplink.h"
 #include "editors/configio.h"
 #include "editors/pargen.h"
 #include "editors/ricette.h"
@@ -351,44 +352,95 @@ void PrintTo(const LateValveCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ValvesLateRead : public WindowsOnXvfb,
+class LateValveWrites : public WindowsOnXvfb {
+protected:
+    // The two edits in the case's order, the simulator started with the
+    // options and the link's time-out set to timeout_ticks.
+    void run_case(const QStringList& options, const LateValveCase& c, int timeout_ticks)
+    {
+        reply_tick_ms = kLateTestReplyTickMs;
+        const int first_reg = c.mode_first ? 1100 : 1108;
+        auto* valves = open<Valvole_miscelatrici>("climate_valves.txt", options);
+        TCP_timeout = timeout_ticks;
+        auto* mode = qobject_cast<QComboBox*>(valves->control(QStringLiteral("sel_VM0_modo")));
+        auto* tv1 = qobject_cast<QLineEdit*>(valves->control(QStringLiteral("Valvola_misc_7")));
+        ASSERT_NE(mode, nullptr);
+        ASSERT_NE(tv1, nullptr);
+        const auto choose_mode = [&] {
+            show_page_of(valves, mode);
+            choose(mode, QStringLiteral("Giorno"));
+            tab_away(mode);
+        };
+        const auto enter_tv1 = [&] {
+            show_page_of(valves, tv1);
+            type_into(tv1, QStringLiteral("9"));
+            tab_away(tv1);
+        };
+        if (c.mode_first) {
+            choose_mode();
+            enter_tv1();
+        } else {
+            enter_tv1();
+            choose_mode();
+        }
+        const QString second_write = c.mode_first ? QStringLiteral("WRITE fc=6 addr=1108 value=777")  // 0x0309
+                                                  : QStringLiteral("WRITE fc=6 addr=1100 value=514"); // 0x0202
+        EXPECT_EQ(writes_of_next_poll(), QStringList{second_write});
+        EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=3 addr=%1").arg(first_reg)));
+        // The refusal names the field by its caption, then the register.
+        const QString caption = field_caption(c.mode_first ? static_cast<QWidget*>(mode) : tv1);
+        const QString panel = status.panels.value(kDropStatusPanel);
+        EXPECT_FALSE(caption.isEmpty());
+        EXPECT_TRUE(panel.startsWith(caption + QStringLiteral(": ")) &&
+                    panel.endsWith(QStringLiteral("(register %1)").arg(first_reg)))
+            << panel.toStdString();
+    }
+};
+
+class ValvesLateRead : public LateValveWrites,
                        public ::testing::WithParamInterface<std::tuple<IdHabit, LateValveCase>> {};
 
 TEST_P(ValvesLateRead, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserIsTold)
 {
     const auto& [habit, c] = GetParam();
-    reply_tick_ms = kLateTestReplyTickMs;
     const int first_reg = c.mode_first ? 1100 : 1108;
-    auto* valves = open<Valvole_miscelatrici>("climate_valves.txt",
-                                              late_request_options(QStringList{QStringLiteral("%1:1").arg(first_reg)}, habit));
-    auto* mode = qobject_cast<QComboBox*>(valves->control(QStringLiteral("sel_VM0_modo")));
-    auto* tv1 = qobject_cast<QLineEdit*>(valves->control(QStringLiteral("Valvola_misc_7")));
-    ASSERT_NE(mode, nullptr);
-    ASSERT_NE(tv1, nullptr);
-    const auto choose_mode = [&] {
-        show_page_of(valves, mode);
-        choose(mode, QStringLiteral("Giorno"));
-        tab_away(mode);
-    };
-    const auto enter_tv1 = [&] {
-        show_page_of(valves, tv1);
-        type_into(tv1, QStringLiteral("9"));
-        tab_away(tv1);
-    };
-    if (c.mode_first) {
-        choose_mode();
-        enter_tv1();
-    } else {
-        enter_tv1();
-        choose_mode();
-    }
-    const QString second_write = c.mode_first ? QStringLiteral("WRITE fc=6 addr=1108 value=777")  // 0x0309
-                                              : QStringLiteral("WRITE fc=6 addr=1100 value=514"); // 0x0202
-    EXPECT_EQ(writes_of_next_poll(), QStringList{second_write});
-    EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=3 addr=%1").arg(first_reg)));
-    EXPECT_TRUE(status.panels.value(kDropStatusPanel).contains(QStringLiteral("Register %1 not written").arg(first_reg)))
-        << status.panels.value(kDropStatusPanel).toStdString();
+    run_case(late_request_options(QStringList{QStringLiteral("%1:1").arg(first_reg)}, habit), c, TCP_timeout);
 }
+
+// The same with a controller that answers id 0, the read answered later than
+// the time-out and the wait after it put together (about 2.4 time-outs, as
+// 3.5 s after a time-out of 1.6 s), at time-outs of 3 and 10 ticks.
+struct VeryLateRead {
+    const char* name;
+    int timeout_ticks;
+    int late_ms;
+};
+
+void PrintTo(const VeryLateRead& late, std::ostream* out)
+{
+    *out << late.name;
+}
+
+class ValvesVeryLateReadZeroIds : public LateValveWrites,
+                                  public ::testing::WithParamInterface<std::tuple<VeryLateRead, LateValveCase>> {};
+
+TEST_P(ValvesVeryLateReadZeroIds, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserIsTold)
+{
+    const auto& [late, c] = GetParam();
+    const int first_reg = c.mode_first ? 1100 : 1108;
+    QStringList options =
+        late_request_options(QStringList{QStringLiteral("%1:1").arg(first_reg)}, IdHabit{"AnswersIdZero", true});
+    options[options.indexOf(QStringLiteral("--late-ms")) + 1] = QString::number(late.late_ms);
+    run_case(options, c, late.timeout_ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ValvesVeryLateReadZeroIds,
+    ::testing::Combine(::testing::Values(VeryLateRead{"TimeOut3", 3, 1000}, VeryLateRead{"TimeOut10", 10, 2600}),
+                       ::testing::Values(LateValveCase{"ModeThenTv1", true}, LateValveCase{"Tv1ThenMode", false})),
+    [](const ::testing::TestParamInfo<std::tuple<VeryLateRead, LateValveCase>>& p) {
+        return std::string(std::get<0>(p.param).name) + std::get<1>(p.param).name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, ValvesLateRead,

@@ -337,6 +337,82 @@ TEST_P(LogsWithALateBlock, DataLogStoresEachBlockFromItsOwnAnswer)
     EXPECT_EQ(stored_ids(flue), all);
 }
 
+// The same with a controller that answers id 0, the late block's answer
+// coming later than the time-out and the wait after it put together (about
+// 2.4 time-outs, as 3.5 s after a time-out of 1.6 s): every stored row is the
+// controller's own for its index, whichever read stores it.
+class LogsWithAVeryLateBlock : public LogsAgainstSimulator {
+protected:
+    void connect_very_late(const QString& seed, int late_address)
+    {
+        reply_tick_ms = kLateTestReplyTickMs;
+        QStringList options = late_answer_options({late_address}, {"AnswersIdZero", true});
+        options[options.indexOf(QStringLiteral("--late-ms")) + 1] = QStringLiteral("1000");
+        log_in(sim.start(seed, options));
+        window.trace.clear();
+    }
+};
+
+TEST_F(LogsWithAVeryLateBlock, DataLogRowsAreEachSamplesOwn)
+{
+    QString seed = login_line(QStringLiteral("1.5.3"), 15, 0);
+    for (int n = 0; n < 15; ++n)
+        seed += QStringLiteral("datalog %1 = %2 1 8 0 %3\n").arg(n).arg(n + 1).arg(100 + n);
+    connect_very_late(seed, 50);
+    const auto rows_are_own = [this] {
+        for (const QSqlRecord& r : rows(QStringLiteral("SELECT idx,TempFumi FROM logdati"))) {
+            const int n = 15 - r.value(0).toInt();
+            if (r.value(1).toInt() != 100 + n)
+                return ::testing::AssertionFailure() << "index " << r.value(0).toInt() << " holds flue gas "
+                                                     << r.value(1).toInt();
+        }
+        return ::testing::AssertionSuccess();
+    };
+    bool done = finish(GET_Log_dati());
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=10 addr=50")));
+    EXPECT_TRUE(rows_are_own());
+    for (int read = 0; read < 4 && !done; ++read) {
+        done = finish(GET_Log_dati());
+        EXPECT_TRUE(rows_are_own());
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(rows(QStringLiteral("SELECT idx FROM logdati")).size(), 15);
+}
+
+TEST_F(LogsWithAVeryLateBlock, EventLogRowsAreEachEventsOwn)
+{
+    QString seed = login_line(QStringLiteral("1.5.3"), 48, 0);
+    for (int n = 0; n < 60; ++n)
+        seed += QStringLiteral("event %1 = 2024 3 5 8 %2 %3 %4 0 0\n").arg(n).arg(n / 30).arg(n % 30).arg(n + 1);
+    connect_very_late(seed, 90);
+    numero_eventi = 60;
+    const auto codes = [this] {
+        std::multiset<int> ids;
+        for (const QSqlRecord& r : rows(QStringLiteral("SELECT IDevento FROM logeventi")))
+            ids.insert(r.value(0).toInt());
+        return ids;
+    };
+    const auto no_stranger = [&codes] {
+        const std::multiset<int> ids = codes();
+        for (const int id : ids)
+            if (ids.count(id) > 1)
+                return ::testing::AssertionFailure() << "event code " << id << " stored twice";
+        return ::testing::AssertionSuccess();
+    };
+    bool done = finish(GET_Log_file());
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=9 addr=90")));
+    EXPECT_TRUE(no_stranger());
+    for (int read = 0; read < 4 && !done; ++read) {
+        done = finish(GET_Log_file());
+        EXPECT_TRUE(no_stranger());
+    }
+    EXPECT_TRUE(done);
+    std::multiset<int> all;
+    for (int n = 0; n < 60; ++n)
+        all.insert(n + 1);
+    EXPECT_EQ(codes(), all);
+}
+
 INSTANTIATE_TEST_SUITE_P(Habits, LogsWithALateBlock, ::testing::ValuesIn(id_habits()),
                          [](const ::testing::TestParamInfo<IdHabit>& p) { return std::string(p.param.name); });
 

@@ -6,6 +6,7 @@
 // one-byte write composes its other byte from its own read only, or writes
 // nothing and says why. The simulator's registers and write log are the judge.
 
+#include "core/wait.h"
 #include "link/datamap_arrays.h"
 #include "link/datamap_params.h"
 #include "link/decoders_arrays.h"
@@ -199,6 +200,242 @@ TEST_P(LateByteWritePairs, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserI
     ASSERT_EQ(told.size(), 1) << pair.name;
     EXPECT_TRUE(told.front().contains(QString::number(pair.first_reg))) << told.front().toStdString();
 }
+
+// A controller that answers id 0, its answer coming later than the time-out
+// and the wait after it put together: every request after the time-out sees
+// it come. Two time-outs (3 and 10 ticks of 100 ms), the answer about 2.4
+// time-outs late, as 3.5 s after a time-out of 1.6 s.
+struct VeryLate {
+    const char* name;
+    int timeout_ticks;
+    int late_ms;
+};
+
+const VeryLate kVeryLate[] = {{"TimeOut3", 3, 1000}, {"TimeOut10", 10, 2600}};
+
+void PrintTo(const VeryLate& late, std::ostream* out)
+{
+    *out << late.name;
+}
+
+QStringList very_late_options(const QList<int>& addresses, const VeryLate& late)
+{
+    QStringList options = late_answer_options(addresses, {"AnswersIdZero", true});
+    options[options.indexOf(QStringLiteral("--late-ms")) + 1] = QString::number(late.late_ms);
+    return options;
+}
+
+class VeryLateZeroIdByteWrites : public SimulatorPollFixture,
+                                 public ::testing::WithParamInterface<std::tuple<VeryLate, ByteWritePair>> {
+protected:
+    void TearDown() override
+    {
+        byte_write_refused = {};
+        SimulatorPollFixture::TearDown();
+    }
+};
+
+// The read-first of the first write answered very late: the first writes
+// nothing and says so, the second keeps its register's other byte as the
+// controller holds it; nothing of the late answer reaches a register.
+TEST_P(VeryLateZeroIdByteWrites, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserIsTold)
+{
+    const auto& [late, pair] = GetParam();
+    const QString seed = QStringLiteral("climate_valves.txt");
+    reply_tick_ms = kLateTestReplyTickMs;
+    log_in(sim.start_file(ControllerSimProcess::seed_path(seed), very_late_options({pair.first_reg}, late)));
+    TCP_timeout = late.timeout_ticks;
+    const QMap<int, qint16> hr = ControllerSimProcess::seed_holding_registers(ControllerSimProcess::seed_path(seed));
+    QStringList told;
+    byte_write_refused = [&told](const QString& why) { told.append(why); };
+    empty_write_queue();
+    accoda_byte(pair.first_reg, pair.first_byte, pair.first_value);
+    accoda_byte(pair.second_reg, pair.second_byte, pair.second_value);
+    finish(invia_coda_comandi());
+    // Until the second write has gone out, however often it takes a new try.
+    for (int attempt = 0; attempt < 3 && sim.writes().isEmpty(); ++attempt) {
+        accoda_byte(pair.second_reg, pair.second_byte, pair.second_value);
+        finish(invia_coda_comandi());
+    }
+    accoda_comando(5, 3, 1); // a marker behind them
+    finish(invia_coda_comandi());
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=3 value=1")));
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=3 addr=%1").arg(pair.first_reg)));
+    const int shift = pair.second_byte == 1 ? 8 : 0;
+    const quint16 held = static_cast<quint16>(hr.value(pair.second_reg));
+    const auto composed = static_cast<qint16>((held & ~(0xFF << shift)) | (pair.second_value << shift));
+    EXPECT_EQ(sim.writes(), (QStringList{QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(pair.second_reg).arg(composed),
+                                         QStringLiteral("WRITE fc=5 addr=3 value=1")}))
+        << pair.name;
+    ASSERT_FALSE(told.isEmpty()) << pair.name;
+    EXPECT_TRUE(told.front().contains(QString::number(pair.first_reg))) << told.front().toStdString();
+}
+
+std::vector<std::tuple<VeryLate, ByteWritePair>> very_late_byte_write_cases()
+{
+    const ByteWritePair pairs[] = {
+        {"ModeThenTv1", 1100, 1, 1, 1108, 0, 9},
+        {"Tv1ThenMode", 1108, 0, 9, 1100, 1, 2},
+    };
+    std::vector<std::tuple<VeryLate, ByteWritePair>> out;
+    for (const VeryLate& late : kVeryLate)
+        for (const ByteWritePair& pair : pairs)
+            out.emplace_back(late, pair);
+    return out;
+}
+
+class VeryLateZeroIdTables : public SimulatorPollFixture, public ::testing::WithParamInterface<VeryLate> {
+protected:
+    void SetUp() override
+    {
+        SimulatorPollFixture::SetUp();
+        install_array_decoders();
+        reply_tick_ms = kLateTestReplyTickMs;
+    }
+};
+
+// Meter 8 answered very late: no meter ever holds another meter's record,
+// and the table fills with every meter's own.
+TEST_P(VeryLateZeroIdTables, MeterTableGivesEachMeterItsOwnRecord)
+{
+    QFile file(ControllerSimProcess::seed_path(QStringLiteral("mbus_meters.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString seed = QString::fromUtf8(file.readAll());
+    for (int n = 7; n <= 12; ++n)
+        seed += QStringLiteral("meter %1 4 = 0x01 0x00 0x%2 0x00 0x00 0x00\n").arg(n).arg(n, 2, 16, QLatin1Char('0'));
+    log_in(sim.start(seed, very_late_options({8}, GetParam())));
+    TCP_timeout = GetParam().timeout_ticks;
+    const auto own_or_none = [] {
+        for (int n = 7; n <= 12; ++n) {
+            const auto serial = Meterbus_device[static_cast<size_t>(n)].n_serie;
+            if (serial != 0 && serial != n)
+                return ::testing::AssertionFailure() << "meter " << n << " holds meter " << serial << "'s record";
+        }
+        return ::testing::AssertionSuccess();
+    };
+    richieste_query[kMeterRow][kMeterColumn] = 1;
+    run_tick();
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=12 addr=8")));
+    EXPECT_TRUE(own_or_none());
+    for (int tick = 0; tick < 4 && richieste_query[kMeterRow][kMeterColumn] != 2; ++tick) {
+        run_tick();
+        EXPECT_TRUE(own_or_none());
+    }
+    EXPECT_EQ(richieste_query[kMeterRow][kMeterColumn], 2);
+    for (int n = 7; n <= 12; ++n)
+        EXPECT_EQ(Meterbus_device[static_cast<size_t>(n)].n_serie, n) << "meter " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(ZeroIds, VeryLateZeroIdByteWrites, ::testing::ValuesIn(very_late_byte_write_cases()),
+                         [](const ::testing::TestParamInfo<std::tuple<VeryLate, ByteWritePair>>& p) {
+                             return std::string(std::get<0>(p.param).name) + std::get<1>(p.param).name;
+                         });
+INSTANTIATE_TEST_SUITE_P(ZeroIds, VeryLateZeroIdTables, ::testing::ValuesIn(kVeryLate),
+                         [](const ::testing::TestParamInfo<VeryLate>& p) { return std::string(p.param.name); });
+// What late replies cost a controller that answers id 0, by counts: each
+// late reply costs its own request and one marker, and every other request
+// is answered.
+using ZeroIdLateCosts = SimulatorPollFixture;
+
+TEST_F(ZeroIdLateCosts, EachLateReplyCostsOneMarker)
+{
+    constexpr int kReads = 30;
+    constexpr int kLate = 3;
+    reply_tick_ms = kLateTestReplyTickMs;
+    QStringList options = late_answer_options({kTemperatureBlock}, {"AnswersIdZero", true});
+    options[options.indexOf(QStringLiteral("--late-times")) + 1] = QString::number(kLate);
+    log_in(sim.start_file(ControllerSimProcess::seed_path(QStringLiteral("general_pid.txt")), options));
+    int answered = 0;
+    for (int i = 0; i < kReads; ++i) {
+        finish(MB_query(1, 3, kTemperatureBlock, 14));
+        answered += TCP_last_query ? 1 : 0;
+    }
+    const QString block_read = QStringLiteral("READ fc=3 addr=%1 count=14").arg(kTemperatureBlock);
+    EXPECT_TRUE(wait_until([&] { return sim.lines_starting(block_read).size() >= kReads; }, 5000));
+    EXPECT_EQ(answered, kReads - kLate);
+    const qsizetype requests = sim.lines_starting(QStringLiteral("READ ")).size();
+    EXPECT_EQ(requests - kReads, kLate) << "requests beyond the reads, for " << kLate << " late replies";
+}
+
+// Status-bar panel 4 tells the link's own state after each request, within
+// one time-out: "Modbus OK" once a reply is taken, "Modbus Connection ERR" as
+// soon as one is not (the controller answers it only much later), with
+// either habit of ids.
+class Panel4 : public SimulatorPollFixture, public ::testing::WithParamInterface<IdHabit> {};
+
+TEST_P(Panel4, TellsTheLinksStateAfterEachRequest)
+{
+    reply_tick_ms = kLateTestReplyTickMs;
+    QStringList options{QStringLiteral("--late-ms"), QStringLiteral("100000"), QStringLiteral("--late-addr"),
+                        QString::number(kTemperatureBlock + 1)};
+    if (GetParam().zero_ids)
+        options << QStringLiteral("--zero-ids");
+    log_in(sim.start_file(ControllerSimProcess::seed_path(QStringLiteral("general_pid.txt")), options));
+    finish(MB_query(1, 3, kTemperatureBlock, 14));
+    ASSERT_TRUE(TCP_last_query);
+    EXPECT_EQ(status.panels.value(4), QStringLiteral("Modbus OK"));
+    finish(MB_query(1, 3, kTemperatureBlock + 1, 1));
+    ASSERT_FALSE(TCP_last_query);
+    EXPECT_EQ(status.panels.value(4), QStringLiteral("Modbus Connection ERR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Habits, Panel4, ::testing::ValuesIn(id_habits()),
+                         [](const ::testing::TestParamInfo<IdHabit>& p) { return std::string(p.param.name); });
+
+// Peers that send bytes that are no answer: one stray byte after each
+// answer in a segment of its own, or before each answer a copy of it under
+// another protocol id. With either habit of ids, the link keeps polling and
+// every block holds the controller's own registers.
+struct NoisyPeer {
+    const char* name;
+    const char* option;
+    bool zero_ids;
+};
+
+void PrintTo(const NoisyPeer& peer, std::ostream* out)
+{
+    *out << peer.name;
+}
+
+class NoisyPeers : public SimulatorPollFixture, public ::testing::WithParamInterface<NoisyPeer> {
+protected:
+    void SetUp() override
+    {
+        SimulatorPollFixture::SetUp();
+        install_parameter_decoders();
+        reply_tick_ms = kLateTestReplyTickMs;
+    }
+};
+
+TEST_P(NoisyPeers, LinkKeepsPollingAndEveryValueIsTheControllers)
+{
+    const QString seed = QStringLiteral("general_pid.txt");
+    QStringList options{QString::fromLatin1(GetParam().option)};
+    if (GetParam().zero_ids)
+        options << QStringLiteral("--zero-ids");
+    log_in(sim.start_file(ControllerSimProcess::seed_path(seed), options));
+    ASSERT_TRUE(connesso_TCP);
+    const QMap<int, qint16> hr = ControllerSimProcess::seed_holding_registers(ControllerSimProcess::seed_path(seed));
+    for (int read = 0; read < 4; ++read) {
+        config_temperature = {};
+        richieste_query[kParamsRow][kParamsColumn] = 1;
+        run_tick();
+        EXPECT_EQ(richieste_query[kParamsRow][kParamsColumn], 2) << "read " << read;
+        EXPECT_EQ(config_temperature.F16_TH_Fumi_off, hr.value(kTemperatureBlock)) << "read " << read;
+        EXPECT_EQ(config_temperature.F19_TH_Fumi_Delta, hr.value(kTemperatureBlock + 13)) << "read " << read;
+    }
+    EXPECT_TRUE(connesso_TCP);
+}
+
+const NoisyPeer kNoisyPeers[] = {
+    {"StrayByteEchoesIds", "--stray-byte", false},
+    {"StrayByteAnswersIdZero", "--stray-byte", true},
+    {"WrongProtocolEchoesIds", "--wrong-protocol", false},
+    {"WrongProtocolAnswersIdZero", "--wrong-protocol", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, NoisyPeers, ::testing::ValuesIn(kNoisyPeers),
+                         [](const ::testing::TestParamInfo<NoisyPeer>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Habits, LateReplies, ::testing::ValuesIn(id_habits()),
                          [](const ::testing::TestParamInfo<IdHabit>& p) { return std::string(p.param.name); });
