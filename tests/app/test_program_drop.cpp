@@ -72,7 +72,9 @@ struct DropCase {
     const char* name;
     Active active;
 };
-void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DropCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // Sees what reaches one box of a drag and drop.
 class DropWatch : public QObject {
@@ -83,8 +85,7 @@ public:
     bool dropped = false;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == box_ && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove))
             over = true;
         if (watched == box_ && event->type() == QEvent::Drop)
@@ -98,8 +99,7 @@ private:
 
 class DropFromAnotherProgram : public SimulatorPollFixture, public ::testing::WithParamInterface<DropCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SimulatorPollFixture::SetUp();
         prepare_edit_session(asked);
         main = std::make_unique<Quarvel_mdi>();
@@ -135,8 +135,7 @@ protected:
         other->setWindowTitle(QStringLiteral("other"));
         other->show();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         source.stop();
         if (main)
             main->mdi_area()->closeAllSubWindows();
@@ -151,8 +150,7 @@ protected:
         SimulatorPollFixture::TearDown();
     }
 
-    void take_line()
-    {
+    void take_line() {
         attach_MSComm1(&serial);
         if (!serial.is_open()) {
             EXPECT_TRUE(serial.open(QStringLiteral("1"), kSettings).ok());
@@ -160,13 +158,13 @@ protected:
     }
     // Everything written so far has reached the simulators: a marker behind
     // it on each link, which serves its queue in order.
-    void settle()
-    {
+    void settle() {
         take_line();
         if (connesso_TCP) {
             const qsizetype marked_before = sim.lines().count(kControllerMarker);
             queue_write({}, 5, 99, 1);
-            EXPECT_TRUE(wait_until([&] { return sim.lines().count(kControllerMarker) > marked_before; }, kWaitMs))
+            EXPECT_TRUE(
+                wait_until([&] { return sim.lines().count(kControllerMarker) > marked_before; }, kWaitMs))
                 << "the controller marker";
         }
         RS485_put_queue_query(kMarkerSlave, 6, 999, 1);
@@ -186,8 +184,7 @@ protected:
         EXPECT_TRUE(marked) << "the RS485 marker";
     }
     // The writes both simulators logged since the last call.
-    QStringList new_writes()
-    {
+    QStringList new_writes() {
         settle();
         QStringList all = connesso_TCP ? sim.writes() : QStringList{};
         all.removeAll(kControllerMarker);
@@ -198,8 +195,7 @@ protected:
         return out;
     }
 
-    static QTimer* window_timer(QWidget* w)
-    {
+    static QTimer* window_timer(QWidget* w) {
         if (auto* d = dynamic_cast<DataWindow*>(w))
             return d->display_timer();
         if (auto* m = dynamic_cast<ModuleWindow*>(w))
@@ -208,8 +204,7 @@ protected:
             return z->Timer1();
         return w->findChild<QTimer*>();
     }
-    static void two_ticks(QWidget* w)
-    {
+    static void two_ticks(QWidget* w) {
         QTimer* timer = window_timer(w);
         if (!timer || !timer->isActive())
             return;
@@ -218,8 +213,7 @@ protected:
         QObject::connect(timer, &QTimer::timeout, &context, [&ticks] { ++ticks; });
         EXPECT_TRUE(wait_until([&ticks] { return ticks >= 2; }, 2 * timer->interval() + kWaitMs));
     }
-    static QMdiSubWindow* frame_of(QWidget* w)
-    {
+    static QMdiSubWindow* frame_of(QWidget* w) {
         for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
             if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
                 return frame;
@@ -228,8 +222,7 @@ protected:
     // The registered window opened in its frame at the area's top left,
     // ready for input, with what its opening wrote behind us; nothing (the
     // window closed) for a window outside the frame or whose link is down.
-    QPointer<QWidget> open_writing_window(const QString& name)
-    {
+    QPointer<QWidget> open_writing_window(const QString& name) {
         QPointer<QWidget> w = main->finestre().show(name);
         if (!w)
             return w;
@@ -247,7 +240,8 @@ protected:
         wait_until(
             [&w] {
                 const QList<QGroupBox*> frames = w->findChildren<QGroupBox*>();
-                return std::all_of(frames.begin(), frames.end(), [](const QGroupBox* g) { return g->isEnabled(); });
+                return std::all_of(frames.begin(), frames.end(),
+                                   [](const QGroupBox* g) { return g->isEnabled(); });
             },
             kWaitMs);
         two_ticks(w);
@@ -257,8 +251,7 @@ protected:
     // The first box of the window the user can type into that the pointer
     // reaches on screen (no other window over it), on the first page of the
     // window that has one, chosen by a click on its tab.
-    static QLineEdit* box_on_a_page(QWidget* w, const QWidget* other_frame)
-    {
+    static QLineEdit* box_on_a_page(QWidget* w, const QWidget* other_frame) {
         if (QLineEdit* box = box_in_sight(w, other_frame))
             return box;
         for (QTabBar* tabs : w->findChildren<QTabBar*>()) {
@@ -273,8 +266,7 @@ protected:
         }
         return nullptr;
     }
-    static QLineEdit* box_in_sight(QWidget* w, const QWidget* other_frame)
-    {
+    static QLineEdit* box_in_sight(QWidget* w, const QWidget* other_frame) {
         const QRect other_place(other_frame->mapToGlobal(QPoint(0, 0)), other_frame->size());
         for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
             bool numbered = false;
@@ -284,14 +276,12 @@ protected:
             const QPoint at = box->mapToGlobal(box->rect().center());
             if (QApplication::widgetAt(at) == box && !other_place.contains(at))
                 return box;
-
         }
         return nullptr;
     }
     // The other child window, at the area's bottom right, becomes the active
     // one with the focus in its box.
-    void activate_other_child()
-    {
+    void activate_other_child() {
         const QSize area = main->mdi_area()->viewport()->size();
         other->setGeometry(area.width() - 260, area.height() - 120, 250, 110);
         main->mdi_area()->setActiveSubWindow(other);
@@ -300,16 +290,14 @@ protected:
     }
     // The other program's window takes the keyboard, as a click on it does
     // with a window manager: the program's main window is not active.
-    void activate_other_program()
-    {
+    void activate_other_program() {
         x.focus(source_window);
         ASSERT_TRUE(wait_until([] { return QApplication::activeWindow() == nullptr; }, kWaitMs))
             << "the program's window is still active";
     }
     // Presses the button on the other program's window, moves the pointer
     // onto the box and releases it there.
-    void drag_onto(QLineEdit* box)
-    {
+    void drag_onto(QLineEdit* box) {
         DropWatch watch(box);
         const QPoint from = x.geometry(source_window).center();
         const QPoint to = box->mapToGlobal(box->rect().center());
@@ -348,8 +336,7 @@ protected:
 // the other program onto its first box in sight while another window is the
 // active one, then Tab. What the box shows then is written once to its
 // register, or nothing is written and panel 8 says why, naming the register.
-TEST_P(DropFromAnotherProgram, IsTypedIntoTheBoxAndJudgedWhenTheBoxIsLeft)
-{
+TEST_P(DropFromAnotherProgram, IsTypedIntoTheBoxAndJudgedWhenTheBoxIsLeft) {
     log_in_seed(QStringLiteral("climate_valves.txt"));
     int swept = 0;
     int modules = 0;
@@ -377,7 +364,8 @@ TEST_P(DropFromAnotherProgram, IsTypedIntoTheBoxAndJudgedWhenTheBoxIsLeft)
         const QString dropped = box->text();
         // What typing "7" where it was dropped gives.
         EXPECT_EQ(QString(dropped).remove(kDropped.front()), QString(before).remove(kDropped.front()))
-            << "dropped onto \"" << before.toStdString() << "\", the box shows \"" << dropped.toStdString() << "\"";
+            << "dropped onto \"" << before.toStdString() << "\", the box shows \"" << dropped.toStdString()
+            << "\"";
         // The box is the one the user is in: Tab leaves it (once its window
         // has the keyboard, when it takes it).
         wait_until([&] { return box->hasFocus() && x.focused() == main->winId(); }, kWaitMs);
@@ -399,16 +387,16 @@ TEST_P(DropFromAnotherProgram, IsTypedIntoTheBoxAndJudgedWhenTheBoxIsLeft)
             // The box takes no key: nothing was typed, nothing is written.
             EXPECT_EQ(written, QStringList{});
         } else if (written.isEmpty()) {
-            EXPECT_TRUE(word.contains(tag)) << "the box shows \"" << dropped.toStdString()
-                                            << "\": nothing written and panel 8 says \"" << word.toStdString()
-                                            << "\"";
+            EXPECT_TRUE(word.contains(tag))
+                << "the box shows \"" << dropped.toStdString() << "\": nothing written and panel 8 says \""
+                << word.toStdString() << "\"";
         } else {
             ASSERT_EQ(written.size(), 1) << written.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(to_box.match(written.front()).hasMatch()) << written.front().toStdString();
         }
         std::cout << name.toStdString() << " " << box->objectName().toStdString() << ": \""
-                  << dropped.toStdString() << "\" " << (written.isEmpty() ? word : written.front()).toStdString()
-                  << "\n";
+                  << dropped.toStdString() << "\" "
+                  << (written.isEmpty() ? word : written.front()).toStdString() << "\n";
         main->finestre().unload(name);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main->activateWindow();
@@ -422,6 +410,8 @@ TEST_P(DropFromAnotherProgram, IsTypedIntoTheBoxAndJudgedWhenTheBoxIsLeft)
 INSTANTIATE_TEST_SUITE_P(Active, DropFromAnotherProgram,
                          ::testing::Values(DropCase{"AnotherChildWindow", Active::AnotherChildWindow},
                                            DropCase{"AnotherProgram", Active::AnotherProgram}),
-                         [](const ::testing::TestParamInfo<DropCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<DropCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace
