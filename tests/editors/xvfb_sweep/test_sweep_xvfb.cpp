@@ -22,6 +22,7 @@
 #include "devices/modulewindow.h"
 #include "devices/zentawindow.h"
 #include "editors/pargen.h"
+#include "editors/valvole.h"
 #include "settings/rtc.h"
 #include "link/datamap_arrays.h"
 #include "link/importedsetup.h"
@@ -507,7 +508,7 @@ public:
             reply += panel.readAll();
         ASSERT_EQ(reply, frame) << "the panel's write echoed";
         // What the panel wrote is no write of the window's.
-        const QString line = QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(reg).arg(quint16(value));
+        const QString line = QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(reg).arg(qint16(value));
         ASSERT_TRUE(wait_until([this, &line] { return sim.writes().contains(line); }, kWaitMs));
         new_writes();
     }
@@ -1343,6 +1344,33 @@ TEST_F(WindowSweep, ARefusalNamesTheFieldOnPanelEightInASmallMainWindow) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_GT(refused, 5) << "windows whose entry was refused";
+}
+
+// A one-byte write refused by the link once it is sent (the controller holds
+// no data in the register whose other byte it keeps) names the field the
+// user left by its caption, as every refusal does.
+TEST_F(WindowSweep, AByteWriteRefusedAfterItWentOutNamesTheField) {
+    constexpr int kRegisterNoData = -32000;
+    log_in_seed(QStringLiteral("climate_valves.txt"));
+    QPointer<QWidget> w = open_writing_window(kValvoleWindow);
+    ASSERT_FALSE(w.isNull());
+    auto* box = w->findChild<QLineEdit*>(QStringLiteral("Valvola_misc_7"));
+    ASSERT_NE(box, nullptr);
+    const QString reg = box->property("Tag").toString();
+    ASSERT_EQ(reg, QString::number(kValveTimeRegister));
+    // Another program leaves the register without data behind the window's back.
+    panel_write(kValveTimeRegister, kRegisterNoData);
+    main->set_pannello(kDropStatusPanel, QString());
+    retype(w, box, QStringLiteral("6"), true);
+    ASSERT_TRUE(wait_until([this] { return !main->pannello(kDropStatusPanel).isEmpty(); }, kWaitMs))
+        << "nothing said";
+    const QString said = main->pannello(kDropStatusPanel);
+    const QString field = caption_seen(box);
+    ASSERT_FALSE(field.isEmpty());
+    EXPECT_TRUE(said.startsWith(field + QStringLiteral(": ")))
+        << "panel 8 says \"" << said.toStdString() << "\"; the field is \"" << field.toStdString() << "\"";
+    EXPECT_TRUE(said.contains(reg)) << said.toStdString();
+    EXPECT_EQ(new_writes(), QStringList{});
 }
 
 } // namespace
