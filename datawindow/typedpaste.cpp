@@ -115,32 +115,35 @@ bool TypedPaste::context_menu(const QPoint& global)
     return true;
 }
 
-bool TypedPaste::drop(QDropEvent* drop)
+bool TypedPaste::take_box()
 {
-    // Text moved inside the box was typed there already.
-    if (drop->source() == box_ || !drop->mimeData()->hasText())
-        return false;
     // The box is in use now, as after a click into it, whichever window was
     // the active one: its window comes to the front and the box takes the
-    // focus, so that leaving it judges what the drop gave. Until the window
-    // has the focus (a window manager may keep it elsewhere a while) the
-    // box's edit discipline holds the box as the one the user is in.
-    QPointer<QLineEdit> alive(box_);
-    // The press that began the drag in another program gave that program the
-    // keyboard, though this window may not have heard of it yet: its window
+    // focus, so that leaving it judges what was put into it. Until the
+    // window has the focus (a window manager may keep it elsewhere a while)
+    // the box's edit discipline holds the box as the one the user is in.
+    // The press that began a drag in another program gave that program the
+    // keyboard, though this window may not have heard of it yet: the window
     // asks for the keyboard back in any case. In an active main window the
     // focus coming into a child window makes it the active child; an
     // inactive one is told which child and box to show when it comes back.
+    QPointer<QLineEdit> alive(box_);
     if (!box_->isActiveWindow())
         if (QMdiSubWindow* frame = frame_of(box_); frame && frame->mdiArea())
             frame->mdiArea()->setActiveSubWindow(frame);
     box_->activateWindow();
     box_->setFocus(Qt::MouseFocusReason);
-    if (!alive)
-        return true;
-    if (dropped_)
+    if (alive && dropped_)
         dropped_();
-    if (!alive)
+    return !alive.isNull();
+}
+
+bool TypedPaste::drop(QDropEvent* drop)
+{
+    // Text moved inside the box was typed there already.
+    if (drop->source() == box_ || !drop->mimeData()->hasText())
+        return false;
+    if (!take_box())
         return true;
     box_->deselect();
     box_->setCursorPosition(box_->cursorPositionAt(drop->position().toPoint()));
@@ -166,6 +169,8 @@ bool TypedPaste::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection() ||
             !box_->rect().contains(mouse->position().toPoint()))
             return false;
+        if (!take_box())
+            return true;
         box_->deselect();
         type_text(box_, QGuiApplication::clipboard()->text(QClipboard::Selection));
         return true;

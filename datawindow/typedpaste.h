@@ -29,8 +29,9 @@ public:
     // The characters the box's key filter takes; a paste types no other.
     static void set_accepts(QLineEdit* box, std::function<bool(QChar)> accepts);
     // Runs as text dropped from anywhere (another window, another program)
-    // is about to be typed into the box, once the box has been given the
-    // focus as far as its window can take it now.
+    // or pasted with the middle button is about to be typed into the box,
+    // once the box has been given the focus as far as its window can take it
+    // now.
     static void set_dropped(QLineEdit* box, std::function<void()> dropped);
 
 protected:
@@ -40,6 +41,9 @@ private:
     bool context_menu(const QPoint& global);
 
     bool drop(QDropEvent* drop);
+    // Makes the box the one the user is in before text goes into it; false
+    // when the box went meanwhile.
+    bool take_box();
 
     QLineEdit* box_;
     std::function<bool(QChar)> accepts_;

@@ -72,7 +72,8 @@ struct DropCase {
     const char* name;
     Active active;
 };
-void PrintTo(const DropCase& c, std::ostream* out) {
+void PrintTo(const DropCase& c, std::ostream* out)
+{
     *out << c.name;
 }
 
@@ -85,7 +86,8 @@ public:
     bool dropped = false;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (watched == box_ && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove))
             over = true;
         if (watched == box_ && event->type() == QEvent::Drop)
@@ -99,7 +101,8 @@ private:
 
 class DropFromAnotherProgram : public SimulatorPollFixture, public ::testing::WithParamInterface<DropCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SimulatorPollFixture::SetUp();
         prepare_edit_session(asked);
         main = std::make_unique<Quarvel_mdi>();
@@ -135,7 +138,8 @@ protected:
         other->setWindowTitle(QStringLiteral("other"));
         other->show();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         source.stop();
         if (main)
             main->mdi_area()->closeAllSubWindows();
@@ -150,7 +154,8 @@ protected:
         SimulatorPollFixture::TearDown();
     }
 
-    void take_line() {
+    void take_line()
+    {
         attach_MSComm1(&serial);
         if (!serial.is_open()) {
             EXPECT_TRUE(serial.open(QStringLiteral("1"), kSettings).ok());
@@ -158,7 +163,8 @@ protected:
     }
     // Everything written so far has reached the simulators: a marker behind
     // it on each link, which serves its queue in order.
-    void settle() {
+    void settle()
+    {
         take_line();
         if (connesso_TCP) {
             const qsizetype marked_before = sim.lines().count(kControllerMarker);
@@ -184,7 +190,8 @@ protected:
         EXPECT_TRUE(marked) << "the RS485 marker";
     }
     // The writes both simulators logged since the last call.
-    QStringList new_writes() {
+    QStringList new_writes()
+    {
         settle();
         QStringList all = connesso_TCP ? sim.writes() : QStringList{};
         all.removeAll(kControllerMarker);
@@ -195,7 +202,8 @@ protected:
         return out;
     }
 
-    static QTimer* window_timer(QWidget* w) {
+    static QTimer* window_timer(QWidget* w)
+    {
         if (auto* d = dynamic_cast<DataWindow*>(w))
             return d->display_timer();
         if (auto* m = dynamic_cast<ModuleWindow*>(w))
@@ -204,7 +212,8 @@ protected:
             return z->Timer1();
         return w->findChild<QTimer*>();
     }
-    static void two_ticks(QWidget* w) {
+    static void two_ticks(QWidget* w)
+    {
         QTimer* timer = window_timer(w);
         if (!timer || !timer->isActive())
             return;
@@ -213,7 +222,8 @@ protected:
         QObject::connect(timer, &QTimer::timeout, &context, [&ticks] { ++ticks; });
         EXPECT_TRUE(wait_until([&ticks] { return ticks >= 2; }, 2 * timer->interval() + kWaitMs));
     }
-    static QMdiSubWindow* frame_of(QWidget* w) {
+    static QMdiSubWindow* frame_of(QWidget* w)
+    {
         for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
             if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
                 return frame;
@@ -222,7 +232,8 @@ protected:
     // The registered window opened in its frame at the area's top left,
     // ready for input, with what its opening wrote behind us; nothing (the
     // window closed) for a window outside the frame or whose link is down.
-    QPointer<QWidget> open_writing_window(const QString& name) {
+    QPointer<QWidget> open_writing_window(const QString& name)
+    {
         QPointer<QWidget> w = main->finestre().show(name);
         if (!w)
             return w;
@@ -251,7 +262,8 @@ protected:
     // The first box of the window the user can type into that the pointer
     // reaches on screen (no other window over it), on the first page of the
     // window that has one, chosen by a click on its tab.
-    static QLineEdit* box_on_a_page(QWidget* w, const QWidget* other_frame) {
+    static QLineEdit* box_on_a_page(QWidget* w, const QWidget* other_frame)
+    {
         if (QLineEdit* box = box_in_sight(w, other_frame))
             return box;
         for (QTabBar* tabs : w->findChildren<QTabBar*>()) {
@@ -266,7 +278,8 @@ protected:
         }
         return nullptr;
     }
-    static QLineEdit* box_in_sight(QWidget* w, const QWidget* other_frame) {
+    static QLineEdit* box_in_sight(QWidget* w, const QWidget* other_frame)
+    {
         const QRect other_place(other_frame->mapToGlobal(QPoint(0, 0)), other_frame->size());
         for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
             bool numbered = false;
@@ -281,7 +294,8 @@ protected:
     }
     // The other child window, at the area's bottom right, becomes the active
     // one with the focus in its box.
-    void activate_other_child() {
+    void activate_other_child()
+    {
         const QSize area = main->mdi_area()->viewport()->size();
         other->setGeometry(area.width() - 260, area.height() - 120, 250, 110);
         main->mdi_area()->setActiveSubWindow(other);
@@ -290,14 +304,16 @@ protected:
     }
     // The other program's window takes the keyboard, as a click on it does
     // with a window manager: the program's main window is not active.
-    void activate_other_program() {
+    void activate_other_program()
+    {
         x.focus(source_window);
         ASSERT_TRUE(wait_until([] { return QApplication::activeWindow() == nullptr; }, kWaitMs))
             << "the program's window is still active";
     }
     // Presses the button on the other program's window, moves the pointer
     // onto the box and releases it there.
-    void drag_onto(QLineEdit* box) {
+    void drag_onto(QLineEdit* box)
+    {
         DropWatch watch(box);
         const QPoint from = x.geometry(source_window).center();
         const QPoint to = box->mapToGlobal(box->rect().center());
@@ -336,7 +352,8 @@ protected:
 // the other program onto its first box in sight while another window is the
 // active one, then Tab. What the box shows then is written once to its
 // register, or nothing is written and panel 8 says why, naming the register.
-TEST_P(DropFromAnotherProgram, IsTypedIntoTheBoxAndJudgedWhenTheBoxIsLeft) {
+TEST_P(DropFromAnotherProgram, IsTypedIntoTheBoxAndJudgedWhenTheBoxIsLeft)
+{
     log_in_seed(QStringLiteral("climate_valves.txt"));
     int swept = 0;
     int modules = 0;

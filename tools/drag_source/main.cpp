@@ -20,12 +20,14 @@
 
 namespace {
 
-void say(const QString& line) {
+void say(const QString& line)
+{
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
 }
 
-QString action_name(Qt::DropAction action) {
+QString action_name(Qt::DropAction action)
+{
     switch (action) {
     case Qt::CopyAction:
         return QStringLiteral("copy");
@@ -40,25 +42,29 @@ QString action_name(Qt::DropAction action) {
 
 class Source final : public QLabel {
 public:
-    explicit Source(const QString& text) {
+    explicit Source(const QString& text)
+    {
         setAlignment(Qt::AlignCenter);
         setFrameStyle(QFrame::Box);
         set_text(text);
     }
-    void set_text(const QString& text) {
+    void set_text(const QString& text)
+    {
         text_ = text;
         setText(text.isEmpty() ? QStringLiteral("(empty)") : text);
     }
 
 protected:
-    void showEvent(QShowEvent* event) override {
+    void showEvent(QShowEvent* event) override
+    {
         QLabel::showEvent(event);
         if (!ready_) {
             ready_ = true;
             say(QStringLiteral("READY"));
         }
     }
-    void mousePressEvent(QMouseEvent* event) override {
+    void mousePressEvent(QMouseEvent* event) override
+    {
         if (event->button() != Qt::LeftButton)
             return;
         auto* drag = new QDrag(this);
@@ -75,14 +81,16 @@ private:
     bool ready_ = false;
 };
 
-QString option(const QStringList& args, const QString& name, const QString& fallback) {
+QString option(const QStringList& args, const QString& name, const QString& fallback)
+{
     const qsizetype at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     Source source(option(args, QStringLiteral("--text"), QString()));

@@ -1231,7 +1231,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The caption the user sees for a box: the label on its row to its left,
 // nearest to it, else the one right above it; empty when it has none.
-QString caption_seen(const QWidget* box) {
+QString caption_seen(const QWidget* box)
+{
     const QRect at = box->geometry();
     const QLabel* beside = nullptr;
     const QLabel* above = nullptr;
@@ -1254,7 +1255,8 @@ QString caption_seen(const QWidget* box) {
 // What the status bar lets the user read of panel 8's text: the panel's text
 // as far as its width goes or, where the main window shows it, the panel's
 // text whole on a line across its foot, as far as that line's lines go.
-QString panel_eight_read(Quarvel_mdi& main) {
+QString panel_eight_read(Quarvel_mdi& main)
+{
     QLabel* panel = main.pannello_label(kDropStatusPanel);
     const QString said = panel->text();
     const auto* line = main.findChild<QLabel*>(QStringLiteral("StatusBar1_8_line"));
@@ -1273,7 +1275,8 @@ QString panel_eight_read(Quarvel_mdi& main) {
 // by the caption he sees beside it and says what was refused; it stays
 // through many ticks of the window and cycles of the poll, longer than a
 // look away takes, until the next write goes out.
-TEST_F(WindowSweep, ARefusalNamesTheFieldOnPanelEightInASmallMainWindow) {
+TEST_F(WindowSweep, ARefusalNamesTheFieldOnPanelEightInASmallMainWindow)
+{
     constexpr int kTicksLeftStanding = 24; // six seconds of the window's quick ticks at least
     log_in_seed(QStringLiteral("climate_valves.txt"));
     // The smallest the main window can be made.
@@ -1349,7 +1352,8 @@ TEST_F(WindowSweep, ARefusalNamesTheFieldOnPanelEightInASmallMainWindow) {
 // A one-byte write refused by the link once it is sent (the controller holds
 // no data in the register whose other byte it keeps) names the field the
 // user left by its caption, as every refusal does.
-TEST_F(WindowSweep, AByteWriteRefusedAfterItWentOutNamesTheField) {
+TEST_F(WindowSweep, AByteWriteRefusedAfterItWentOutNamesTheField)
+{
     constexpr int kRegisterNoData = -32000;
     log_in_seed(QStringLiteral("climate_valves.txt"));
     QPointer<QWidget> w = open_writing_window(kValvoleWindow);
