@@ -346,7 +346,7 @@ struct LateCase {
     int late_ms;      // the module's next answers come this late...
     int late_answers; // ...this many of them
     const char* written; // the one write the module takes, or null
-    const char* said;    // panel 8 at the end, or null
+    const char* said;    // how panel 8 ends at the end, after the field's caption, or null
 };
 
 void PrintTo(const LateCase& c, std::ostream* os)
@@ -378,7 +378,14 @@ TEST_P(ZentaLateAnswers, WriteOnlyTheChosenByteOrNothing)
     edit(c.first);
     edit(c.second);
     if (c.said) {
-        EXPECT_TRUE(wait_until([&] { return status.panels.value(8) == QLatin1String(c.said); }, 3 * kWaitMs))
+        // The field's caption first, then the reason and the register.
+        EXPECT_TRUE(wait_until(
+            [&] {
+                const QString shown = status.panels.value(8);
+                return shown.endsWith(QStringLiteral(": ") + QLatin1String(c.said)) &&
+                       !shown.startsWith(QLatin1String("Register"));
+            },
+            3 * kWaitMs))
             << "panel 8: " << status.panels.value(8).toStdString();
     }
     if (c.written) {
@@ -405,11 +412,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ZentaLateAnswers,
     ::testing::Values(
         LateCase{"ModeThenTV1", kPumpMode, kTv1, 550, 2, nullptr,
-                 "Register 9 not written: its other byte could not be read from the module"},
+                 "its other byte could not be read from the module (register 9)"},
         LateCase{"TV1ThenMode", kTv1, kPumpMode, 550, 2, nullptr,
-                 "Register 1 not written: its other byte could not be read from the module"},
+                 "its other byte could not be read from the module (register 1)"},
         LateCase{"TV1ThenTP", kTv1, kTp, 550, 2, nullptr,
-                 "Register 9 not written: its other byte could not be read from the module"},
+                 "its other byte could not be read from the module (register 9)"},
         LateCase{"ModeThenTV1FirstLate", kPumpMode, kTv1, 1100, 1, "WRITE id=23 reg=9 value=3081", nullptr},
         LateCase{"TV1ThenTPFirstLate", kTv1, kTp, 1100, 1, "WRITE id=23 reg=9 value=773", nullptr}),
     [](const ::testing::TestParamInfo<LateCase>& c) { return std::string(c.param.name); });
