@@ -386,8 +386,11 @@ TEST_P(ValvesLateRead, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserIsTol
                                               : QStringLiteral("WRITE fc=6 addr=1100 value=514"); // 0x0202
     EXPECT_EQ(writes_of_next_poll(), QStringList{second_write});
     EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=3 addr=%1").arg(first_reg)));
-    EXPECT_TRUE(status.panels.value(kDropStatusPanel).contains(QStringLiteral("Register %1 not written").arg(first_reg)))
-        << status.panels.value(kDropStatusPanel).toStdString();
+    // The field's caption first, then the reason and the register.
+    const QString said = status.panels.value(kDropStatusPanel);
+    EXPECT_TRUE(said.endsWith(QStringLiteral("(register %1)").arg(first_reg)) &&
+                !said.startsWith(QLatin1String("Register")))
+        << said.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
