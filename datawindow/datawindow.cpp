@@ -538,6 +538,7 @@ void DataWindow::field_left(QWidget* field)
     const std::optional<qint16> value = reg == kNoRegister ? std::nullopt : written_value(field, *b);
     const bool in_range = value && (!b->range || (*value >= b->range->first && *value <= b->range->second));
     if (value && *value != kNoData && in_range) {
+        note_byte_field(field, reg);
         form_cmd_to_slave(write_code(field), reg, *value, b->guarded, true);
         edits_->disarm();
         return;
@@ -547,6 +548,15 @@ void DataWindow::field_left(QWidget* field)
     if (reg != kNoRegister && !dati_da_file())
         say_refusal(value && !in_range ? out_of_range_word(field, reg, *b->range) : refused_entry_word(field, reg));
     restore_field(field);
+}
+
+void DataWindow::note_byte_field(QWidget* field, int reg) const
+{
+    // A one-byte write is refused later, by register, when its other byte
+    // cannot be read: the refusal names this field.
+    const int code = write_code(field);
+    if (code == kWriteLowByte || code == kWriteHighByte)
+        name_register_field(field, reg);
 }
 
 QString DataWindow::refused_entry_word(QWidget* field, int reg)
@@ -606,6 +616,7 @@ bool DataWindow::drop_from(QWidget* source)
     }
     drop_refused_.clear();
     wait_msg_->show();
+    note_byte_field(source, reg);
     // A write that goes out ends what an earlier refusal told, in any window.
     const bool queued = queue_write(setup_.target, write_code(source), reg, *value, ask_after_write());
     setup_.cells.ask();

@@ -291,6 +291,7 @@ protected:
 private:
     void draw_fields(DataSource source);
     void draw_field(size_t i, DataSource source);
+    void note_byte_field(QWidget* field, int reg) const;
     static QString refused_entry_word(QWidget* field, int reg);
     static QString out_of_range_word(QWidget* field, int reg, std::pair<int, int> range);
     void draw_view(DataSource source);

@@ -26,6 +26,7 @@ void EditDiscipline::watch(QLineEdit* box)
         box->setProperty("typed_paste", true);
         new TypedPaste(box);
     }
+    TypedPaste::set_dropped(box, [this, box] { dropped_into(box); });
     // A box without a length of its own takes what a value's text needs.
     if (box->maxLength() == kLineEditDefaultLength)
         box->setMaxLength(kValueBoxLength);
@@ -106,8 +107,42 @@ void EditDiscipline::window_ending()
     restore_ = {};
 }
 
+void EditDiscipline::dropped_into(QLineEdit* box)
+{
+    if (leaving_)
+        return;
+    // Another field edited and not left (its window was not the active
+    // one, so the focus could not leave it): left now, as a click into this
+    // box would leave it.
+    if (armed_ && field_ && field_ != box) {
+        QPointer<QWidget> other = field_;
+        if (in_use_ == other)
+            in_use_ = nullptr;
+        if (held_ == other)
+            held_ = nullptr;
+        leave_(other);
+    }
+    in_use_ = box;
+    dropped_ = box->hasFocus() ? nullptr : box;
+}
+
 void EditDiscipline::focus_moved(QWidget* now)
 {
+    // A box dropped into before its window had the focus: the focus coming to
+    // it makes it a field like any other; going to another control of the
+    // program (in any window, its frame aside) leaves it.
+    if (dropped_ && now && !leaving_) {
+        if (now == dropped_) {
+            dropped_ = nullptr;
+        } else if (!on_frame(now)) {
+            QWidget* field = dropped_;
+            dropped_ = nullptr;
+            if (in_use_ == field)
+                in_use_ = nullptr;
+            if (leave_)
+                leave_(field);
+        }
+    }
     if (now && now != window_ && window_->isAncestorOf(now) && !leaving_)
         in_use_ = now;
     if (!held_)
@@ -135,6 +170,7 @@ void EditDiscipline::drop_edit()
     QPointer<QWidget> held = held_;
     disarm();
     in_use_ = nullptr;
+    dropped_ = nullptr;
     for (QWidget* field : {edited.data(), in_use.data(), held.data()})
         restore(field);
 }

@@ -29,9 +29,14 @@
 // the window, a frame of it, the window itself) leaves the field.
 //
 // What is pasted or dropped into a watched box goes in as typed, through the
-// box's key filter (typedpaste.h). A watched box without a maximum length of
-// its own takes kValueBoxLength characters: room for any register's value
-// with its unit, or a dotted address.
+// box's key filter (typedpaste.h). A drop (or a paste with the middle button)
+// makes the box the field the user is in, whichever window was active: an
+// edit of another field not yet left is left first, and until the box has the
+// focus (its window comes to the front a moment later, or not at all when
+// another program keeps the focus) the focus going to any other control of
+// the program leaves it. A watched box without a maximum length of its own
+// takes kValueBoxLength characters: room for any register's value with its
+// unit, or a dotted address.
 
 #include <QObject>
 #include <QPointer>
@@ -91,6 +96,8 @@ protected:
 
 private:
     void focus_moved(QWidget* now);
+    // Text is about to be dropped into the box.
+    void dropped_into(QLineEdit* box);
     // Whether the focus sits on the window's frame or beyond it, not in it.
     bool on_frame(const QWidget* now) const;
     void drop_edit();
@@ -100,7 +107,8 @@ private:
     Restore restore_;
     bool armed_ = false;
     QPointer<QWidget> field_;
-    QPointer<QWidget> held_;   // left for the window's own frame
-    QPointer<QWidget> in_use_; // the field the user is in, not yet left
+    QPointer<QWidget> held_;    // left for the window's own frame
+    QPointer<QWidget> in_use_;  // the field the user is in, not yet left
+    QPointer<QWidget> dropped_; // dropped into, not yet given the focus
     bool leaving_ = false;
 };

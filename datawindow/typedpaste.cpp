@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -40,6 +42,15 @@ TypedPaste* paste_of(const QLineEdit* box)
     return nullptr;
 }
 
+// The child window's frame in the main window that holds the box, if any.
+QMdiSubWindow* frame_of(const QWidget* box)
+{
+    for (QWidget* p = box->parentWidget(); p; p = p->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
+            return frame;
+    return nullptr;
+}
+
 // The box holds as many characters as it takes (a selection is typed over).
 bool full(const QLineEdit* box)
 {
@@ -57,6 +68,12 @@ void TypedPaste::set_accepts(QLineEdit* box, std::function<bool(QChar)> accepts)
 {
     if (TypedPaste* paste = paste_of(box))
         paste->accepts_ = std::move(accepts);
+}
+
+void TypedPaste::set_dropped(QLineEdit* box, std::function<void()> dropped)
+{
+    if (TypedPaste* paste = paste_of(box))
+        paste->dropped_ = std::move(dropped);
 }
 
 void TypedPaste::type_text(QLineEdit* box, const QString& text)
@@ -98,6 +115,43 @@ bool TypedPaste::context_menu(const QPoint& global)
     return true;
 }
 
+bool TypedPaste::take_box()
+{
+    // The box is in use now, as after a click into it, whichever window was
+    // the active one: its window comes to the front and the box takes the
+    // focus, so that leaving it judges what was put into it. Until the
+    // window has the focus (a window manager may keep it elsewhere a while)
+    // the box's edit discipline holds the box as the one the user is in.
+    // The press that began a drag in another program gave that program the
+    // keyboard, though this window may not have heard of it yet: the window
+    // asks for the keyboard back in any case. In an active main window the
+    // focus coming into a child window makes it the active child; an
+    // inactive one is told which child and box to show when it comes back.
+    QPointer<QLineEdit> alive(box_);
+    if (!box_->isActiveWindow())
+        if (QMdiSubWindow* frame = frame_of(box_); frame && frame->mdiArea())
+            frame->mdiArea()->setActiveSubWindow(frame);
+    box_->activateWindow();
+    box_->setFocus(Qt::MouseFocusReason);
+    if (alive && dropped_)
+        dropped_();
+    return !alive.isNull();
+}
+
+bool TypedPaste::drop(QDropEvent* drop)
+{
+    // Text moved inside the box was typed there already.
+    if (drop->source() == box_ || !drop->mimeData()->hasText())
+        return false;
+    if (!take_box())
+        return true;
+    box_->deselect();
+    box_->setCursorPosition(box_->cursorPositionAt(drop->position().toPoint()));
+    type_text(box_, drop->mimeData()->text());
+    drop->acceptProposedAction();
+    return true;
+}
+
 bool TypedPaste::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != box_ || box_->isReadOnly())
@@ -115,23 +169,14 @@ bool TypedPaste::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection() ||
             !box_->rect().contains(mouse->position().toPoint()))
             return false;
+        if (!take_box())
+            return true;
         box_->deselect();
         type_text(box_, QGuiApplication::clipboard()->text(QClipboard::Selection));
         return true;
     }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        // Text moved inside the box was typed there already.
-        if (drop->source() == box_ || !drop->mimeData()->hasText())
-            return false;
-        // The box is in use now: leaving it judges what the drop gave.
-        box_->setFocus(Qt::MouseFocusReason);
-        box_->deselect();
-        box_->setCursorPosition(box_->cursorPositionAt(drop->position().toPoint()));
-        type_text(box_, drop->mimeData()->text());
-        drop->acceptProposedAction();
-        return true;
-    }
+    case QEvent::Drop:
+        return drop(static_cast<QDropEvent*>(event));
     default:
         return false;
     }

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QDropEvent;
 class QLineEdit;
 
 class TypedPaste : public QObject {
@@ -27,6 +28,11 @@ public:
     static void type_text(QLineEdit* box, const QString& text);
     // The characters the box's key filter takes; a paste types no other.
     static void set_accepts(QLineEdit* box, std::function<bool(QChar)> accepts);
+    // Runs as text dropped from anywhere (another window, another program)
+    // or pasted with the middle button is about to be typed into the box,
+    // once the box has been given the focus as far as its window can take it
+    // now.
+    static void set_dropped(QLineEdit* box, std::function<void()> dropped);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +40,12 @@ protected:
 private:
     bool context_menu(const QPoint& global);
 
+    bool drop(QDropEvent* drop);
+    // Makes the box the one the user is in before text goes into it; false
+    // when the box went meanwhile.
+    bool take_box();
+
     QLineEdit* box_;
     std::function<bool(QChar)> accepts_;
+    std::function<void()> dropped_;
 };

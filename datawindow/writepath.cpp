@@ -10,7 +10,9 @@
 
 #include "link/linkports.h"
 
+#include <QHash>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <utility>
@@ -24,12 +26,44 @@ bool refusal_on_panel = false;
 // The caption of the field the next one-byte write comes from.
 QString next_byte_field;
 
+// The caption of the field written last to each register, for the refusals
+// told by register alone.
+QHash<int, QString>& register_captions()
+{
+    static QHash<int, QString> captions;
+    return captions;
+}
+
 } // namespace
 
 void say_refusal(const QString& why)
 {
-    set_status_panel(kDropStatusPanel, why);
+    set_status_panel(kDropStatusPanel, with_field_caption(why));
     refusal_on_panel = true;
+}
+
+void name_register_field(const QWidget* field, int reg)
+{
+    const QString caption = field_caption(field);
+    if (caption.isEmpty())
+        register_captions().remove(reg);
+    else
+        register_captions().insert(reg, caption);
+}
+
+QString with_field_caption(const QString& why)
+{
+    static const QRegularExpression by_register(QStringLiteral("^Register (\\d+)( not written: (.*))?"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = by_register.match(why);
+    if (!m.hasMatch())
+        return why;
+    const QString caption = register_captions().value(m.captured(1).toInt());
+    if (caption.isEmpty())
+        return why;
+    if (!m.hasCaptured(3))
+        return caption + QStringLiteral(": ") + why;
+    return QStringLiteral("%1: %2 (register %3)").arg(caption, m.captured(3), m.captured(1));
 }
 
 namespace {

@@ -54,9 +54,19 @@ bool queue_write(const WriteTarget& target, int fc, int reg, int value, AskAfter
 // The status-bar panel that tells why an entry or a drop was refused.
 constexpr int kDropStatusPanel = 8;
 
-// Says on the panel (whole in its tooltip) why a value was not written, in
-// any window; it stays until a write goes out.
+// Says on the panel why a value was not written, in any window; it stays
+// until a write goes out or the next refusal is said. A reason told by
+// register alone ("Register N not written: ..." of a write the link or a
+// module sends later) names the field written last to that register by its
+// caption (name_register_field).
 void say_refusal(const QString& why);
+// The field a write to the register stands for, named in a refusal told of
+// that register later: the writes of one byte of a register, which the link
+// or the module window sends after a read of the other byte.
+void name_register_field(const QWidget* field, int reg);
+// A reason told by register alone, with the field's caption where one is
+// named for that register: "<caption>: <reason> (register N)".
+QString with_field_caption(const QString& why);
 // A write went out, from any window: the refusal told last is over.
 void refusal_overtaken();
 

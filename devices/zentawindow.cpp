@@ -778,6 +778,8 @@ void MB_Zenta::write_byte(QWidget* field, int reg, int byte, int value)
                                                       : QStringLiteral("the RS485 port is closed")));
         return;
     }
+    // A refusal told of the register later names this field.
+    name_register_field(field, reg);
     bytes_.queue(reg, byte, static_cast<quint8>(value), field_caption(field));
     if (bytes_.waiting())
         byte_check_.start();

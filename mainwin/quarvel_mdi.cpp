@@ -50,6 +50,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 const QString kAboutWindow = QStringLiteral("About_form");
@@ -127,6 +129,8 @@ public:
     }
     QSize sizeHint() const override { return label_->sizeHint(); }
     QSize minimumSizeHint() const override { return label_->minimumSizeHint(); }
+    // Runs once the panel has taken a new size.
+    void on_resized(std::function<void()> resized) { resized_ = std::move(resized); }
 
     void set_text(const QString& text)
     {
@@ -137,11 +141,30 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { label_->setFixedSize(size()); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        label_->setFixedSize(size());
+        if (resized_)
+            resized_();
+    }
 
 private:
     QLabel* label_;
+    std::function<void()> resized_;
 };
+
+// Whether the label shows all of the text on its one line.
+bool fits(const QLabel* label, const QString& text)
+{
+    // The room a framed label leaves its text: its contents less an indent
+    // of half an "x" on either side.
+    const QFontMetrics metrics = label->fontMetrics();
+    const int room = label->contentsRect().width() - metrics.horizontalAdvance(QLatin1Char('x'));
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (metrics.horizontalAdvance(line) > room)
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -153,6 +176,13 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mdi_);
+    panel_line_ = new QLabel(central);
+    panel_line_->setObjectName(QStringLiteral("StatusBar1_8_line"));
+    panel_line_->setTextFormat(Qt::PlainText);
+    panel_line_->setWordWrap(true);
+    panel_line_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel_line_->hide();
+    layout->addWidget(panel_line_);
     // A child window larger than the area (or moved partly out of it) is
     // reached by scrolling.
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -175,6 +205,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     }
 
     fit_panels(panels_);
+    static_cast<PanelHolder*>(panels_.back()->parentWidget())->on_resized([this] { adatta_pannello_intero(); });
     crea_menu();
     connect_targets = {&connect_tcp_, &connect_rs485_};
     registry_.on_unload(kAboutWindow, [this] { logo_->hide(); });
@@ -404,6 +435,7 @@ bool Quarvel_mdi::avvio(const StartupEnvironment& env)
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
                       program_settings.font_button_tabs);
     fit_panels(panels_);
+    static_cast<PanelHolder*>(panels_.back()->parentWidget())->on_resized([this] { adatta_pannello_intero(); });
     set_language();
     write_log_program(QStringLiteral("OS version: ") + program_settings.versione_windows_testo);
 
@@ -593,6 +625,18 @@ void Quarvel_mdi::set_pannello(int n, const QString& text)
     // A text longer than its panel (a refused drop's reason) is read whole
     // under the mouse pointer.
     panels_.at(i)->setToolTip(shown(text));
+    if (n == kPanelCount)
+        adatta_pannello_intero();
+}
+
+void Quarvel_mdi::adatta_pannello_intero()
+{
+    const QString text = shown(panel_texts_.back());
+    const bool cut = !text.isEmpty() && !fits(panels_.back(), text);
+    if (cut)
+        panel_line_->setText(text);
+    if (cut != !panel_line_->isHidden())
+        panel_line_->setVisible(cut);
 }
 
 void Quarvel_mdi::set_pannello_link(int n, const QString& text)

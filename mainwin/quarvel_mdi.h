@@ -81,6 +81,11 @@ public:
     QString pannello(int n) const;
     void set_pannello(int n, const QString& text);
     QLabel* pannello_label(int n) const;
+    // Panel 8's text whole, on a line of its own across the foot of the
+    // window (over as many lines as it needs), shown while the panel is too
+    // narrow for it: a refusal's reason is read whole however small the
+    // window is.
+    QLabel* pannello_intero() const { return panel_line_; }
 
     // The window's place and state in twips, and applying a stored one.
     WindowPlace posizione() const;
@@ -113,6 +118,8 @@ private:
     LogoIntro* logo_;
     std::array<QLabel*, kPanelCount> panels_{};
     std::array<QString, kPanelCount> panel_texts_;
+    QLabel* panel_line_ = nullptr;
+    void adatta_pannello_intero();
     WindowRegistry registry_;
     QHash<QString, QAction*> menu_;
     // The options dialog joins the registry with the window.

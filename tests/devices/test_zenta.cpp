@@ -11,6 +11,7 @@
 #include "core/wait.h"
 #include "datawindow/bindings.h"
 #include "core/vocabulary.h"
+#include "datawindow/writepath.h"
 #include "coreui/textfit.h"
 #include "datawindow/heatingcurve.h"
 #include "datawindow/lamp.h"
@@ -572,7 +573,7 @@ TEST_F(ZentaWindow, RefusedValuesAreSaidAndTheModulesValueShownAgain)
 
 // The module's answer to the read of a shared register is no register value
 // (an exception, too short, none before the time-out): nothing is written,
-// the status bar says why and names the register, and the next value left
+// the status bar says why and names the field and the register, and the next value left
 // goes out beside what the module then answers.
 TEST_F(ZentaWindow, AByteWriteWhoseReadFailsWritesNothingAndSaysSo)
 {
@@ -596,10 +597,12 @@ TEST_F(ZentaWindow, AByteWriteWhoseReadFailsWritesNothingAndSaysSo)
         };
         retype(w->valve_box(0, 7), QStringLiteral("8"));
         leave_field(w->valve_box(0, 7));
+        const QString field = field_caption(w->valve_box(0, 7));
+        ASSERT_FALSE(field.isEmpty());
         EXPECT_TRUE(wait_until(
-            [this] {
-                return status.panels.value(8).endsWith(
-                    QLatin1String(": its other byte could not be read from the module (register 9)"));
+            [this, &field] {
+                const QString said = status.panels.value(8);
+                return said.startsWith(field + QStringLiteral(": ")) && said.endsWith(QLatin1String("(register 9)"));
             },
             3000))
             << status.panels.value(8).toStdString();

@@ -234,6 +234,18 @@ void XServer::point(QPoint on_screen)
     xcb_flush(c_);
 }
 
+void XServer::press()
+{
+    fake(kButtonPress, 1);
+    xcb_flush(c_);
+}
+
+void XServer::release()
+{
+    fake(kButtonRelease, 1);
+    xcb_flush(c_);
+}
+
 void XServer::move(std::uint32_t window, QPoint on_screen)
 {
     const std::uint32_t values[] = {static_cast<std::uint32_t>(on_screen.x()),
@@ -246,6 +258,14 @@ void XServer::focus(std::uint32_t window)
 {
     xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
     xcb_flush(c_);
+}
+
+std::uint32_t XServer::focused()
+{
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+    const std::uint32_t w = r ? r->focus : 0;
+    std::free(r);
+    return w;
 }
 
 std::uint8_t XServer::keycode(std::uint32_t keysym)

@@ -50,10 +50,15 @@ public:
     void click(QPoint on_screen);
     // Moves the pointer there.
     void point(QPoint on_screen);
+    // Presses or releases the left button where the pointer is.
+    void press();
+    void release();
     // Moves a top-level window there, as a user dragging it by its title does.
     void move(std::uint32_t window, QPoint on_screen);
     // Gives a window the keyboard focus, as a window manager would.
     void focus(std::uint32_t window);
+    // The window that has the keyboard focus now.
+    std::uint32_t focused();
     // Presses the key of that key symbol, with Alt held when asked.
     void key(std::uint32_t keysym, bool alt = false);
 

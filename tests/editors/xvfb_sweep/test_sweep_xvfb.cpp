@@ -22,6 +22,7 @@
 #include "devices/modulewindow.h"
 #include "devices/zentawindow.h"
 #include "editors/pargen.h"
+#include "editors/valvole.h"
 #include "settings/rtc.h"
 #include "link/datamap_arrays.h"
 #include "link/importedsetup.h"
@@ -286,13 +287,22 @@ public:
         QTest::keyClicks(box, text);
         ASSERT_EQ(box->text(), text);
     }
+    // The window's frame in the main window, also when the window sits in a
+    // scroll area of it (a main window smaller than the window).
+    static QMdiSubWindow* frame_of(QWidget* w)
+    {
+        for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
+                return frame;
+        return nullptr;
+    }
     // Opens the registered window in its frame.
     QWidget* open(const QString& name)
     {
         QWidget* w = main->finestre().show(name);
         if (!w)
             return nullptr;
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        if (QMdiSubWindow* frame = frame_of(w)) {
             main->mdi_area()->setActiveSubWindow(frame);
             EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
         }
@@ -307,7 +317,7 @@ public:
         QPointer<QWidget> w = open(name);
         if (!w)
             return w;
-        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QMdiSubWindow* frame = frame_of(w);
         const auto* data = dynamic_cast<const DataWindow*>(w.data());
         if (!frame || (data && !write_link_up(data->setup().target))) {
             w->close();
@@ -498,7 +508,7 @@ public:
             reply += panel.readAll();
         ASSERT_EQ(reply, frame) << "the panel's write echoed";
         // What the panel wrote is no write of the window's.
-        const QString line = QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(reg).arg(quint16(value));
+        const QString line = QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(reg).arg(qint16(value));
         ASSERT_TRUE(wait_until([this, &line] { return sim.writes().contains(line); }, kWaitMs));
         new_writes();
     }
@@ -1219,43 +1229,152 @@ INSTANTIATE_TEST_SUITE_P(
                                 "0123456789."}),
     [](const ::testing::TestParamInfo<LongPaste>& p) { return std::string(p.param.name); });
 
-// An entry refused in the smallest main window: what status-bar panel 8
-// shows of the word, as far as the panel has room for it, names the field by
-// the caption the user sees beside it, and says what was refused.
+// The caption the user sees for a box: the label on its row to its left,
+// nearest to it, else the one right above it; empty when it has none.
+QString caption_seen(const QWidget* box)
+{
+    const QRect at = box->geometry();
+    const QLabel* beside = nullptr;
+    const QLabel* above = nullptr;
+    for (const QLabel* label : box->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect l = label->geometry();
+        if (label->isHidden() || label->text().remove(QLatin1Char(':')).trimmed().isEmpty())
+            continue;
+        if (l.center().y() >= at.top() && l.center().y() <= at.bottom() && l.right() <= at.left() + 4) {
+            if (!beside || l.right() > beside->geometry().right())
+                beside = label;
+        } else if (l.bottom() <= at.top() + 4 && l.left() < at.right() && l.right() > at.left()) {
+            if (!above || l.bottom() > above->geometry().bottom())
+                above = label;
+        }
+    }
+    const QLabel* caption = beside ? beside : above;
+    return caption ? caption->text().remove(QLatin1Char(':')).trimmed() : QString();
+}
+
+// What the status bar lets the user read of panel 8's text: the panel's text
+// as far as its width goes or, where the main window shows it, the panel's
+// text whole on a line across its foot, as far as that line's lines go.
+QString panel_eight_read(Quarvel_mdi& main)
+{
+    QLabel* panel = main.pannello_label(kDropStatusPanel);
+    const QString said = panel->text();
+    const auto* line = main.findChild<QLabel*>(QStringLiteral("StatusBar1_8_line"));
+    if (line && line->isVisibleTo(&main) && line->text() == said) {
+        const QRect room = line->contentsRect();
+        const QRect needed = line->fontMetrics().boundingRect(room, Qt::TextWordWrap, said);
+        if (needed.height() <= room.height() && needed.width() <= room.width())
+            return said;
+    }
+    return panel->fontMetrics().elidedText(said, Qt::ElideRight, panel->contentsRect().width());
+}
+
+// An entry refused in the smallest main window the program allows, in every
+// window of the registry with a box that refuses a number beyond 16 bits:
+// the status bar lets the user read the whole reason, which names the field
+// by the caption he sees beside it and says what was refused; it stays
+// through many ticks of the window and cycles of the poll, longer than a
+// look away takes, until the next write goes out.
 TEST_F(WindowSweep, ARefusalNamesTheFieldOnPanelEightInASmallMainWindow)
 {
-    log_in_seed(QStringLiteral("general_pid.txt"));
-    main->resize(800, 560);
-    QWidget* w = open(kPargenWindow);
-    ASSERT_NE(w, nullptr);
-    auto* box = w->findChild<QLineEdit*>(QStringLiteral("Temp_SET_0"));
-    auto* caption = w->findChild<QLabel*>(QStringLiteral("Label_fumi_0"));
-    ASSERT_TRUE(box && caption);
-    ASSERT_TRUE(wait_until([box] { return !box->text().isEmpty(); }, kWaitMs));
-    two_ticks(w);
-    new_writes();
-    main->set_pannello(kDropStatusPanel, QString());
-    type_into(box, QStringLiteral("70000"));
-    QTest::keyClick(box, Qt::Key_Tab);
-    // Read as it is said: the simulators' markers are writes that end it.
-    QLabel* panel = main->pannello_label(kDropStatusPanel);
-    ASSERT_TRUE(wait_until([panel] { return !panel->text().isEmpty(); }, kWaitMs)) << "nothing said";
+    constexpr int kTicksLeftStanding = 24; // six seconds of the window's quick ticks at least
+    log_in_seed(QStringLiteral("climate_valves.txt"));
+    // The smallest the main window can be made.
+    main->resize(1, 1);
     process_pending_events();
-    // What the panel shows: its text as far as its width goes.
-    const QString said = panel->text();
-    const QString visible = panel->fontMetrics().elidedText(said, Qt::ElideRight, panel->contentsRect().width());
+    const QSize smallest = main->size();
+    SCOPED_TRACE(
+        QStringLiteral("main window %1x%2").arg(smallest.width()).arg(smallest.height()).toStdString());
+    int refused = 0;
+    for (const QString& name : main->finestre().names()) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<QWidget> w = open_writing_window(name);
+        if (!w)
+            continue;
+        // Up to three boxes of each page: the first whose entry is refused.
+        bool done = false;
+        each_page(w, [&] {
+            for (QLineEdit* box : writing_boxes(w).mid(0, 3)) {
+                if (done)
+                    return;
+                SCOPED_TRACE(box->objectName().toStdString());
+                main->set_pannello(kDropStatusPanel, QString());
+                QTest::mouseClick(box, Qt::LeftButton);
+                ASSERT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs));
+                box->selectAll();
+                QTest::keyClicks(box, QStringLiteral("70000"));
+                const QString typed = box->text();
+                QTest::keyClick(box, Qt::Key_Tab);
+                QLabel* panel = main->pannello_label(kDropStatusPanel);
+                // Said as the box is left; the simulators' markers are writes that end it.
+                if (!wait_until([panel] { return !panel->text().isEmpty(); },
+                                typed == QStringLiteral("70000") ? kWaitMs : 0)) {
+                    new_writes();
+                    continue;
+                }
+                ++refused;
+                process_pending_events();
+                const QString said = panel->text();
+                const QString read = panel_eight_read(*main);
+                const QString field = caption_seen(box);
+                if (!field.isEmpty()) {
+                    EXPECT_TRUE(said.startsWith(field))
+                        << "panel 8 says \"" << said.toStdString() << "\"; the field is \""
+                        << field.toStdString() << "\"";
+                }
+                EXPECT_TRUE(said.contains(box->property("Tag").toString())) << said.toStdString();
+                EXPECT_TRUE(said.contains(typed)) << said.toStdString();
+                EXPECT_EQ(read, said)
+                    << "the status bar shows \"" << read.toStdString() << "\" of \"" << said.toStdString()
+                    << "\" (panel 8 is " << panel->contentsRect().width() << " pixels wide)";
+                // Many ticks later, with nothing written, it is still said.
+                int ticks = 0;
+                QObject context;
+                if (QTimer* timer = window_timer(w))
+                    QObject::connect(timer, &QTimer::timeout, &context, [&ticks] { ++ticks; });
+                wait_until([&] { return ticks >= kTicksLeftStanding || panel->text() != said; },
+                           kTicksLeftStanding * kQuickTickMs + kWaitMs);
+                EXPECT_EQ(panel->text(), said) << "after " << ticks << " ticks of the window";
+                EXPECT_EQ(panel_eight_read(*main), said);
+                EXPECT_EQ(new_writes(), QStringList{});
+                EXPECT_EQ(main->pannello(kDropStatusPanel), QString())
+                    << "a write that went out ends the word";
+                std::cout << name.toStdString() << ": " << said.toStdString() << "\n";
+                done = true;
+            }
+        });
+        main->finestre().unload(name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_GT(refused, 5) << "windows whose entry was refused";
+}
+
+// A one-byte write refused by the link once it is sent (the controller holds
+// no data in the register whose other byte it keeps) names the field the
+// user left by its caption, as every refusal does.
+TEST_F(WindowSweep, AByteWriteRefusedAfterItWentOutNamesTheField)
+{
+    constexpr int kRegisterNoData = -32000;
+    log_in_seed(QStringLiteral("climate_valves.txt"));
+    QPointer<QWidget> w = open_writing_window(kValvoleWindow);
+    ASSERT_FALSE(w.isNull());
+    auto* box = w->findChild<QLineEdit*>(QStringLiteral("Valvola_misc_7"));
+    ASSERT_NE(box, nullptr);
+    const QString reg = box->property("Tag").toString();
+    ASSERT_EQ(reg, QString::number(kValveTimeRegister));
+    // Another program leaves the register without data behind the window's back.
+    panel_write(kValveTimeRegister, kRegisterNoData);
+    main->set_pannello(kDropStatusPanel, QString());
+    retype(w, box, QStringLiteral("6"), true);
+    ASSERT_TRUE(wait_until([this] { return !main->pannello(kDropStatusPanel).isEmpty(); }, kWaitMs))
+        << "nothing said";
+    const QString said = main->pannello(kDropStatusPanel);
+    const QString field = caption_seen(box);
+    ASSERT_FALSE(field.isEmpty());
+    EXPECT_TRUE(said.startsWith(field + QStringLiteral(": ")))
+        << "panel 8 says \"" << said.toStdString() << "\"; the field is \"" << field.toStdString() << "\"";
+    EXPECT_TRUE(said.contains(reg)) << said.toStdString();
     EXPECT_EQ(new_writes(), QStringList{});
-    const QString field = caption->text().remove(QLatin1Char(':')).trimmed();
-    EXPECT_TRUE(visible.contains(field)) << "panel 8 shows \"" << visible.toStdString() << "\" of \""
-                                         << panel->text().toStdString() << "\"; the field is \"" << field.toStdString()
-                                         << "\"";
-    EXPECT_TRUE(visible.contains(QStringLiteral("70000"))) << visible.toStdString();
-    // The reason is read in full: only the register, said last, may be cut.
-    const qsizetype register_at = said.lastIndexOf(QStringLiteral(" (register"));
-    ASSERT_GT(register_at, 0) << said.toStdString();
-    EXPECT_TRUE(visible.startsWith(said.left(register_at)))
-        << "panel 8 shows \"" << visible.toStdString() << "\" of \"" << said.toStdString() << "\" ("
-        << panel->contentsRect().width() << " pixels)";
 }
 
 } // namespace
