@@ -68,6 +68,11 @@ struct MasterState {
     // frame of theirs was refused, so an answer of theirs may still be on
     // its way. Nothing from them is an answer until a marker is answered.
     std::array<bool, 256> out_of_step{};
+    // Slaves that have sent nothing since a marker of theirs went
+    // unanswered: a write of theirs goes out without another marker (its
+    // echo is not taken either way), so an absent slave costs one time-out
+    // per write, not two.
+    std::array<bool, 256> silent_since_marker{};
     // Requests of each slave that ended without an answer since its last
     // answer.
     std::array<int, 256> unanswered{};
@@ -193,6 +198,8 @@ void end_unanswered()
         ++master.unanswered[static_cast<size_t>(master.slave)];
     }
     if (master.marker) {
+        if (master.slave >= 0 && master.slave <= 255)
+            master.silent_since_marker[static_cast<size_t>(master.slave)] = true;
         // The request in whose turn the marker went: a read has had its turn
         // unanswered; a write still goes out, its echo not taken.
         const query_RS485& head = RS485_coda_query[static_cast<size_t>(wrap(RS485_query_rd))];
@@ -343,7 +350,9 @@ void RS485_send_next_query()
     if (RS485_query_pendenti == 0)
         return;
     const query_RS485 q = RS485_coda_query[static_cast<size_t>(wrap(RS485_query_rd))];
-    const bool unmarked = std::exchange(master.unmarked_next, false);
+    const bool silent_write = (q.fc == 5 || q.fc == 6) && q.slave >= 0 && q.slave <= 255 &&
+                              master.silent_since_marker[static_cast<size_t>(q.slave)];
+    const bool unmarked = std::exchange(master.unmarked_next, false) || silent_write;
     if (!unmarked && q.slave >= 0 && q.slave <= 255 && master.out_of_step[static_cast<size_t>(q.slave)]) {
         // The slave may still send an answer of an earlier request: its
         // marker goes out in this request's turn, and the request follows
@@ -494,6 +503,7 @@ bool judge_frame(int at)
     const quint8* f = RS485_buffer.data() + at;
     trace_dropped("Bytes", RS485_buffer.data(), at);
     const int from = f[0];
+    master.silent_since_marker[static_cast<size_t>(from)] = false;
     if (from != master.slave) {
         // Late: its slave's request timed out. Its marker's answer tells
         // that every late answer of that slave has come.

@@ -357,6 +357,36 @@ TEST_F(RtuMaster, AWriteStillGoesOutAfterAnUnansweredMarker)
     EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
 }
 
+// A slave silent since its marker went unanswered (an absent module): each
+// further write of its goes out in its own turn without another marker, so
+// it costs one time-out, not two; its echo is still not taken. A read of it
+// still waits for a marker's answer.
+TEST_F(RtuMaster, AWriteToASlaveSilentSinceItsMarkerCostsOneTurn)
+{
+    line.set_open(true);
+    RS485_put_queue_query(9, 3, 0, 1);
+    time_out();
+    RS485_put_queue_query(9, 6, 4, 17);
+    ASSERT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
+    time_out();
+    ASSERT_EQ(line.written.last(), crc_frame("09 06 00 04 00 11") + hex("00"));
+    time_out();
+    const qsizetype sent = line.written.size();
+    RS485_put_queue_query(9, 6, 5, 18);
+    ASSERT_EQ(line.written.size(), sent + 1);
+    EXPECT_EQ(line.written.last(), crc_frame("09 06 00 05 00 12") + hex("00")) << "no second marker";
+    line.deliver(crc_frame("09 06 00 05 00 12"));
+    EXPECT_EQ(RS485_risposte_num[8], 0) << "the echo of a slave out of step is not taken";
+    time_out();
+    RS485_put_queue_query(9, 3, 0, 1);
+    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
+    EXPECT_EQ(line.written.last(), crc_frame("09 03 00 00 00 01") + hex("00"));
+    line.deliver(crc_frame("09 03 02 00 07"));
+    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
+    EXPECT_EQ(taken[4], 7);
+}
+
 // A late answer of another slave while a request is on the line: dropped,
 // and that slave's next turn is a marker's; the line waits on for its own.
 // An answer of the slave asked whose shape is another request's (another
