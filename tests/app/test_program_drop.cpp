@@ -7,26 +7,16 @@
 // window of the main window's registry that takes a drop, whichever window
 // was active: another child window of the program, or the other program.
 
-#include "tests/devices/pty/rtusimpeer.h"
-#include "tests/editors/xvfb_sim/editsession.h"
-#include "tests/link/simlinkfixture.h"
-#include "tests/support/ptypair.h"
+#include "tests/editors/xvfb_sweep/sweepfixture.h"
 #include "tests/support/ptypeer.h"
 #include "tests/support/xserver.h"
 
 #include "core/wait.h"
 #include "datawindow/datawindow.h"
 #include "datawindow/writepath.h"
-#include "devices/modulewindow.h"
-#include "devices/zentawindow.h"
-#include "link/datamap_arrays.h"
-#include "link/rs485ident.h"
-#include "link/rtumaster.h"
-#include "link/tcplink.h"
 #include "mainwin/quarvel_mdi.h"
 
 #include <QApplication>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -35,18 +25,11 @@
 #include <QTabBar>
 #include <QTest>
 
-#include <algorithm>
 #include <iostream>
 
 namespace {
 
-constexpr int kWaitMs = 10000;
-constexpr int kQuickTickMs = 250;
 constexpr std::uint32_t kKeyTab = 0xff09;
-const QString kSettings = QStringLiteral("19200,E,8,1");
-constexpr int kMarkerSlave = 77;
-const QString kMarker = QStringLiteral("REQ id=77 fc=6 addr=999 value=1");
-const QString kControllerMarker = QStringLiteral("WRITE fc=5 addr=99 value=1");
 const QString kSourceTitle = QStringLiteral("drag_source");
 const QString kDropped = QStringLiteral("7");
 // The program's main window and, beside it, the other program's.
@@ -60,11 +43,7 @@ const QByteArray kModules = "device 2 type=2 fw=1.0 rev=1.0 zenta\n"
                             "device 5 type=6 fw=1.2 rev=1.0 io\n"
                             "device 9 type=13 io\n"
                             "hr 9 0 64\n";
-struct Module {
-    int slave;
-    int type;
-};
-constexpr Module kLine[] = {{2, 2}, {3, 7}, {5, 6}, {9, 13}};
+constexpr SweepFixture::Module kLine[] = {{2, 2}, {3, 7}, {5, 6}, {9, 13}};
 
 // Which window is the active one when the text is dropped.
 enum class Active { AnotherChildWindow, AnotherProgram };
@@ -99,32 +78,17 @@ private:
     QWidget* box_;
 };
 
-class DropFromAnotherProgram : public SimulatorPollFixture, public ::testing::WithParamInterface<DropCase> {
+class DropFromAnotherProgram : public SweepFixture, public ::testing::WithParamInterface<DropCase> {
 protected:
+    DropFromAnotherProgram()
+        : SweepFixture(kModules, {std::begin(kLine), std::end(kLine)}, kMainWindow.size(), kMainWindow.topLeft())
+    {
+    }
+
     void SetUp() override
     {
-        SimulatorPollFixture::SetUp();
-        prepare_edit_session(asked);
-        main = std::make_unique<Quarvel_mdi>();
-        prepare_edit_session(asked);
-        main->Timer_intro().stop();
-        main->Timer_orologio().stop();
-        main->findChild<QWidget*>(QStringLiteral("Logo_intro"))->hide();
-        main->setEnabled(true);
+        ASSERT_NO_FATAL_FAILURE(SweepFixture::SetUp());
         ASSERT_TRUE(x.attach(QString::fromLocal8Bit(qgetenv("DISPLAY")))) << "XTEST on the test's display";
-        ASSERT_TRUE(ptys.start()) << "socat pty pair";
-        ASSERT_TRUE(rtu.start(ptys, kModules, kSettings));
-        take_line();
-        for (const Module& m : kLine)
-            schede_RS485[static_cast<size_t>(m.slave)].tipo_scheda = static_cast<qint16>(m.type);
-        MB_Zenta_slave_id = 2;
-        MB_Lambda_slave_id = 3;
-        MB_IO_slave_id = 5;
-        MB_ENV_Sensor_slave_id = 9;
-        main->setGeometry(kMainWindow);
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         ASSERT_TRUE(source.start(QStringLiteral(DRAG_SOURCE),
                                  {QStringLiteral("--title"), kSourceTitle, QStringLiteral("--text"), kDropped,
                                   QStringLiteral("--at"),
@@ -141,124 +105,9 @@ protected:
     void TearDown() override
     {
         source.stop();
-        if (main)
-            main->mdi_area()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        serial.close();
-        attach_MSComm1(nullptr);
-        rtu.stop();
-        reset_rtu_master_state();
-        reset_rs485_ident_state();
-        security_password_hooks = {};
-        SimulatorPollFixture::TearDown();
+        SweepFixture::TearDown();
     }
 
-    void take_line()
-    {
-        attach_MSComm1(&serial);
-        if (!serial.is_open()) {
-            EXPECT_TRUE(serial.open(QStringLiteral("1"), kSettings).ok());
-        }
-    }
-    // Everything written so far has reached the simulators: a marker behind
-    // it on each link, which serves its queue in order.
-    void settle()
-    {
-        take_line();
-        if (connesso_TCP) {
-            const qsizetype marked_before = sim.lines().count(kControllerMarker);
-            queue_write({}, 5, 99, 1);
-            EXPECT_TRUE(
-                wait_until([&] { return sim.lines().count(kControllerMarker) > marked_before; }, kWaitMs))
-                << "the controller marker";
-        }
-        RS485_put_queue_query(kMarkerSlave, 6, 999, 1);
-        static const QRegularExpression write(QStringLiteral("^REQ id=\\d+ fc=(5|6|15|16) "));
-        bool marked = false;
-        wait_until(
-            [&] {
-                for (const QByteArray& line : rtu.read_lines()) {
-                    const QString text = QString::fromLatin1(line);
-                    marked = marked || text == kMarker;
-                    if (!marked && write.match(text).hasMatch())
-                        module_log.append(text);
-                }
-                return marked;
-            },
-            kWaitMs);
-        EXPECT_TRUE(marked) << "the RS485 marker";
-    }
-    // The writes both simulators logged since the last call.
-    QStringList new_writes()
-    {
-        settle();
-        QStringList all = connesso_TCP ? sim.writes() : QStringList{};
-        all.removeAll(kControllerMarker);
-        QStringList out = all.mid(controller_seen);
-        controller_seen = static_cast<int>(all.size());
-        out += module_log;
-        module_log.clear();
-        return out;
-    }
-
-    static QTimer* window_timer(QWidget* w)
-    {
-        if (auto* d = dynamic_cast<DataWindow*>(w))
-            return d->display_timer();
-        if (auto* m = dynamic_cast<ModuleWindow*>(w))
-            return m->Timer1();
-        if (auto* z = dynamic_cast<MB_Zenta*>(w))
-            return z->Timer1();
-        return w->findChild<QTimer*>();
-    }
-    static void two_ticks(QWidget* w)
-    {
-        QTimer* timer = window_timer(w);
-        if (!timer || !timer->isActive())
-            return;
-        int ticks = 0;
-        QObject context;
-        QObject::connect(timer, &QTimer::timeout, &context, [&ticks] { ++ticks; });
-        EXPECT_TRUE(wait_until([&ticks] { return ticks >= 2; }, 2 * timer->interval() + kWaitMs));
-    }
-    static QMdiSubWindow* frame_of(QWidget* w)
-    {
-        for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-            if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
-                return frame;
-        return nullptr;
-    }
-    // The registered window opened in its frame at the area's top left,
-    // ready for input, with what its opening wrote behind us; nothing (the
-    // window closed) for a window outside the frame or whose link is down.
-    QPointer<QWidget> open_writing_window(const QString& name)
-    {
-        QPointer<QWidget> w = main->finestre().show(name);
-        if (!w)
-            return w;
-        QMdiSubWindow* frame = frame_of(w);
-        const auto* data = dynamic_cast<const DataWindow*>(w.data());
-        if (!frame || (data && !write_link_up(data->setup().target))) {
-            w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return nullptr;
-        }
-        frame->move(0, 0);
-        take_line();
-        if (QTimer* timer = window_timer(w))
-            timer->setInterval(qMin(timer->interval(), kQuickTickMs));
-        wait_until(
-            [&w] {
-                const QList<QGroupBox*> frames = w->findChildren<QGroupBox*>();
-                return std::all_of(frames.begin(), frames.end(),
-                                   [](const QGroupBox* g) { return g->isEnabled(); });
-            },
-            kWaitMs);
-        two_ticks(w);
-        new_writes();
-        return w;
-    }
     // The first box of the window the user can type into that the pointer
     // reaches on screen (no other window over it), on the first page of the
     // window that has one, chosen by a click on its tab.
@@ -334,18 +183,11 @@ protected:
         source.skip_log();
     }
 
-    std::unique_ptr<Quarvel_mdi> main;
     XServer x;
     PtyPeer source;
     std::uint32_t source_window = 0;
     QPointer<QMdiSubWindow> other;
     QPointer<QLineEdit> other_box;
-    PtyPair ptys;
-    RtuSimPeer rtu;
-    QSerialLine serial{SerialPortNaming{ptys.path(), QStringLiteral("ttyS")}};
-    QStringList module_log;
-    int controller_seen = 0;
-    int asked = 0;
 };
 
 // Every window of the registry that takes a drop: the text "7" dragged from
@@ -359,7 +201,8 @@ TEST_P(DropFromAnotherProgram, IsTypedIntoTheBoxAndJudgedWhenTheBoxIsLeft)
     int modules = 0;
     for (const QString& name : main->finestre().names()) {
         SCOPED_TRACE(name.toStdString());
-        QPointer<QWidget> w = open_writing_window(name);
+        // Its frame at the area's top left.
+        QPointer<QWidget> w = open_writing_window(name, QPoint(0, 0));
         if (!w)
             continue;
         QLineEdit* box = box_on_a_page(w, other);

@@ -7,11 +7,8 @@
 // written, once. The registry is walked, so a window registered later is
 // swept as it joins.
 
-#include "tests/devices/pty/rtusimpeer.h"
-#include "tests/editors/xvfb_sim/editsession.h"
 #include "tests/editors/xvfb_sim/titlebarclick.h"
-#include "tests/link/simlinkfixture.h"
-#include "tests/support/ptypair.h"
+#include "tests/editors/xvfb_sweep/sweepfixture.h"
 
 #include "core/programsettings.h"
 #include "core/valuedisplay.h"
@@ -60,14 +57,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
-constexpr int kQuickTickMs = 250;
-const QString kSettings = QStringLiteral("19200,E,8,1");
-// A slave that is not on the line: its request only marks the log.
-constexpr int kMarkerSlave = 77;
-const QString kMarker = QStringLiteral("REQ id=77 fc=6 addr=999 value=1");
-const QString kControllerMarker = QStringLiteral("WRITE fc=5 addr=99 value=1");
-
 // The modules on the line: climate modules (Zenta M1) at 2 and 4 and a Zenta
 // M4 at 11, lambda modules (M3) at 3 and 6 and a Lambda M4 at 10, an
 // input/output module at 5, an environment sensor at 9 (bus setting 0x40,
@@ -85,137 +74,17 @@ const QByteArray kModules = "device 2 type=2 fw=1.0 rev=1.0 zenta\n"
                             "device 10 type=5 fw=1.0 rev=1.0 lambda\n"
                             "device 11 type=11 fw=1.0 rev=1.0 zenta\n";
 
-struct Module {
-    int slave;
-    int type;
-};
-constexpr Module kLine[] = {{2, 2}, {4, 2}, {3, 7}, {6, 7}, {5, 6}, {9, 13}, {10, 5}, {11, 11}};
+constexpr SweepFixture::Module kLine[] = {{2, 2}, {4, 2}, {3, 7}, {6, 7}, {5, 6}, {9, 13}, {10, 5}, {11, 11}};
 
-class WindowSweep : public SimulatorPollFixture {
+class WindowSweep : public SweepFixture {
 public:
     using SimulatorLinkFixture::log_in;
     using SimulatorLinkFixture::sim;
     using SimulatorPollFixture::log_in_seed;
 
-    void SetUp() override
-    {
-        SimulatorPollFixture::SetUp();
-        prepare_edit_session(asked);
-        // The program's main window: its registry, its wiring and its timers.
-        main = std::make_unique<Quarvel_mdi>();
-        // The main window's wiring asks its own password box: answered here.
-        prepare_edit_session(asked);
-        main->Timer_intro().stop();
-        main->Timer_orologio().stop();
-        // The splash's end, without what it opens.
-        main->findChild<QWidget*>(QStringLiteral("Logo_intro"))->hide();
-        main->setEnabled(true);
-        ASSERT_TRUE(ptys.start()) << "socat pty pair";
-        ASSERT_TRUE(rtu.start(ptys, kModules, kSettings));
-        ASSERT_NO_FATAL_FAILURE(take_line());
-        for (const Module& m : kLine)
-            schede_RS485[static_cast<size_t>(m.slave)].tipo_scheda = static_cast<qint16>(m.type);
-        MB_Zenta_slave_id = 2;
-        MB_Lambda_slave_id = 3;
-        MB_IO_slave_id = 5;
-        MB_ENV_Sensor_slave_id = 9;
-        main->resize(1500, 1100);
-        main->show();
-        // No window manager: the window asks for the focus itself.
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
-    void TearDown() override
-    {
-        if (main)
-            main->mdi_area()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        serial.close();
-        attach_MSComm1(nullptr);
-        rtu.stop();
-        reset_rtu_master_state();
-        reset_rs485_ident_state();
-        security_password_hooks = {};
-        SimulatorPollFixture::TearDown();
-    }
+    // The line above; a main window of 1500 by 1100.
+    WindowSweep() : SweepFixture(kModules, {std::begin(kLine), std::end(kLine)}, QSize(1500, 1100)) {}
 
-    // The RS485 line is the pty's (a connection window may have closed it).
-    void take_line()
-    {
-        attach_MSComm1(&serial);
-        if (!serial.is_open()) {
-            EXPECT_TRUE(serial.open(QStringLiteral("1"), kSettings).ok());
-        }
-    }
-    // Everything written so far has reached the simulators: a marker behind
-    // it on each link, which serves its queue in order.
-    void settle()
-    {
-        take_line();
-        if (connesso_TCP) {
-            // A new marker: the ones of earlier calls are in the log already.
-            const qsizetype marked_before = sim.lines().count(kControllerMarker);
-            queue_write({}, 5, 99, 1);
-            EXPECT_TRUE(wait_until([&] { return sim.lines().count(kControllerMarker) > marked_before; }, kWaitMs))
-                << "the controller marker";
-        }
-        RS485_put_queue_query(kMarkerSlave, 6, 999, 1);
-        bool marked = false;
-        wait_until(
-            [&] {
-                for (const QByteArray& line : rtu.read_lines()) {
-                    const QString text = QString::fromLatin1(line);
-                    marked = marked || text == kMarker;
-                    if (!marked && written_to_module(text))
-                        module_log.append(text);
-                }
-                return marked;
-            },
-            kWaitMs);
-        EXPECT_TRUE(marked) << "the RS485 marker";
-    }
-    static bool written_to_module(const QString& line)
-    {
-        static const QRegularExpression write(QStringLiteral("^REQ id=\\d+ fc=(5|6|15|16) "));
-        return write.match(line).hasMatch();
-    }
-    // The writes both simulators logged since the last call.
-    QStringList new_writes()
-    {
-        settle();
-        QStringList all = connesso_TCP ? sim.writes() : QStringList{};
-        all.removeAll(kControllerMarker);
-        QStringList out = all.mid(controller_seen);
-        controller_seen = static_cast<int>(all.size());
-        out += module_log;
-        module_log.clear();
-        return out;
-    }
-
-    // The window's own display timer.
-    static QTimer* window_timer(QWidget* w)
-    {
-        if (auto* d = dynamic_cast<DataWindow*>(w))
-            return d->display_timer();
-        if (auto* m = dynamic_cast<ModuleWindow*>(w))
-            return m->Timer1();
-        if (auto* z = dynamic_cast<MB_Zenta*>(w))
-            return z->Timer1();
-        return w->findChild<QTimer*>();
-    }
-    // Two ticks of the window's timer pass.
-    static void two_ticks(QWidget* w)
-    {
-        QTimer* timer = window_timer(w);
-        if (!timer || !timer->isActive())
-            return;
-        int ticks = 0;
-        QObject context;
-        QObject::connect(timer, &QTimer::timeout, &context, [&ticks] { ++ticks; });
-        EXPECT_TRUE(wait_until([&ticks] { return ticks >= 2; }, 2 * timer->interval() + kWaitMs))
-            << w->objectName().toStdString();
-    }
     // The controls a Tab reaches in the window, in the focus chain's order.
     static QList<QWidget*> tab_chain(QWidget* w)
     {
@@ -286,59 +155,6 @@ public:
         box->selectAll();
         QTest::keyClicks(box, text);
         ASSERT_EQ(box->text(), text);
-    }
-    // The window's frame in the main window, also when the window sits in a
-    // scroll area of it (a main window smaller than the window).
-    static QMdiSubWindow* frame_of(QWidget* w)
-    {
-        for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-            if (auto* frame = qobject_cast<QMdiSubWindow*>(p))
-                return frame;
-        return nullptr;
-    }
-    // Opens the registered window in its frame.
-    QWidget* open(const QString& name)
-    {
-        QWidget* w = main->finestre().show(name);
-        if (!w)
-            return nullptr;
-        if (QMdiSubWindow* frame = frame_of(w)) {
-            main->mdi_area()->setActiveSubWindow(frame);
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        }
-        return w;
-    }
-
-    // Opens the registered window for a sweep of its fields, ready for input
-    // and with what its opening wrote behind us; nothing (the window closed)
-    // for a window outside the frame or whose link is down.
-    QPointer<QWidget> open_writing_window(const QString& name)
-    {
-        QPointer<QWidget> w = open(name);
-        if (!w)
-            return w;
-        QMdiSubWindow* frame = frame_of(w);
-        const auto* data = dynamic_cast<const DataWindow*>(w.data());
-        if (!frame || (data && !write_link_up(data->setup().target))) {
-            w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return nullptr;
-        }
-        take_line();
-        // Every box waits two ticks: they come faster here, so the sweep of
-        // every field stays short; each is still the window's own tick.
-        if (QTimer* timer = window_timer(w))
-            timer->setInterval(qMin(timer->interval(), kQuickTickMs));
-        // A module window takes input once its module answered.
-        wait_until(
-            [&w] {
-                const QList<QGroupBox*> frames = w->findChildren<QGroupBox*>();
-                return std::all_of(frames.begin(), frames.end(), [](const QGroupBox* g) { return g->isEnabled(); });
-            },
-            kWaitMs);
-        two_ticks(w);
-        new_writes();
-        return w;
     }
 
     // Each writing window of the registry in turn, each of its pages, each
@@ -520,14 +336,6 @@ public:
         EXPECT_TRUE(written.front().contains(QStringLiteral(" addr=%1 ").arg(control->property("Tag").toString())))
             << written.front().toStdString();
     }
-
-    std::unique_ptr<Quarvel_mdi> main;
-    PtyPair ptys;
-    RtuSimPeer rtu;
-    QSerialLine serial{SerialPortNaming{ptys.path(), QStringLiteral("ttyS")}};
-    QStringList module_log;
-    int controller_seen = 0;
-    int asked = 0;
 };
 
 TEST_F(WindowSweep, NoWindowWritesWhatTheUserDidNotEditAndEachWritesOneLeftEdit)
