@@ -340,6 +340,22 @@ struct ByteEdit {
     int entry;
 };
 
+// Edits one byte of a two-byte register of the climate module as the user
+// does: a new entry chosen in a list, or a box retyped, then left.
+class ZentaByteEdits : public DevicesPty {
+protected:
+    void edit(const ByteEdit& e)
+    {
+        QWidget* field = e.circuit < 0 ? static_cast<QWidget*>(zenta_->mode_list(e.field))
+                                       : zenta_->valve_box(e.circuit, e.field);
+        if (e.circuit < 0)
+            choose_entry(zenta_->mode_list(e.field), e.entry);
+        else
+            retype(field, QLatin1String(e.typed));
+        leave_field(field);
+    }
+};
+
 struct LateCase {
     const char* name;
     ByteEdit first;
@@ -355,19 +371,7 @@ void PrintTo(const LateCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ZentaLateAnswers : public DevicesPty, public ::testing::WithParamInterface<LateCase> {
-protected:
-    void edit(const ByteEdit& e)
-    {
-        QWidget* field = e.circuit < 0 ? static_cast<QWidget*>(zenta_->mode_list(e.field))
-                                       : zenta_->valve_box(e.circuit, e.field);
-        if (e.circuit < 0)
-            choose_entry(zenta_->mode_list(e.field), e.entry);
-        else
-            retype(field, QLatin1String(e.typed));
-        leave_field(field);
-    }
-};
+class ZentaLateAnswers : public ZentaByteEdits, public ::testing::WithParamInterface<LateCase> {};
 
 TEST_P(ZentaLateAnswers, WriteOnlyTheChosenByteOrNothing)
 {
@@ -440,19 +444,7 @@ void PrintTo(const HeldCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ZentaHeldAnswer : public DevicesPty, public ::testing::WithParamInterface<HeldCase> {
-protected:
-    void edit(const ByteEdit& e)
-    {
-        QWidget* field = e.circuit < 0 ? static_cast<QWidget*>(zenta_->mode_list(e.field))
-                                       : zenta_->valve_box(e.circuit, e.field);
-        if (e.circuit < 0)
-            choose_entry(zenta_->mode_list(e.field), e.entry);
-        else
-            retype(field, QLatin1String(e.typed));
-        leave_field(field);
-    }
-};
+class ZentaHeldAnswer : public ZentaByteEdits, public ::testing::WithParamInterface<HeldCase> {};
 
 TEST_P(ZentaHeldAnswer, WritesOnlyTheChosenByteOrNothing)
 {
