@@ -5,6 +5,7 @@
 
 #include "core/enumnames.h"
 #include "core/programsettings.h"
+#include "link/rtumaster.h"
 #include "setupfile/exportwindow.h"
 #include "setupfile/header.h"
 #include "setupfile/setupexport.h"
@@ -12,6 +13,8 @@
 #include "tests/setupfile/setupfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLocale>
 #include <QPlainTextEdit>
 
@@ -100,6 +103,51 @@ TEST_F(ExportCompactPty, CompactControllerGivesTheGoldenSectionsAndItsRecipe)
     ASSERT_TRUE(export_ML(expected, s));
     EXPECT_EQ(text, read(expected));
     EXPECT_EQ(text.count("%1]"), 4);
+}
+
+// The controller refuses its parameter record (exception 02 to the holding
+// register read at 0): the export ends at once with the controller's answer,
+// and an earlier file stays as it was.
+TEST_F(ExportCompactPty, RefusedBlockEndsTheExportAtOnce)
+{
+    QByteArray seed = read(QStringLiteral(SETUPFILE_TEST_DATA "/pty/compact_golden_seed.txt"));
+    seed.replace("options=0x48 ml", "options=0x48 ml refuse=3:0");
+    ASSERT_TRUE(seed.contains("refuse=3:0"));
+    start_simulator(seed);
+    open_slave(QStringLiteral("12"));
+    ASSERT_TRUE(connesso_RS485);
+
+    const QString earlier = QDir(out()).filePath(QStringLiteral("Fiammalta_Alta 30_MLM3_2025_3_7_9_5_0.txt"));
+    const QByteArray earlier_text("[GLOBAL]\r\nan earlier export\r\n");
+    write_file(earlier, earlier_text);
+
+    // The moment the controller takes the refused request, seen while the
+    // export waits; a guard ends a wait the refusal does not end.
+    QElapsedTimer since_refusal;
+    const auto watch = QObject::connect(&sim_.process, &QProcess::readyReadStandardOutput, [&] {
+        output_ += sim_.process.readAllStandardOutput();
+        if (!since_refusal.isValid() && output_.contains("REQ id=12 fc=3 addr=0"))
+            since_refusal.start();
+    });
+    ExportRicetteWindow& w = export_window();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&w] { w.close(); });
+    guard.start(20000);
+    w.Export_file_Click();
+    const qint64 after_refusal = since_refusal.isValid() ? since_refusal.elapsed() : -1;
+    guard.stop();
+    QObject::disconnect(watch);
+
+    ASSERT_TRUE(logged("REQ id=12 fc=3 addr=0")) << "the record was not asked for";
+    const qint64 two_time_outs = 2 * kRS485TimeoutTicks * kTimer3IntervalMs;
+    EXPECT_GE(after_refusal, 0) << "the refusal went out after the export ended";
+    EXPECT_LE(after_refusal, two_time_outs) << "the export ended " << after_refusal << " ms after the refusal";
+    EXPECT_EQ(w.findChild<QPlainTextEdit*>(QStringLiteral("Import_analisi"))->toPlainText(),
+              QStringLiteral("ERRORE: il controllore rifiuta il blocco 0 (eccezione 02: indirizzo non ammesso)"));
+    EXPECT_EQ(files(), QStringList{QFileInfo(earlier).fileName()});
+    EXPECT_TRUE(read(earlier) == earlier_text) << "the earlier file was replaced";
+    EXPECT_TRUE(connesso_RS485);
 }
 
 } // namespace
