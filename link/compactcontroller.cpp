@@ -557,5 +557,24 @@ void install_compact_controller()
     // Identification accepts a compact controller only at revision 1.3; such
     // a controller completes the RS485 link, a module only gets its window.
     rs485_hooks.completes_connection = [](int, int model) { return model == kCompactModel; };
+    // The poll's reads of the connected controller, each the block of its column.
+    rs485_hooks.column_of_read = [](int slave, int fc, int address) {
+        if (!connesso_RS485 || !is_compact_connected() || slave != RS485_slave_id || address != 0)
+            return -1;
+        switch (fc) {
+        case 1:
+            return 3;
+        case 2:
+            return 4;
+        case 3:
+            return 18;
+        case 4:
+            return 1;
+        case 8:
+            return 2;
+        default:
+            return -1;
+        }
+    };
     connection_hooks.on_link_closed.push_back(reset_compact_poll_state);
 }

@@ -54,6 +54,10 @@ struct RS485Hooks {
     std::function<void(const info_scheda& record)> ML_set_register_map;
     // Shows the synoptic window Boiler in front.
     std::function<void()> show_Boiler;
+    // The request-flag column whose block a read (function code, start
+    // address) of the slave fetches; -1 for none. Empty: no read of the
+    // line fetches a column's block.
+    std::function<int(int slave, int fc, int address)> column_of_read;
 };
 extern RS485Hooks rs485_hooks;
 

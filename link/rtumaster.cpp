@@ -4,6 +4,7 @@
 #include "core/programlog.h"
 #include "core/services.h"
 #include "link/linkports.h"
+#include "link/refusedrequest.h"
 #include "link/rs485ident.h"
 #include "link/serialline.h"
 #include "link/tcplink.h"
@@ -592,6 +593,19 @@ int complete_frame()
     return -1;
 }
 
+// The slave refused the request on the line (an exception answer taken in
+// step): noted for whoever waits for the block that request reads.
+void note_refusal()
+{
+    const quint8* f = RS485_buffer.data();
+    if (!(f[1] & 0x80) || is_marker_answer(f))
+        return;
+    colonna_in_lettura =
+        rs485_hooks.column_of_read ? rs485_hooks.column_of_read(master.slave, master.fc, master.address) : -1;
+    annota_richiesta_rifiutata(master.fc, master.address, f[2]);
+    colonna_in_lettura = -1;
+}
+
 } // namespace
 
 bool RS485_receive()
@@ -628,6 +642,7 @@ bool RS485_receive()
         master.gathering = Gathering::answered;
         if (tracing())
             trace(rs485_rx_trace_line(RS485_buffer.data(), RS485_lunghezza_frame, crc.crc));
+        note_refusal();
         drop_unawaited();
         return true;
     }

@@ -80,6 +80,15 @@ bool device_option(SimDevice& d, const QString& word)
         d.zenta_layout = true;
         return true;
     }
+    if (key == QLatin1String("refuse")) {
+        const auto fc = number(value.section(QLatin1Char(':'), 0, 0));
+        const auto start = number(value.section(QLatin1Char(':'), 1));
+        if (!fc || *fc < 1 || *fc > 4 || !start || *start < 0 || *start > 65535)
+            return false;
+        d.refuse_fc = *fc;
+        d.refuse_start = *start;
+        return true;
+    }
     if (key == QLatin1String("late")) {
         const auto n = number(value);
         d.late_ms = n ? *n : -1;
@@ -338,6 +347,8 @@ QByteArray respond(int id, SimDevice& d, const QByteArray& request)
     if (d.zenta_layout)
         if (std::optional<QByteArray> answer = zenta_respond(id, d, request))
             return *answer;
+    if (fc == d.refuse_fc && be16(request, 2) == d.refuse_start)
+        return exception(request, 2);
     switch (fc) {
     case 17:
         return identification(id, d);

@@ -7,12 +7,15 @@
 //   device ID type=T [fw=MAJ.MIN] [rev=MAJ.MIN] [dip=N]
 //          [maker=N] [boiler=N] [recipes=N] [options=N]
 //          [silent] [late=MS] [badcrc] [bytewise] [ml] [lambda] [short]
+//          [refuse=FC:START]
 //       type is the device type code the identification reports (4 the
 //       compact controller, which answers 15 data bytes; every other type
 //       answers 6). maker, boiler, recipes and options (the option bits) are
 //       the compact controller's. Knobs: silent never answers, late=MS
 //       answers after MS milliseconds, badcrc spoils the CRC of every answer,
-//       bytewise sends answers one byte at a time. ml lays out the compact
+//       bytewise sends answers one byte at a time. refuse=FC:START answers
+//       every read of function code FC (1 to 4) starting at START with
+//       exception 02. ml lays out the compact
 //       controller's registers as its option bits say: holding registers
 //       carry the parameter record, field k holding 1000 + k (a register the
 //       options reserve but leave unused holds 9999); input registers carry
@@ -62,6 +65,8 @@ struct SimDevice {
     int late_next_ms = 0;    // the next late_next answers come this late
     int late_next = 0;
     bool bad_crc = false;
+    int refuse_fc = 0;       // reads of this function code at refuse_start get exception 02
+    int refuse_start = -1;
     bool bytewise = false;
     bool ml_layout = false;
     bool short_answers = false;
