@@ -213,7 +213,13 @@ TEST_P(DropFromAnotherProgram, IsTypedIntoTheBoxAndJudgedWhenTheBoxIsLeft)
         }
         SCOPED_TRACE(box->objectName().toStdString());
         ++swept;
-        modules += dynamic_cast<DataWindow*>(w.data()) == nullptr ? 1 : 0;
+        const bool module = dynamic_cast<DataWindow*>(w.data()) == nullptr;
+        modules += module ? 1 : 0;
+        // The window shows what its device holds before anything is dropped:
+        // a module's first answer may still be on its way.
+        two_ticks(w);
+        if (module)
+            wait_until([box] { return !box->text().isEmpty(); }, kWaitMs);
         const QString before = box->text();
         if (GetParam().active == Active::AnotherChildWindow)
             ASSERT_NO_FATAL_FAILURE(activate_other_child());
