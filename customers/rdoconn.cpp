@@ -162,7 +162,8 @@ std::optional<ErroreServer> ConnessioneServer::esegui(QSqlQuery& q, const QStrin
     return std::nullopt;
 }
 
-std::optional<ErroreServer> ConnessioneServer::colonne_testo(const QString& tabella, QString& elenco)
+std::optional<ErroreServer> ConnessioneServer::colonne_testo(const QString& tabella, QString& elenco,
+                                                             const QStringList& sole)
 {
     QSqlQuery q;
     // No row: only the columns are wanted.
@@ -173,6 +174,8 @@ std::optional<ErroreServer> ConnessioneServer::colonne_testo(const QString& tabe
     QStringList colonne;
     for (int i = 0; i < r.count(); ++i) {
         const QSqlField f = r.field(i);
+        if (!sole.isEmpty() && !sole.contains(f.name(), Qt::CaseInsensitive))
+            continue;
         const int tipo = f.metaType().id();
         const bool data = tipo == QMetaType::QDateTime || tipo == QMetaType::QDate || tipo == QMetaType::QTime;
         colonne.append(data ? colonna_testo(f.name()) : nome_sql(f.name()));

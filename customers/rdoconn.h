@@ -95,8 +95,10 @@ public:
     // is not open sends nothing and fails.
     std::optional<ErroreServer> esegui(QSqlQuery& q, const QString& sql, const QVariantList& valori = {});
     // The select list of every column of a table, in the table's order, with
-    // its date and time columns as colonna_testo gives them.
-    std::optional<ErroreServer> colonne_testo(const QString& tabella, QString& elenco);
+    // its date and time columns as colonna_testo gives them; with names given,
+    // only the columns of those names (compared without regard to case).
+    std::optional<ErroreServer> colonne_testo(const QString& tabella, QString& elenco,
+                                              const QStringList& sole = {});
     // A transaction: begun, committed or rolled back; false when the
     // connection is not open or the server refuses.
     bool inizia_transazione();

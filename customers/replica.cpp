@@ -84,14 +84,19 @@ QString oltre_colonne_locali(const QSqlRecord& s)
     return QString();
 }
 
-// The columns up to last (by position) that hold Null.
-QStringList colonne_null(const QSqlRecord& r, const char* ultima)
+// The program's own columns, from codice to last, that hold Null in a row,
+// each found by its name wherever it stands. A column of the table's own is
+// never judged, and one the table lacks holds nothing to judge.
+QStringList colonne_null(const QSqlRecord& r, const QString& ultima)
 {
     QStringList nulle;
-    const int fine = r.indexOf(QLatin1String(ultima));
-    for (int i = 0; i <= fine; ++i)
-        if (r.isNull(i))
+    for (const QString& colonna : customer_columns()) {
+        const int i = r.indexOf(colonna);
+        if (i >= 0 && r.isNull(i))
             nulle.append(r.fieldName(i));
+        if (colonna == ultima)
+            break;
+    }
     return nulle;
 }
 
@@ -236,13 +241,14 @@ void Replica::elenca_lasciati()
         riga(l);
 }
 
-// Every row of the server table, read before anything is written: every
-// column the table has, its dates as the server's text.
+// Every row of the server table, read before anything is written: the
+// program's columns that the table has, wherever they stand, their dates as
+// the server's text. A column of the table's own is not read.
 bool Replica::leggi_server(QList<QSqlRecord>& righe)
 {
     const QString tabella = QStringLiteral("customer");
     QString colonne;
-    if (const std::optional<ErroreServer> e = conn_.colonne_testo(tabella, colonne))
+    if (const std::optional<ErroreServer> e = conn_.colonne_testo(tabella, colonne, customer_columns()))
         return fallisce(*e);
     QSqlQuery q;
     if (const std::optional<ErroreServer> e =
@@ -273,7 +279,7 @@ bool Replica::scrivi_server()
             server.insert(nz_testo(s.value(QStringLiteral("Qvserial"))));
         passo_ = 11;
         for (const QSqlRecord& l : locali.rows) {
-            const QStringList nulle = colonne_null(l, "Nota");
+            const QStringList nulle = colonne_null(l, QStringLiteral("Nota"));
             const QString nulle_testo = kNull.testo + QStringLiteral(": ") + nulle.join(QStringLiteral(", "));
             const qint64 riga_locale = l.value(kRigaLocale).toLongLong();
             if (l.isNull(QStringLiteral("Qvserial"))) {
@@ -401,7 +407,7 @@ bool Replica::leggi_clienti_server(const QList<QSqlRecord>& server)
             continue;
         }
         // A row the local table cannot take is named and left on the server.
-        if (const QStringList nulle = colonne_null(s, "MB_VER"); !nulle.isEmpty()) {
+        if (const QStringList nulle = colonne_null(s, QStringLiteral("MB_VER")); !nulle.isEmpty()) {
             non_replicato(s, kNull.testo + QStringLiteral(": ") + nulle.join(QStringLiteral(", ")));
             continue;
         }

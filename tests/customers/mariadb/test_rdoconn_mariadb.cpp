@@ -86,6 +86,10 @@ TEST_F(RdoConnServer, TableColumnsCarryDatesAsTextInTheTablesOrder)
     ASSERT_FALSE(c.colonne_testo(db + ".t", colonne));
     EXPECT_EQ(colonne, "`n`, CAST(`d` AS CHAR) AS `d`, CAST(`f` AS CHAR) AS `f`, CAST(`g` AS CHAR) AS `g`, "
                        "CAST(`s` AS CHAR) AS `s`, `a``b`");
+    // Only the columns named, in the table's order, whatever their letter case.
+    QString scelte;
+    ASSERT_FALSE(c.colonne_testo(db + ".t", scelte, {"A`B", "D", "assente"}));
+    EXPECT_EQ(scelte, "CAST(`d` AS CHAR) AS `d`, `a``b`");
     ASSERT_FALSE(c.esegui(q, "SELECT " + colonne + " FROM " + db + ".t WHERE n > ? ORDER BY n", {0}));
     QStringList righe;
     while (q.next()) {

@@ -95,6 +95,39 @@ protected:
                         "'t', 'sn', 'mod', '30', 'v', 'a', 'e', 'cat')",
                     {codice, nome, serial, collaudo});
     }
+    using ClienteServer = QList<std::pair<QString, QVariant>>;
+    // Server customer n with a value of its own in every column the program
+    // knows: codice and Qvserial first.
+    static ClienteServer cliente_server(int n, const QString& serial)
+    {
+        ClienteServer c{{"codice", n}, {"Qvserial", serial}};
+        for (const char* t : {"Nome", "Cognome", "Indir", "CAP", "Citta", "Telf", "Telc", "Email", "QVIP", "QVSMS",
+                              "QVEmail", "Passwd_RO", "Passwd_RW", "Passwd_URO", "Passwd_URW", "Nota", "FW_VER",
+                              "MB_VER", "Boiler_collaud", "Boiler_Sernum", "Boiler_modello", "Boiler_potenza",
+                              "Boiler_versione", "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"})
+            c.append({t, QString(t) + QString::number(n)});
+        const QString giorno = QString("%1").arg(n, 2, 10, QChar('0'));
+        c.append({{"DATA_Creazione", "2025-01-" + giorno + " 03:04:05"},
+                  {"DATA_LastConn", "2025-02-" + giorno + " 00:00:00"},
+                  {"DATA_Replica_WR", "2025-03-" + giorno + " 00:00:00"},
+                  {"DATA_Replica_RD", "2025-04-" + giorno + " 00:00:00"},
+                  {"DATA_Collaudo", "2025-05-" + giorno + " 10:00:00"}});
+        return c;
+    }
+    // A server customer given column by column, the columns named.
+    void server_customer(const ClienteServer& cliente)
+    {
+        QStringList colonne;
+        QStringList segni;
+        QVariantList valori;
+        for (const auto& [colonna, valore] : cliente) {
+            colonne.append(colonna);
+            segni.append("?");
+            valori.append(valore);
+        }
+        server_exec("INSERT INTO " + db + ".customer (" + colonne.join(", ") + ") VALUES (" + segni.join(", ") + ")",
+                    valori);
+    }
     // The rows of the server as text; dates in the server's own text form.
     QStringList server_list(const QString& columns = "codice, Qvserial, Nome")
     {
@@ -272,32 +305,81 @@ TEST_F(ReplicaServer, WritePassSkipsACustomerItCannotSendAndGoesOn)
     EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
 }
 
-// A server table with columns of its own, added after the program's or put
-// before them, takes the write pass's new customers: the program's columns
-// get its values, the server's own columns their defaults.
-TEST_F(ReplicaServer, WritePassTakesAServerTableWithColumnsOfItsOwn)
+// A server table with a column of its own, before the program's columns,
+// between them or after them, Null or with a default: the write pass sends
+// every new local customer (the server's column takes its default), and the
+// read pass brings every server customer into the local table column by
+// column as the server holds it, leaving the server's column as it was. A
+// Null in a column of the program's own still keeps its customer on the server.
+TEST_F(ReplicaServer, BothPassesTakeAServerTableWithColumnsOfItsOwn)
 {
     struct Caso {
         const char* nome;
         const char* alter;
+        const char* regione; // what the column holds where no row sets it; nullptr: Null
     };
     const Caso casi[] = {
-        {"column added last", "ADD COLUMN Regione VARCHAR(40) DEFAULT 'nord'"},
-        {"column added first", "ADD COLUMN Regione VARCHAR(40) DEFAULT 'nord' FIRST"},
-        {"column added between", "ADD COLUMN Regione VARCHAR(40) DEFAULT 'nord' AFTER Qvserial"},
+        {"Null column first", "ADD COLUMN Regione VARCHAR(20) FIRST", nullptr},
+        {"Null column between", "ADD COLUMN Regione VARCHAR(20) AFTER Nome", nullptr},
+        {"Null column last", "ADD COLUMN Regione VARCHAR(20)", nullptr},
+        {"column with a default first", "ADD COLUMN Regione VARCHAR(20) DEFAULT 'nord' FIRST", "nord"},
+        {"column with a default between", "ADD COLUMN Regione VARCHAR(20) DEFAULT 'nord' AFTER Qvserial", "nord"},
+        {"column with a default last", "ADD COLUMN Regione VARCHAR(20) DEFAULT 'nord'", "nord"},
     };
+    // Columns the read pass sets itself rather than taking them from the server.
+    const QStringList non_presi{"codice", "DATA_LastConn", "DATA_Replica_WR", "DATA_Replica_RD"};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         crea_tabella("");
-        server_exec("ALTER TABLE " + db + ".customer " + c.alter);
         ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
-        local_row(7, "001A2B3C4D07", "Anna");
+        const auto solo_server = cliente_server(1, "001122334401");
+        const auto anche_locale = cliente_server(2, "001122334402");
+        auto senza_versione = cliente_server(4, "001122334404");
+        for (auto& [colonna, valore] : senza_versione)
+            if (colonna == "MB_VER")
+                valore = QVariant();
+        for (const auto& s : {solo_server, anche_locale, senza_versione})
+            server_customer(s);
+        server_exec("ALTER TABLE " + db + ".customer " + c.alter);
+        server_exec("UPDATE " + db + ".customer SET Regione = 'sud' WHERE Qvserial = '001122334402'");
+        local_row(5, "001122334402", "Vecchio");
+        local_row(7, "001122334403", "Anna");
+        local_row(8, "001122334405", "Bruno");
         vista.testo.clear();
-        run(true, false);
-        EXPECT_TRUE(righe().contains("Insert server 001A2B3C4D07")) << vista.testo.toStdString();
-        EXPECT_FALSE(vista.testo.contains("NON REPLICATO")) << vista.testo.toStdString();
-        EXPECT_EQ(server_list("codice, Qvserial, Nome, Cognome, Regione, DATA_Creazione"),
-                  QStringList{"7|001A2B3C4D07|Anna||nord|2026-01-01 08:00:00"});
+        run();
+        EXPECT_FALSE(vista.testo.contains("ERRORE")) << vista.testo.toStdString();
+        for (const char* linea : {"Insert server 001122334403", "Insert server 001122334405",
+                                  "Insert local 001122334401", "Update local 001122334402",
+                                  "Update local 001122334403", "Update local 001122334405",
+                                  "Update local DB from server DONE!"})
+            EXPECT_TRUE(righe().contains(linea)) << linea << "\n" << vista.testo.toStdString();
+        // The write pass: the new local customers are on the server; the
+        // server's own column holds what it held, or its default.
+        const QString regione = c.regione ? QString("0|") + c.regione : QString("1|");
+        EXPECT_EQ(server_list("codice, Qvserial, Nome, MB_VER IS NULL, Regione IS NULL, Regione"),
+                  QStringList({"1|001122334401|Nome1|0|" + regione, "2|001122334402|Nome2|0|0|sud",
+                               "4|001122334404|Nome4|1|" + regione, "7|001122334403|Anna|0|" + regione,
+                               "8|001122334405|Bruno|0|" + regione}))
+            << vista.testo.toStdString();
+        // The read pass: each server customer locally as the server holds it.
+        for (const auto& s : {solo_server, anche_locale}) {
+            const QString serial = s[1].second.toString();
+            SCOPED_TRACE(serial.toStdString());
+            const LocalDb::Result locale = LocalDb::query("SELECT * FROM customer WHERE Qvserial = ?", {serial});
+            EXPECT_EQ(locale.rows.size(), 1);
+            if (locale.rows.size() != 1)
+                continue;
+            for (const auto& [colonna, valore] : s)
+                if (!non_presi.contains(colonna)) {
+                    EXPECT_EQ(locale.rows[0].value(colonna).toString(), valore.toString()) << colonna.toStdString();
+                }
+        }
+        EXPECT_EQ(local_list("Qvserial, Nome"),
+                  QStringList({"001122334402|Nome2", "001122334403|Anna", "001122334405|Bruno", "001122334401|Nome1"}));
+        // A Null in the program's own column is still judged, and only that column is named.
+        const QStringList lasciato = righe().filter("NON REPLICATO: 4 Qvserial 001122334404");
+        EXPECT_EQ(lasciato.value(0).section(": ", 2), QString("Invalid use of Null: MB_VER"))
+            << vista.testo.toStdString();
     }
     EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
 }
