@@ -155,6 +155,8 @@ private:
     // The load's reading of the layout file; false when no file was read.
     // placed: the elements the file gave a place.
     bool read_layout_file(std::vector<QWidget*>* placed);
+    // The panel without its picture sized to hold every element.
+    void fit_panel_to_elements();
     void load_error(const QString& error, const QString& path, const QString& section, const QString& key,
                     const QString& after = QString());
     // Every element with a string of its own back to that string.
@@ -218,6 +220,9 @@ private:
     // The own file could not be read and could not be kept aside: it is
     // never written over.
     bool layout_blocked_ = false;
+    // The load found a picture it could not show: the panel stands in for
+    // it at the size its elements need.
+    bool picture_unshown_ = false;
     QByteArray layout_read_;
     std::vector<QWidget*> layout_edits_;
     bool picture_edited_ = false;

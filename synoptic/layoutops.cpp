@@ -21,6 +21,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -263,6 +264,12 @@ void Boiler::load_Schema_caldaia_std()
     std::vector<QWidget*> placed;
     if (!read_layout_file(&placed))
         return;
+    // Without its picture nothing says where the picture ends: the panel
+    // holds the elements where the file places them, and none moves.
+    if (picture_unshown_) {
+        fit_panel_to_elements();
+        return;
+    }
     // An element the file gives no size or places outside the picture could
     // never be seen or pressed: it comes inside, at least as large as an
     // element can be pressed at. The file keeps what it holds until the user
@@ -279,8 +286,30 @@ void Boiler::load_Schema_caldaia_std()
                                .arg(moved));
 }
 
+// The panel without a picture is as large as its elements need, the cleared
+// size at least, hidden elements included (the edit mode shows them): the
+// window scrolls to them as it does over a large picture.
+void Boiler::fit_panel_to_elements()
+{
+    double right = 0;
+    double bottom = 0;
+    for (QWidget* element : layout_elements()) {
+        const ElementProps p = element_props(element);
+        right = std::max(right, p.left + p.width);
+        bottom = std::max(bottom, p.top + p.height);
+    }
+    // Grown in whole pixels, so the area in twips holds every element whole.
+    const auto size = [](double needed, int cleared) {
+        return needed <= cleared ? cleared : static_cast<int>(std::ceil(needed / kTwipsPerPixel)) * kTwipsPerPixel;
+    };
+    BoilerPicture* panel = layout_picture();
+    const TwipsRect at = twips_geometry(panel);
+    panel->clear_picture({at.left, at.top, size(right, kClearedWidth), size(bottom, kClearedHeight)});
+}
+
 bool Boiler::read_layout_file(std::vector<QWidget*>* placed)
 {
+    picture_unshown_ = false;
     layout_whole_ = false;
     layout_own_read_ = false;
     layout_blocked_ = false;
@@ -358,6 +387,7 @@ bool Boiler::read_layout_file(std::vector<QWidget*>* placed)
                            QStringLiteral(". The picture is not shown; the elements stand where the layout file "
                                           "places them."));
                 picture_shown = false;
+                picture_unshown_ = true;
             }
         }
         for (const auto& [element, key] : keyed_elements(n)) {
