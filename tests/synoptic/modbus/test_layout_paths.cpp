@@ -101,6 +101,14 @@ struct PathCase {
     Path path;
 };
 
+// Every path by which the layout leaves the screen.
+const PathCase kEveryPath[] = {
+    {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
+    {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
+    {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
+    {"reconnect to another controller within a tick", Path::Reconnect},
+};
+
 class LayoutPaths : public MainwinFixture {
 protected:
     void SetUp() override
@@ -268,13 +276,7 @@ private:
 
 TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOtherFileChanges)
 {
-    const PathCase cases[] = {
-        {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
-        {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
-        {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
-        {"reconnect to another controller within a tick", Path::Reconnect},
-    };
-    for (const PathCase& c : cases) {
+    for (const PathCase& c : kEveryPath) {
         SCOPED_TRACE(c.name);
         write_file(file_a(), layout(3000));
         write_file(file_b(), layout(1590));
@@ -328,15 +330,9 @@ TEST_F(LayoutPaths, ALayoutWithoutItsPictureIsWrittenOnlyWhereTheUserEdited)
                                        "Temp_Fumi=6000;9000;1200;300;&h80000008;&h80000005;1;2;1\r\n"
                                        "TIntern=1995;1200;1100;285;&h80000008;&h80000005;1;2;1\r\n"
                                        "Label_user5=16500;11250;1500;240;&h0;&hFFFFFF;0;0;0\r\n\r\n";
-    const PathCase cases[] = {
-        {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
-        {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
-        {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
-        {"reconnect to another controller within a tick", Path::Reconnect},
-    };
     const QString name_b = QFileInfo(file_b()).fileName();
     for (const bool edited : {false, true}) {
-        for (const PathCase& c : cases) {
+        for (const PathCase& c : kEveryPath) {
             SCOPED_TRACE(std::string(edited ? "one element applied, " : "no edit, ") + c.name);
             write_file(file_a(), layout(3000));
             write_file(file_b(), without_picture);
@@ -387,15 +383,9 @@ TEST_F(LayoutPaths, AnUnreadableOwnFileIsNeverWrittenOverOnAnyPath)
                                                         {"UTF-16BE without a mark", utf16(QStringConverter::Utf16BE)},
                                                         {"NUL bytes", nul},
                                                         {"a damaged [panel0]", damaged}};
-    const PathCase cases[] = {
-        {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
-        {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
-        {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
-        {"reconnect to another controller within a tick", Path::Reconnect},
-    };
     const QString name_b = QFileInfo(file_b()).fileName();
     for (const auto& [file_name, bytes] : files) {
-        for (const PathCase& c : cases) {
+        for (const PathCase& c : kEveryPath) {
             SCOPED_TRACE(std::string(file_name) + ", " + c.name);
             QDir(schematic_path()).removeRecursively();
             ASSERT_TRUE(QDir().mkpath(schematic_path()));
