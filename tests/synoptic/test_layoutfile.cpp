@@ -597,6 +597,56 @@ TEST_F(LayoutFile, ElementDraggedWithoutThePictureIsWrittenAlone)
     }
 }
 
+// The controller's own file with its picture on show, in the forms a hand
+// or another tool may leave: F10 with no edit and the program's end leave
+// it byte for byte, and a drag applied changes only the place in that
+// element's line.
+TEST_F(LayoutFile, OwnFileWithItsPictureIsWrittenOnlyWhereTheUserEdited)
+{
+    write_picture("big.bmp", 1200, 800);
+    const struct {
+        const char* name;
+        const char* fumi; // Temp_Fumi's line as the file has it, at 1500;2250
+        const char* moved; // the line after a drag of 30, 20 pixels
+    } cases[] = {
+        {"as written", "Temp_Fumi=1500;2250;1200;300;&h80000008;&h80000005;1;2;1",
+         "Temp_Fumi=1950;2550;1200;300;&h80000008;&h80000005;1;2;1"},
+        {"colours in upper case", "Temp_Fumi=1500;2250;1200;300;&H80000008;&H80000005;1;2;1",
+         "Temp_Fumi=1950;2550;1200;300;&H80000008;&H80000005;1;2;1"},
+        {"a decimal colour and a tenth field", "Temp_Fumi=1500;2250;1200;300;0;16777215;1;2;1;note",
+         "Temp_Fumi=1950;2550;1200;300;0;16777215;1;2;1;note"},
+        {"blanks around the equals sign", "Temp_Fumi = 1500;2250;1200;300;&h0;&hFFFFFF;1;2;1",
+         "Temp_Fumi=1950;2550;1200;300;&h0;&hFFFFFF;1;2;1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines{"[GLOBAL]", "", "[panel0]", "picture=big.bmp", "",
+                                "Label_pompa1=300;450;900;240;&H0;&HFFFFFF;0;0;1", QLatin1String(c.fumi),
+                                "TEXT_user3=4500;3000;1050;285;0;16777215;1;0;1", ""};
+        const QByteArray original = bytes_of(lines);
+        write_file(own_file(), original);
+        open_linked();
+        ASSERT_EQ(panel()->size(), QSize(1200, 800));
+        EXPECT_EQ(el("USR_Temp_Fumi")->pos(), QPoint(100, 150));
+        ::key(panel(), Qt::Key_F10);
+        EXPECT_EQ(read_bytes(own_file()), original) << "F10 with no edit";
+        w->unload_by_program(true);
+        EXPECT_EQ(read_bytes(own_file()), original) << "the program's end";
+        w.reset();
+        open_linked();
+        ::key(panel(), Qt::Key_F9);
+        drag(el("USR_Temp_Fumi"), 30, 20);
+        apply();
+        ::key(panel(), Qt::Key_F10);
+        QStringList expected = lines;
+        expected.replace(expected.indexOf(QLatin1String(c.fumi)), QLatin1String(c.moved));
+        EXPECT_EQ(QString::fromLatin1(read_bytes(own_file())), QString::fromLatin1(bytes_of(expected)));
+        w->unload_by_program(true);
+        EXPECT_EQ(QString::fromLatin1(read_bytes(own_file())), QString::fromLatin1(bytes_of(expected)));
+        w.reset();
+    }
+}
+
 // A file with its section twice (pasted from another file, edited by hand
 // in an editor that ends lines with a CR alone, a double quote left open):
 // the load, the save and the messages all take the first one, the lines of
