@@ -885,6 +885,10 @@ TEST(LayoutMerge, ReplacesOrAddsOnlyTheGivenKeys)
         {"last line without its end", "[panel0]\r\nA=1", {{"picture", "a.bmp"}},
          "[panel0]\r\nA=1\r\npicture=a.bmp\r\n"},
         {"LF line ends", "[panel0]\nA=1\n", {{"A", "2"}, {"B", "3"}}, "[panel0]\nA=2\nB=3\n"},
+        {"lines ended by a CR alone, the first of two sections", "[panel0]\rA=1\r[panel0]\r\nA=2\r\n",
+         {{"A", "3"}, {"B", "4"}}, "[panel0]\rA=3\rB=4\r[panel0]\r\nA=2\r\n"},
+        {"a value the file holds keeps its line", "[panel0]\r\n a = 1 \r\n", {{"A", "1"}},
+         "[panel0]\r\n a = 1 \r\n"},
         {"ANSI bytes beside the line kept", "[panel0]\r\n# \x81\xE8\r\npicture=x\r\n", {{"picture", "Caldaia \u00E8.bmp"}},
          "[panel0]\r\n# \x81\xE8\r\npicture=Caldaia \xE8.bmp\r\n"},
     };
