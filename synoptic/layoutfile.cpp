@@ -295,7 +295,8 @@ QByteArray merge_layout_lines(const QByteArray& file, const QString& section, co
             continue;
         }
         qsizetype after = start;
-        for (qsizetype i = start + 1; i < section_end(all, start); ++i)
+        const qsizetype end = section_end(all, start);
+        for (qsizetype i = start + 1; i < end; ++i)
             if (!all[static_cast<size_t>(i)].text.trimmed().isEmpty())
                 after = i;
         insert_at(after + 1, {line, eol});
