@@ -155,6 +155,8 @@ private:
     // The load's reading of the layout file; false when no file was read.
     // placed: the elements the file gave a place.
     bool read_layout_file(std::vector<QWidget*>* placed);
+    // The panel without its picture sized to hold every element.
+    void fit_panel_to_elements();
     void load_error(const QString& error, const QString& path, const QString& section, const QString& key,
                     const QString& after = QString());
     // Every element with a string of its own back to that string.
@@ -207,10 +209,11 @@ private:
     qint16 layout_maker_ = 0;
     qint16 layout_model_ = 0;
     QString layout_serial_;
-    // The layout was loaded whole (or there was no file): the save writes it
-    // from the screen. Otherwise the save writes back the file the load read
-    // (layout_read_) with only the elements the user applied since, and the
-    // picture when the user chose one.
+    // The layout was loaded whole (or there was no file): a save of it into
+    // another file than the one read writes it from the screen. Into the file
+    // the load read (layout_read_) the save writes only the elements the user
+    // applied since, and the picture line after a whole load or a picture
+    // chosen; after a load that stopped early with nothing applied, nothing.
     bool layout_whole_ = false;
     // The controller's own file was read: the save writes into it, every
     // line it does not own left where it stands.
@@ -218,6 +221,9 @@ private:
     // The own file could not be read and could not be kept aside: it is
     // never written over.
     bool layout_blocked_ = false;
+    // The load found a picture it could not show: the panel stands in for
+    // it at the size its elements need.
+    bool picture_unshown_ = false;
     QByteArray layout_read_;
     std::vector<QWidget*> layout_edits_;
     bool picture_edited_ = false;
@@ -226,8 +232,8 @@ private:
     // the layout leaves the screen.
     bool layout_dirty_ = false;
     TextForm layout_form_ = TextForm::Ansi;
-    // After a load that stopped early: each element's string as the load left
-    // it, so a save writes into the file's line only the fields changed since.
+    // Each element's string as the load left it (or the last save wrote it),
+    // so a save writes into the file's line only the fields changed since.
     QHash<QWidget*, QString> layout_at_load_;
     bool in_tick_ = false;
     QWidget* follower_box_ = nullptr;

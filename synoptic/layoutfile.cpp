@@ -117,60 +117,86 @@ namespace {
 
 // A layout file line for line, in the form it was read: ANSI bytes kept one
 // for one (Latin-1 maps every byte to one character and back), or the text
-// of a UTF-8 or UTF-16 file. The lines keep their CR; the LF is the split.
+// of a UTF-8 or UTF-16 file. A line ends at CR LF, LF or a CR alone, as the
+// reader takes it; each line keeps its own end, so the file comes back byte
+// for byte.
+struct FileLine {
+    QString text;
+    QString end;
+};
 struct FileLines {
     TextForm form = TextForm::Ansi;
-    QStringList lines;
+    std::vector<FileLine> lines;
 };
+
+std::vector<FileLine> text_lines(const QString& text)
+{
+    std::vector<FileLine> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
+            continue;
+        const qsizetype end_length =
+            text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? 2 : 1;
+        lines.push_back({text.mid(start, i - start), text.mid(i, end_length)});
+        i += end_length - 1;
+        start = i + 1;
+    }
+    lines.push_back({text.mid(start), QString()});
+    return lines;
+}
 
 FileLines split_lines(const QByteArray& file)
 {
     FileLines f;
     const ReadText read = read_text(file, kDefaultCodePage);
     f.form = read.unreadable ? TextForm::Ansi : read.form;
-    const QString text = f.form == TextForm::Ansi ? QString::fromLatin1(file) : read.text;
-    f.lines = text.split(QLatin1Char('\n'));
+    f.lines = text_lines(f.form == TextForm::Ansi ? QString::fromLatin1(file) : read.text);
     return f;
 }
 
 QByteArray joined(const FileLines& f)
 {
-    const QString text = f.lines.join(QLatin1Char('\n'));
+    QString text;
+    for (const FileLine& l : f.lines)
+        text += l.text + l.end;
     return f.form == TextForm::Ansi ? text.toLatin1() : text_bytes(text, f.form, kDefaultCodePage);
 }
 
-bool is_section_line(const QString& line)
+bool is_section_line(const QString& item)
 {
-    const QString t = line.trimmed();
+    const QString t = item.trimmed();
     return t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'));
 }
 
 // The first section line of the name, or -1.
-qsizetype section_start(const QStringList& lines, const QString& section)
+qsizetype section_start(const std::vector<FileLine>& lines, const QString& section)
 {
     const QString header = QLatin1Char('[') + section.toUpper() + QLatin1Char(']');
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (is_section_line(lines[i]) && lines[i].trimmed().toUpper() == header)
-            return i;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QString item = layout_item(lines[i].text);
+        if (is_section_line(item) && item.trimmed().toUpper() == header)
+            return static_cast<qsizetype>(i);
+    }
     return -1;
 }
 
 // The line after the section that starts at start.
-qsizetype section_end(const QStringList& lines, qsizetype start)
+qsizetype section_end(const std::vector<FileLine>& lines, qsizetype start)
 {
     qsizetype i = start + 1;
-    while (i < lines.size() && !is_section_line(lines[i]))
+    while (i < static_cast<qsizetype>(lines.size()) && !is_section_line(layout_item(lines[static_cast<size_t>(i)].text)))
         ++i;
     return i;
 }
 
 // The first line of the key in the section that starts at start, or -1.
-qsizetype key_line(const QStringList& lines, qsizetype start, const QString& key)
+qsizetype key_line(const std::vector<FileLine>& lines, qsizetype start, const QString& key)
 {
     const QString wanted = key.toUpper();
     const qsizetype end = section_end(lines, start);
     for (qsizetype i = start + 1; i < end; ++i) {
-        const std::optional<IniKeyValue> kv = ini_key_value(lines[i].trimmed());
+        const std::optional<IniKeyValue> kv = ini_key_value(layout_item(lines[static_cast<size_t>(i)].text));
         if (kv && kv->key.toUpper() == wanted)
             return i;
     }
@@ -186,6 +212,23 @@ QString value_line(const QString& key, const QString& value)
 
 } // namespace
 
+QString layout_item(const QString& line)
+{
+    return ini_text_items(line).value(0);
+}
+
+QStringList layout_text_items(const QString& text)
+{
+    std::vector<FileLine> lines = text_lines(text);
+    // The end of the last line starts no line of its own.
+    if (lines.size() > 1 && lines.back().text.isEmpty())
+        lines.pop_back();
+    QStringList items;
+    for (const FileLine& l : lines)
+        items << layout_item(l.text);
+    return items;
+}
+
 bool is_controller_serial(const QString& serial)
 {
     return !serial.isEmpty() && serial != QLatin1String("***NONE***");
@@ -198,45 +241,65 @@ bool fits_layout_file(const QString& text)
 
 int layout_line_number(const QByteArray& file, const QString& section, const QString& key)
 {
-    const QStringList lines = split_lines(file).lines;
-    const qsizetype start = section_start(lines, section);
-    const qsizetype at = start < 0 ? -1 : key_line(lines, start, key);
+    const FileLines f = split_lines(file);
+    const qsizetype start = section_start(f.lines, section);
+    const qsizetype at = start < 0 ? -1 : key_line(f.lines, start, key);
     return at < 0 ? 0 : static_cast<int>(at + 1);
 }
+
+namespace {
+
+// The value of the file's line at, as the reader gives it.
+QString value_at(const FileLines& f, qsizetype at)
+{
+    QString item = layout_item(f.lines[static_cast<size_t>(at)].text);
+    if (f.form == TextForm::Ansi)
+        item = decode_ansi(item.toLatin1(), kDefaultCodePage);
+    return ini_key_value(item)->value;
+}
+
+} // namespace
 
 QByteArray merge_layout_lines(const QByteArray& file, const QString& section, const std::vector<LayoutLine>& lines)
 {
     FileLines f = split_lines(file);
-    QStringList& all = f.lines;
-    const bool crlf = file.isEmpty() || std::any_of(all.cbegin(), all.cend(), [](const QString& l) {
-                          return l.endsWith(QLatin1Char('\r'));
-                      });
-    const QString eol = crlf ? QStringLiteral("\r") : QString();
+    std::vector<FileLine>& all = f.lines;
+    // A line added ends as the file's lines do.
+    QString eol = QStringLiteral("\r\n");
+    for (const FileLine& l : all)
+        if (!l.end.isEmpty()) {
+            eol = l.end;
+            break;
+        }
     const auto text_line = [&f](const QString& text) {
         return f.form != TextForm::Ansi ? text : QString::fromLatin1(encode_ansi(text, kDefaultCodePage));
     };
     // The last line ends like the others, so a line can follow it.
-    if (!all.last().isEmpty()) {
-        all.last() += eol;
-        all.append(QString());
+    if (!all.back().text.isEmpty()) {
+        all.back().end = eol;
+        all.push_back({});
     }
+    const auto insert_at = [&all](qsizetype i, const FileLine& l) { all.insert(all.begin() + i, l); };
     for (const LayoutLine& l : lines) {
         const QString line = text_line(value_line(l.key, l.value));
         qsizetype start = section_start(all, section);
         if (start < 0) {
-            all.insert(all.size() - 1, text_line(QLatin1Char('[') + section + QLatin1Char(']')) + eol);
-            start = all.size() - 2;
+            start = static_cast<qsizetype>(all.size()) - 1;
+            insert_at(start, {text_line(QLatin1Char('[') + section + QLatin1Char(']')), eol});
         }
         const qsizetype at = key_line(all, start, l.key);
         if (at >= 0) {
-            all[at] = line + (all[at].endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QString());
+            // A value the file already holds keeps its line as it stands.
+            if (value_at(f, at) != l.value)
+                all[static_cast<size_t>(at)].text = line;
             continue;
         }
         qsizetype after = start;
-        for (qsizetype i = start + 1; i < section_end(all, start); ++i)
-            if (!all[i].trimmed().isEmpty())
+        const qsizetype end = section_end(all, start);
+        for (qsizetype i = start + 1; i < end; ++i)
+            if (!all[static_cast<size_t>(i)].text.trimmed().isEmpty())
                 after = i;
-        all.insert(after + 1, line + eol);
+        insert_at(after + 1, {line, eol});
     }
     return joined(f);
 }
@@ -274,9 +337,9 @@ QString layout_file_text(const std::vector<LayoutPanel>& panels, const QString& 
 
 QString layout_line_end(const QByteArray& file)
 {
-    const QStringList lines = split_lines(file).lines;
-    const bool lf_only = lines.size() > 1 && std::none_of(lines.cbegin(), lines.cend(), [](const QString& l) {
-                             return l.endsWith(QLatin1Char('\r'));
+    const std::vector<FileLine> lines = split_lines(file).lines;
+    const bool lf_only = lines.size() > 1 && std::all_of(lines.cbegin(), lines.cend(), [](const FileLine& l) {
+                             return l.end.isEmpty() || l.end == QLatin1String("\n");
                          });
     return lf_only ? QStringLiteral("\n") : QStringLiteral("\r\n");
 }
@@ -314,10 +377,7 @@ std::optional<QString> layout_value(const QByteArray& file, const QString& secti
     const qsizetype at = start < 0 ? -1 : key_line(f.lines, start, key);
     if (at < 0)
         return std::nullopt;
-    QString line = f.lines[at];
-    if (f.form == TextForm::Ansi)
-        line = decode_ansi(line.toLatin1(), kDefaultCodePage);
-    return ini_key_value(line.trimmed())->value;
+    return value_at(f, at);
 }
 
 QString layout_lines_problem(const QStringList& lines)
@@ -339,8 +399,9 @@ LayoutRead import_layout_file(const QString& path, const QByteArray& bytes, QStr
         *why = *read.unreadable;
         return LayoutRead::Unreadable;
     }
-    // Every form alike, whatever its line ends: a line is one item, commas and all.
-    const QStringList items = ini_text_items(read.text);
+    // Every form alike, whatever its line ends: a line is one item, commas
+    // and all, as the save finds it.
+    const QStringList items = layout_text_items(read.text);
     righe_file = make_line_array(kRigheFileSize);
     if (items.size() > kRigheFileSize) {
         *why = QStringLiteral("more lines than the reader holds");

@@ -50,6 +50,14 @@ bool is_bare_file_name(const QString& name);
 // The name part of a chosen path: blanks trimmed, what follows its last "\" or "/".
 QString picture_name_of(const QString& path);
 
+// The lines of a layout file as the load and the save both take them: a
+// line ends at CR LF, LF or a CR alone, and is one item whatever commas it
+// holds (blanks before it skipped; a line that begins with a double quote
+// runs to the quote that closes it on that line). So a section or a key is
+// found on the same line by every reader, and the first of two counts.
+QString layout_item(const QString& line);
+QStringList layout_text_items(const QString& text);
+
 // Where a layout file holds a key, for the load's messages: the number (from
 // 1) of the line that the field reader takes the key of the section from
 // (names compared without regard to case, the first match), 0 when none.

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -263,6 +264,12 @@ void Boiler::load_Schema_caldaia_std()
     std::vector<QWidget*> placed;
     if (!read_layout_file(&placed))
         return;
+    // Without its picture nothing says where the picture ends: the panel
+    // holds the elements where the file places them, and none moves.
+    if (picture_unshown_) {
+        fit_panel_to_elements();
+        return;
+    }
     // An element the file gives no size or places outside the picture could
     // never be seen or pressed: it comes inside, at least as large as an
     // element can be pressed at. The file keeps what it holds until the user
@@ -279,8 +286,30 @@ void Boiler::load_Schema_caldaia_std()
                                .arg(moved));
 }
 
+// The panel without a picture is as large as its elements need, the cleared
+// size at least, hidden elements included (the edit mode shows them): the
+// window scrolls to them as it does over a large picture.
+void Boiler::fit_panel_to_elements()
+{
+    double right = 0;
+    double bottom = 0;
+    for (QWidget* element : layout_elements()) {
+        const ElementProps p = element_props(element);
+        right = std::max(right, p.left + p.width);
+        bottom = std::max(bottom, p.top + p.height);
+    }
+    // Grown in whole pixels, so the area in twips holds every element whole.
+    const auto size = [](double needed, int cleared) {
+        return needed <= cleared ? cleared : static_cast<int>(std::ceil(needed / kTwipsPerPixel)) * kTwipsPerPixel;
+    };
+    BoilerPicture* panel = layout_picture();
+    const TwipsRect at = twips_geometry(panel);
+    panel->clear_picture({at.left, at.top, size(right, kClearedWidth), size(bottom, kClearedHeight)});
+}
+
 bool Boiler::read_layout_file(std::vector<QWidget*>* placed)
 {
+    picture_unshown_ = false;
     layout_whole_ = false;
     layout_own_read_ = false;
     layout_blocked_ = false;
@@ -322,13 +351,11 @@ bool Boiler::read_layout_file(std::vector<QWidget*>* placed)
         return false;
     }
     layout_form_ = text_form_of(layout_read_);
-    // What the load leaves, wherever it stops.
+    // What the load leaves, wherever it stops: what the save compares with.
     struct AtEnd {
         Boiler& w;
         ~AtEnd()
         {
-            if (w.layout_whole_)
-                return;
             for (QWidget* element : w.layout_elements())
                 w.layout_at_load_.insert(element, w.get_export_prop(element, -1));
         }
@@ -358,6 +385,7 @@ bool Boiler::read_layout_file(std::vector<QWidget*>* placed)
                            QStringLiteral(". The picture is not shown; the elements stand where the layout file "
                                           "places them."));
                 picture_shown = false;
+                picture_unshown_ = true;
             }
         }
         for (const auto& [element, key] : keyed_elements(n)) {
@@ -417,12 +445,13 @@ QString changed_fields(const std::optional<QString>& in_file, const QString& at_
 
 } // namespace
 
-// The bytes to write. After a whole load of the controller's own file: that
-// file with every element's line and the picture set from the screen, and
-// every line it does not own where it stands. After a whole load of another
-// file (or of none): the whole layout from the screen, in the form and with
-// the line ends of the file it was read from. After a load that stopped early: the file it read
-// with only what the user changed since.
+// The bytes to write. After a whole load of another file than the
+// controller's own (or of none): the whole layout from the screen, in the
+// form and with the line ends of the file it was read from. Into the
+// controller's own file: the file as it was read, with only the fields the
+// user changed since in the lines of the elements the user changed, and the
+// picture line after a whole load or a picture chosen; every other byte
+// stays. After a load that stopped early with nothing changed: nothing.
 std::optional<QByteArray> Boiler::layout_bytes(QString* problem) const
 {
     const QString section = QStringLiteral("panel0");
@@ -443,25 +472,16 @@ std::optional<QByteArray> Boiler::layout_bytes(QString* problem) const
             *problem = QStringLiteral("the layout holds characters that Windows-1252 cannot write");
         return bytes;
     }
-    if (layout_whole_) {
-        // The lines the file has, and those of the elements the user changed.
-        lines.push_back({QStringLiteral("picture"), panel_picture_[0]});
-        for (const auto& [element, key] : keyed_elements(0))
-            if (element && (layout_value(layout_read_, section, key) ||
-                            std::find(layout_edits_.begin(), layout_edits_.end(), element) != layout_edits_.end()))
-                lines.push_back({key, get_export_prop(element, -1)});
-    } else {
-        if (layout_edits_.empty() && !picture_edited_) {
-            *problem = QStringLiteral("its layout was not loaded whole");
-            return std::nullopt;
-        }
-        if (picture_edited_)
-            lines.push_back({QStringLiteral("picture"), panel_picture_[0]});
-        for (const auto& [element, key] : keyed_elements(0))
-            if (std::find(layout_edits_.begin(), layout_edits_.end(), element) != layout_edits_.end())
-                lines.push_back({key, changed_fields(layout_value(layout_read_, section, key),
-                                                     layout_at_load_.value(element), get_export_prop(element, -1))});
+    if (!layout_whole_ && layout_edits_.empty() && !picture_edited_) {
+        *problem = QStringLiteral("its layout was not loaded whole");
+        return std::nullopt;
     }
+    if (layout_whole_ || picture_edited_)
+        lines.push_back({QStringLiteral("picture"), panel_picture_[0]});
+    for (const auto& [element, key] : keyed_elements(0))
+        if (std::find(layout_edits_.begin(), layout_edits_.end(), element) != layout_edits_.end())
+            lines.push_back({key, changed_fields(layout_value(layout_read_, section, key),
+                                                 layout_at_load_.value(element), get_export_prop(element, -1))});
     *problem = layout_merge_problem(layout_read_, lines);
     if (!problem->isEmpty())
         return std::nullopt;
@@ -514,15 +534,14 @@ bool Boiler::save_layout(bool tell)
         return false;
     }
     layout_dirty_ = false;
-    // The file now holds what was written: the next save writes into it.
+    // The file now holds what was written, the base of the next change: the
+    // next save writes into it.
+    const bool whole_file = layout_whole_ && !layout_own_read_;
+    for (QWidget* element : whole_file ? layout_elements() : layout_edits_)
+        layout_at_load_.insert(element, get_export_prop(element, -1));
+    layout_edits_.clear();
+    picture_edited_ = false;
     layout_read_ = *bytes;
     layout_own_read_ = true;
-    if (!layout_whole_) {
-        // What the file now holds is the base of the next change.
-        for (QWidget* element : layout_edits_)
-            layout_at_load_.insert(element, get_export_prop(element, -1));
-        layout_edits_.clear();
-        picture_edited_ = false;
-    }
     return true;
 }

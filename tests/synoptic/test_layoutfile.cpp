@@ -6,13 +6,16 @@
 #include "core/textfile.h"
 #include "tests/support/filesizecap.h"
 
+#include <QBuffer>
 #include <QGroupBox>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
@@ -367,11 +370,19 @@ TEST_F(LayoutFile, PictureThatDoesNotLoadTakesTheErrorPath)
     }
 }
 
-// A picture that cannot be shown (removed from the folder, cut short on its
-// way, not a picture at all) leaves the panel without it; the elements stand
-// where the layout file places them all the same, and the box says what
-// became of the picture.
-TEST_F(LayoutFile, PictureThatCannotBeShownLeavesTheElementsWhereTheFileSays)
+// A picture the panel cannot show, the box's word on it, and the file of
+// the picture when it is back (a whole picture of the name).
+struct UnshownPicture {
+    const char* name;
+    const char* picture;
+    const char* said;
+    const char* format; // of the picture when it is back; nullptr: no picture can have the name
+};
+
+// The pictures the panel cannot show, written into the schematic folder:
+// removed, not a picture, a JPEG (baseline and progressive) and a PNG cut
+// short on their way, a name too short for a picture file.
+std::vector<UnshownPicture> write_unshown_pictures()
 {
     // A photo-like picture, so that its JPEG is long enough to be cut in its
     // scan; the cut file still decodes, grey from the cut down.
@@ -379,44 +390,318 @@ TEST_F(LayoutFile, PictureThatCannotBeShownLeavesTheElementsWhereTheFileSays)
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
             photo.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x * 13 + y * 29) % 256));
-    ASSERT_TRUE(photo.save(schematic_path() + "whole.jpg", "JPEG"));
-    QByteArray jpeg = read_bytes(schematic_path() + "whole.jpg");
-    write_file(schematic_path() + "cut.jpg", jpeg.left(jpeg.size() * 6 / 10));
-    ASSERT_FALSE(QImage(schematic_path() + "cut.jpg").isNull()) << "a cut JPEG decodes, grey below the cut";
+    const auto cut = [&photo](const char* name, const char* format, bool progressive) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setProgressiveScanWrite(progressive);
+        EXPECT_TRUE(writer.write(photo)) << name;
+        const QByteArray whole = buffer.data();
+        write_file(schematic_path() + name, whole.left(whole.size() * 6 / 10));
+    };
+    cut("cut.jpg", "JPEG", false);
+    cut("progressive.jpg", "JPEG", true);
+    cut("cut.png", "PNG", false);
     write_file(schematic_path() + "text.bmp", "this is no picture\r\n");
-    struct Case {
+    return {
+        {"picture removed", "removed.bmp", "2 Picture file not found", "BMP"},
+        {"JPEG cut short", "cut.jpg", "3 Picture file unreadable", "JPEG"},
+        {"progressive JPEG cut short", "progressive.jpg", "3 Picture file unreadable", "JPEG"},
+        {"PNG cut short", "cut.png", "3 Picture file unreadable", "PNG"},
+        {"not a picture", "text.bmp", "3 Picture file unreadable", "BMP"},
+        {"picture name too short", "a.j", "1 Picture name too short", nullptr},
+    };
+}
+
+// A layout as a user made it over a picture of 1200 x 800 pixels (18000 x
+// 12000 twips): elements across the whole picture, beyond the 800 x 533
+// pixels of a panel without one, one of them hidden, one off a whole pixel.
+QStringList wide_layout(const char* picture)
+{
+    return {"[GLOBAL]",
+            "",
+            "[panel0]",
+            "picture=" + QLatin1String(picture),
+            "",
+            "# x;y;w;h;forecolor;backcolor;Backsyle;allignement;visible",
+            "Label_pompa1=300;450;900;240;&h0;&hFFFFFF;0;0;1",
+            "",
+            "# x;y;w;h;forecolor;backcolor;apparence;allignement;visible",
+            "STAT_Pompa1=15000;1500;1100;285;&h80000008;&h80000005;1;2;1",
+            "Temp_Fumi=6000;9000;1200;300;&h80000008;&h80000005;1;2;1",
+            "TIntern=1001;7507;1100;285;&h80000008;&h80000005;1;2;1",
+            "",
+            "Label_user5=16500;11250;1500;240;&h0;&hFFFFFF;0;0;0",
+            "",
+            "TEXT_user3=4500;3000;1050;285;&h0;&hFFFFFF;1;0;1",
+            "",
+            ""};
+}
+
+// An element line of a layout text: its key, element and the place and size it gives.
+struct FileElement {
+    QString key;
+    QString element;
+    int index;
+    QList<double> place; // left, top, width, height in twips
+    bool visible;
+};
+
+std::vector<FileElement> file_elements(const QStringList& lines)
+{
+    std::vector<FileElement> out;
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0 || line.startsWith("picture="))
+            continue;
+        const QString key = line.left(eq);
+        const QStringList f = line.mid(eq + 1).split(';');
+        FileElement e{key, "USR_" + key, 0, {f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble()},
+                      f[8] == "1"};
+        for (const char* user : {"Label_user", "TEXT_user"})
+            if (key.startsWith(QLatin1String(user))) {
+                e.element = QLatin1String(user);
+                e.index = key.mid(e.element.size()).toInt();
+            }
+        out.push_back(e);
+    }
+    return out;
+}
+
+// How each element of the layout text stands apart from its line, one line
+// each: its own place and size (twips), and where it stands on screen,
+// inside the panel.
+QStringList misplaced(const Boiler& b, const QStringList& lines)
+{
+    QStringList faults;
+    const QWidget* panel = b.control(QStringLiteral("Schema_caldaia_std"));
+    for (const FileElement& e : file_elements(lines)) {
+        const QWidget* w = b.control(e.element, e.index);
+        const ElementProps p = element_props(w);
+        const QList<double> now{p.left, p.top, p.width, p.height};
+        // On screen: 15 twips to a pixel, a place off a whole pixel within one.
+        const QList<int> px{w->x(), w->y(), w->width(), w->height()};
+        bool on_screen = true;
+        for (qsizetype i = 0; i < 4; ++i)
+            on_screen = on_screen && std::abs(px[i] - e.place[i] / 15) < 1;
+        if (now != e.place || !on_screen)
+            faults << QStringLiteral("%1 at %2;%3;%4;%5 twips, %6,%7 %8x%9 px")
+                          .arg(e.key)
+                          .arg(p.left)
+                          .arg(p.top)
+                          .arg(p.width)
+                          .arg(p.height)
+                          .arg(w->x())
+                          .arg(w->y())
+                          .arg(w->width())
+                          .arg(w->height());
+        if (w->isHidden() == e.visible)
+            faults << e.key + (e.visible ? " hidden" : " shown");
+        if (!QRect(QPoint(0, 0), panel->size()).contains(w->geometry()))
+            faults << QStringLiteral("%1 beyond the %2x%3 px panel").arg(e.key).arg(panel->width()).arg(panel->height());
+    }
+    return faults;
+}
+
+// A picture that cannot be shown (removed from the folder, cut short on its
+// way, not a picture at all) leaves the panel without it; the elements stand
+// where the layout file places them all the same, also beyond the panel's
+// cleared size, which grows to hold them, and the box says what became of
+// the picture. Nothing is written until the user edits: F10 and every path
+// by which the layout leaves the screen leave the file byte for byte. With
+// the picture back, the layout stands as before.
+TEST_F(LayoutFile, PictureThatCannotBeShownLeavesTheElementsWhereTheFileSays)
+{
+    const std::vector<UnshownPicture> cases = write_unshown_pictures();
+    enum class Off { F10, ProgramEnd, WindowClose, LinkDrop, F10ThenProgramEnd };
+    const std::pair<const char*, Off> paths[] = {{"F10", Off::F10},
+                                                 {"program end", Off::ProgramEnd},
+                                                 {"window closed", Off::WindowClose},
+                                                 {"link drop", Off::LinkDrop},
+                                                 {"F9, F10, program end", Off::F10ThenProgramEnd}};
+    for (const UnshownPicture& c : cases) {
+        const QStringList lines = wide_layout(c.picture);
+        const QByteArray original = bytes_of(lines);
+        for (const auto& [path_name, off] : paths) {
+            SCOPED_TRACE(std::string(c.name) + ", " + path_name);
+            notes.messages.clear();
+            write_file(own_file(), original);
+            open_linked();
+            EXPECT_EQ(misplaced(*w, lines), QStringList{});
+            EXPECT_GE(panel()->width(), 800);
+            EXPECT_GE(panel()->height(), 533);
+            EXPECT_EQ(notes.messages.size(), 1) << notes.messages.join('\n').toStdString();
+            const QString m = notes.messages.value(0);
+            EXPECT_TRUE(m.startsWith("load_Schema_caldaia_std() ERROR:" + QLatin1String(c.said))) << m.toStdString();
+            EXPECT_TRUE(m.contains(QLatin1String(c.picture))) << m.toStdString();
+            EXPECT_TRUE(m.contains("the elements stand where the layout file places them")) << m.toStdString();
+            EXPECT_TRUE(log_texts().contains(m));
+            switch (off) {
+            case Off::F10: ::key(panel(), Qt::Key_F10); break;
+            case Off::ProgramEnd: w->unload_by_program(true); break;
+            case Off::WindowClose: w->close(); break;
+            case Off::LinkDrop: drop_link(); break;
+            case Off::F10ThenProgramEnd:
+                ::key(panel(), Qt::Key_F9);
+                EXPECT_EQ(misplaced(*w, lines).filter("beyond"), QStringList{}) << "in the edit mode";
+                ::key(panel(), Qt::Key_F10);
+                w->unload_by_program(true);
+                break;
+            }
+            EXPECT_EQ(read_bytes(own_file()), original);
+            EXPECT_EQ(notes.messages.size(), 1) << notes.messages.join('\n').toStdString();
+            w.reset();
+        }
+        if (!c.format)
+            continue;
+        // The picture is back: the layout as before, nothing to tell, nothing written.
+        SCOPED_TRACE(std::string(c.name) + ", the picture back");
+        notes.messages.clear();
+        QFile::remove(schematic_path() + c.picture);
+        write_picture(QLatin1String(c.picture), 1200, 800, c.format);
+        write_file(own_file(), original);
+        open_linked();
+        EXPECT_EQ(panel()->size(), QSize(1200, 800));
+        EXPECT_EQ(misplaced(*w, lines), QStringList{});
+        EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+        ::key(panel(), Qt::Key_F10);
+        w->unload_by_program(true);
+        EXPECT_EQ(read_bytes(own_file()), original);
+        w.reset();
+        QFile::remove(schematic_path() + c.picture);
+        write_unshown_pictures();
+    }
+}
+
+// Without its picture, one element dragged beyond the cleared size and
+// applied is the one line F10 writes, at the place it was dropped; the
+// program's end after it writes nothing more.
+TEST_F(LayoutFile, ElementDraggedWithoutThePictureIsWrittenAlone)
+{
+    for (const UnshownPicture& c : write_unshown_pictures()) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = wide_layout(c.picture);
+        write_file(own_file(), bytes_of(lines));
+        open_linked();
+        ::key(panel(), Qt::Key_F9);
+        drag(el("USR_Temp_Fumi"), 300, 100); // from 400,600 px to 700,700 px
+        apply();
+        ::key(panel(), Qt::Key_F10);
+        QStringList expected = lines;
+        expected.replaceInStrings(QRegularExpression("^Temp_Fumi=6000;9000;"), "Temp_Fumi=10500;10500;");
+        const QByteArray saved = read_bytes(own_file());
+        EXPECT_EQ(QString::fromLatin1(saved), QString::fromLatin1(bytes_of(expected)));
+        w->unload_by_program(true);
+        EXPECT_EQ(read_bytes(own_file()), saved);
+        w.reset();
+    }
+}
+
+// The controller's own file with its picture on show, in the forms a hand
+// or another tool may leave: F10 with no edit and the program's end leave
+// it byte for byte, and a drag applied changes only the place in that
+// element's line.
+TEST_F(LayoutFile, OwnFileWithItsPictureIsWrittenOnlyWhereTheUserEdited)
+{
+    write_picture("big.bmp", 1200, 800);
+    const struct {
         const char* name;
-        const char* picture;
-        const char* said;
+        const char* fumi; // Temp_Fumi's line as the file has it, at 1500;2250
+        const char* moved; // the line after a drag of 30, 20 pixels
+    } cases[] = {
+        {"as written", "Temp_Fumi=1500;2250;1200;300;&h80000008;&h80000005;1;2;1",
+         "Temp_Fumi=1950;2550;1200;300;&h80000008;&h80000005;1;2;1"},
+        {"colours in upper case", "Temp_Fumi=1500;2250;1200;300;&H80000008;&H80000005;1;2;1",
+         "Temp_Fumi=1950;2550;1200;300;&H80000008;&H80000005;1;2;1"},
+        {"a decimal colour and a tenth field", "Temp_Fumi=1500;2250;1200;300;0;16777215;1;2;1;note",
+         "Temp_Fumi=1950;2550;1200;300;0;16777215;1;2;1;note"},
+        {"blanks around the equals sign", "Temp_Fumi = 1500;2250;1200;300;&h0;&hFFFFFF;1;2;1",
+         "Temp_Fumi=1950;2550;1200;300;&h0;&hFFFFFF;1;2;1"},
     };
-    const Case cases[] = {
-        {"picture removed", "removed.bmp", "2 Picture file not found"},
-        {"JPEG cut short", "cut.jpg", "3 Picture file unreadable"},
-        {"not a picture", "text.bmp", "3 Picture file unreadable"},
-        {"picture name too short", "a.j", "1 Picture name too short"},
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines{"[GLOBAL]", "", "[panel0]", "picture=big.bmp", "",
+                                "Label_pompa1=300;450;900;240;&H0;&HFFFFFF;0;0;1", QLatin1String(c.fumi),
+                                "TEXT_user3=4500;3000;1050;285;0;16777215;1;0;1", ""};
+        const QByteArray original = bytes_of(lines);
+        write_file(own_file(), original);
+        open_linked();
+        ASSERT_EQ(panel()->size(), QSize(1200, 800));
+        EXPECT_EQ(el("USR_Temp_Fumi")->pos(), QPoint(100, 150));
+        ::key(panel(), Qt::Key_F10);
+        EXPECT_EQ(read_bytes(own_file()), original) << "F10 with no edit";
+        w->unload_by_program(true);
+        EXPECT_EQ(read_bytes(own_file()), original) << "the program's end";
+        w.reset();
+        open_linked();
+        ::key(panel(), Qt::Key_F9);
+        drag(el("USR_Temp_Fumi"), 30, 20);
+        apply();
+        ::key(panel(), Qt::Key_F10);
+        QStringList expected = lines;
+        expected.replace(expected.indexOf(QLatin1String(c.fumi)), QLatin1String(c.moved));
+        EXPECT_EQ(QString::fromLatin1(read_bytes(own_file())), QString::fromLatin1(bytes_of(expected)));
+        w->unload_by_program(true);
+        EXPECT_EQ(QString::fromLatin1(read_bytes(own_file())), QString::fromLatin1(bytes_of(expected)));
+        w.reset();
+    }
+}
+
+// A file with its section twice (pasted from another file, edited by hand
+// in an editor that ends lines with a CR alone, a double quote left open):
+// the load, the save and the messages all take the first one, the lines of
+// the second stay as they are, and no picture line is written over.
+TEST_F(LayoutFile, SectionNamedTwiceIsReadFromTheFirstAndKeepsItsPicture)
+{
+    write_picture("big.bmp", 1200, 800);
+    write_picture("other.bmp", 900, 600);
+    const QByteArray second = "\r\n[panel0]\r\npicture=other.bmp\r\n"
+                              "Temp_Fumi=600;900;1200;300;&h0;&hFFFFFF;1;2;1\r\n"
+                              "TIntern=300;300;1100;285;&h0;&hFFFFFF;1;2;1\r\n\r\n";
+    const struct {
+        const char* name;
+        QByteArray first;
+        const char* picture; // what the first section names
+    } cases[] = {
+        {"lines of the first ended by a CR alone",
+         "[panel0]\rpicture=big.bmp\rTemp_Fumi=1500;2250;1200;300;&h0;&hFFFFFF;1;2;1\r"
+         "TIntern=3000;1500;1100;285;&h0;&hFFFFFF;1;2;1\r\n",
+         "big.bmp"},
+        {"the first without a picture, its lines ended by a CR alone",
+         "[panel0]\rpicture=\rTemp_Fumi=1500;2250;1200;300;&h0;&hFFFFFF;1;2;1\r"
+         "TIntern=3000;1500;1100;285;&h0;&hFFFFFF;1;2;1\r\n",
+         ""},
+        {"a double quote left open in the first",
+         "[panel0]\r\n\"picture=big.bmp\r\nTemp_Fumi=1500;2250;1200;300;&h0;&hFFFFFF;1;2;1\r\n"
+         "TIntern=3000;1500;1100;285;&h0;&hFFFFFF;1;2;1\r\n",
+         "big.bmp"},
+        {"both sections with CR LF",
+         "[panel0]\r\npicture=big.bmp\r\nTemp_Fumi=1500;2250;1200;300;&h0;&hFFFFFF;1;2;1\r\n"
+         "TIntern=3000;1500;1100;285;&h0;&hFFFFFF;1;2;1\r\n",
+         "big.bmp"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         notes.messages.clear();
-        // The places as a user wrote them, in twips: 15 to a pixel.
-        write_lines(own_file(), {"[panel0]", "picture=" + QLatin1String(c.picture), "",
-                                 "Label_pompa1=300;450;900;240;&h0;&hFFFFFF;0;0;1",
-                                 "Temp_Fumi=1500;2250;1200;300;&h80000008;&h80000005;1;2;1",
-                                 "TEXT_user3=4500;3000;1050;285;&h0;&hFFFFFF;1;0;1",
-                                 "Label_user5=6000;600;1500;240;&h0;&hFFFFFF;0;0;0"});
+        const QByteArray original = "[GLOBAL]\r\n\r\n" + c.first + second;
+        write_file(own_file(), original);
         open_linked();
-        EXPECT_EQ(el("USR_Label_pompa1")->geometry(), QRect(20, 30, 60, 16));
-        EXPECT_EQ(el("USR_Temp_Fumi")->geometry(), QRect(100, 150, 80, 20));
-        EXPECT_EQ(el("TEXT_user", 3)->geometry(), QRect(300, 200, 70, 19));
-        EXPECT_EQ(el("Label_user", 5)->pos(), QPoint(400, 40));
-        EXPECT_TRUE(el("Label_user", 5)->isHidden());
-        EXPECT_FALSE(el("USR_Temp_Fumi")->isHidden());
-        ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('\n').toStdString();
-        const QString& m = notes.messages[0];
-        EXPECT_TRUE(m.startsWith("load_Schema_caldaia_std() ERROR:" + QLatin1String(c.said))) << m.toStdString();
-        EXPECT_TRUE(m.contains(QLatin1String(c.picture))) << m.toStdString();
-        EXPECT_TRUE(m.contains("the elements stand where the layout file places them")) << m.toStdString();
-        EXPECT_TRUE(log_texts().contains(m));
+        EXPECT_EQ(w->panel_picture(0), QLatin1String(c.picture));
+        const ElementProps fumi = element_props(el("USR_Temp_Fumi"));
+        EXPECT_EQ(QPointF(fumi.left, fumi.top), QPointF(1500, 2250));
+        EXPECT_EQ(element_props(el("USR_TIntern")).left, 3000);
+        EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('\n').toStdString();
+        ::key(panel(), Qt::Key_F10);
+        EXPECT_EQ(read_bytes(own_file()), original) << "F10 with no edit";
+        ::key(panel(), Qt::Key_F9);
+        drag(el("USR_Temp_Fumi"), 30, 20);
+        apply();
+        ::key(panel(), Qt::Key_F10);
+        QByteArray expected = original;
+        expected.replace("Temp_Fumi=1500;2250;", "Temp_Fumi=1950;2550;");
+        EXPECT_EQ(read_bytes(own_file()), expected);
+        w->unload_by_program(true);
+        EXPECT_EQ(read_bytes(own_file()), expected);
         w.reset();
     }
 }
@@ -600,6 +885,10 @@ TEST(LayoutMerge, ReplacesOrAddsOnlyTheGivenKeys)
         {"last line without its end", "[panel0]\r\nA=1", {{"picture", "a.bmp"}},
          "[panel0]\r\nA=1\r\npicture=a.bmp\r\n"},
         {"LF line ends", "[panel0]\nA=1\n", {{"A", "2"}, {"B", "3"}}, "[panel0]\nA=2\nB=3\n"},
+        {"lines ended by a CR alone, the first of two sections", "[panel0]\rA=1\r[panel0]\r\nA=2\r\n",
+         {{"A", "3"}, {"B", "4"}}, "[panel0]\rA=3\rB=4\r[panel0]\r\nA=2\r\n"},
+        {"a value the file holds keeps its line", "[panel0]\r\n a = 1 \r\n", {{"A", "1"}},
+         "[panel0]\r\n a = 1 \r\n"},
         {"ANSI bytes beside the line kept", "[panel0]\r\n# \x81\xE8\r\npicture=x\r\n", {{"picture", "Caldaia \u00E8.bmp"}},
          "[panel0]\r\n# \x81\xE8\r\npicture=Caldaia \xE8.bmp\r\n"},
     };

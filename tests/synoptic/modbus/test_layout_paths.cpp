@@ -101,6 +101,14 @@ struct PathCase {
     Path path;
 };
 
+// Every path by which the layout leaves the screen.
+const PathCase kEveryPath[] = {
+    {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
+    {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
+    {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
+    {"reconnect to another controller within a tick", Path::Reconnect},
+};
+
 class LayoutPaths : public MainwinFixture {
 protected:
     void SetUp() override
@@ -268,13 +276,7 @@ private:
 
 TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOtherFileChanges)
 {
-    const PathCase cases[] = {
-        {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
-        {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
-        {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
-        {"reconnect to another controller within a tick", Path::Reconnect},
-    };
-    for (const PathCase& c : cases) {
+    for (const PathCase& c : kEveryPath) {
         SCOPED_TRACE(c.name);
         write_file(file_a(), layout(3000));
         write_file(file_b(), layout(1590));
@@ -316,6 +318,55 @@ TEST_F(LayoutPaths, AnAppliedMoveReachesItsOwnControllersFileOnEveryPathAndNoOth
     }
 }
 
+// Controller B's layout names a picture that is not in the folder (a network
+// folder not mounted), and places elements beyond the 800 x 533 pixels of a
+// panel without one. On every path off screen its file stays byte for byte
+// when the user edited nothing, and after one element dragged and applied
+// only that element's line changes, where the file had it.
+TEST_F(LayoutPaths, ALayoutWithoutItsPictureIsWrittenOnlyWhereTheUserEdited)
+{
+    const QByteArray without_picture = "[GLOBAL]\r\n\r\n[panel0]\r\npicture=network_share.bmp\r\n\r\n"
+                                       "STAT_Pompa1=15000;1500;1100;285;&h80000008;&h80000005;1;2;1\r\n"
+                                       "Temp_Fumi=6000;9000;1200;300;&h80000008;&h80000005;1;2;1\r\n"
+                                       "TIntern=1995;1200;1100;285;&h80000008;&h80000005;1;2;1\r\n"
+                                       "Label_user5=16500;11250;1500;240;&h0;&hFFFFFF;0;0;0\r\n\r\n";
+    const QString name_b = QFileInfo(file_b()).fileName();
+    for (const bool edited : {false, true}) {
+        for (const PathCase& c : kEveryPath) {
+            SCOPED_TRACE(std::string(edited ? "one element applied, " : "no edit, ") + c.name);
+            write_file(file_a(), layout(3000));
+            write_file(file_b(), without_picture);
+            quint16 port_a = 0;
+            ConnectWindow* connect = nullptr;
+            Boiler* b = nullptr;
+            open_on_b(port_a, connect, b);
+            ASSERT_FALSE(HasFatalFailure());
+            // Where the file places them: 15 twips to a pixel.
+            EXPECT_EQ(b->control(QStringLiteral("USR_STAT_Pompa1"))->pos(), QPoint(1000, 100));
+            EXPECT_EQ(b->control(QStringLiteral("USR_Temp_Fumi"))->pos(), QPoint(400, 600));
+            EXPECT_EQ(b->control(QStringLiteral("Label_user"), 5)->pos(), QPoint(1100, 750));
+            QByteArray expected = without_picture;
+            if (edited) {
+                key(b->control(QStringLiteral("Schema_caldaia_std")), Qt::Key_F9);
+                QWidget* moved = b->control(QStringLiteral("USR_TIntern"));
+                const QPoint was = moved->pos();
+                drag(moved, 40, 50);
+                const QPoint by = moved->pos() - was;
+                ASSERT_NE(by, QPoint()) << "the drag moved nothing";
+                qobject_cast<QPushButton*>(b->control(QStringLiteral("BT_Apply")))->click();
+                expected.replace("TIntern=1995;1200;",
+                                 QStringLiteral("TIntern=%1;%2;").arg(1995 + by.x() * 15).arg(1200 + by.y() * 15).toLatin1());
+            }
+            take_off_screen(c.path, b, connect, port_a);
+            ASSERT_FALSE(HasFatalFailure());
+            const Files after = schematic_files();
+            EXPECT_EQ(after.value(name_b), expected);
+            EXPECT_EQ(after.value(QFileInfo(file_a()).fileName()), layout(3000));
+            end_run();
+        }
+    }
+}
+
 // Controller B's own file is one the program cannot read whole. After an
 // applied edit and every path off screen, its bytes are still in the folder,
 // in place or kept aside under a name that says so, the user was told once
@@ -332,15 +383,9 @@ TEST_F(LayoutPaths, AnUnreadableOwnFileIsNeverWrittenOverOnAnyPath)
                                                         {"UTF-16BE without a mark", utf16(QStringConverter::Utf16BE)},
                                                         {"NUL bytes", nul},
                                                         {"a damaged [panel0]", damaged}};
-    const PathCase cases[] = {
-        {"link drop", Path::LinkDrop},           {"File > Exit", Path::Exit},
-        {"SIGTERM", Path::Sigterm},              {"window closed from its title bar", Path::WindowClose},
-        {"setup export", Path::ExportUnload},    {"setup printout", Path::PrintUnload},
-        {"reconnect to another controller within a tick", Path::Reconnect},
-    };
     const QString name_b = QFileInfo(file_b()).fileName();
     for (const auto& [file_name, bytes] : files) {
-        for (const PathCase& c : cases) {
+        for (const PathCase& c : kEveryPath) {
             SCOPED_TRACE(std::string(file_name) + ", " + c.name);
             QDir(schematic_path()).removeRecursively();
             ASSERT_TRUE(QDir().mkpath(schematic_path()));

@@ -242,6 +242,30 @@ TEST_F(LayoutOnScreen, ATallPictureInAMaximisedWindowOpenedScrolled)
     EXPECT_EQ(faults, QStringList{}) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// A layout whose picture is not in the folder: the elements stand where the
+// file places them, beyond the size of a panel without a picture, and the
+// user scrolls to them and presses them as over a large picture.
+TEST_F(LayoutOnScreen, ElementsOfALayoutWithoutItsPictureArePressedWhereTheFileSays)
+{
+    write_lines(own_file(), {QStringLiteral("[GLOBAL]"), QString(), QStringLiteral("[panel0]"),
+                             QStringLiteral("picture=not_mounted.png"), QString(),
+                             QStringLiteral("Temp_H2O_OUT=15000;1500;1100;285;&h0;&hFFFFFF;1;1;1"),
+                             QStringLiteral("Label_user0=16500;11250;1500;240;&h0;&hFFFFFF;1;0;1")});
+    const QByteArray before = read_bytes(own_file());
+    open_in_area();
+    QWidget* right = el("USR_Temp_H2O_OUT");
+    QWidget* corner = el("Label_user", 0);
+    // 15 twips to a pixel.
+    EXPECT_EQ(right->geometry(), QRect(1000, 100, 73, 19));
+    EXPECT_EQ(corner->geometry(), QRect(1100, 750, 100, 16));
+    QStringList faults;
+    faults << press(right, QStringLiteral("USR_Temp_H2O_OUT at Left 15000"));
+    faults << press(corner, QStringLiteral("Label_user(0) at Left 16500, Top 11250"));
+    EXPECT_EQ(faults, QStringList{}) << faults.join(QLatin1Char('\n')).toStdString();
+    key(panel(), Qt::Key_F10);
+    EXPECT_EQ(read_bytes(own_file()), before);
+}
+
 TEST_F(LayoutOnScreen, ElementsOfNoSizeOrBeyondThePictureAreBroughtInAndTold)
 {
     write_picture(QStringLiteral("tall.png"), kPictureWidth, kPictureHeight);
