@@ -24,11 +24,12 @@
 // its latest marker, with nothing asked of it since; so while that answer
 // may still come no other marker goes out to it: its reads have their turn
 // unanswered, and its writes go out, their echo not taken. A slave that
-// answers in order, however late, thus comes back into step. Answers owed
-// past RS485_marker_wait_ms of silence are taken as lost (a marker the slave
-// never heard); should one come after all, it is an identification answer
-// the slave does not owe, which puts it out of step again before any answer
-// of a request asked after it.
+// answers in order, however far past the time-out, thus comes back into
+// step. Answers owed past RS485_marker_wait_ms without a frame from the
+// slave are taken as lost (a marker the slave never heard), and its next
+// turn is a marker's again; should one come after all, it is an
+// identification answer the slave does not owe, which puts it out of step
+// again before any answer of a request asked after it can be taken.
 // Timer4 is the M-Bus reader's answer wait, ticked here as well.
 
 #include <QDeadlineTimer>

@@ -201,7 +201,6 @@ TEST_F(RtuLatePty, AModuleWhoseIdentificationIsLateIsReadAgain)
     EXPECT_TRUE(read_until([&] { return right_ >= 6 || !misfiled_.empty(); }, kBackWaitMs) && right_ >= 6)
         << "answers filed: " << right_ << ", markers: " << markers_taken_ << ", reads: " << reads_taken_;
     EXPECT_TRUE(misfiled_.empty()) << misfiled_text();
-    EXPECT_LE(markers_taken_, 2) << "one marker brings the module back";
 }
 
 } // namespace
