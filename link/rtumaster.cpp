@@ -33,6 +33,7 @@ bool MBus_attesa = false;
 std::array<qint16, 2> MBus_rx{};
 QDeadlineTimer MBus_line_deadline;
 RS485Ports rs485_ports;
+int RS485_marker_wait_ms = kRS485MarkerWaitMs;
 
 namespace {
 
@@ -77,6 +78,22 @@ struct MasterState {
     // Requests of each slave that ended without an answer since its last
     // answer.
     std::array<int, 256> unanswered{};
+    // Identifications of each slave (markers, and those sent outside the
+    // ring) that ended without their answer, whose answers may still come.
+    // Every identification answer is alike, so they are counted: while n
+    // are owed, the next n identification answers of the slave are theirs.
+    std::array<int, 256> markers_owed{};
+    // Until when the answers owed are waited for: pushed on by whatever the
+    // slave sends. Past it they are taken as lost (a marker the slave never
+    // heard), so the slave is not left waiting for them for good.
+    std::array<QDeadlineTimer, 256> marker_wait{};
+    // A request other than an identification went to the slave after its
+    // latest identification: that identification's answer no longer tells
+    // that every answer of the slave has come.
+    std::array<bool, 256> asked_since_marker{};
+    // Bytes that came while no answer was awaited, gathered until they make
+    // a frame (a late answer may come in pieces).
+    QByteArray late_bytes;
     // The request each stored answer answered, and the one last taken.
     std::array<std::array<quint64, kRS485RingLast + 1>, kRS485Slaves> answered_request{};
     std::array<quint64, kRS485Slaves> taken_request{};
@@ -179,6 +196,88 @@ void mark_out_of_step(int slave)
         master.out_of_step[static_cast<size_t>(slave)] = true;
 }
 
+// The length of the answer frame whose first bytes are gathered from `f`,
+// as its function code and byte count tell; -1 where they do not tell.
+int answer_length(const quint8* f, int gathered)
+{
+    if (gathered < 3)
+        return -1;
+    const int fc = f[1];
+    if (fc & 0x80)
+        return 5;
+    if (fc == 5 || fc == 6 || fc == 15 || fc == 16)
+        return 8;
+    if ((fc >= 1 && fc <= 4) || fc == 8 || fc == kMarkerFunction || fc == 60 || fc == 61)
+        return 5 + f[2];
+    return -1;
+}
+
+// Whether the `length` bytes from `f` are one whole frame with its CRC.
+bool is_whole_frame(const quint8* f, int length)
+{
+    const int expected = answer_length(f, length);
+    if (length < 5 || (expected >= 0 && length != expected))
+        return false;
+    return crc16_modbus(f, length - 2) == static_cast<quint16>((f[length - 1] << 8) | f[length - 2]);
+}
+
+// The slave sends: the identification answers it owes may still come.
+void slave_heard(int slave)
+{
+    const auto s = static_cast<size_t>(slave);
+    master.silent_since_marker[s] = false;
+    if (master.markers_owed[s] > 0)
+        master.marker_wait[s] = QDeadlineTimer(RS485_marker_wait_ms);
+}
+
+// An identification answer of the slave that no identification on the line
+// awaits. While the slave owes some, it is the oldest one's; the answer of
+// its latest, with nothing asked of it since, tells that every answer it
+// owed has come: it is back in step. Any other frame now, and an
+// identification answer it does not owe (of one taken as lost), mean
+// answers still on their way: it is out of step.
+void take_late_frame(const quint8* f, int length)
+{
+    const int from = f[0];
+    const auto s = static_cast<size_t>(from);
+    slave_heard(from);
+    if (is_marker_answer(f) && master.markers_owed[s] > 0) {
+        if (--master.markers_owed[s] == 0 && !master.asked_since_marker[s])
+            master.out_of_step[s] = false;
+    } else {
+        mark_out_of_step(from);
+    }
+    trace_dropped("Late answer", f, length);
+}
+
+// Judges the bytes gathered while no answer is awaited: a whole frame that
+// ends with the last byte is a late answer; the bytes before it are dropped.
+void judge_late_bytes()
+{
+    const auto* bytes = reinterpret_cast<const quint8*>(master.late_bytes.constData());
+    const int size = static_cast<int>(master.late_bytes.size());
+    for (int at = 0; at + 5 <= size; ++at) {
+        if (!is_whole_frame(bytes + at, size - at))
+            continue;
+        trace_dropped("Bytes", bytes, at);
+        take_late_frame(bytes + at, size - at);
+        master.late_bytes.clear();
+        return;
+    }
+    if (size >= kRS485MaxGathered) {
+        trace_dropped("Bytes", bytes, 1);
+        master.late_bytes.remove(0, 1);
+    }
+}
+
+void gather_late_bytes(const QByteArray& bytes)
+{
+    for (const char byte : bytes) {
+        master.late_bytes.append(byte);
+        judge_late_bytes();
+    }
+}
+
 // The head of the ring, in whose turn the marker went out, had its turn
 // without an answer.
 void drop_head_request()
@@ -195,8 +294,13 @@ void drop_head_request()
 void end_unanswered()
 {
     if (master.slave >= 0 && master.slave <= 255) {
+        const auto s = static_cast<size_t>(master.slave);
         mark_out_of_step(master.slave);
-        ++master.unanswered[static_cast<size_t>(master.slave)];
+        ++master.unanswered[s];
+        if (master.fc == kMarkerFunction) {
+            ++master.markers_owed[s];
+            master.marker_wait[s] = QDeadlineTimer(RS485_marker_wait_ms);
+        }
     }
     if (master.marker) {
         if (master.slave >= 0 && master.slave <= 255)
@@ -215,12 +319,15 @@ void end_unanswered()
     master.gathering = Gathering::idle;
 }
 
+// Drops what the line holds and the bytes gathered while no answer was
+// awaited; late answers among them still count, the rest is nobody's.
 void drop_waiting_input()
 {
-    if (!RS485_port_open())
-        return;
-    const QByteArray bytes = line()->read(0);
-    trace_dropped("Bytes", reinterpret_cast<const quint8*>(bytes.constData()), static_cast<int>(bytes.size()));
+    if (RS485_port_open() && line()->bytes_waiting() > 0)
+        gather_late_bytes(line()->read(0));
+    trace_dropped("Bytes", reinterpret_cast<const quint8*>(master.late_bytes.constData()),
+                  static_cast<int>(master.late_bytes.size()));
+    master.late_bytes.clear();
 }
 
 } // namespace
@@ -244,6 +351,10 @@ void RS485_close_port()
     if (line())
         line()->close();
     RS485_drop_requests();
+    // What the closed port would still have brought is gone: no answer is
+    // owed any more, and a slave out of step stays so until its marker.
+    master.markers_owed.fill(0);
+    master.late_bytes.clear();
 }
 
 namespace {
@@ -302,6 +413,7 @@ void reset_rtu_master_state()
     MBus_attesa = false;
     MBus_rx.fill(0);
     MBus_line_deadline = QDeadlineTimer();
+    RS485_marker_wait_ms = kRS485MarkerWaitMs;
     master = {};
 }
 
@@ -346,27 +458,24 @@ int RS485_pending_reads(int slave)
     return count;
 }
 
-void RS485_send_next_query()
+namespace {
+
+// Whether the slave still owes the answer of an identification (its
+// latest marker's among them) and it is still waited for. Once the wait has
+// passed, the answers owed are taken as lost.
+bool awaiting_marker_answer(size_t s)
 {
-    if (RS485_query_pendenti == 0)
-        return;
-    const query_RS485 q = RS485_coda_query[static_cast<size_t>(wrap(RS485_query_rd))];
-    const bool silent_write = (q.fc == 5 || q.fc == 6) && q.slave >= 0 && q.slave <= 255 &&
-                              master.silent_since_marker[static_cast<size_t>(q.slave)];
-    const bool unmarked = std::exchange(master.unmarked_next, false) || silent_write;
-    if (!unmarked && q.slave >= 0 && q.slave <= 255 && master.out_of_step[static_cast<size_t>(q.slave)]) {
-        // The slave may still send an answer of an earlier request: its
-        // marker goes out in this request's turn, and the request follows
-        // once the marker is answered.
-        RS485_buffer[0] = static_cast<quint8>(q.slave);
-        RS485_buffer[1] = kMarkerFunction;
-        RS485_lunghezza_frame = 2;
-        if (!RS485_port_open())
-            return;
-        RS485_tx_data();
-        master.marker = true;
-        return;
-    }
+    if (master.markers_owed[s] == 0)
+        return false;
+    if (!master.marker_wait[s].hasExpired())
+        return true;
+    master.markers_owed[s] = 0;
+    return false;
+}
+
+// Takes the head of the ring and sends it.
+void send_head_request(const query_RS485& q)
+{
     --RS485_query_pendenti;
     ++RS485_queries_taken;
     RS485_query_rd = wrap(RS485_query_rd);
@@ -374,6 +483,46 @@ void RS485_send_next_query()
     master.sending = RS485_queries_taken;
     RS485_build_query(q.slave, q.fc, q.indirizzo, q.valore);
     master.sending = 0;
+}
+
+} // namespace
+
+void RS485_send_next_query()
+{
+    while (RS485_query_pendenti > 0) {
+        const query_RS485 q = RS485_coda_query[static_cast<size_t>(wrap(RS485_query_rd))];
+        const bool known = q.slave >= 0 && q.slave <= 255;
+        const auto s = static_cast<size_t>(known ? q.slave : 0);
+        const bool write = q.fc == 5 || q.fc == 6;
+        const bool silent_write = write && known && master.silent_since_marker[s];
+        const bool unmarked = std::exchange(master.unmarked_next, false) || silent_write;
+        if (!unmarked && known && master.out_of_step[s]) {
+            if (!awaiting_marker_answer(s)) {
+                // The slave may still send an answer of an earlier request:
+                // its marker goes out in this request's turn, and the
+                // request follows once the marker is answered.
+                RS485_buffer[0] = static_cast<quint8>(q.slave);
+                RS485_buffer[1] = kMarkerFunction;
+                RS485_lunghezza_frame = 2;
+                if (!RS485_port_open())
+                    return;
+                RS485_tx_data();
+                master.marker = true;
+                return;
+            }
+            // Its latest marker's answer may still come, and only that
+            // answer, with nothing asked after it, tells that the slave is
+            // in step: no other marker goes out meanwhile. A read has its
+            // turn unanswered; a write still goes out, its echo not taken.
+            if (!write) {
+                ++master.unanswered[s];
+                drop_head_request();
+                continue;
+            }
+        }
+        send_head_request(q);
+        return;
+    }
 }
 
 bool RS485_in_step(int slave)
@@ -417,13 +566,16 @@ void RS485_tx_data()
     RS485_log_tx();
     RS485_occupato = true;
     RS485_timeout_tick = 0;
+    // What came before is judged before the frame goes out: late answers
+    // among it still count for their slaves.
+    RS485_flush_input();
     master.slave = RS485_buffer[0];
     master.fc = RS485_buffer[1];
     master.address = (RS485_buffer[2] << 8) | RS485_buffer[3];
     master.value = (RS485_buffer[4] << 8) | RS485_buffer[5];
     master.marker = false;
     master.request = master.sending;
-    RS485_flush_input();
+    master.asked_since_marker[static_cast<size_t>(master.slave)] = master.fc != kMarkerFunction;
     set_timer3(true);
     if (!RS485_port_open())
         return;
@@ -480,8 +632,7 @@ void RS485_flush_input()
     // What the line holds before a frame goes out belongs to no request: it
     // is dropped as it stands, without letting events run (the send is a
     // step of the RS485 cycle, and nothing may run on top of it).
-    if (RS485_port_open() && line()->bytes_waiting() > 0)
-        drop_waiting_input();
+    drop_waiting_input();
 }
 
 namespace {
@@ -504,22 +655,51 @@ bool judge_frame(int at)
     const quint8* f = RS485_buffer.data() + at;
     trace_dropped("Bytes", RS485_buffer.data(), at);
     const int from = f[0];
-    master.silent_since_marker[static_cast<size_t>(from)] = false;
+    const auto s = static_cast<size_t>(from);
     if (from != master.slave) {
-        // Late: its slave's request timed out. Its marker's answer tells
-        // that every late answer of that slave has come.
-        if (is_marker_answer(f))
-            master.out_of_step[static_cast<size_t>(from)] = false;
-        else
-            mark_out_of_step(from);
-        trace_dropped("Late answer", f, length);
+        // Late: its slave's request timed out.
+        take_late_frame(f, length);
         RS485_lunghezza_frame = 0;
         return false;
     }
-    const bool out_of_step = master.out_of_step[static_cast<size_t>(from)];
-    if (master.fc == kMarkerFunction && is_marker_answer(f)) {
-        // Every answer the slave owed has come before this one.
-        master.out_of_step[static_cast<size_t>(from)] = false;
+    slave_heard(from);
+    const auto take = [&] {
+        std::copy_n(RS485_buffer.cbegin() + at, length, RS485_buffer.begin());
+        RS485_lunghezza_frame = length;
+        return true;
+    };
+    if (is_marker_answer(f)) {
+        const bool owed = master.markers_owed[s] > 0;
+        if (owed)
+            --master.markers_owed[s]; // the oldest owed is answered first
+        if (master.fc != kMarkerFunction) {
+            // Before this request's answer, the answer of an identification
+            // it owed. One it does not owe (of one taken as lost) tells that
+            // answers are still on their way: this request's cannot be told.
+            if (owed) {
+                trace_dropped("Late answer", f, length);
+                RS485_lunghezza_frame = 0;
+                return false;
+            }
+            refuse_frame(at, length);
+            return false;
+        }
+        if (owed) {
+            if (master.marker) {
+                // An earlier marker's: this marker's answer follows.
+                trace_dropped("Late answer", f, length);
+                RS485_lunghezza_frame = 0;
+                return false;
+            }
+            // An identification sent outside the ring: every answer tells
+            // the same identity, so it is taken; this one's own is owed now.
+            ++master.markers_owed[s];
+            master.marker_wait[s] = QDeadlineTimer(RS485_marker_wait_ms);
+            mark_out_of_step(from);
+            return take();
+        }
+        // Its own answer: every answer the slave owed has come before it.
+        master.out_of_step[s] = false;
         if (master.marker) {
             trace_dropped("Marker answer", f, length);
             master.marker = false;
@@ -529,14 +709,10 @@ bool judge_frame(int at)
             RS485_lunghezza_frame = 0;
             return false;
         }
-        // An identification sent outside the ring: its answer.
-        std::copy_n(RS485_buffer.cbegin() + at, length, RS485_buffer.begin());
-        RS485_lunghezza_frame = length;
-        return true;
+        return take();
     }
-    // A late answer while out of step; an earlier marker's answer comes
-    // before the answer of any request sent after that marker.
-    if (out_of_step || is_marker_answer(f)) {
+    // A late answer while out of step.
+    if (master.out_of_step[s]) {
         trace_dropped("Late answer", f, length);
         RS485_lunghezza_frame = 0;
         return false;
@@ -545,36 +721,13 @@ bool judge_frame(int at)
         refuse_frame(at, length);
         return false;
     }
-    std::copy_n(RS485_buffer.cbegin() + at, length, RS485_buffer.begin());
-    RS485_lunghezza_frame = length;
-    return true;
-}
-
-// The length of the answer frame whose first bytes are gathered from `f`,
-// as its function code and byte count tell; -1 where they do not tell.
-int answer_length(const quint8* f, int gathered)
-{
-    if (gathered < 3)
-        return -1;
-    const int fc = f[1];
-    if (fc & 0x80)
-        return 5;
-    if (fc == 5 || fc == 6 || fc == 15 || fc == 16)
-        return 8;
-    if ((fc >= 1 && fc <= 4) || fc == 8 || fc == kMarkerFunction || fc == 60 || fc == 61)
-        return 5 + f[2];
-    return -1;
+    return take();
 }
 
 // Whether the gathered bytes from `at` are one whole frame with its CRC.
 bool whole_frame(int at)
 {
-    const int length = RS485_lunghezza_frame - at;
-    const quint8* f = RS485_buffer.data() + at;
-    const int expected = answer_length(f, length);
-    if (length < 5 || (expected >= 0 && length != expected))
-        return false;
-    return crc16_modbus(f, length - 2) == static_cast<quint16>((f[length - 1] << 8) | f[length - 2]);
+    return is_whole_frame(RS485_buffer.data() + at, RS485_lunghezza_frame - at);
 }
 
 // The start of a complete frame ending with the last byte gathered, or -1:
@@ -610,7 +763,7 @@ void note_refusal()
 
 bool RS485_receive()
 {
-    // Bytes that come while no answer is awaited: nobody's, dropped.
+    // Bytes that come after too many without an answer: nobody's, dropped.
     QByteArray unawaited;
     const auto drop_unawaited = [&unawaited] {
         trace_dropped("Bytes", reinterpret_cast<const quint8*>(unawaited.constData()),
@@ -620,8 +773,13 @@ bool RS485_receive()
         const QByteArray byte = line()->read(1);
         if (byte.isEmpty())
             break;
-        if (master.gathering != Gathering::collecting) {
+        if (master.gathering == Gathering::overflowed) {
             unawaited += byte;
+            continue;
+        }
+        if (master.gathering != Gathering::collecting) {
+            // No answer is awaited: a late one still counts for its slave.
+            gather_late_bytes(byte);
             continue;
         }
         if (RS485_lunghezza_frame >= kRS485MaxGathered) {
@@ -746,7 +904,11 @@ void Timer3_Timer()
     if (RS485_occupato && (master.gathering == Gathering::collecting || master.gathering == Gathering::overflowed)) {
         // No answer: whatever the slave still sends is late. Its next turn
         // is a marker's, so no late answer is taken for a later request.
-        trace_dropped("Bytes", RS485_buffer.data(), RS485_lunghezza_frame);
+        // What has come of the late answer is kept for the rest of it.
+        if (master.gathering == Gathering::collecting)
+            master.late_bytes = QByteArray(reinterpret_cast<const char*>(RS485_buffer.data()), RS485_lunghezza_frame);
+        else
+            trace_dropped("Bytes", RS485_buffer.data(), RS485_lunghezza_frame);
         RS485_lunghezza_frame = 0;
         end_unanswered();
     }

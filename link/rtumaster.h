@@ -15,8 +15,21 @@
 // of the ring asks. Slaves answer in order, so the marker's answer means every
 // late answer has come and gone; what came before it is dropped (traced), and
 // the request follows. A marker that goes unanswered ends a read's turn as a
-// time-out would (a write still goes out, its echo not taken), and the next
-// request of the slave is a marker again.
+// time-out would (a write still goes out, its echo not taken).
+//
+// Every identification answer of a slave is alike, so the master counts the
+// ones a slave still owes (markers and identifications that ended without
+// their answer): while it owes n, its next n identification answers are
+// theirs, wherever they come. A slave is back in step only on the answer of
+// its latest marker, with nothing asked of it since; so while that answer
+// may still come no other marker goes out to it: its reads have their turn
+// unanswered, and its writes go out, their echo not taken. A slave that
+// answers in order, however far past the time-out, thus comes back into
+// step. Answers owed past RS485_marker_wait_ms without a frame from the
+// slave are taken as lost (a marker the slave never heard), and its next
+// turn is a marker's again; should one come after all, it is an
+// identification answer the slave does not owe, which puts it out of step
+// again before any answer of a request asked after it can be taken.
 // Timer4 is the M-Bus reader's answer wait, ticked here as well.
 
 #include <QDeadlineTimer>
@@ -48,6 +61,7 @@ constexpr int kRS485TimeoutTicks = 2;                // the wait ends on the tic
 constexpr int kTimer3IntervalMs = 200;
 constexpr int kTimer4IntervalMs = 1000;
 constexpr int kMBusWaitTicks = 5;                    // the M-Bus wait ends on the tick after this
+constexpr int kRS485MarkerWaitMs = 5000;             // a marker's late answer is waited for this long
 
 using RS485Answer = std::array<quint8, kRS485AnswerSlotBytes>;
 using RS485AnswerRing = std::array<RS485Answer, kRS485RingLast + 1>;
@@ -61,6 +75,9 @@ extern int RS485_query_pendenti;
 // request n has had its turn on the line once more than n are taken, or n are
 // and the line waits for no answer (RS485_occupato false).
 extern quint64 RS485_queries_taken;
+// How long the late answer of a slave's marker is waited for, each frame
+// the slave sends pushing the wait on; past it the answer is taken as lost.
+extern int RS485_marker_wait_ms;
 // The one frame buffer: the request is built here and the answer gathered here.
 extern std::array<quint8, kRS485BufferSize> RS485_buffer;
 extern int RS485_lunghezza_frame;

@@ -273,7 +273,8 @@ TEST_F(LambdaWindow, SilentSlaveKeepsTheRingBoundedAndAUserWriteStillGoesOut)
         time_out(); // one request times out between two ticks
     }
     w->coil_clicked(0);
-    EXPECT_EQ(ring_requests().back(), (query_RS485{kSlave, 5, 0, 0}));
+    ASSERT_FALSE(requests().empty());
+    EXPECT_EQ(requests().back(), (query_RS485{kSlave, 5, 0, 0}));
 }
 
 TEST_F(LambdaWindow, OutputBoxesWriteOnlyAValueTheyHold)

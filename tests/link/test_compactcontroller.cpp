@@ -393,6 +393,7 @@ TEST_F(CompactPoll, CyclicRowGetsTheFourBasicBlocksAndThenItsRefreshMark)
 
 TEST_F(CompactPoll, SilentControllerIsNotReportedAsModbusOk)
 {
+    RS485_marker_wait_ms = 0; // the markers it never heard are given up at once
     silent = true;
     richieste_query[0][0] = 1;
     for (int tick = 0; tick < kMLSilentTicks; ++tick) {

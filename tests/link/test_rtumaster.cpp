@@ -264,9 +264,12 @@ TEST_F(RtuMaster, AnswerIsFiledOnceWhateverFollows)
     EXPECT_FALSE(status.panels.contains(6));
     EXPECT_EQ(window.trace.count("RX<"), 1);
     EXPECT_TRUE(line.input.isEmpty());
-    // The next frame gathers afresh.
+    // An answer nobody asked for: the slave's next answers may be shifted,
+    // so a marker goes first; the next frame gathers afresh.
     time_out();
     RS485_put_queue_query(4, 3, 0, 1);
+    EXPECT_EQ(line.written.last(), crc_frame("04 11") + hex("00"));
+    line.deliver(crc_frame("04 11 06 01 00 01 00 02 00"));
     line.deliver(crc_frame("04 03 02 00 09"));
     EXPECT_EQ(RS485_risposte_num[3], 2);
 }
@@ -301,9 +304,11 @@ TEST_F(RtuMaster, AfterATimeOutAMarkerGoesFirstAndLateAnswersAreDropped)
 }
 
 // A marker that goes unanswered ends its request's turn as a time-out does:
-// the ring goes on, and the slave's next request is a marker again. Other
-// slaves are not held up, and their answers are taken.
-TEST_F(RtuMaster, AnUnansweredMarkerIsRepeatedInTheSlavesNextTurn)
+// the ring goes on, and other slaves are not held up. While the marker's
+// late answer may still come no other marker goes out to the slave (every
+// identification answer is alike): its reads have their turn unanswered.
+// The late answer of its latest marker, nothing asked since, brings it back.
+TEST_F(RtuMaster, AnUnansweredMarkerIsWaitedForAndItsLateAnswerBringsTheSlaveBack)
 {
     line.set_open(true);
     RS485_put_queue_query(9, 3, 0, 1);
@@ -320,19 +325,89 @@ TEST_F(RtuMaster, AnUnansweredMarkerIsRepeatedInTheSlavesNextTurn)
     EXPECT_EQ(line.written.last(), crc_frame("02 03 00 00 00 01") + hex("00"));
     line.deliver(crc_frame("02 03 02 00 05"));
     EXPECT_EQ(RS485_risposte_num[1], 1);
-    ASSERT_EQ(line.written.size(), 4);
-    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00")) << "the slave is still out of step";
-    // Answers of the first request and of the first marker come late: the
-    // marker's tells the line is in step.
+    EXPECT_EQ(line.written.size(), 3) << "no second marker while the first's answer may come";
+    EXPECT_EQ(RS485_query_pendenti, 0) << "the read had its turn";
+    EXPECT_EQ(RS485_unanswered(9), 3);
+    // Answers of the first request and of the marker come late, on an idle
+    // line, the marker's in two pieces: the slave is in step.
     line.deliver(crc_frame("09 03 02 00 01"));
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
-    ASSERT_EQ(line.written.size(), 5);
+    const QByteArray marker_answer = crc_frame("09 11 06 01 00 01 00 02 00");
+    line.deliver(marker_answer.left(4));
+    EXPECT_FALSE(RS485_in_step(9));
+    line.deliver(marker_answer.mid(4));
+    EXPECT_TRUE(RS485_in_step(9));
+    RS485_put_queue_query(9, 3, 2, 1);
+    ASSERT_EQ(line.written.size(), 4);
     EXPECT_EQ(line.written.last(), crc_frame("09 03 00 02 00 01") + hex("00"));
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the second marker's: late, dropped
     line.deliver(crc_frame("09 03 02 00 03"));
     ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
     EXPECT_EQ(taken[4], 3);
     EXPECT_EQ(RS485_get_queue_response(9, taken), 0);
+}
+
+// Two identical markers in a row: the first went unanswered and was given
+// up (the wait passed), so the second goes out, and the first's late answer
+// is taken for the second's. The second's own answer then comes on top of
+// the read that followed: an identification answer the slave did not owe,
+// so that read's answer cannot be told and is not taken; the next marker
+// brings the slave back.
+TEST_F(RtuMaster, TheLateAnswerOfAMarkerGivenUpIsNeverTakenForARead)
+{
+    line.set_open(true);
+    RS485_marker_wait_ms = 0;
+    RS485_put_queue_query(9, 3, 0, 1);
+    time_out();
+    RS485_put_queue_query(9, 3, 1, 1);
+    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
+    time_out();
+    RS485_put_queue_query(9, 3, 2, 1);
+    ASSERT_EQ(line.written.size(), 3);
+    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00")) << "the first marker was given up";
+    line.deliver(crc_frame("09 03 02 00 01"));                 // the first read's, late
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the first marker's
+    ASSERT_EQ(line.written.size(), 4);
+    EXPECT_EQ(line.written.last(), crc_frame("09 03 00 02 00 01") + hex("00"));
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the second marker's
+    EXPECT_FALSE(RS485_occupato) << "the read's wait ended";
+    EXPECT_FALSE(RS485_in_step(9));
+    line.deliver(crc_frame("09 03 02 00 03"));
+    EXPECT_EQ(RS485_risposte_num[8], 0) << "an answer that cannot be told was filed";
+    RS485_put_queue_query(9, 3, 3, 1);
+    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
+    EXPECT_EQ(line.written.last(), crc_frame("09 03 00 03 00 01") + hex("00"));
+    line.deliver(crc_frame("09 03 02 00 04"));
+    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
+    EXPECT_EQ(taken[4], 4);
+}
+
+// An identification outside the ring (the scan's, the connection's) may
+// take the late answer of an earlier attempt: every answer tells the same
+// identity. Its own answer is then still owed, and the slave is in step
+// only once that has come.
+TEST_F(RtuMaster, AnIdentificationThatTakesAnEarlierAttemptsAnswerLeavesItsOwnOwed)
+{
+    line.set_open(true);
+    RS485_hold_queue(true);
+    const auto identify = [] {
+        RS485_buffer[0] = 9;
+        RS485_buffer[1] = 17;
+        RS485_lunghezza_frame = 2;
+        RS485_tx_data();
+    };
+    identify();
+    time_out();
+    identify();
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
+    EXPECT_TRUE(RS485_risposta_OK) << "the identity is taken";
+    EXPECT_FALSE(RS485_in_step(9));
+    RS485_hold_queue(false);
+    RS485_put_queue_query(9, 3, 0, 1);
+    EXPECT_EQ(line.written.size(), 2) << "no request while the second attempt's answer may come";
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
+    EXPECT_TRUE(RS485_in_step(9));
+    RS485_put_queue_query(9, 3, 0, 1);
+    EXPECT_EQ(line.written.last(), crc_frame("09 03 00 00 00 01") + hex("00"));
 }
 
 // A write to a slave out of step whose marker goes unanswered still reaches
@@ -353,6 +428,10 @@ TEST_F(RtuMaster, AWriteStillGoesOutAfterAnUnansweredMarker)
     line.deliver(crc_frame("09 06 00 04 00 11"));
     EXPECT_EQ(RS485_risposte_num[8], 0);
     time_out();
+    // The marker's late answer comes: asked after it, the write's echo may
+    // still come too, so the slave's next read waits for a new marker.
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
+    EXPECT_FALSE(RS485_in_step(9));
     RS485_put_queue_query(9, 3, 0, 1);
     EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
 }
@@ -364,6 +443,7 @@ TEST_F(RtuMaster, AWriteStillGoesOutAfterAnUnansweredMarker)
 TEST_F(RtuMaster, AWriteToASlaveSilentSinceItsMarkerCostsOneTurn)
 {
     line.set_open(true);
+    RS485_marker_wait_ms = 0; // an absent slave: its markers are given up at once
     RS485_put_queue_query(9, 3, 0, 1);
     time_out();
     RS485_put_queue_query(9, 6, 4, 17);

@@ -90,9 +90,16 @@ bool device_option(SimDevice& d, const QString& word)
         return true;
     }
     if (key == QLatin1String("late")) {
-        const auto n = number(value);
+        const auto n = number(value.section(QLatin1Char('-'), 0, 0));
+        const auto top = value.contains(QLatin1Char('-')) ? number(value.section(QLatin1Char('-'), 1)) : n;
         d.late_ms = n ? *n : -1;
-        return d.late_ms >= 0;
+        d.late_max_ms = top ? *top : -1;
+        return d.late_ms >= 0 && d.late_max_ms >= d.late_ms;
+    }
+    if (key == QLatin1String("idlate")) {
+        const auto n = number(value);
+        d.id_late_ms = n ? *n : -1;
+        return d.id_late_ms >= 0;
     }
     if (key == QLatin1String("fw"))
         return version(value, d.fw_major, d.fw_minor);

@@ -6,13 +6,16 @@
 // Seed file, one statement per line, "#" starts a comment:
 //   device ID type=T [fw=MAJ.MIN] [rev=MAJ.MIN] [dip=N]
 //          [maker=N] [boiler=N] [recipes=N] [options=N]
-//          [silent] [late=MS] [badcrc] [bytewise] [ml] [lambda] [short]
-//          [refuse=FC:START]
+//          [silent] [late=MS|late=MIN-MAX] [idlate=MS] [badcrc] [bytewise]
+//          [ml] [lambda] [short] [refuse=FC:START]
 //       type is the device type code the identification reports (4 the
 //       compact controller, which answers 15 data bytes; every other type
 //       answers 6). maker, boiler, recipes and options (the option bits) are
 //       the compact controller's. Knobs: silent never answers, late=MS
-//       answers after MS milliseconds, badcrc spoils the CRC of every answer,
+//       answers after MS milliseconds (late=MIN-MAX: each answer after its
+//       own delay from MIN to MAX, the same sequence on every run), idlate=MS
+//       sends its identification answers MS milliseconds late and every other
+//       answer as its late says, badcrc spoils the CRC of every answer,
 //       bytewise sends answers one byte at a time. refuse=FC:START answers
 //       every read of function code FC (1 to 4) starting at START with
 //       exception 02. ml lays out the compact
@@ -62,6 +65,9 @@ struct SimDevice {
     int options = 0;
     bool silent = false;
     int late_ms = 0;
+    int late_max_ms = 0;     // above late_ms: each answer's delay lies between the two
+    int late_step = 0;       // answers given a delay from the range so far
+    int id_late_ms = -1;     // the identification's own delay, when set
     int late_next_ms = 0;    // the next late_next answers come this late
     int late_next = 0;
     bool bad_crc = false;

@@ -12,6 +12,8 @@ constexpr int kMaxFrame = 256;
 constexpr int kByteGapMs = 2;
 // Between two answers a release sends.
 constexpr qint64 kReleaseGapMs = 50;
+// The step between the delays of a late=MIN-MAX device's answers.
+constexpr qint64 kLateStrideMs = 977;
 
 bool apply_settings(QSerialPort& port, const QString& text)
 {
@@ -110,14 +112,21 @@ void SimSerialLine::take_bytes()
         report(request);
         const QByteArray answer = answer_to(devices_, request);
         if (!answer.isEmpty())
-            deliver(static_cast<uint8_t>(request.at(0)), answer);
+            deliver(static_cast<uint8_t>(request.at(0)), static_cast<uint8_t>(request.at(1)), answer);
     }
 }
 
-void SimSerialLine::deliver(int id, const QByteArray& answer)
+void SimSerialLine::deliver(int id, int fc, const QByteArray& answer)
 {
     SimDevice& d = devices_[id];
     int late_ms = d.late_ms;
+    if (d.late_max_ms > d.late_ms) {
+        // Spread over the range by a fixed stride, so every run sees the same delays.
+        const int span = d.late_max_ms - d.late_ms + 1;
+        late_ms = d.late_ms + static_cast<int>((static_cast<qint64>(d.late_step++) * kLateStrideMs) % span);
+    }
+    if (fc == 17 && d.id_late_ms >= 0)
+        late_ms = d.id_late_ms;
     if (d.late_next > 0) {
         --d.late_next;
         late_ms = d.late_next_ms;

@@ -27,7 +27,7 @@ private:
     // The next whole request at the front of pending_, or empty when more
     // bytes are needed; drops bytes that start no frame.
     QByteArray next_request();
-    void deliver(int id, const QByteArray& answer);
+    void deliver(int id, int fc, const QByteArray& answer);
     void send(quint64 serial);
     void send_bytewise(QByteArray rest);
 
