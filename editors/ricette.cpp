@@ -113,16 +113,24 @@ public:
     {
         std::vector<SelectorItem> out;
         for (int k = 0; k < controller_items(); ++k)
-            out.push_back({QStringLiteral("Ricetta Vormex n.") + QString::number(k + 1), DataSource::Controller, k});
+            out.push_back(
+                {QStringLiteral("Ricetta Vormex n.") + QString::number(k + 1), DataSource::Controller, k});
         for (int n : file_ricette_importate)
             if (n >= 1 && n <= kFileRecipes)
-                out.push_back({QStringLiteral("Ricetta file n.") + QString::number(n), DataSource::File, n - 1});
+                out.push_back(
+                    {QStringLiteral("Ricetta file n.") + QString::number(n), DataSource::File, n - 1});
         return out;
     }
-    bool dati_da_file(int position, int) const override { return position >= 0 && position >= controller_items(); }
+    bool dati_da_file(int position, int) const override
+    {
+        return position >= 0 && position >= controller_items();
+    }
 
 private:
-    static int controller_items() { return connesso_TCP ? qBound(0, int{scheda_connessa.MAX_RICETTE}, kControllerRecipes) : 0; }
+    static int controller_items()
+    {
+        return connesso_TCP ? qBound(0, int{scheda_connessa.MAX_RICETTE}, kControllerRecipes) : 0;
+    }
 };
 
 } // namespace

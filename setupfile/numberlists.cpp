@@ -70,7 +70,8 @@ QString avviso_ricette_oltre(const QList<int>& oltre)
 {
     if (oltre.isEmpty())
         return QString();
-    return QStringLiteral("Ricette oltre le %1 del controllore, saltate: ").arg(kListaRicetteMax) + testo_numeri(oltre);
+    return QStringLiteral("Ricette oltre le %1 del controllore, saltate: ").arg(kListaRicetteMax) +
+           testo_numeri(oltre);
 }
 
 int ultimo_numero(int range_last, int count)

@@ -227,8 +227,8 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
     // file's recipes are those the last import read from it.
     const T_header_parm& h = header_sorgente_;
     const RecipeSource recipes = ricette_sorgente(file, h.PID_SUPPORTED != 0);
-    const RicetteScelte ricette =
-        ricette_scelte(lista_ricette_, h.MAX_RICETTE, file ? std::function<bool(int)>(ricetta_importata) : nullptr);
+    const std::function<bool(int)> importata = file ? ricetta_importata : std::function<bool(int)>();
+    const RicetteScelte ricette = ricette_scelte(lista_ricette_, h.MAX_RICETTE, importata);
     avviso_ = avviso_ricette_saltate(ricette.saltate, file);
     for (int n : ricette.prese) {
         for (int k = 0; k < kTabelleRicetta; ++k) {

@@ -90,14 +90,12 @@ void import_M2M3(EsitoImport& esito, const SceltaImport& scelta)
         if (scelta.pargen[i])
             IMPORT_parametri(kCodiciPargen[i]);
     }
-    QStringList avvisi;
-    for (const QString& avviso : {avviso_ricette_saltate(ricette.assenti, true), avviso_ricette_oltre(ricette.oltre)})
-        if (!avviso.isEmpty())
-            avvisi << avviso;
+    QStringList avvisi{avviso_ricette_saltate(ricette.assenti, true), avviso_ricette_oltre(ricette.oltre)};
+    avvisi.removeAll(QString());
     esito.avviso = avvisi.join(QStringLiteral("\r\n"));
     for (const QString& avviso : avvisi)
         write_log_program(QStringLiteral("Import_ricette() ") + avviso);
-    const bool parti = std::find(scelta.ricette_opz.begin(), scelta.ricette_opz.end(), true) != scelta.ricette_opz.end();
+    const bool parti = std::ranges::find(scelta.ricette_opz, true) != scelta.ricette_opz.end();
     for (int n : ricette.prese) {
         for (int k = 0; k < 9; ++k) {
             if (scelta.ricette_opz[static_cast<std::size_t>(k)])

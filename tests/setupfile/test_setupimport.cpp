@@ -177,8 +177,8 @@ TEST_F(SetupImport, RecipesTheFileHoldsUpToFiveAndTheOthersSaid)
         // A hand-made file may hold recipes past the controller's array.
         QByteArray beyond;
         for (int n = 6; n <= c.held; ++n)
-            beyond += "[RICETTE_COMBURENTE%" + QByteArray::number(n) + "]\r\nVVx0=" + QByteArray::number(100 + n) +
-                      "\r\n\r\n";
+            beyond += "[RICETTE_COMBURENTE%" + QByteArray::number(n) + "]\r\nVVx0=" +
+                      QByteArray::number(100 + n) + "\r\n\r\n";
         QFile file(setup_path());
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write(beyond);

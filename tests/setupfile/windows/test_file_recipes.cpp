@@ -29,8 +29,7 @@ constexpr int kRecipeStride = 81; // the seed's controller has PID loops
 constexpr int kFuelOffset = 80;
 
 // Register of a recipe field on the controller, recipe n from 1.
-int recipe_register(int n, int offset)
-{
+int recipe_register(int n, int offset) {
     return kRecipeBase + (n - 1) * kRecipeStride + offset;
 }
 
@@ -40,30 +39,29 @@ const char* const kAirKeys[] = {"VVx0", "VVx4", "VVx5", "VVx7", "VVx8", "VVx9", 
 // A setup file of a full-size controller with PID loops: a header listing
 // `listed` and the combustion-air and times sections of the recipes `held`,
 // field k of recipe n holding n * 10 + k + shift.
-QByteArray setup_text(int max_recipes, const QList<int>& listed, const QList<int>& held, int shift)
-{
+QByteArray setup_text(int max_recipes, const QList<int>& listed, const QList<int>& held, int shift) {
     QByteArray list;
     for (int n : listed)
         list += QByteArray::number(n) + ' ';
-    QByteArray text = "[GLOBAL]\r\nSERIAL=#00A1B2C3D4E5\r\nFW_VER=2.74\r\nFW_MODBUS=1.5.3\r\nPID_SUPPORTED=True\r\n"
-                      "SOLAR_SUPPORTED=False\r\nVALV_MISCEL_SUPPORTED=False\r\nMAX_VALV_MISCEL=0\r\nVMISC_PRESENTI=\r\n"
-                      "ZENTA_SUPPORTED=False\r\nSTEAM_SUPPORTED=False\r\nHW_REW=Vormex M3\r\nMAX_RICETTE=" +
-                      QByteArray::number(max_recipes) + "\r\nRICETTE_PRESENTI=" + list +
-                      "\r\nMAX_RTC_PROG=0\r\nRTC_PRESENTI=\r\nDATE=07/03/25\r\nTIME=09:05:00\r\n"
-                      "CUSTOMER=Stelmar\r\nBOILER=Banco prova M2\r\n\r\n";
+    QByteArray text =
+        "[GLOBAL]\r\nSERIAL=#00A1B2C3D4E5\r\nFW_VER=2.74\r\nFW_MODBUS=1.5.3\r\nPID_SUPPORTED=True\r\n"
+        "SOLAR_SUPPORTED=False\r\nVALV_MISCEL_SUPPORTED=False\r\nMAX_VALV_MISCEL=0\r\nVMISC_PRESENTI=\r\n"
+        "ZENTA_SUPPORTED=False\r\nSTEAM_SUPPORTED=False\r\nHW_REW=Vormex M3\r\nMAX_RICETTE=" +
+        QByteArray::number(max_recipes) + "\r\nRICETTE_PRESENTI=" + list +
+        "\r\nMAX_RTC_PROG=0\r\nRTC_PRESENTI=\r\nDATE=07/03/25\r\nTIME=09:05:00\r\n"
+        "CUSTOMER=Stelmar\r\nBOILER=Banco prova M2\r\n\r\n";
     for (int n : held) {
         text += "[RICETTE_COMBURENTE%" + QByteArray::number(n) + "]\r\n";
         for (int k = 0; k < 8; ++k)
             text += QByteArray(kAirKeys[k]) + '=' + QByteArray::number(n * 10 + k + shift) + "\r\n";
-        text += "\r\n[RICETTE_TEMPI%" + QByteArray::number(n) + "]\r\nT0_Time_preriscaldo=" +
-                QByteArray::number(n * 10 + shift) + "\r\n\r\n";
+        text += "\r\n[RICETTE_TEMPI%" + QByteArray::number(n) +
+                "]\r\nT0_Time_preriscaldo=" + QByteArray::number(n * 10 + shift) + "\r\n\r\n";
     }
     return text;
 }
 
 // Field k of the combustion air of recipe n in a file written with shift.
-int air_value(int n, int k, int shift)
-{
+int air_value(int n, int k, int shift) {
     return n * 10 + k + shift;
 }
 
@@ -72,8 +70,7 @@ constexpr int kOlderShift = 6; // the older file's
 
 class FileRecipes : public ExportWindowSim {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ExportWindowSim::SetUp();
         STR_modo_BIOMASSA = builtin_rows(QStringLiteral("STR_modo_BIOMASSA"));
         allow_recipe_drops();
@@ -81,8 +78,7 @@ protected:
         file_setup_caricato = false;
         set_printer_dialog(&dialog_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         print_window_.reset();
         recipes_.reset();
         set_printer_dialog(nullptr);
@@ -93,8 +89,7 @@ protected:
 
     // A controller with five recipes (81 registers each), seeded from the
     // export seed; more is handed to the simulator.
-    void connect_five_recipes(QStringList more = {})
-    {
+    void connect_five_recipes(QStringList more = {}) {
         QFile common(QStringLiteral(SETUP_SEEDS "/export_pid.txt"));
         ASSERT_TRUE(common.open(QIODevice::ReadOnly));
         QByteArray text = common.readAll() + "\nlogin recipes=5\n";
@@ -113,8 +108,7 @@ protected:
     // Writes a setup file and imports it as the dialog does: the recipe list
     // as the dialog's box holds it (empty at first, then what the last
     // import left there).
-    EsitoImport import(const char* name, const QByteArray& text)
-    {
+    EsitoImport import(const char* name, const QByteArray& text) {
         const QString path = dir.filePath(QLatin1String(name));
         write_file(path, text);
         SceltaImport scelta;
@@ -127,8 +121,7 @@ protected:
     }
 
     // The recipe window once the controller's recipes are read.
-    Ricette& recipes()
-    {
+    Ricette& recipes() {
         if (!recipes_) {
             recipes_ = std::make_unique<Ricette>();
             EXPECT_TRUE(wait_until([] { return richieste_query[kRicetteRow][kRicetteColumn] == 2; }, 10000))
@@ -137,8 +130,7 @@ protected:
         }
         return *recipes_;
     }
-    QStringList file_items()
-    {
+    QStringList file_items() {
         QStringList out;
         QComboBox* selector = recipes().sel_ricetta();
         for (int i = 0; i < selector->count(); ++i)
@@ -147,8 +139,7 @@ protected:
         return out;
     }
     // Shows the selector's item and drops the control onto the controller.
-    bool drop_item(const QString& item, const char* control)
-    {
+    bool drop_item(const QString& item, const char* control) {
         Ricette& w = recipes();
         const int i = w.sel_ricetta()->findText(item);
         if (i < 0)
@@ -160,8 +151,7 @@ protected:
         return w.drop_from(w.control(QLatin1String(control)));
     }
     // The writes the simulator logged into recipe n.
-    QStringList writes_into_recipe(int n)
-    {
+    QStringList writes_into_recipe(int n) {
         QStringList out;
         static const QRegularExpression addr(QStringLiteral("addr=(\\d+)"));
         for (const QString& line : sim.writes()) {
@@ -172,8 +162,7 @@ protected:
         return out;
     }
     // The printout of the imported file's recipes: its headings.
-    QStringList printed_from_file()
-    {
+    QStringList printed_from_file() {
         if (!print_window_)
             print_window_ = std::make_unique<StampaRicetteWindow>();
         print_window_->findChild<QRadioButton*>(QStringLiteral("source_dati_1"))->setChecked(true);
@@ -200,8 +189,7 @@ const QList<int> kOneToFour{1, 2, 3, 4};
 // recipe 5.
 class OlderFile : public FileRecipes, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(OlderFile, RecipeTheFileDoesNotHoldIsNeitherOfferedNorWrittenNorPrinted)
-{
+TEST_P(OlderFile, RecipeTheFileDoesNotHoldIsNeitherOfferedNorWrittenNorPrinted) {
     const bool after_full = GetParam();
     connect_five_recipes();
     if (after_full) {
@@ -217,8 +205,8 @@ TEST_P(OlderFile, RecipeTheFileDoesNotHoldIsNeitherOfferedNorWrittenNorPrinted)
               (QStringList{"Ricetta file n.1", "Ricetta file n.2", "Ricetta file n.3", "Ricetta file n.4"}));
     for (const QString& item : file_items()) {
         const int n = item.section(QLatin1Char('.'), 1).toInt();
-        EXPECT_TRUE(drop_item(item, "VxVentola_2")) << item.toStdString() << ": "
-                                                    << recipes().drop_refused().toStdString();
+        EXPECT_TRUE(drop_item(item, "VxVentola_2"))
+            << item.toStdString() << ": " << recipes().drop_refused().toStdString();
         EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=%1 value=%2")
                                             .arg(recipe_register(n, 2))
                                             .arg(air_value(n, 2, kOlderShift)),
@@ -228,27 +216,30 @@ TEST_P(OlderFile, RecipeTheFileDoesNotHoldIsNeitherOfferedNorWrittenNorPrinted)
     // Recipe 5 cannot be chosen, so nothing of it is dropped; a drop of it,
     // were it offered, would have gone out before the last of the others.
     EXPECT_FALSE(drop_item(QStringLiteral("Ricetta file n.5"), "VxVentola_0"));
-    EXPECT_TRUE(writes_into_recipe(5).isEmpty()) << writes_into_recipe(5).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(writes_into_recipe(5).isEmpty())
+        << writes_into_recipe(5).join(QLatin1Char('|')).toStdString();
 
     const QStringList printed = printed_from_file();
-    EXPECT_TRUE(printed.contains(QStringLiteral("Aria comburente n.4:"))) << printed.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Aria comburente n.4:")))
+        << printed.join(QLatin1Char('|')).toStdString();
     for (const QString& heading : printed)
         EXPECT_FALSE(heading.contains(QStringLiteral("n.5"))) << heading.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Imports, OlderFile, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
-    return std::string(param.param ? "after_a_full_file" : "alone");
-});
+INSTANTIATE_TEST_SUITE_P(Imports, OlderFile, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "after_a_full_file" : "alone");
+                         });
 
 // A hand-made file holding recipe 6 (the controller's array holds five): the
 // import says that the controller has five, not that the file lacks it, and
 // the window offers the file's recipes 1 to 5.
-TEST_F(FileRecipes, RecipeBeyondTheControllersFiveIsSaidAsSuch)
-{
+TEST_F(FileRecipes, RecipeBeyondTheControllersFiveIsSaidAsSuch) {
     connect_five_recipes();
     const QList<int> six{1, 2, 3, 4, 5, 6};
     const EsitoImport esito = import("six.txt", setup_text(6, six, six, kFullShift));
-    EXPECT_FALSE(esito.avviso.contains(QStringLiteral("non presenti nel file"))) << esito.avviso.toStdString();
+    EXPECT_FALSE(esito.avviso.contains(QStringLiteral("non presenti nel file")))
+        << esito.avviso.toStdString();
     EXPECT_TRUE(esito.avviso.contains(QStringLiteral("6"))) << esito.avviso.toStdString();
     EXPECT_TRUE(esito.avviso.contains(QStringLiteral("controllore"))) << esito.avviso.toStdString();
     EXPECT_TRUE(esito.avviso.contains(QStringLiteral("5"))) << esito.avviso.toStdString();
@@ -260,18 +251,20 @@ TEST_F(FileRecipes, RecipeBeyondTheControllersFiveIsSaidAsSuch)
 // drop of the file's value is said on the status bar where a refused drop is
 // said, naming the field, the controller's answer and the register; the
 // other field's drop goes out.
-TEST_F(FileRecipes, DropTheControllerRefusesIsSaidNamingTheField)
-{
+TEST_F(FileRecipes, DropTheControllerRefusesIsSaidNamingTheField) {
     connect_five_recipes({QStringLiteral("--refuse-write"), QString::number(recipe_register(5, 0))});
     import("full.txt", setup_text(5, kOneToFive, kOneToFive, kFullShift));
-    ASSERT_TRUE(drop_item(QStringLiteral("Ricetta file n.5"), "VxVentola_0")) << recipes().drop_refused().toStdString();
-    ASSERT_TRUE(sim.wait_exact_line(
-        QStringLiteral("REFUSED fc=6 addr=%1 value=%2").arg(recipe_register(5, 0)).arg(air_value(5, 0, kFullShift)),
-        10000))
+    ASSERT_TRUE(drop_item(QStringLiteral("Ricetta file n.5"), "VxVentola_0"))
+        << recipes().drop_refused().toStdString();
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("REFUSED fc=6 addr=%1 value=%2")
+                                        .arg(recipe_register(5, 0))
+                                        .arg(air_value(5, 0, kFullShift)),
+                                    10000))
         << sim.writes().join(QLatin1Char('|')).toStdString();
-    const QString said = QStringLiteral("VC0 Accensione: refused by the controller (exception 04: device failure) "
-                                        "(register %1)")
-                             .arg(recipe_register(5, 0));
+    const QString said =
+        QStringLiteral("VC0 Accensione: refused by the controller (exception 04: device failure) "
+                       "(register %1)")
+            .arg(recipe_register(5, 0));
     EXPECT_TRUE(wait_until([&] { return status.panels.value(kDropStatusPanel) == said; }, 5000))
         << status.panels.value(kDropStatusPanel).toStdString();
     EXPECT_EQ(recipes().drop_refused(), said);

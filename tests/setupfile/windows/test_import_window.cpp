@@ -103,7 +103,8 @@ TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
     EXPECT_EQ(child<QLineEdit>(w, "Export_ricette")->text(), QString());
     EXPECT_EQ(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText(),
               QStringLiteral("Setup caricato correttamente\nconsultare i menu RICETTE, PARAMETRI\n"
-                             "ZENTACONTROL e VALVOLE MISCELATRICI\nRicette non presenti nel file, saltate: 1 2 3 4"));
+                             "ZENTACONTROL e VALVOLE MISCELATRICI\n"
+                             "Ricette non presenti nel file, saltate: 1 2 3 4"));
     EXPECT_EQ(file_header_parm.MAX_RICETTE, 4);
 
     // A refusal keeps the last result text and names its message.
@@ -126,7 +127,8 @@ TEST_F(SetupWindows, OlderFileNamingARecipeItLeftOutSaysSo)
     text.replace("MAX_RICETTE=4\r\nRICETTE_PRESENTI=1 2 3 4 \r\n", "MAX_RICETTE=5\r\nRICETTE_PRESENTI=1 2 3 4 5 \r\n");
     ASSERT_TRUE(text.contains("RICETTE_PRESENTI=1 2 3 4 5 "));
     for (int n = 1; n <= 4; ++n)
-        text += "[RICETTE_COMBURENTE%" + QByteArray::number(n) + "]\r\nVVx0=" + QByteArray::number(10 * n) + "\r\n\r\n";
+        text += "[RICETTE_COMBURENTE%" + QByteArray::number(n) + "]\r\nVVx0=" + QByteArray::number(10 * n) +
+                "\r\n\r\n";
     const QString path = data_path(QStringLiteral("older.txt"));
     write_file(path, text);
     ImportRicetteWindow w;
