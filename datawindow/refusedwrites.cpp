@@ -13,19 +13,22 @@ constexpr int kLookMs = 20;
 
 } // namespace
 
-RefusedWriteWatch::RefusedWriteWatch(std::function<void(const QString&)> said) : said_(std::move(said)) {
+RefusedWriteWatch::RefusedWriteWatch(std::function<void(const QString&)> said) : said_(std::move(said))
+{
     timer_.setInterval(kLookMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
 }
 
-void RefusedWriteWatch::queued(const QWidget* field, int reg) {
+void RefusedWriteWatch::queued(const QWidget* field, int reg)
+{
     Pending p{field, reg, ultima_richiesta_rifiutata.numero, {}};
     p.since.start();
     pending_.push_back(p);
     timer_.start();
 }
 
-void RefusedWriteWatch::look() {
+void RefusedWriteWatch::look()
+{
     const RichiestaRifiutata& r = ultima_richiesta_rifiutata;
     const auto refused = std::find_if(pending_.begin(), pending_.end(), [&r](const Pending& p) {
         return r.numero > p.refusals_before && r.fc == 6 && r.indirizzo == (p.reg & 0xFFFF);
@@ -47,7 +50,8 @@ void RefusedWriteWatch::look() {
         timer_.stop();
 }
 
-QString exception_answer_word(int code) {
+QString exception_answer_word(int code)
+{
     static const char* const kAnswers[] = {"", "illegal function", "illegal data address",
                                            "illegal data value", "device failure"};
     QString word = QStringLiteral("exception %1").arg(code, 2, 10, QLatin1Char('0'));

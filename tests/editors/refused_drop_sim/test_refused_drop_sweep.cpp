@@ -29,18 +29,21 @@ const QString kLists = QStringLiteral("1 2 3 4");
 
 class RefusedDropSweep : public StartedMainWindow {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         end_link();
         StartedMainWindow::TearDown();
     }
-    void end_link() {
+    void end_link()
+    {
         if (connesso_TCP)
             closed_connection();
         sim_.reset();
     }
 
     // The rich controller, refusing a write of any register it holds.
-    void connect_refusing() {
+    void connect_refusing()
+    {
         const QString seed = ControllerSimProcess::seed_path(QLatin1String(kSeed));
         QStringList refuse;
         for (const int reg : ControllerSimProcess::seed_holding_registers(seed).keys())
@@ -55,7 +58,8 @@ protected:
 
     // The controller's setup through the export window into a file, imported
     // with the records listed.
-    void export_and_import() {
+    void export_and_import()
+    {
         const QDir out(data_path("exported"));
         ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
         QWidget* w = window->finestre().show(QStringLiteral("Export_ricette"));
@@ -75,7 +79,8 @@ protected:
     }
 
     // Shows the first item of the source in the window until a tick draws it.
-    static bool show_first(DataWindow* w, DataSource source) {
+    static bool show_first(DataWindow* w, DataSource source)
+    {
         int i = 0;
         while (i < w->sel_ricetta()->count() &&
                (w->sel_ricetta()->setCurrentIndex(i), w->selected_item().source != source))
@@ -91,7 +96,8 @@ protected:
     }
 
     // The first bound field of the shown file record whose drop is queued.
-    static QWidget* drop_one(DataWindow* w) {
+    static QWidget* drop_one(DataWindow* w)
+    {
         for (const FieldBinding& b : w->bindings())
             if (QWidget* field = w->control(b.control); field && w->drop_from(field))
                 return field;
@@ -101,7 +107,8 @@ protected:
     std::unique_ptr<ControllerSimProcess> sim_;
 };
 
-TEST_F(RefusedDropSweep, EveryWindowSaysTheControllersRefusalOfADropNamingTheField) {
+TEST_F(RefusedDropSweep, EveryWindowSaysTheControllersRefusalOfADropNamingTheField)
+{
     start();
     connect_refusing();
     export_and_import();

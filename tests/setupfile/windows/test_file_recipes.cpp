@@ -29,7 +29,8 @@ constexpr int kRecipeStride = 81; // the seed's controller has PID loops
 constexpr int kFuelOffset = 80;
 
 // Register of a recipe field on the controller, recipe n from 1.
-int recipe_register(int n, int offset) {
+int recipe_register(int n, int offset)
+{
     return kRecipeBase + (n - 1) * kRecipeStride + offset;
 }
 
@@ -39,7 +40,8 @@ const char* const kAirKeys[] = {"VVx0", "VVx4", "VVx5", "VVx7", "VVx8", "VVx9", 
 // A setup file of a full-size controller with PID loops: a header listing
 // `listed` and the combustion-air and times sections of the recipes `held`,
 // field k of recipe n holding n * 10 + k + shift.
-QByteArray setup_text(int max_recipes, const QList<int>& listed, const QList<int>& held, int shift) {
+QByteArray setup_text(int max_recipes, const QList<int>& listed, const QList<int>& held, int shift)
+{
     QByteArray list;
     for (int n : listed)
         list += QByteArray::number(n) + ' ';
@@ -61,7 +63,8 @@ QByteArray setup_text(int max_recipes, const QList<int>& listed, const QList<int
 }
 
 // Field k of the combustion air of recipe n in a file written with shift.
-int air_value(int n, int k, int shift) {
+int air_value(int n, int k, int shift)
+{
     return n * 10 + k + shift;
 }
 
@@ -70,7 +73,8 @@ constexpr int kOlderShift = 6; // the older file's
 
 class FileRecipes : public ExportWindowSim {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ExportWindowSim::SetUp();
         STR_modo_BIOMASSA = builtin_rows(QStringLiteral("STR_modo_BIOMASSA"));
         allow_recipe_drops();
@@ -78,7 +82,8 @@ protected:
         file_setup_caricato = false;
         set_printer_dialog(&dialog_);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         print_window_.reset();
         recipes_.reset();
         set_printer_dialog(nullptr);
@@ -89,7 +94,8 @@ protected:
 
     // A controller with five recipes (81 registers each), seeded from the
     // export seed; more is handed to the simulator.
-    void connect_five_recipes(QStringList more = {}) {
+    void connect_five_recipes(QStringList more = {})
+    {
         QFile common(QStringLiteral(SETUP_SEEDS "/export_pid.txt"));
         ASSERT_TRUE(common.open(QIODevice::ReadOnly));
         QByteArray text = common.readAll() + "\nlogin recipes=5\n";
@@ -108,7 +114,8 @@ protected:
     // Writes a setup file and imports it as the dialog does: the recipe list
     // as the dialog's box holds it (empty at first, then what the last
     // import left there).
-    EsitoImport import(const char* name, const QByteArray& text) {
+    EsitoImport import(const char* name, const QByteArray& text)
+    {
         const QString path = dir.filePath(QLatin1String(name));
         write_file(path, text);
         SceltaImport scelta;
@@ -121,7 +128,8 @@ protected:
     }
 
     // The recipe window once the controller's recipes are read.
-    Ricette& recipes() {
+    Ricette& recipes()
+    {
         if (!recipes_) {
             recipes_ = std::make_unique<Ricette>();
             EXPECT_TRUE(wait_until([] { return richieste_query[kRicetteRow][kRicetteColumn] == 2; }, 10000))
@@ -130,7 +138,8 @@ protected:
         }
         return *recipes_;
     }
-    QStringList file_items() {
+    QStringList file_items()
+    {
         QStringList out;
         QComboBox* selector = recipes().sel_ricetta();
         for (int i = 0; i < selector->count(); ++i)
@@ -139,7 +148,8 @@ protected:
         return out;
     }
     // Shows the selector's item and drops the control onto the controller.
-    bool drop_item(const QString& item, const char* control) {
+    bool drop_item(const QString& item, const char* control)
+    {
         Ricette& w = recipes();
         const int i = w.sel_ricetta()->findText(item);
         if (i < 0)
@@ -151,7 +161,8 @@ protected:
         return w.drop_from(w.control(QLatin1String(control)));
     }
     // The writes the simulator logged into recipe n.
-    QStringList writes_into_recipe(int n) {
+    QStringList writes_into_recipe(int n)
+    {
         QStringList out;
         static const QRegularExpression addr(QStringLiteral("addr=(\\d+)"));
         for (const QString& line : sim.writes()) {
@@ -162,7 +173,8 @@ protected:
         return out;
     }
     // The printout of the imported file's recipes: its headings.
-    QStringList printed_from_file() {
+    QStringList printed_from_file()
+    {
         if (!print_window_)
             print_window_ = std::make_unique<StampaRicetteWindow>();
         print_window_->findChild<QRadioButton*>(QStringLiteral("source_dati_1"))->setChecked(true);
@@ -189,7 +201,8 @@ const QList<int> kOneToFour{1, 2, 3, 4};
 // recipe 5.
 class OlderFile : public FileRecipes, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(OlderFile, RecipeTheFileDoesNotHoldIsNeitherOfferedNorWrittenNorPrinted) {
+TEST_P(OlderFile, RecipeTheFileDoesNotHoldIsNeitherOfferedNorWrittenNorPrinted)
+{
     const bool after_full = GetParam();
     connect_five_recipes();
     if (after_full) {
@@ -234,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Imports, OlderFile, ::testing::Bool(),
 // A hand-made file holding recipe 6 (the controller's array holds five): the
 // import says that the controller has five, not that the file lacks it, and
 // the window offers the file's recipes 1 to 5.
-TEST_F(FileRecipes, RecipeBeyondTheControllersFiveIsSaidAsSuch) {
+TEST_F(FileRecipes, RecipeBeyondTheControllersFiveIsSaidAsSuch)
+{
     connect_five_recipes();
     const QList<int> six{1, 2, 3, 4, 5, 6};
     const EsitoImport esito = import("six.txt", setup_text(6, six, six, kFullShift));
@@ -251,7 +265,8 @@ TEST_F(FileRecipes, RecipeBeyondTheControllersFiveIsSaidAsSuch) {
 // drop of the file's value is said on the status bar where a refused drop is
 // said, naming the field, the controller's answer and the register; the
 // other field's drop goes out.
-TEST_F(FileRecipes, DropTheControllerRefusesIsSaidNamingTheField) {
+TEST_F(FileRecipes, DropTheControllerRefusesIsSaidNamingTheField)
+{
     connect_five_recipes({QStringLiteral("--refuse-write"), QString::number(recipe_register(5, 0))});
     import("full.txt", setup_text(5, kOneToFive, kOneToFive, kFullShift));
     ASSERT_TRUE(drop_item(QStringLiteral("Ricetta file n.5"), "VxVentola_0"))
@@ -268,6 +283,13 @@ TEST_F(FileRecipes, DropTheControllerRefusesIsSaidNamingTheField) {
     EXPECT_TRUE(wait_until([&] { return status.panels.value(kDropStatusPanel) == said; }, 5000))
         << status.panels.value(kDropStatusPanel).toStdString();
     EXPECT_EQ(recipes().drop_refused(), said);
+
+    EXPECT_TRUE(drop_item(QStringLiteral("Ricetta file n.5"), "VxVentola_1"));
+    EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=%1 value=%2")
+                                        .arg(recipe_register(5, 1))
+                                        .arg(air_value(5, 1, kFullShift)),
+                                    10000))
+        << sim.writes().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
