@@ -619,6 +619,8 @@ bool DataWindow::drop_from(QWidget* source)
     note_byte_field(source, reg);
     // A write that goes out ends what an earlier refusal told, in any window.
     const bool queued = queue_write(setup_.target, write_code(source), reg, *value, ask_after_write());
+    if (queued)
+        drop_answers_.queued(source, reg);
     setup_.cells.ask();
     return queued;
 }

@@ -74,6 +74,7 @@
 
 #include "datawindow/bindings.h"
 #include "datawindow/editdiscipline.h"
+#include "datawindow/refusedwrites.h"
 #include "datawindow/requestcells.h"
 #include "datawindow/sourceselector.h"
 #include "datawindow/twips.h"
@@ -200,11 +201,13 @@ public:
     virtual void field_left(QWidget* field);
     // A control dropped onto Drag_vormex; true when a write was queued. A
     // value goes only to a register the connected controller has; a refused
-    // drop writes nothing and says why on the status bar.
+    // drop writes nothing and says why on the status bar, and so does a
+    // write the controller refuses, once its answer comes.
     bool drop_from(QWidget* source);
     // Shows the device's latest value (the source last drawn) in the field.
     virtual void restore_field(QWidget* field);
-    // Why the last drop was refused; empty after a drop that was written.
+    // Why the last drop was refused, by the window or by the controller;
+    // empty after a drop that was queued, until the controller refuses it.
     const QString& drop_refused() const { return drop_refused_; }
     // Tab n (from 1) chosen.
     void tab_clicked(int n);
@@ -308,6 +311,8 @@ private:
     std::vector<int> last_seen_;
     std::vector<SelectorItem> items_; // what sel_ricetta holds, from its last rebuild
     QString drop_refused_;
+    // A dropped value the controller refuses is said once its answer comes.
+    RefusedWriteWatch drop_answers_{[this](const QString& word) { drop_refused_ = word; }};
     EditDiscipline* edits_ = nullptr;
     int azione_drag_ = 0;
     bool sorgente_file_ = false;

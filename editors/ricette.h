@@ -3,8 +3,8 @@
 // the imported setup on seven pages (the three fans, the two augers, the PID
 // loops, the phase times), written register by register at 20000 + recipe x
 // the recipe size + offset, stored by coil 7. The selector lists the
-// controller's recipes, then the imported ones; choosing one redraws it from
-// the recipes already read.
+// controller's recipes, then those the imported file held; choosing one
+// redraws it from the recipes already read.
 
 #include "datawindow/datawindow.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/vocabulary.h"
 #include "link/datamap_arrays.h"
+#include "link/importedsetup.h"
 #include "link/permissions.h"
 
 namespace {
@@ -225,11 +226,15 @@ BindingTable ricette_bindings(const int* shown_recipe)
     for (const RicetteField& f : ricette_fields()) {
         FieldBinding b = f.binding;
         const RecipeFieldAt at = f.at;
-        b.value = [at, shown_recipe](DataSource source) -> qint16 {
+        // An imported recipe is one the last import read from its file.
+        const auto held = [at](DataSource source, int k) -> const qint16* {
+            return source == DataSource::File && !ricetta_importata(k + 1) ? nullptr : at(source, k);
+        };
+        b.value = [held, shown_recipe](DataSource source) -> qint16 {
             const DataSource other = source == DataSource::File ? DataSource::Controller : DataSource::File;
-            const qint16* v = at(source, *shown_recipe);
+            const qint16* v = held(source, *shown_recipe);
             if (!v)
-                v = at(other, *shown_recipe);
+                v = held(other, *shown_recipe);
             return v ? *v : static_cast<qint16>(kNoData);
         };
         table.push_back(std::move(b));

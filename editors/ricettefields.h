@@ -47,7 +47,8 @@ struct RicetteField {
 const std::vector<RicetteField>& ricette_fields();
 
 // The bindings, in the same order. Each reads recipe *shown_recipe of the
-// source asked for; a recipe that has no partner in the other source
+// source asked for; a recipe that has no partner in the other source (an
+// imported one the last import did not read from its file has none)
 // compares with itself, so it is never marked.
 BindingTable ricette_bindings(const int* shown_recipe);
 

@@ -5,6 +5,12 @@ QString file_RICETTE_PRESENTI;
 QString file_RTC_PRESENTI;
 QString file_VMISC_PRESENTI;
 QString file_setup_nome;
+QList<int> file_ricette_importate;
+
+bool ricetta_importata(int number)
+{
+    return file_ricette_importate.contains(number);
+}
 
 void reset_imported_header()
 {
@@ -13,4 +19,5 @@ void reset_imported_header()
     file_RTC_PRESENTI.clear();
     file_VMISC_PRESENTI.clear();
     file_setup_nome.clear();
+    file_ricette_importate.clear();
 }

@@ -4,6 +4,7 @@
 // beside their controller records in the data map; the setup import is the
 // only writer of all of them, the editors and the printout only read.
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -41,5 +42,14 @@ extern QString file_VMISC_PRESENTI;
 // Path of the file imported last (empty from the start of an import).
 extern QString file_setup_nome;
 
-// Header, list texts and file name back to their start values.
+// The recipe numbers (from 1, ascending) that the import last read from its
+// file: the imported recipes there are. Every import replaces them all, so
+// a recipe of an earlier file never stands for one of this file; a file
+// being chosen and a refused import leave none.
+extern QList<int> file_ricette_importate;
+// Whether imported recipe number (from 1) was read from the file.
+bool ricetta_importata(int number);
+
+// Header, list texts, imported recipe numbers and file name back to their
+// start values.
 void reset_imported_header();

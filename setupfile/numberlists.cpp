@@ -49,16 +49,29 @@ RicetteScelte ricette_scelte(QString text, int count, const std::function<bool(i
     return out;
 }
 
+QString testo_numeri(const QList<int>& numbers)
+{
+    QStringList list;
+    for (int n : numbers)
+        list << QString::number(n);
+    return list.join(QLatin1Char(' '));
+}
+
 QString avviso_ricette_saltate(const QList<int>& saltate, bool file)
 {
     if (saltate.isEmpty())
         return QString();
-    QStringList numbers;
-    for (int n : saltate)
-        numbers << QString::number(n);
     return (file ? QStringLiteral("Ricette non presenti nel file, saltate: ")
                  : QStringLiteral("Ricette non presenti nel controllore, saltate: ")) +
-           numbers.join(QLatin1Char(' '));
+           testo_numeri(saltate);
+}
+
+QString avviso_ricette_oltre(const QList<int>& oltre)
+{
+    if (oltre.isEmpty())
+        return QString();
+    return QStringLiteral("Ricette oltre le %1 del controllore, saltate: ").arg(kListaRicetteMax) +
+           testo_numeri(oltre);
 }
 
 int ultimo_numero(int range_last, int count)

@@ -42,9 +42,14 @@ struct RicetteScelte {
     QList<int> saltate;
 };
 RicetteScelte ricette_scelte(QString text, int count, const std::function<bool(int)>& presente = {});
+// The numbers as a list holds them: blanks between.
+QString testo_numeri(const QList<int>& numbers);
 // What a job says of the recipes it skipped (of the controller's or of the
 // file's); empty when it skipped none.
 QString avviso_ricette_saltate(const QList<int>& saltate, bool file);
+// What the import says of recipes a file holds beyond the controller's
+// recipe array (five): they have no recipe to go to; empty when none.
+QString avviso_ricette_oltre(const QList<int>& oltre);
 
 // Whether a typed character passes the key filter of the recipe and clock
 // lists: digits, the blank and backspace.

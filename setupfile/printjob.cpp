@@ -223,11 +223,12 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
     if (scelta.pargen[7])
         PRINT_sonde(printer, scegli(file, config_Sonde, file_config_Sonde), variant);
 
-    // Numbers past the source's own counts name records it never held (the
-    // import keeps a file's list to the recipes the file holds).
+    // Numbers past the source's own counts name records it never held; a
+    // file's recipes are those the last import read from it.
     const T_header_parm& h = header_sorgente_;
     const RecipeSource recipes = ricette_sorgente(file, h.PID_SUPPORTED != 0);
-    const RicetteScelte ricette = ricette_scelte(lista_ricette_, h.MAX_RICETTE);
+    const std::function<bool(int)> importata = file ? ricetta_importata : std::function<bool(int)>();
+    const RicetteScelte ricette = ricette_scelte(lista_ricette_, h.MAX_RICETTE, importata);
     avviso_ = avviso_ricette_saltate(ricette.saltate, file);
     for (int n : ricette.prese) {
         for (int k = 0; k < kTabelleRicetta; ++k) {

@@ -4,12 +4,15 @@
 #include "core/programlog.h"
 #include "core/services.h"
 #include "core/valuedisplay.h"
+#include "link/datamap_arrays.h"
 #include "link/importedsetup.h"
 #include "setupfile/header.h"
 #include "setupfile/numberedsections.h"
 #include "setupfile/numberlists.h"
 #include "setupfile/paramsections.h"
 #include "setupfile/setupbuffer.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -20,34 +23,55 @@ EsitoImport rifiuto(int row, const SceltaImport& scelta)
     return {false, row, scelta.orologio, scelta.ricette, scelta.valvole, QString()};
 }
 
-// The numbers as the header's list holds them once read: blanks between.
-QString testo_lista(const QList<int>& numbers)
+// What becomes of the recipe numbers of a list: read when the file holds
+// the recipe and the controller's array has room for it; else skipped, for
+// the one reason or the other, each number said once in list order.
+struct RicetteDellaLista {
+    QList<int> prese;
+    QList<int> assenti; // not in the file
+    QList<int> oltre;   // in the file, beyond the controller's recipes
+};
+
+RicetteDellaLista ricette_della_lista(QString lista)
 {
-    QStringList list;
-    for (int n : numbers)
-        list << QString::number(n);
-    return list.join(QLatin1Char(' '));
+    NumeriLista numbers{};
+    const int count = scan_parm(lista, numbers);
+    RicetteDellaLista out;
+    for (int i = 0; i < count; ++i) {
+        const int n = numbers[static_cast<std::size_t>(i)];
+        const bool nel_file = ricetta_nel_file(n);
+        if (nel_file && n <= kListaRicetteMax) {
+            out.prese.append(n);
+            continue;
+        }
+        QList<int>& saltate = nel_file ? out.oltre : out.assenti;
+        if (!saltate.contains(n))
+            saltate.append(n);
+    }
+    return out;
 }
 
-// Exports have always written recipes 1 to 4 when listed; a file of an
-// older export may list a fifth one it left out. Recipes 1 to 4 read as they
-// always did (a missing section reads as no data); a later one reads only
-// when the file holds it.
-constexpr int kRicetteSempreScritte = 4;
-
-bool ricetta_da_leggere(int number)
+// The header's recipe list kept to the recipes the file gives; what it
+// skipped.
+RicetteDellaLista ricette_dell_header()
 {
-    return number <= kRicetteSempreScritte || ricetta_nel_file(number);
+    RicetteDellaLista header = ricette_della_lista(file_RICETTE_PRESENTI);
+    if (!header.assenti.isEmpty() || !header.oltre.isEmpty())
+        file_RICETTE_PRESENTI = testo_numeri(header.prese);
+    return header;
 }
 
-// The header's recipe list kept to the recipes the file can give. The
-// numbers dropped.
-QList<int> ricette_del_file()
+// Every imported recipe goes: nothing of an earlier file stays behind, and
+// a part the import does not read shows no data.
+void azzera_ricette_importate()
 {
-    const RicetteScelte nel_file = ricette_scelte(file_RICETTE_PRESENTI, kListaRicetteMax, ricetta_da_leggere);
-    if (!nel_file.saltate.isEmpty())
-        file_RICETTE_PRESENTI = testo_lista(nel_file.prese);
-    return nel_file.saltate;
+    file_ricette_importate.clear();
+    for (int n = 1; n <= kFileRicetteLast + 1; ++n)
+        for (int code = 20; code <= 28; ++code)
+            for (const SetupSection& section : sezione_ricetta(code, n))
+                for (const SetupKey& key : section.keys)
+                    if (key.file)
+                        *key.file = kNoData;
 }
 
 void import_M2M3(EsitoImport& esito, const SceltaImport& scelta)
@@ -55,32 +79,32 @@ void import_M2M3(EsitoImport& esito, const SceltaImport& scelta)
     IMPORT_parametri(11);
     if (esito.valvole.isEmpty())
         esito.valvole = file_VMISC_PRESENTI;
-    QList<int> saltate = ricette_del_file();
+    RicetteDellaLista ricette = ricette_dell_header();
     if (esito.ricette.isEmpty())
         esito.ricette = file_RICETTE_PRESENTI;
     else
-        saltate.clear();
+        ricette = ricette_della_lista(esito.ricette);
     if (esito.orologio.isEmpty())
         esito.orologio = file_RTC_PRESENTI;
     for (std::size_t i = 0; i < kCodiciPargen.size(); ++i) {
         if (scelta.pargen[i])
             IMPORT_parametri(kCodiciPargen[i]);
     }
-    // Every recipe of the array the file gives; a number it cannot give keeps
-    // its slot and is said.
-    const RicetteScelte ricette = ricette_scelte(esito.ricette, kListaRicetteMax, ricetta_da_leggere);
-    for (int n : ricette.saltate)
-        if (!saltate.contains(n))
-            saltate.append(n);
-    esito.avviso = avviso_ricette_saltate(saltate, true);
-    if (!esito.avviso.isEmpty())
-        write_log_program(QStringLiteral("Import_ricette() ") + esito.avviso);
+    QStringList avvisi{avviso_ricette_saltate(ricette.assenti, true), avviso_ricette_oltre(ricette.oltre)};
+    avvisi.removeAll(QString());
+    esito.avviso = avvisi.join(QStringLiteral("\r\n"));
+    for (const QString& avviso : avvisi)
+        write_log_program(QStringLiteral("Import_ricette() ") + avviso);
+    const bool parti = std::ranges::find(scelta.ricette_opz, true) != scelta.ricette_opz.end();
     for (int n : ricette.prese) {
         for (int k = 0; k < 9; ++k) {
             if (scelta.ricette_opz[static_cast<std::size_t>(k)])
                 IMPORT_ricetta(static_cast<qint16>(n), static_cast<qint16>(20 + k));
         }
+        if (parti && !file_ricette_importate.contains(n))
+            file_ricette_importate.append(n);
     }
+    std::sort(file_ricette_importate.begin(), file_ricette_importate.end());
     for (int n : numeri_in_lista(esito.orologio, kListaOrologioMax))
         IMPORT_rtc_event(static_cast<qint16>(n));
     if (scelta.zentacontrol)
@@ -112,6 +136,7 @@ QString testo_import_riuscito()
 
 void azzera_conteggi_import()
 {
+    file_ricette_importate.clear();
     file_header_parm.MAX_RICETTE = 0;
     file_header_parm.MAX_RTC_PROG = 0;
     file_header_parm.MAX_VALV_MISCEL = 0;
@@ -128,6 +153,7 @@ EsitoImport esegui_import(const SceltaImport& scelta)
     if (IMPORT_header_parm() != -1)
         return rifiuto(2, scelta);
     EsitoImport esito{true, -1, scelta.orologio, scelta.ricette, scelta.valvole, QString()};
+    azzera_ricette_importate();
     if (scelta.compatto)
         import_ML(scelta);
     else

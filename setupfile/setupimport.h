@@ -27,8 +27,8 @@ struct EsitoImport {
     QString orologio;
     QString ricette;
     QString valvole;
-    // The recipe numbers listed that the file does not hold, said; empty
-    // when none was skipped.
+    // The recipe numbers listed that were skipped, said: those the file does
+    // not hold, and those beyond the controller's recipes; empty when none.
     QString avviso;
 };
 
@@ -42,9 +42,10 @@ void azzera_conteggi_import();
 // Runs the whole import: file_setup_nome emptied, the refusals (message 3 for
 // no name, 2 for an unreadable file or a refused header; the message is shown
 // through the notifier), file_setup_caricato 0 once a file was read, the
-// sections read in order, then the flag -1 and the file name kept. A
-// full-size import reads every listed recipe up to the array's five that the
-// file can give (recipes 1 to 4 as always, a later one only when the file
-// holds it); the header's recipe list is kept to those, and the numbers
-// skipped are said in avviso.
+// sections read in order, then the flag -1 and the file name kept. Every
+// import whose header is accepted first empties every imported recipe; a
+// full-size import then reads each listed recipe that the file holds, up to
+// the controller's five, and notes it in file_ricette_importate. The
+// header's recipe list is kept to those; the numbers skipped are said in
+// avviso, those the file lacks apart from those beyond the controller's.
 EsitoImport esegui_import(const SceltaImport& scelta);

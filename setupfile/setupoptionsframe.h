@@ -3,6 +3,8 @@
 // boxes, the clock list, the recipe list and parts, the climate box and the
 // valve list, laid out in twips as designed.
 
+#include "datawindow/twips.h"
+
 #include <QList>
 
 #include <array>
@@ -15,8 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int twips(int t) { return t / kTwipsPerPixel; }
+constexpr int twips(int t) { return twips_to_px(t); }
 
 struct OptionsFrame {
     QGroupBox* frame = nullptr;

@@ -75,6 +75,10 @@ protected:
     static void import_file(int recipes = 3, qint16 maker = 2, qint16 model = 1)
     {
         file_header_parm.MAX_RICETTE = static_cast<qint16>(recipes);
+        // The import read recipes 1 to `recipes` from the file.
+        file_ricette_importate.clear();
+        for (int n = 1; n <= recipes; ++n)
+            file_ricette_importate << n;
         file_header_parm.CUST_ID = maker;
         file_header_parm.BOIL_ID = model;
         file_setup_caricato = true;

@@ -110,7 +110,7 @@ TEST_F(RicetteWindow, UnchangedCountsCauseNoRebuild)
     EXPECT_EQ(window->sel_ricetta()->currentIndex(), 4) << "the user's choice stays";
     EXPECT_TRUE(window->Wait_msg()->isHidden()) << "no selection by program";
 
-    file_header_parm.MAX_RICETTE = 4;
+    file_ricette_importate = {1, 2, 3, 4}; // another import
     window->display_tick();
     EXPECT_EQ(items().size(), 7);
     EXPECT_EQ(window->sel_ricetta()->currentIndex(), 0) << "a new count rebuilds and picks the first item";
@@ -469,12 +469,22 @@ TEST_F(RicetteWindow, MarksCompareRecipeKWithRecipeK)
     EXPECT_NE(base(box(QStringLiteral("CLPX2_Coclea_7"))), kDiffersColour) << "no mark without an import";
 }
 
-TEST_F(RicetteWindow, ControllerRecipeFourComparedWithFileRecipeFour)
+// Controller recipe k is compared with the file's recipe k only when the
+// import read that recipe from its file: what an earlier import left in the
+// slot stands for nothing.
+TEST_F(RicetteWindow, ControllerRecipeComparedOnlyWithAFileRecipeTheImportRead)
 {
     fill_recipes();
     file_field(4, 0) = 1;
     open_on_controller(5);
     import_file(3);
+    window->display_tick();
+    choose(4);
+    window->display_tick();
+    EXPECT_EQ(box(QStringLiteral("VxVentola_0"))->text(), "1400 %");
+    EXPECT_NE(base(box(QStringLiteral("VxVentola_0"))), kDiffersColour) << "the file gave no recipe 5";
+
+    import_file(5);
     window->display_tick();
     choose(4);
     window->display_tick();

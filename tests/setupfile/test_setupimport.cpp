@@ -4,10 +4,13 @@
 #include "tests/setupfile/setupfixture.h"
 
 #include "core/messages.h"
+#include "link/importedsetup.h"
 #include "setupfile/header.h"
 #include "setupfile/numberedsections.h"
 #include "setupfile/paramsections.h"
 #include "setupfile/setupimport.h"
+
+#include <QFile>
 
 namespace {
 
@@ -66,15 +69,18 @@ TEST_F(SetupImport, GoldenFileGivesCopiesEqualToItsDataMapAndListsFromItsHeader)
     EXPECT_TRUE(notes.messages.isEmpty());
     EXPECT_TRUE(file_setup_caricato);
     EXPECT_EQ(file_setup_nome, scelta.nome_file);
-    EXPECT_EQ(esito.ricette, QStringLiteral("1 2 3 4"));
     EXPECT_EQ(esito.valvole, file_VMISC_PRESENTI);
     EXPECT_EQ(esito.orologio, file_RTC_PRESENTI);
     EXPECT_FALSE(esito.orologio.isEmpty());
     for (int code = 1; code <= 11; ++code)
         expect_file_copies_equal_live(sezioni_parametri(code, 15));
-    // The file holds no recipe section: the listed recipes read "no data".
-    EXPECT_EQ(file_Ricetta_comburente[3].VVx0, kNoData);
-    EXPECT_EQ(file_Ricetta_comburente[4].VVx0, 0);
+    // The file holds no recipe section: the recipes its header lists are
+    // skipped and said, and no imported recipe is left.
+    EXPECT_EQ(esito.ricette, QString());
+    EXPECT_EQ(esito.avviso, QStringLiteral("Ricette non presenti nel file, saltate: 1 2 3 4"));
+    EXPECT_TRUE(file_ricette_importate.isEmpty());
+    for (const auto& r : file_Ricetta_comburente)
+        EXPECT_EQ(r.VVx0, kNoData);
 }
 
 TEST_F(SetupImport, ListsAsTypedAndOnlyTheTickedParts)
@@ -116,9 +122,12 @@ TEST_F(SetupImport, ListsAsTypedAndOnlyTheTickedParts)
     ASSERT_TRUE(esito.riuscito);
     EXPECT_EQ(esito.ricette, QStringLiteral("2"));
     EXPECT_EQ(file_Ricetta_comburente[1].VVx0, 41);
-    EXPECT_EQ(file_Ricetta_tempi[1].T2_Time_var, kSentinel); // part not ticked
+    EXPECT_EQ(file_ricette_importate, QList<int>{2});
+    // Every imported recipe is replaced: a part not ticked, and the recipes
+    // not listed, hold no data.
+    EXPECT_EQ(file_Ricetta_tempi[1].T2_Time_var, kNoData);
     for (int slot : {0, 2, 3})
-        EXPECT_EQ(file_Ricetta_comburente[slot].VVx0, kSentinel) << slot;
+        EXPECT_EQ(file_Ricetta_comburente[slot].VVx0, kNoData) << slot;
     EXPECT_EQ(file_Evento_RTC[0].HH, 7);
     EXPECT_EQ(file_Evento_RTC[4].HH, 8);
     EXPECT_EQ(file_Evento_RTC[1].HH, kSentinel);
@@ -129,9 +138,10 @@ TEST_F(SetupImport, ListsAsTypedAndOnlyTheTickedParts)
     EXPECT_EQ(file_RS485_Zentacontrol.KK0_giorno, kSentinel);
 }
 
-// The recipes a file gives: every one it holds up to the array's five; a
-// number it cannot give keeps its slot and is said. A file of an older
-// export, which names a fifth recipe it left out, reads as it always did.
+// The recipes a file gives: every one it holds up to the controller's five,
+// and nothing else: a slot it does not give holds no data, whatever an
+// earlier import left there. A number the file lacks, and one it holds
+// beyond the five, are each said for what they are.
 struct RecipeFileCase {
     const char* name;
     int count;             // the exporting controller's recipes
@@ -140,30 +150,43 @@ struct RecipeFileCase {
     const char* typed;     // the import's recipe list
     const char* list_after;
     QList<int> read;       // slots (from 0) read from the file
-    const char* said;      // the skipped numbers said, empty: none
+    const char* missing;   // the numbers said as not in the file, empty: none
+    const char* beyond;    // the numbers said as beyond the controller's, empty: none
 };
 
 TEST_F(SetupImport, RecipesTheFileHoldsUpToFiveAndTheOthersSaid)
 {
     const QList<RecipeFileCase> cases{
-        {"five recipes", 5, "1 2 3 4 5 ", 5, "", "1 2 3 4 5", {0, 1, 2, 3, 4}, ""},
-        {"five typed", 5, "1 2 3 4 5 ", 5, "5 2", "5 2", {4, 1}, ""},
-        {"older export of five", 5, "1 2 3 4 5 ", 4, "", "1 2 3 4", {0, 1, 2, 3}, "5"},
-        {"four recipes", 4, "1 2 3 4 ", 4, "", "1 2 3 4", {0, 1, 2, 3}, ""},
-        {"four, typed beyond", 4, "1 2 3 4 ", 4, "4 5 6 5", "4 5 6 5", {3}, "5 6"},
+        {"five recipes", 5, "1 2 3 4 5 ", 5, "", "1 2 3 4 5", {0, 1, 2, 3, 4}, "", ""},
+        {"five typed", 5, "1 2 3 4 5 ", 5, "5 2", "5 2", {4, 1}, "", ""},
+        {"older export of five", 5, "1 2 3 4 5 ", 4, "", "1 2 3 4", {0, 1, 2, 3}, "5", ""},
+        {"four recipes", 4, "1 2 3 4 ", 4, "", "1 2 3 4", {0, 1, 2, 3}, "", ""},
+        {"four, typed beyond", 4, "1 2 3 4 ", 4, "4 5 6 5", "4 5 6 5", {3}, "5 6", ""},
+        {"six held", 6, "1 2 3 4 5 6 ", 6, "", "1 2 3 4 5", {0, 1, 2, 3, 4}, "", "6"},
+        {"six held, seven typed", 6, "1 2 3 4 5 6 ", 6, "7 6 2", "7 6 2", {1}, "7", "6"},
     };
     for (const RecipeFileCase& c : cases) {
         SCOPED_TRACE(c.name);
         connect_m3_153_pid();
-        scheda_connessa.MAX_RICETTE = static_cast<qint16>(c.count);
+        scheda_connessa.MAX_RICETTE = static_cast<qint16>(qMin(c.count, 5));
         for (int i = 0; i <= kRicetteLast; ++i)
             Ricetta_comburente[static_cast<std::size_t>(i)].VVx0 = static_cast<qint16>(101 + i);
         ASSERT_TRUE(EXPORT_header_parm(setup_path(), "", c.header, ""));
-        for (int i = 0; i < c.held; ++i)
+        for (int i = 0; i < qMin(c.held, 5); ++i)
             ASSERT_TRUE(EXPORT_ricetta(setup_path(), static_cast<qint16>(i), 20));
+        // A hand-made file may hold recipes past the controller's array.
+        QByteArray beyond;
+        for (int n = 6; n <= c.held; ++n)
+            beyond += "[RICETTE_COMBURENTE%" + QByteArray::number(n) + "]\r\nVVx0=" +
+                      QByteArray::number(100 + n) + "\r\n\r\n";
+        QFile file(setup_path());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(beyond);
+        file.close();
         fill_file_copies_with_sentinel();
         for (auto& r : file_Ricetta_comburente)
             r.VVx0 = kSentinel;
+        file_ricette_importate = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
         SceltaImport scelta;
         scelta.nome_file = setup_path();
         scelta.ricette = QLatin1String(c.typed);
@@ -172,12 +195,20 @@ TEST_F(SetupImport, RecipesTheFileHoldsUpToFiveAndTheOthersSaid)
 
         ASSERT_TRUE(esito.riuscito);
         EXPECT_EQ(esito.ricette, QLatin1String(c.list_after));
+        QList<int> imported;
         for (int slot = 0; slot <= kFileRicetteLast; ++slot) {
-            const qint16 wanted = c.read.contains(slot) ? static_cast<qint16>(101 + slot) : kSentinel;
+            const qint16 wanted = c.read.contains(slot) ? static_cast<qint16>(101 + slot) : kNoData;
             EXPECT_EQ(file_Ricetta_comburente[static_cast<std::size_t>(slot)].VVx0, wanted) << "slot " << slot;
+            if (c.read.contains(slot))
+                imported << slot + 1;
         }
-        const QString said = QLatin1String(c.said);
-        EXPECT_EQ(esito.avviso, said.isEmpty() ? QString() : QStringLiteral("Ricette non presenti nel file, saltate: ") + said);
+        EXPECT_EQ(file_ricette_importate, imported);
+        QStringList said;
+        if (*c.missing)
+            said << QStringLiteral("Ricette non presenti nel file, saltate: ") + QLatin1String(c.missing);
+        if (*c.beyond)
+            said << QStringLiteral("Ricette oltre le 5 del controllore, saltate: ") + QLatin1String(c.beyond);
+        EXPECT_EQ(esito.avviso, said.join(QStringLiteral("\r\n")));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/wait.h"
 #include "link/connection.h"
+#include "link/importedsetup.h"
 #include "link/richieste.h"
 #include "link/rs485ident.h"
 #include "link/tcplink.h"
@@ -136,6 +137,7 @@ protected:
         copy_fixed_setup_to_file();
         copy_fixed_parameters_to_file();
         file_RICETTE_PRESENTI = QStringLiteral("1 3 ");
+        file_ricette_importate = {1, 3};
         file_RTC_PRESENTI = QStringLiteral("1 2 ");
         file_VMISC_PRESENTI = QStringLiteral("1 3 ");
         file_setup_caricato = true;
@@ -454,6 +456,7 @@ TEST_F(PrintJob, NumbersBeyondTheSourcesCountsAreSkipped)
             file_header_parm.MAX_RTC_PROG = 3;
             file_header_parm.MAX_VALV_MISCEL = 2;
             file_RICETTE_PRESENTI = QStringLiteral("1 2 3 4");
+            file_ricette_importate = {1, 2, 3, 4};
             file_RTC_PRESENTI = QStringLiteral("1 3 4 30");
             file_VMISC_PRESENTI = QStringLiteral("2 3 20 1");
             choose_file_source();

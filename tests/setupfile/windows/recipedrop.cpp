@@ -12,7 +12,7 @@
 
 #include <QComboBox>
 
-void drop_file_recipe(int number, const QStringList& controls)
+void allow_recipe_drops()
 {
     abilita_RW = true;
     abilita_ricette.fill(true);
@@ -20,6 +20,11 @@ void drop_file_recipe(int number, const QStringList& controls)
     opzioni_caldaia.opzione_Coclea2 = 1;
     opzioni_caldaia.opzione_secondaria = 1;
     opzioni_caldaia.opzione_aspiratore = 1;
+}
+
+void drop_file_recipe(int number, const QStringList& controls)
+{
+    allow_recipe_drops();
     Ricette window;
     ASSERT_TRUE(wait_until([] { return richieste_query[kRicetteRow][kRicetteColumn] == 2; }, 10000))
         << "the recipes were not read";

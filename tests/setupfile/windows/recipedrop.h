@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+// Every write permission and plant part: every recipe field can be dragged.
+void allow_recipe_drops();
+
 // Opens the recipe window with every permission and plant part, waits for the
 // poll to read the recipes, shows the imported file's recipe `number` (from 1)
 // and drops each control onto the controller. Failures are reported through

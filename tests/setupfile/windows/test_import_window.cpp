@@ -99,10 +99,12 @@ TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
 
     EXPECT_TRUE(file_setup_caricato);
     EXPECT_EQ(file_setup_nome, dialogs.answer);
-    EXPECT_EQ(child<QLineEdit>(w, "Export_ricette")->text(), QStringLiteral("1 2 3 4"));
+    // The file's header lists recipes 1 to 4, of which it holds none.
+    EXPECT_EQ(child<QLineEdit>(w, "Export_ricette")->text(), QString());
     EXPECT_EQ(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText(),
               QStringLiteral("Setup caricato correttamente\nconsultare i menu RICETTE, PARAMETRI\n"
-                             "ZENTACONTROL e VALVOLE MISCELATRICI"));
+                             "ZENTACONTROL e VALVOLE MISCELATRICI\n"
+                             "Ricette non presenti nel file, saltate: 1 2 3 4"));
     EXPECT_EQ(file_header_parm.MAX_RICETTE, 4);
 
     // A refusal keeps the last result text and names its message.
@@ -115,8 +117,8 @@ TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
 }
 
 // A file of an older export from a five-recipe controller: its header names
-// recipe 5, which it left out. The import reads it as it always did, keeps
-// the list to the recipes it can give and says which one it skipped.
+// recipe 5, which it left out. The import keeps the list to the recipes the
+// file holds and says which one it skipped.
 TEST_F(SetupWindows, OlderFileNamingARecipeItLeftOutSaysSo)
 {
     QFile golden(QStringLiteral(SETUPFILE_TEST_DATA "/golden/m3_153_pid.txt"));
@@ -124,6 +126,9 @@ TEST_F(SetupWindows, OlderFileNamingARecipeItLeftOutSaysSo)
     QByteArray text = golden.readAll();
     text.replace("MAX_RICETTE=4\r\nRICETTE_PRESENTI=1 2 3 4 \r\n", "MAX_RICETTE=5\r\nRICETTE_PRESENTI=1 2 3 4 5 \r\n");
     ASSERT_TRUE(text.contains("RICETTE_PRESENTI=1 2 3 4 5 "));
+    for (int n = 1; n <= 4; ++n)
+        text += "[RICETTE_COMBURENTE%" + QByteArray::number(n) + "]\r\nVVx0=" + QByteArray::number(10 * n) +
+                "\r\n\r\n";
     const QString path = data_path(QStringLiteral("older.txt"));
     write_file(path, text);
     ImportRicetteWindow w;
