@@ -562,7 +562,7 @@ bool take_marker_frame(const QByteArray& frame)
         return false;
     }
     if (log_enable == 1)
-        append_trace(dropped_trace_line(frame));
+        append_trace(kind == MarkerFrame::answer ? rx_trace_line(pdu_of(frame)) : dropped_trace_line(frame));
     remember_taken(transactions.request, pdu_of(frame));
     transactions.answered = true;
     TCP_last_query = kind == MarkerFrame::answer;
