@@ -10,7 +10,7 @@
 #include "link/importedsetup.h"
 #include "link/registermap.h"
 #include "link/richieste.h"
-#include "link/tcplink.h"
+#include "setupfile/importedselector.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -96,43 +96,6 @@ int rows_in(const QString& frame)
     return n;
 }
 
-// The selector's items: the controller's recipes while the link is up, then
-// the recipes the last import read from its file, by their numbers there.
-// Rebuilt when either changes.
-class RecipeSelector final : public SourceSelector {
-public:
-    std::vector<int> watched() const override
-    {
-        // One bit per imported recipe number.
-        int imported = 0;
-        for (int n : file_ricette_importate)
-            imported |= n >= 1 && n <= kFileRecipes ? 1 << (n - 1) : 0;
-        return {controller_items(), imported};
-    }
-    std::vector<SelectorItem> items() const override
-    {
-        std::vector<SelectorItem> out;
-        for (int k = 0; k < controller_items(); ++k)
-            out.push_back(
-                {QStringLiteral("Ricetta Vormex n.") + QString::number(k + 1), DataSource::Controller, k});
-        for (int n : file_ricette_importate)
-            if (n >= 1 && n <= kFileRecipes)
-                out.push_back(
-                    {QStringLiteral("Ricetta file n.") + QString::number(n), DataSource::File, n - 1});
-        return out;
-    }
-    bool dati_da_file(int position, int) const override
-    {
-        return position >= 0 && position >= controller_items();
-    }
-
-private:
-    static int controller_items()
-    {
-        return connesso_TCP ? qBound(0, int{scheda_connessa.MAX_RICETTE}, kControllerRecipes) : 0;
-    }
-};
-
 } // namespace
 
 Ricette::Ricette(QWidget* parent) : DataWindow(ricette_setup(), parent)
@@ -144,7 +107,14 @@ Ricette::Ricette(QWidget* parent) : DataWindow(ricette_setup(), parent)
     build_pages();
     set_ricette_initial_captions(this);
     bind_fields(ricette_bindings(&shown_recipe_));
-    set_selector(std::make_unique<RecipeSelector>());
+    // The controller's recipes while the link is up, then those the last
+    // import read from its file, by their numbers there.
+    set_selector(std::make_unique<ImportedSelector>(ImportedSelector::Rules{
+        .controller_count = [] { return qMin<int>(scheda_connessa.MAX_RICETTE, kControllerRecipes); },
+        .imported = &file_ricette_importate,
+        .file_slots = kFileRecipes,
+        .controller_text = QStringLiteral("Ricetta Vormex n."),
+        .file_text = QStringLiteral("Ricetta file n.")}));
     Form_Load();
 }
 

@@ -13,6 +13,7 @@
 #include "link/registermap.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
+#include "setupfile/importedselector.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -47,11 +48,14 @@ DataWindowSetup valvole_setup()
     return s;
 }
 
-// Valve k of a source; nothing where the source has no such slot.
+// Valve k of a source; nothing where the source has no such slot, and no
+// imported valve the last import did not read from its file.
 const T_Valvola_miscelatrice* valve_at(DataSource source, int k)
 {
     if (source == DataSource::File)
-        return k >= 0 && k < kFileSlots ? &file_RS485_Valvole_Miscelatrici[static_cast<size_t>(k)] : nullptr;
+        return k >= 0 && k < kFileSlots && file_valvole_importate.contains(k + 1)
+                   ? &file_RS485_Valvole_Miscelatrici[static_cast<size_t>(k)]
+                   : nullptr;
     return k >= 0 && k < kControllerSlots ? &RS485_Valvole_Miscelatrici[static_cast<size_t>(k)] : nullptr;
 }
 
@@ -119,14 +123,10 @@ Valvole_miscelatrici::Valvole_miscelatrici(QWidget* parent)
     build_rows();
     set_mixvalve_initial_captions(this);
     bind_fields(valvole_bindings(&shown_valve_));
-    IndexedSelector::Rules rules;
-    rules.controller_count = [] { return qMin<int>(scheda_connessa.MAX_VALV_MISCEL, kControllerSlots); };
-    rules.file_count = [] { return qMin<int>(file_header_parm.MAX_VALV_MISCEL, kFileSlots); };
-    rules.item_text = [](DataSource source, int k) {
-        return (source == DataSource::File ? QStringLiteral("File n.") : QStringLiteral("Vormex n.")) +
-               QString::number(k + 1);
-    };
-    set_selector(std::make_unique<IndexedSelector>(std::move(rules)));
+    set_selector(std::make_unique<ImportedSelector>(ImportedSelector::Rules{
+        .controller_count = [] { return qMin<int>(scheda_connessa.MAX_VALV_MISCEL, kControllerSlots); },
+        .imported = &file_valvole_importate,
+        .file_slots = kFileSlots}));
     Form_Load();
 }
 

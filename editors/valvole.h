@@ -6,7 +6,7 @@
 // the controller or of an imported setup, written register by register and
 // stored by coil 9, with the valve's heating curve between its minimum and
 // maximum outlet temperatures. The selector lists the controller's valves,
-// then the imported ones.
+// then those the imported file held.
 
 #include "editors/curvewindow.h"
 #include "link/datamap_arrays.h"

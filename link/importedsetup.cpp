@@ -6,6 +6,8 @@ QString file_RTC_PRESENTI;
 QString file_VMISC_PRESENTI;
 QString file_setup_nome;
 QList<int> file_ricette_importate;
+QList<int> file_eventi_importati;
+QList<int> file_valvole_importate;
 
 bool ricetta_importata(int number)
 {
@@ -20,4 +22,6 @@ void reset_imported_header()
     file_VMISC_PRESENTI.clear();
     file_setup_nome.clear();
     file_ricette_importate.clear();
+    file_eventi_importati.clear();
+    file_valvole_importate.clear();
 }

@@ -42,14 +42,16 @@ extern QString file_VMISC_PRESENTI;
 // Path of the file imported last (empty from the start of an import).
 extern QString file_setup_nome;
 
-// The recipe numbers (from 1, ascending) that the import last read from its
-// file: the imported recipes there are. Every import replaces them all, so
-// a recipe of an earlier file never stands for one of this file; a file
-// being chosen and a refused import leave none.
+// The recipe, clock-event and valve numbers (from 1, ascending) that the
+// import last read from its file: the imported entries there are. Every
+// import replaces them all, so an entry of an earlier file never stands for
+// one of this file; a file being chosen and a refused import leave none.
 extern QList<int> file_ricette_importate;
+extern QList<int> file_eventi_importati;
+extern QList<int> file_valvole_importate;
 // Whether imported recipe number (from 1) was read from the file.
 bool ricetta_importata(int number);
 
-// Header, list texts, imported recipe numbers and file name back to their
+// Header, list texts, imported entry numbers and file name back to their
 // start values.
 void reset_imported_header();

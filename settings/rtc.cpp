@@ -18,6 +18,7 @@
 #include "settings/clockwords.h"
 #include "settings/settingscontrols.h"
 #include "settings/settingstexts.h"
+#include "setupfile/importedselector.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -46,20 +47,26 @@ DataWindowSetup rtc_setup()
     return s;
 }
 
-// Event k of a source; nothing outside the slots.
+// Event k of a source; nothing outside the slots, and no imported event the
+// last import did not read from its file.
 const T_Evento_RTC* event_at(DataSource source, int k)
 {
     if (k < 0 || k >= kEvents)
         return nullptr;
-    return source == DataSource::File ? &file_Evento_RTC[static_cast<size_t>(k)]
-                                      : &Evento_RTC[static_cast<size_t>(k)];
+    if (source == DataSource::File)
+        return file_eventi_importati.contains(k + 1) ? &file_Evento_RTC[static_cast<size_t>(k)] : nullptr;
+    return &Evento_RTC[static_cast<size_t>(k)];
 }
 
-// A field of the shown event, read from either source at the same number.
+// A field of the shown event, read from either source at the same number. An
+// event that has no partner in the other source is compared with itself, so
+// it is drawn unmarked.
 std::function<qint16(DataSource)> event_field(const int* shown, qint16 T_Evento_RTC::*member)
 {
     return [shown, member](DataSource source) -> qint16 {
         const T_Evento_RTC* e = event_at(source, *shown);
+        if (!e)
+            e = event_at(source == DataSource::File ? DataSource::Controller : DataSource::File, *shown);
         return e ? e->*member : qint16(0);
     };
 }
@@ -106,14 +113,10 @@ RTC::RTC(QWidget* parent) : DataWindow(rtc_setup(), parent)
     build_scheduler();
     set_rtc_initial_captions(this);
     bind_fields(rtc_bindings(&shown_event_));
-    IndexedSelector::Rules rules;
-    rules.controller_count = [] { return qMin<int>(scheda_connessa.MAX_RTC_PROG, kEvents); };
-    rules.file_count = [] { return qMin<int>(file_header_parm.MAX_RTC_PROG, kEvents); };
-    rules.item_text = [](DataSource source, int k) {
-        return (source == DataSource::File ? QStringLiteral("File n.") : QStringLiteral("Vormex n.")) +
-               QString::number(k + 1);
-    };
-    set_selector(std::make_unique<IndexedSelector>(std::move(rules)));
+    set_selector(std::make_unique<ImportedSelector>(ImportedSelector::Rules{
+        .controller_count = [] { return qMin<int>(scheda_connessa.MAX_RTC_PROG, kEvents); },
+        .imported = &file_eventi_importati,
+        .file_slots = kEvents}));
     Form_Load();
     cell(kRtcClockColumn) = 1;
     cell(kRtcEventsColumn) = 1;

@@ -2,7 +2,8 @@
 // The clock-events window: the controller's clock and time zone (refreshed on
 // every tick, set from the PC clock) and its clock program, 31 events at most
 // of {hour, minute, day code, command code} at 8000 + 4n, stored by coil 8.
-// The selector lists the controller's events, then the imported ones;
+// The selector lists the controller's events, then those the imported file
+// held;
 // choosing one redraws it from the events already read.
 
 #include "datawindow/datawindow.h"

@@ -369,6 +369,16 @@ bool ricetta_nel_file(int number)
     return false;
 }
 
+bool evento_rtc_nel_file(int number)
+{
+    return sezione_presente(kRtcBase + QString::number(number));
+}
+
+bool valvola_nel_file(int number)
+{
+    return sezione_presente(kValveBase + QString::number(number));
+}
+
 void IMPORT_ricetta_ML(qint16 code)
 {
     leggi_sezioni(sezione_ricetta_ML(code), "IMPORT_ricetta_ML");

@@ -39,8 +39,10 @@ void IMPORT_ricetta(qint16 number, qint16 code);
 void IMPORT_rtc_event(qint16 number);
 void IMPORT_miscelatrice(qint16 number);
 // Whether the loaded file holds recipe number (from 1): a section of any of
-// its nine parts.
+// its nine parts; clock event or valve number: its section.
 bool ricetta_nel_file(int number);
+bool evento_rtc_nel_file(int number);
+bool valvola_nel_file(int number);
 // The compact controller's recipe section of code 20, 22, 23 or 24 (numbered
 // 1) into the words of file_parametri_ML its writer took them from.
 void IMPORT_ricetta_ML(qint16 code);

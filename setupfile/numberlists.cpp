@@ -57,21 +57,26 @@ QString testo_numeri(const QList<int>& numbers)
     return list.join(QLatin1Char(' '));
 }
 
-QString avviso_ricette_saltate(const QList<int>& saltate, bool file)
+QString avviso_saltati(const NomiElementi& nomi, const QList<int>& saltati, bool file)
 {
-    if (saltate.isEmpty())
+    if (saltati.isEmpty())
         return QString();
-    return (file ? QStringLiteral("Ricette non presenti nel file, saltate: ")
-                 : QStringLiteral("Ricette non presenti nel controllore, saltate: ")) +
-           testo_numeri(saltate);
+    return nomi.plurale +
+           (file ? QStringLiteral(" non presenti nel file, ") : QStringLiteral(" non presenti nel controllore, ")) +
+           nomi.saltati + QStringLiteral(": ") + testo_numeri(saltati);
 }
 
-QString avviso_ricette_oltre(const QList<int>& oltre)
+QString avviso_ricette_saltate(const QList<int>& saltate, bool file)
+{
+    return avviso_saltati(kNomiRicette, saltate, file);
+}
+
+QString avviso_oltre(const NomiElementi& nomi, const QList<int>& oltre, int ultimo)
 {
     if (oltre.isEmpty())
         return QString();
-    return QStringLiteral("Ricette oltre le %1 del controllore, saltate: ").arg(kListaRicetteMax) +
-           testo_numeri(oltre);
+    return nomi.plurale + QLatin1Char(' ') + nomi.oltre.arg(ultimo) + QStringLiteral(", ") + nomi.saltati +
+           QStringLiteral(": ") + testo_numeri(oltre);
 }
 
 int ultimo_numero(int range_last, int count)

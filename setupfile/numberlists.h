@@ -44,12 +44,27 @@ struct RicetteScelte {
 RicetteScelte ricette_scelte(QString text, int count, const std::function<bool(int)>& presente = {});
 // The numbers as a list holds them: blanks between.
 QString testo_numeri(const QList<int>& numbers);
-// What a job says of the recipes it skipped (of the controller's or of the
-// file's); empty when it skipped none.
+// How a job names the entries of a numbered array when it says which it
+// skipped: the plural, the participle that agrees with it, and where the
+// import's room for them ends (%1 the last number it takes).
+struct NomiElementi {
+    QString plurale;
+    QString saltati;
+    QString oltre;
+};
+inline const NomiElementi kNomiRicette{QStringLiteral("Ricette"), QStringLiteral("saltate"),
+                                       QStringLiteral("oltre le %1 del controllore")};
+inline const NomiElementi kNomiEventi{QStringLiteral("Eventi orologio"), QStringLiteral("saltati"),
+                                      QStringLiteral("oltre i %1 importabili")};
+inline const NomiElementi kNomiValvole{QStringLiteral("Valvole miscelatrici"), QStringLiteral("saltate"),
+                                       QStringLiteral("oltre le %1 importabili")};
+// What a job says of the entries it skipped because their source (the
+// controller, or the file) does not hold them; empty when it skipped none.
+QString avviso_saltati(const NomiElementi& nomi, const QList<int>& saltati, bool file);
 QString avviso_ricette_saltate(const QList<int>& saltate, bool file);
-// What the import says of recipes a file holds beyond the controller's
-// recipe array (five): they have no recipe to go to; empty when none.
-QString avviso_ricette_oltre(const QList<int>& oltre);
+// What the import says of entries a file holds past the last number it
+// takes (ultimo): they have no slot to go to; empty when none.
+QString avviso_oltre(const NomiElementi& nomi, const QList<int>& oltre, int ultimo);
 
 // Whether a typed character passes the key filter of the recipe and clock
 // lists: digits, the blank and backspace.

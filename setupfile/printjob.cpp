@@ -224,12 +224,12 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
         PRINT_sonde(printer, scegli(file, config_Sonde, file_config_Sonde), variant);
 
     // Numbers past the source's own counts name records it never held; a
-    // file's recipes are those the last import read from it.
+    // file's entries are those the last import read from it.
     const T_header_parm& h = header_sorgente_;
     const RecipeSource recipes = ricette_sorgente(file, h.PID_SUPPORTED != 0);
     const std::function<bool(int)> importata = file ? ricetta_importata : std::function<bool(int)>();
     const RicetteScelte ricette = ricette_scelte(lista_ricette_, h.MAX_RICETTE, importata);
-    avviso_ = avviso_ricette_saltate(ricette.saltate, file);
+    QStringList avvisi{avviso_ricette_saltate(ricette.saltate, file)};
     for (int n : ricette.prese) {
         for (int k = 0; k < kTabelleRicetta; ++k) {
             if (scelta.ricette_opz[static_cast<std::size_t>(k)] &&
@@ -237,6 +237,29 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
                 return false;
         }
     }
+    // The clock events and valves of a list within the source's count; from
+    // the file only those its import read, the others said.
+    const auto presi = [&](const QString& lista, int range_last, int count, const QList<int>& importati,
+                           const NomiElementi& nomi) {
+        QList<int> out;
+        QList<int> saltati;
+        for (int n : numeri_in_lista(lista, ultimo_numero(range_last, count))) {
+            if (!file || importati.contains(n))
+                out << n;
+            else if (!saltati.contains(n))
+                saltati << n;
+        }
+        avvisi << avviso_saltati(nomi, saltati, true);
+        return out;
+    };
+    const QList<int> eventi = presi(lista_orologio_, kListaOrologioMax, h.MAX_RTC_PROG, file_eventi_importati,
+                                    kNomiEventi);
+    const QList<int> valvole = h.VALV_MISCEL_SUPPORTED == 0
+                                   ? QList<int>()
+                                   : presi(lista_valvole_, kListaValvoleMax, h.MAX_VALV_MISCEL,
+                                           file_valvole_importate, kNomiValvole);
+    avvisi.removeAll(QString());
+    avviso_ = avvisi.join(QStringLiteral("\r\n"));
 
     if (header_sorgente_.ZENTA_SUPPORTED != 0 && scelta.zentacontrol)
         PRINT_zentacontrol(printer, scegli(file, RS485_Zentacontrol, file_RS485_Zentacontrol));
@@ -247,17 +270,15 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
         print_rtc_header(printer);
     const std::span<const T_Evento_RTC> events = file ? std::span<const T_Evento_RTC>(file_Evento_RTC)
                                                       : std::span<const T_Evento_RTC>(Evento_RTC);
-    for (int n : numeri_in_lista(lista_orologio_, ultimo_numero(kListaOrologioMax, h.MAX_RTC_PROG))) {
+    for (int n : eventi) {
         if (!PRINT_rtc_event(printer, n - 1, events))
             return false;
     }
 
-    if (header_sorgente_.VALV_MISCEL_SUPPORTED == 0)
-        return true;
     const std::span<const T_Valvola_miscelatrice> valves =
         file ? std::span<const T_Valvola_miscelatrice>(file_RS485_Valvole_Miscelatrici)
              : std::span<const T_Valvola_miscelatrice>(RS485_Valvole_Miscelatrici);
-    for (int n : numeri_in_lista(lista_valvole_, ultimo_numero(kListaValvoleMax, h.MAX_VALV_MISCEL))) {
+    for (int n : valvole) {
         // The imported copy holds fewer valves than a controller may list.
         if (static_cast<std::size_t>(n - 1) >= valves.size())
             continue;

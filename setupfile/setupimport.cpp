@@ -23,24 +23,43 @@ EsitoImport rifiuto(int row, const SceltaImport& scelta)
     return {false, row, scelta.orologio, scelta.ricette, scelta.valvole, QString()};
 }
 
-// What becomes of the recipe numbers of a list: read when the file holds
-// the recipe and the controller's array has room for it; else skipped, for
-// the one reason or the other, each number said once in list order.
-struct RicetteDellaLista {
-    QList<int> prese;
-    QList<int> assenti; // not in the file
-    QList<int> oltre;   // in the file, beyond the controller's recipes
+// An array whose entries a setup file offers one by one: its header list,
+// the numbers the import read, the last number the import takes, whether the
+// loaded file holds an entry, and how its entries are named.
+struct ArrayNumerato {
+    QString* lista_header;
+    QList<int>* importati;
+    int ultimo;
+    bool (*nel_file)(int);
+    const NomiElementi* nomi;
 };
 
-RicetteDellaLista ricette_della_lista(QString lista)
+const ArrayNumerato kRicette{&file_RICETTE_PRESENTI, &file_ricette_importate, kListaRicetteMax, ricetta_nel_file,
+                             &kNomiRicette};
+const ArrayNumerato kEventi{&file_RTC_PRESENTI, &file_eventi_importati, kListaOrologioMax, evento_rtc_nel_file,
+                            &kNomiEventi};
+// The imported copy holds fewer valves than a controller may have.
+const ArrayNumerato kValvole{&file_VMISC_PRESENTI, &file_valvole_importate, kFileValvoleLast + 1, valvola_nel_file,
+                             &kNomiValvole};
+
+// What becomes of the numbers of a list: read when the file holds the entry
+// and the import has room for it; else skipped, for the one reason or the
+// other, each number said once in list order.
+struct NumeriDellaLista {
+    QList<int> prese;
+    QList<int> assenti; // not in the file
+    QList<int> oltre;   // in the file, past the last number the import takes
+};
+
+NumeriDellaLista numeri_della_lista(QString lista, const ArrayNumerato& array)
 {
     NumeriLista numbers{};
     const int count = scan_parm(lista, numbers);
-    RicetteDellaLista out;
+    NumeriDellaLista out;
     for (int i = 0; i < count; ++i) {
         const int n = numbers[static_cast<std::size_t>(i)];
-        const bool nel_file = ricetta_nel_file(n);
-        if (nel_file && n <= kListaRicetteMax) {
+        const bool nel_file = array.nel_file(n);
+        if (nel_file && n <= array.ultimo) {
             out.prese.append(n);
             continue;
         }
@@ -51,66 +70,97 @@ RicetteDellaLista ricette_della_lista(QString lista)
     return out;
 }
 
-// The header's recipe list kept to the recipes the file gives; what it
-// skipped.
-RicetteDellaLista ricette_dell_header()
+// The numbers the import takes from the dialog's box, or from the header's
+// list when the box is empty (the box then receives it). The header's list
+// is kept to the entries the file gives either way.
+NumeriDellaLista numeri_da_leggere(const ArrayNumerato& array, QString& box)
 {
-    RicetteDellaLista header = ricette_della_lista(file_RICETTE_PRESENTI);
+    const NumeriDellaLista header = numeri_della_lista(*array.lista_header, array);
     if (!header.assenti.isEmpty() || !header.oltre.isEmpty())
-        file_RICETTE_PRESENTI = testo_numeri(header.prese);
+        *array.lista_header = testo_numeri(header.prese);
+    if (!box.isEmpty())
+        return numeri_della_lista(box, array);
+    box = *array.lista_header;
     return header;
 }
 
-// Every imported recipe goes: nothing of an earlier file stays behind, and
-// a part the import does not read shows no data.
-void azzera_ricette_importate()
+// What the import says of the numbers it skipped, each line also logged.
+void di_saltati(const ArrayNumerato& array, const NumeriDellaLista& numeri, QStringList& avvisi)
 {
-    file_ricette_importate.clear();
+    for (const QString& avviso : {avviso_saltati(*array.nomi, numeri.assenti, true),
+                                  avviso_oltre(*array.nomi, numeri.oltre, array.ultimo)}) {
+        if (avviso.isEmpty())
+            continue;
+        write_log_program(QStringLiteral("Import_ricette() ") + avviso);
+        avvisi << avviso;
+    }
+}
+
+// Notes number n as read from the file; the list stays ascending.
+void nota_importato(const ArrayNumerato& array, int n)
+{
+    QList<int>& importati = *array.importati;
+    if (!importati.contains(n))
+        importati.insert(std::ranges::lower_bound(importati, n) - importati.begin(), n);
+}
+
+// No entry counts as read from a file.
+void dimentica_importati()
+{
+    for (const ArrayNumerato* array : {&kRicette, &kEventi, &kValvole})
+        array->importati->clear();
+}
+
+// Every imported recipe, clock event and valve goes: nothing of an earlier
+// file stays behind, and a part the import does not read shows no data.
+void azzera_importati()
+{
+    dimentica_importati();
     for (int n = 1; n <= kFileRicetteLast + 1; ++n)
         for (int code = 20; code <= 28; ++code)
             for (const SetupSection& section : sezione_ricetta(code, n))
                 for (const SetupKey& key : section.keys)
                     if (key.file)
                         *key.file = kNoData;
+    file_Evento_RTC.fill({kNoData, kNoData, kNoData, kNoData});
+    file_RS485_Valvole_Miscelatrici.fill(
+        {kNoData, kNoData, kNoData, kNoData, kNoData, kNoData, kNoData, kNoData, kNoData});
 }
 
 void import_M2M3(EsitoImport& esito, const SceltaImport& scelta)
 {
     IMPORT_parametri(11);
-    if (esito.valvole.isEmpty())
-        esito.valvole = file_VMISC_PRESENTI;
-    RicetteDellaLista ricette = ricette_dell_header();
-    if (esito.ricette.isEmpty())
-        esito.ricette = file_RICETTE_PRESENTI;
-    else
-        ricette = ricette_della_lista(esito.ricette);
-    if (esito.orologio.isEmpty())
-        esito.orologio = file_RTC_PRESENTI;
+    const NumeriDellaLista valvole = numeri_da_leggere(kValvole, esito.valvole);
+    const NumeriDellaLista ricette = numeri_da_leggere(kRicette, esito.ricette);
+    const NumeriDellaLista eventi = numeri_da_leggere(kEventi, esito.orologio);
     for (std::size_t i = 0; i < kCodiciPargen.size(); ++i) {
         if (scelta.pargen[i])
             IMPORT_parametri(kCodiciPargen[i]);
     }
-    QStringList avvisi{avviso_ricette_saltate(ricette.assenti, true), avviso_ricette_oltre(ricette.oltre)};
-    avvisi.removeAll(QString());
+    QStringList avvisi;
+    di_saltati(kRicette, ricette, avvisi);
+    di_saltati(kEventi, eventi, avvisi);
+    di_saltati(kValvole, valvole, avvisi);
     esito.avviso = avvisi.join(QStringLiteral("\r\n"));
-    for (const QString& avviso : avvisi)
-        write_log_program(QStringLiteral("Import_ricette() ") + avviso);
     const bool parti = std::ranges::find(scelta.ricette_opz, true) != scelta.ricette_opz.end();
     for (int n : ricette.prese) {
         for (int k = 0; k < 9; ++k) {
             if (scelta.ricette_opz[static_cast<std::size_t>(k)])
                 IMPORT_ricetta(static_cast<qint16>(n), static_cast<qint16>(20 + k));
         }
-        if (parti && !file_ricette_importate.contains(n))
-            file_ricette_importate.append(n);
+        if (parti)
+            nota_importato(kRicette, n);
     }
-    std::sort(file_ricette_importate.begin(), file_ricette_importate.end());
-    for (int n : numeri_in_lista(esito.orologio, kListaOrologioMax))
+    for (int n : eventi.prese) {
         IMPORT_rtc_event(static_cast<qint16>(n));
+        nota_importato(kEventi, n);
+    }
     if (scelta.zentacontrol)
         IMPORT_parametri(9);
-    for (int n : numeri_in_lista(esito.valvole, kListaValvoleMax))
+    for (int n : valvole.prese) {
         IMPORT_miscelatrice(static_cast<qint16>(n));
+        nota_importato(kValvole, n);
+    }
 }
 
 void import_ML(const SceltaImport& scelta)
@@ -136,7 +186,7 @@ QString testo_import_riuscito()
 
 void azzera_conteggi_import()
 {
-    file_ricette_importate.clear();
+    dimentica_importati();
     file_header_parm.MAX_RICETTE = 0;
     file_header_parm.MAX_RTC_PROG = 0;
     file_header_parm.MAX_VALV_MISCEL = 0;
@@ -153,7 +203,7 @@ EsitoImport esegui_import(const SceltaImport& scelta)
     if (IMPORT_header_parm() != -1)
         return rifiuto(2, scelta);
     EsitoImport esito{true, -1, scelta.orologio, scelta.ricette, scelta.valvole, QString()};
-    azzera_ricette_importate();
+    azzera_importati();
     if (scelta.compatto)
         import_ML(scelta);
     else

@@ -27,25 +27,29 @@ struct EsitoImport {
     QString orologio;
     QString ricette;
     QString valvole;
-    // The recipe numbers listed that were skipped, said: those the file does
-    // not hold, and those beyond the controller's recipes; empty when none.
+    // The recipe, clock-event and valve numbers listed that were skipped,
+    // said one line each: those the file does not hold, and those it holds
+    // past the last the import takes; empty when none.
     QString avviso;
 };
 
 // The text of a successful import.
 QString testo_import_riuscito();
 
-// The three counts of the imported header back to 0 (a file being chosen,
-// and every refusal).
+// The three counts of the imported header back to 0, and no entry counted as
+// imported (a file being chosen, and every refusal).
 void azzera_conteggi_import();
 
 // Runs the whole import: file_setup_nome emptied, the refusals (message 3 for
 // no name, 2 for an unreadable file or a refused header; the message is shown
 // through the notifier), file_setup_caricato 0 once a file was read, the
 // sections read in order, then the flag -1 and the file name kept. Every
-// import whose header is accepted first empties every imported recipe; a
-// full-size import then reads each listed recipe that the file holds, up to
-// the controller's five, and notes it in file_ricette_importate. The
-// header's recipe list is kept to those; the numbers skipped are said in
-// avviso, those the file lacks apart from those beyond the controller's.
+// import whose header is accepted first empties every imported recipe, clock
+// event and valve; a full-size import then reads each listed one that the
+// file holds, up to the last number the import takes (the controller's five
+// recipes, clock event 30, the eleven valves of the imported copy), and notes
+// it in file_ricette_importate, file_eventi_importati or
+// file_valvole_importate. The header's lists are kept to those; the numbers
+// skipped are said in avviso, those the file lacks apart from those past the
+// last.
 EsitoImport esegui_import(const SceltaImport& scelta);

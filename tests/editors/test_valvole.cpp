@@ -51,10 +51,14 @@ protected:
         scheda_connessa.costruttore = 1;
         scheda_connessa.modello = 1;
     }
+    // An import that read the file's valves 1 to valves.
     static void import_file(int valves = 3, qint16 flag = -1)
     {
         file_header_parm.VALV_MISCEL_SUPPORTED = flag;
         file_header_parm.MAX_VALV_MISCEL = static_cast<qint16>(valves);
+        file_valvole_importate.clear();
+        for (int n = 1; n <= valves; ++n)
+            file_valvole_importate << n;
         file_header_parm.CUST_ID = 2;
         file_header_parm.BOIL_ID = 1;
         file_setup_caricato = true;

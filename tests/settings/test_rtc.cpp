@@ -45,9 +45,13 @@ protected:
         scheda_connessa.costruttore = 1;
         scheda_connessa.modello = 1;
     }
+    // An import that read the file's events 1 to events.
     static void import_file(int events)
     {
         file_header_parm.MAX_RTC_PROG = static_cast<qint16>(events);
+        file_eventi_importati.clear();
+        for (int n = 1; n <= events; ++n)
+            file_eventi_importati << n;
         file_header_parm.CUST_ID = 2;
         file_header_parm.BOIL_ID = 1;
         file_setup_caricato = true;

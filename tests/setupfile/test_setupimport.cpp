@@ -69,18 +69,31 @@ TEST_F(SetupImport, GoldenFileGivesCopiesEqualToItsDataMapAndListsFromItsHeader)
     EXPECT_TRUE(notes.messages.isEmpty());
     EXPECT_TRUE(file_setup_caricato);
     EXPECT_EQ(file_setup_nome, scelta.nome_file);
-    EXPECT_EQ(esito.valvole, file_VMISC_PRESENTI);
-    EXPECT_EQ(esito.orologio, file_RTC_PRESENTI);
-    EXPECT_FALSE(esito.orologio.isEmpty());
     for (int code = 1; code <= 11; ++code)
         expect_file_copies_equal_live(sezioni_parametri(code, 15));
-    // The file holds no recipe section: the recipes its header lists are
-    // skipped and said, and no imported recipe is left.
+    // The file holds no recipe, clock-event or valve section: the entries its
+    // header lists are skipped and said, the lists are kept to none, and no
+    // imported entry is left.
     EXPECT_EQ(esito.ricette, QString());
-    EXPECT_EQ(esito.avviso, QStringLiteral("Ricette non presenti nel file, saltate: 1 2 3 4"));
+    EXPECT_EQ(esito.orologio, QString());
+    EXPECT_EQ(esito.valvole, QString());
+    EXPECT_EQ(file_RTC_PRESENTI, QString());
+    EXPECT_EQ(file_VMISC_PRESENTI, QString());
+    EXPECT_EQ(esito.avviso.split(QStringLiteral("\r\n")),
+              (QStringList{QStringLiteral("Ricette non presenti nel file, saltate: 1 2 3 4"),
+                           QStringLiteral("Eventi orologio non presenti nel file, saltati: 1 2 3 4 5 6 7 8 9 10 11 12 "
+                                          "13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30"),
+                           QStringLiteral("Valvole miscelatrici non presenti nel file, saltate: 1 2 3 4 5 6 7 8 9 10 "
+                                          "11 12 13 14 15 16 17 18 19 20")}));
     EXPECT_TRUE(file_ricette_importate.isEmpty());
+    EXPECT_TRUE(file_eventi_importati.isEmpty());
+    EXPECT_TRUE(file_valvole_importate.isEmpty());
     for (const auto& r : file_Ricetta_comburente)
         EXPECT_EQ(r.VVx0, kNoData);
+    for (const auto& e : file_Evento_RTC)
+        EXPECT_EQ(e, (T_Evento_RTC{kNoData, kNoData, kNoData, kNoData}));
+    for (const auto& v : file_RS485_Valvole_Miscelatrici)
+        EXPECT_EQ(v.THM_miscelatr, kNoData);
 }
 
 TEST_F(SetupImport, ListsAsTypedAndOnlyTheTickedParts)
@@ -128,12 +141,19 @@ TEST_F(SetupImport, ListsAsTypedAndOnlyTheTickedParts)
     EXPECT_EQ(file_Ricetta_tempi[1].T2_Time_var, kNoData);
     for (int slot : {0, 2, 3})
         EXPECT_EQ(file_Ricetta_comburente[slot].VVx0, kNoData) << slot;
+    // So is every imported clock event and valve: those the lists name and
+    // the file does not hold are said, and nothing not read is left.
     EXPECT_EQ(file_Evento_RTC[0].HH, 7);
     EXPECT_EQ(file_Evento_RTC[4].HH, 8);
-    EXPECT_EQ(file_Evento_RTC[1].HH, kSentinel);
-    EXPECT_EQ(file_Evento_RTC[30].HH, kSentinel);
+    EXPECT_EQ(file_Evento_RTC[1].HH, kNoData);
+    EXPECT_EQ(file_Evento_RTC[30].HH, kNoData);
+    EXPECT_EQ(file_eventi_importati, (QList<int>{1, 5}));
     EXPECT_EQ(file_RS485_Valvole_Miscelatrici[2].THM_miscelatr, 33);
-    EXPECT_TRUE(log_texts().contains("IMPORT_miscelatrice() number 15 outside 1..11, section skipped"));
+    EXPECT_EQ(file_RS485_Valvole_Miscelatrici[0].THM_miscelatr, kNoData);
+    EXPECT_EQ(file_valvole_importate, QList<int>{3});
+    EXPECT_EQ(esito.avviso, QStringLiteral("Eventi orologio non presenti nel file, saltati: 31\r\n"
+                                           "Valvole miscelatrici non presenti nel file, saltate: 15"));
+    EXPECT_TRUE(log_texts().contains("Import_ricette() Valvole miscelatrici non presenti nel file, saltate: 15"));
     EXPECT_EQ(file_config_temperature.F16_TH_Fumi_off, kSentinel); // box not ticked
     EXPECT_EQ(file_RS485_Zentacontrol.KK0_giorno, kSentinel);
 }

@@ -6,20 +6,15 @@
 // judges what reached it. A dropped value the controller refuses is said on
 // the status bar, naming the field and the controller's answer.
 
-#include "tests/setupfile/printjob/printjobfixture.h"
-#include "tests/setupfile/windows/exportsimfixture.h"
+#include "tests/setupfile/windows/importedfilefixture.h"
 #include "tests/setupfile/windows/recipedrop.h"
 
 #include "core/valuedisplay.h"
 #include "core/vocabulary.h"
 #include "editors/ricette.h"
 #include "editors/ricettefields.h"
-#include "link/importedsetup.h"
-#include "setupfile/printwindow.h"
-#include "setupfile/setupimport.h"
 
 #include <QComboBox>
-#include <QRadioButton>
 #include <QRegularExpression>
 
 namespace {
@@ -42,16 +37,10 @@ const char* const kAirKeys[] = {"VVx0", "VVx4", "VVx5", "VVx7", "VVx8", "VVx9", 
 // field k of recipe n holding n * 10 + k + shift.
 QByteArray setup_text(int max_recipes, const QList<int>& listed, const QList<int>& held, int shift)
 {
-    QByteArray list;
-    for (int n : listed)
-        list += QByteArray::number(n) + ' ';
-    QByteArray text =
-        "[GLOBAL]\r\nSERIAL=#00A1B2C3D4E5\r\nFW_VER=2.74\r\nFW_MODBUS=1.5.3\r\nPID_SUPPORTED=True\r\n"
-        "SOLAR_SUPPORTED=False\r\nVALV_MISCEL_SUPPORTED=False\r\nMAX_VALV_MISCEL=0\r\nVMISC_PRESENTI=\r\n"
-        "ZENTA_SUPPORTED=False\r\nSTEAM_SUPPORTED=False\r\nHW_REW=Vormex M3\r\nMAX_RICETTE=" +
-        QByteArray::number(max_recipes) + "\r\nRICETTE_PRESENTI=" + list +
-        "\r\nMAX_RTC_PROG=0\r\nRTC_PRESENTI=\r\nDATE=07/03/25\r\nTIME=09:05:00\r\n"
-        "CUSTOMER=Stelmar\r\nBOILER=Banco prova M2\r\n\r\n";
+    HeaderLists header;
+    header.max_recipes = max_recipes;
+    header.recipes = listed;
+    QByteArray text = global_section(header);
     for (int n : held) {
         text += "[RICETTE_COMBURENTE%" + QByteArray::number(n) + "]\r\n";
         for (int k = 0; k < 8; ++k)
@@ -71,25 +60,18 @@ int air_value(int n, int k, int shift)
 constexpr int kFullShift = 3;  // the full file's values
 constexpr int kOlderShift = 6; // the older file's
 
-class FileRecipes : public ExportWindowSim {
+class FileRecipes : public ImportedFileSim {
 protected:
     void SetUp() override
     {
-        ExportWindowSim::SetUp();
+        ImportedFileSim::SetUp();
         STR_modo_BIOMASSA = builtin_rows(QStringLiteral("STR_modo_BIOMASSA"));
         allow_recipe_drops();
-        reset_imported_header();
-        file_setup_caricato = false;
-        set_printer_dialog(&dialog_);
     }
     void TearDown() override
     {
-        print_window_.reset();
         recipes_.reset();
-        set_printer_dialog(nullptr);
-        reset_imported_header();
-        file_setup_caricato = false;
-        ExportWindowSim::TearDown();
+        ImportedFileSim::TearDown();
     }
 
     // A controller with five recipes (81 registers each), seeded from the
@@ -109,22 +91,6 @@ protected:
         write_file(seed, text);
         connect_sim_file(seed, more);
         ASSERT_EQ(scheda_connessa.MAX_RICETTE, 5);
-    }
-
-    // Writes a setup file and imports it as the dialog does: the recipe list
-    // as the dialog's box holds it (empty at first, then what the last
-    // import left there).
-    EsitoImport import(const char* name, const QByteArray& text)
-    {
-        const QString path = dir.filePath(QLatin1String(name));
-        write_file(path, text);
-        SceltaImport scelta;
-        scelta.nome_file = path;
-        scelta.ricette = list_box_;
-        const EsitoImport esito = esegui_import(scelta);
-        EXPECT_TRUE(esito.riuscito) << name;
-        list_box_ = esito.ricette;
-        return esito;
     }
 
     // The recipe window once the controller's recipes are read.
@@ -173,21 +139,9 @@ protected:
         return out;
     }
     // The printout of the imported file's recipes: its headings.
-    QStringList printed_from_file()
-    {
-        if (!print_window_)
-            print_window_ = std::make_unique<StampaRicetteWindow>();
-        print_window_->findChild<QRadioButton*>(QStringLiteral("source_dati_1"))->setChecked(true);
-        print_window_->Timer_export_Timer();
-        dialog_.recording.clear();
-        print_window_->Export_file_Click();
-        return headings(dialog_.recording);
-    }
+    QStringList printed_from_file() { return headings(print_from_file()); }
 
-    QString list_box_;
-    AnsweringPrinterDialog dialog_;
     std::unique_ptr<Ricette> recipes_;
-    std::unique_ptr<StampaRicetteWindow> print_window_;
 };
 
 const QList<int> kOneToFive{1, 2, 3, 4, 5};

@@ -84,6 +84,13 @@ protected:
     AnsweringDialogs dialogs;
 };
 
+// What the import says of the golden file's clock events and valves: its
+// header lists them and it holds none.
+const QString kNoEvents = QStringLiteral("Eventi orologio non presenti nel file, saltati: 1 2 3 4 5 6 7 8 9 10 11 12 "
+                                         "13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30");
+const QString kNoValves = QStringLiteral("Valvole miscelatrici non presenti nel file, saltate: 1 2 3 4 5 6 7 8 9 10 11 "
+                                         "12 13 14 15 16 17 18 19 20");
+
 TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
 {
     ImportRicetteWindow w;
@@ -99,12 +106,16 @@ TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
 
     EXPECT_TRUE(file_setup_caricato);
     EXPECT_EQ(file_setup_nome, dialogs.answer);
-    // The file's header lists recipes 1 to 4, of which it holds none.
+    // The file's header lists recipes 1 to 4, clock events 1 to 30 and
+    // valves 1 to 20, of which it holds none.
     EXPECT_EQ(child<QLineEdit>(w, "Export_ricette")->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(w, "Export_orologio")->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(w, "Export_valvole")->text(), QString());
     EXPECT_EQ(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText(),
               QStringLiteral("Setup caricato correttamente\nconsultare i menu RICETTE, PARAMETRI\n"
                              "ZENTACONTROL e VALVOLE MISCELATRICI\n"
-                             "Ricette non presenti nel file, saltate: 1 2 3 4"));
+                             "Ricette non presenti nel file, saltate: 1 2 3 4\n") +
+                  kNoEvents + QLatin1Char('\n') + kNoValves);
     EXPECT_EQ(file_header_parm.MAX_RICETTE, 4);
 
     // A refusal keeps the last result text and names its message.
@@ -140,7 +151,8 @@ TEST_F(SetupWindows, OlderFileNamingARecipeItLeftOutSaysSo)
     EXPECT_EQ(child<QLineEdit>(w, "Export_ricette")->text(), QStringLiteral("1 2 3 4"));
     EXPECT_EQ(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText(),
               QStringLiteral("Setup caricato correttamente\nconsultare i menu RICETTE, PARAMETRI\n"
-                             "ZENTACONTROL e VALVOLE MISCELATRICI\nRicette non presenti nel file, saltate: 5"));
+                             "ZENTACONTROL e VALVOLE MISCELATRICI\nRicette non presenti nel file, saltate: 5\n") +
+                  kNoEvents + QLatin1Char('\n') + kNoValves);
     EXPECT_TRUE(notes.messages.isEmpty());
 }
 
