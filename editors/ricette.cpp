@@ -10,7 +10,7 @@
 #include "link/importedsetup.h"
 #include "link/registermap.h"
 #include "link/richieste.h"
-#include "setupfile/importedselector.h"
+#include "datawindow/importedselector.h"
 
 #include <QFrame>
 #include <QGroupBox>

@@ -13,7 +13,7 @@
 #include "link/registermap.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
-#include "setupfile/importedselector.h"
+#include "datawindow/importedselector.h"
 
 #include <QEvent>
 #include <QGroupBox>

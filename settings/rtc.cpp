@@ -18,7 +18,7 @@
 #include "settings/clockwords.h"
 #include "settings/settingscontrols.h"
 #include "settings/settingstexts.h"
-#include "setupfile/importedselector.h"
+#include "datawindow/importedselector.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
