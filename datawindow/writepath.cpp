@@ -265,14 +265,6 @@ QString outside_range_word(const QWidget* field, int reg, const QString& text, i
                         QStringLiteral("\"%1\" outside %2 to %3").arg(text.trimmed()).arg(low).arg(high));
 }
 
-void refusal_overtaken()
-{
-    // Only the refusals that name no register can be of the field written.
-    std::vector<Refusal>& told = refusals();
-    told.erase(std::remove_if(told.begin(), told.end(), [](const Refusal& r) { return r.reg < 0; }), told.end());
-    show_refusals();
-}
-
 void refusal_written(int reg, int slave, int fc)
 {
     // A read, by any road, writes nothing.

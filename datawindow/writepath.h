@@ -47,8 +47,9 @@ constexpr int kWriteHighByte = 0x206;
 void byte_write_from(const QWidget* field);
 
 // Queues one write; false, with nothing queued, while the link is down.
-// A write queued ends what an earlier refusal told (refusal_overtaken). On
-// TCP the cells of `ask` are asked for once the write has gone out.
+// A write queued ends what an earlier refusal of its field told
+// (refusal_written). On TCP the cells of `ask` are asked for once the write
+// has gone out.
 bool queue_write(const WriteTarget& target, int fc, int reg, int value, AskAfterWrite ask = {});
 
 // The status-bar panel that tells why an entry or a drop was refused.
@@ -63,8 +64,8 @@ constexpr int kDropStatusPanel = 8;
 // not written: ..." of a write the link or a module sends later) names the
 // field written last to that register by its caption (name_register_field).
 void say_refusal(const QString& why, const QWidget* field = nullptr);
-// While it lives, the refusals said are of this field's window: the edit
-// discipline holds one while a field is left.
+// While it lives, the refusals said are of this field's window: a data
+// window holds one while its field is left.
 class RefusalField {
 public:
     explicit RefusalField(const QWidget* field);
@@ -82,9 +83,6 @@ void name_register_field(const QWidget* field, int reg);
 // A reason told by register alone, with the field's caption where one is
 // named for that register: "<caption>: <reason> (register N)".
 QString with_field_caption(const QString& why);
-// A write went out, of a field unknown: the refusals that name no register
-// are over.
-void refusal_overtaken();
 // A request with the function code went out to the register (of a module's,
 // slave above 0); a write (a code from 5 up) ends the refusals of that field
 // (a coil's for the codes 5 and 15), and those naming no register.

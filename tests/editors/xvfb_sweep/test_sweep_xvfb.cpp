@@ -1382,7 +1382,10 @@ TEST_P(PasteThenClose, AMiddleButtonPasteLeftOpenIsNotWritten)
                     break;
                 }
             QPointer<QMdiSubWindow> frame = frame_of(w);
-            if (!box || !frame) {
+            // The controller's pace and habit touch the controller's windows
+            // alone; the module windows are swept against late modules.
+            const bool controller_peer = peers.answer_ms > 0 || peers.zero_ids_late;
+            if (!box || !frame || (controller_peer && dynamic_cast<DataWindow*>(w.data()) == nullptr)) {
                 main->finestre().unload(name);
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 break;
@@ -1413,7 +1416,7 @@ TEST_P(PasteThenClose, AMiddleButtonPasteLeftOpenIsNotWritten)
             }
         }
     }
-    EXPECT_GT(swept, both_routes ? 10 : 5) << "the registry's windows with a box in sight";
+    EXPECT_GT(swept, both_routes ? 10 : 3) << "the registry's windows with a box in sight";
 }
 
 INSTANTIATE_TEST_SUITE_P(
