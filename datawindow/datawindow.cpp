@@ -525,6 +525,8 @@ void DataWindow::field_left(QWidget* field)
     const FieldBinding* b = find_binding(bindings_, field->objectName());
     if (!b || control(b->control) != field)
         return;
+    // What is refused now is of this field.
+    const RefusalField refusing(field);
     // Left: the box no longer holds text being typed.
     if (auto* box = qobject_cast<QLineEdit*>(field))
         box->setModified(false);
@@ -600,7 +602,7 @@ bool DataWindow::drop_from(QWidget* source)
         return false;
     if (const std::optional<QString> refusal = drop_refusal(source, *b)) {
         drop_refused_ = field_named(source, *refusal);
-        say_refusal(drop_refused_);
+        say_refusal(drop_refused_, source);
         return false;
     }
     const int reg = register_of(source, *b, true);
@@ -611,7 +613,7 @@ bool DataWindow::drop_from(QWidget* source)
         drop_refused_ = field_named(source, QStringLiteral("Register %1 not written: the field's value does not fit "
                                                            "it, or the controller's other byte of it is not known")
                                                 .arg(reg));
-        say_refusal(drop_refused_);
+        say_refusal(drop_refused_, source);
         return false;
     }
     drop_refused_.clear();

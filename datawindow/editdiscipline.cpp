@@ -11,6 +11,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
+#include <utility>
+
 EditDiscipline::EditDiscipline(QWidget* window, Leave leave, Restore restore)
     : QObject(window), window_(window), leave_(std::move(leave)), restore_(std::move(restore))
 {
@@ -102,6 +104,8 @@ void EditDiscipline::restore(QWidget* field)
 void EditDiscipline::window_ending()
 {
     window_->removeEventFilter(this);
+    qApp->removeEventFilter(this);
+    awaiting_release_ = false;
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     leave_ = {};
     restore_ = {};
@@ -135,12 +139,7 @@ void EditDiscipline::focus_moved(QWidget* now)
         if (now == dropped_) {
             dropped_ = nullptr;
         } else if (!on_frame(now)) {
-            QWidget* field = dropped_;
-            dropped_ = nullptr;
-            if (in_use_ == field)
-                in_use_ = nullptr;
-            if (leave_)
-                leave_(field);
+            left(std::exchange(dropped_, nullptr));
         }
     }
     if (now && now != window_ && window_->isAncestorOf(now) && !leaving_)
@@ -154,11 +153,44 @@ void EditDiscipline::focus_moved(QWidget* now)
     // Still on the frame, or away from the program for a while.
     if (!now || on_frame(now))
         return;
-    QWidget* field = held_;
-    held_ = nullptr;
+    // The press on the frame is not over: the frame moves the focus into its
+    // window as it becomes the active child window, and the release may yet
+    // close the window (its close box). Judged once the press is over.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        await_release();
+        return;
+    }
+    left(std::exchange(held_, nullptr));
+}
+
+void EditDiscipline::left(QWidget* field)
+{
     if (in_use_ == field)
         in_use_ = nullptr;
-    leave_(field);
+    if (leave_ && field)
+        leave_(field);
+}
+
+void EditDiscipline::await_release()
+{
+    if (!awaiting_release_)
+        qApp->installEventFilter(this);
+    awaiting_release_ = true;
+}
+
+void EditDiscipline::press_over()
+{
+    // The release has been handled: a window it closed dropped the field
+    // with its edit; a window that stays has the focus where the press left
+    // it, and the field is left when that is another control.
+    qApp->removeEventFilter(this);
+    awaiting_release_ = false;
+    if (leaving_ || !held_)
+        return;
+    QWidget* now = QApplication::focusWidget();
+    if (now == held_ || !now || on_frame(now))
+        return;
+    left(std::exchange(held_, nullptr));
 }
 
 void EditDiscipline::drop_edit()
@@ -177,6 +209,9 @@ void EditDiscipline::drop_edit()
 
 bool EditDiscipline::eventFilter(QObject* watched, QEvent* event)
 {
+    if (awaiting_release_ && event->type() == QEvent::MouseButtonRelease &&
+        QGuiApplication::mouseButtons() == Qt::NoButton)
+        QMetaObject::invokeMethod(this, &EditDiscipline::press_over, Qt::QueuedConnection);
     if (watched != window_)
         return false;
     switch (event->type()) {

@@ -24,7 +24,10 @@
 // press on the window's own frame (its title bar, whose close button closes
 // the window on the release) takes the focus from the field first: the field
 // is held then, and counts as left only when the focus goes on to another
-// control; closing or hiding the window drops it with its edit. The focus
+// control once the press is over (the frame itself moves the focus into its
+// window as the press makes it the active child window); closing or hiding
+// the window drops it with its edit. Closing never writes, by whatever road
+// the field's text came. The focus
 // going to anything inside the frame that is no field (a scroll area around
 // the window, a frame of it, the window itself) leaves the field.
 //
@@ -101,6 +104,12 @@ private:
     // Whether the focus sits on the window's frame or beyond it, not in it.
     bool on_frame(const QWidget* now) const;
     void drop_edit();
+    // The field is left: its leaving runs.
+    void left(QWidget* field);
+    // The field held for the window's frame is judged once the press on the
+    // frame is over.
+    void await_release();
+    void press_over();
 
     QWidget* window_;
     Leave leave_;
@@ -111,4 +120,5 @@ private:
     QPointer<QWidget> in_use_;  // the field the user is in, not yet left
     QPointer<QWidget> dropped_; // dropped into, not yet given the focus
     bool leaving_ = false;
+    bool awaiting_release_ = false;
 };

@@ -128,9 +128,8 @@ bool TypedPaste::take_box()
     // focus coming into a child window makes it the active child; an
     // inactive one is told which child and box to show when it comes back.
     QPointer<QLineEdit> alive(box_);
-    if (!box_->isActiveWindow())
-        if (QMdiSubWindow* frame = frame_of(box_); frame && frame->mdiArea())
-            frame->mdiArea()->setActiveSubWindow(frame);
+    if (QMdiSubWindow* frame = frame_of(box_); frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame)
+        frame->mdiArea()->setActiveSubWindow(frame);
     box_->activateWindow();
     box_->setFocus(Qt::MouseFocusReason);
     if (alive && dropped_)

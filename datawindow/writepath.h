@@ -47,19 +47,35 @@ constexpr int kWriteHighByte = 0x206;
 void byte_write_from(const QWidget* field);
 
 // Queues one write; false, with nothing queued, while the link is down.
-// A write queued ends what an earlier refusal told (refusal_overtaken). On
-// TCP the cells of `ask` are asked for once the write has gone out.
+// A write queued ends what an earlier refusal of its field told
+// (refusal_written). On TCP the cells of `ask` are asked for once the write
+// has gone out.
 bool queue_write(const WriteTarget& target, int fc, int reg, int value, AskAfterWrite ask = {});
 
 // The status-bar panel that tells why an entry or a drop was refused.
 constexpr int kDropStatusPanel = 8;
 
-// Says on the panel why a value was not written, in any window; it stays
-// until a write goes out or the next refusal is said. A reason told by
-// register alone ("Register N not written: ..." of a write the link or a
-// module sends later) names the field written last to that register by its
-// caption (name_register_field).
-void say_refusal(const QString& why);
+// Says on the panel why a value was not written, in any window. It stays
+// until its field (the register, and the module, its text names) is written
+// or refused again, or the window of its field goes; a write of another
+// field leaves it, so two refusals both show, one a line. The field is the
+// one given, else the one being left (RefusalField), else the one written
+// last to the register named. A reason told by register alone ("Register N
+// not written: ..." of a write the link or a module sends later) names the
+// field written last to that register by its caption (name_register_field).
+void say_refusal(const QString& why, const QWidget* field = nullptr);
+// While it lives, the refusals said are of this field's window: a data
+// window holds one while its field is left.
+class RefusalField {
+public:
+    explicit RefusalField(const QWidget* field);
+    ~RefusalField();
+    RefusalField(const RefusalField&) = delete;
+    RefusalField& operator=(const RefusalField&) = delete;
+
+private:
+    const QWidget* before_;
+};
 // The field a write to the register stands for, named in a refusal told of
 // that register later: the writes of one byte of a register, which the link
 // or the module window sends after a read of the other byte.
@@ -67,8 +83,10 @@ void name_register_field(const QWidget* field, int reg);
 // A reason told by register alone, with the field's caption where one is
 // named for that register: "<caption>: <reason> (register N)".
 QString with_field_caption(const QString& why);
-// A write went out, from any window: the refusal told last is over.
-void refusal_overtaken();
+// A request with the function code went out to the register (of a module's,
+// slave above 0); a write (a code from 5 up) ends the refusals of that field
+// (a coil's for the codes 5 and 15), and those naming no register.
+void refusal_written(int reg, int slave = -1, int fc = 6);
 
 // The field as the user sees it: the caption on its row to its left, else
 // the one right above it, without its colon; empty when it has none.

@@ -339,7 +339,7 @@ void MB_Lambda::output_left(int output)
                                             ? std::optional<qint16>(0)
                                             : entry_value(edit->text(), WriteRule::Unchanged, QLatin1Char('.'), false);
     if (!value) {
-        say_refusal(not_a_value_word(edit, *reg, edit->text()));
+        say_refusal(not_a_value_word(edit, *reg, edit->text()), edit);
         restore_output(output);
         return;
     }

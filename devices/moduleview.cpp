@@ -124,7 +124,7 @@ void ModuleField::leave()
         left_(entry.value);
         break;
     case ModuleEntry::Outcome::Refused:
-        say_refusal(not_a_value_word(box_, box_->property("Tag").toString().toInt(), box_->text()));
+        say_refusal(not_a_value_word(box_, box_->property("Tag").toString().toInt(), box_->text()), box_);
         restore();
         break;
     case ModuleEntry::Outcome::Nothing:

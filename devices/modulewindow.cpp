@@ -119,7 +119,7 @@ bool write_module(int slave, int fc, int address, int value)
     }
     RS485_put_queue_query(static_cast<qint16>(slave), static_cast<qint16>(fc), static_cast<qint16>(address),
                           static_cast<qint16>(value));
-    refusal_overtaken();
+    refusal_written(address, slave, fc);
     return true;
 }
 

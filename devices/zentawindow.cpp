@@ -808,7 +808,7 @@ void MB_Zenta::byte_refused(int reg, const QString& why)
 void MB_Zenta::refused(QWidget* field, const QString& why)
 {
     // Said, and the module's value shown again.
-    say_refusal(why);
+    say_refusal(why, field);
     edits_->disarm();
     restore_field(field);
 }

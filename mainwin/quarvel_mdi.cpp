@@ -38,6 +38,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -207,6 +209,7 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     fit_panels(panels_);
     static_cast<PanelHolder*>(panels_.back()->parentWidget())->on_resized([this] { adatta_pannello_intero(); });
     crea_menu();
+    crea_tasti_chiusura();
     connect_targets = {&connect_tcp_, &connect_rs485_};
     registry_.on_unload(kAboutWindow, [this] { logo_->hide(); });
 
@@ -268,6 +271,45 @@ void Quarvel_mdi::crea_menu()
             connect(action, &QAction::triggered, this, [this, name] { menu_scelto(name); });
         menu_.insert(name, action);
     }
+}
+
+void Quarvel_mdi::crea_tasti_chiusura()
+{
+    // The keys reach the main window wherever its keyboard focus is (a box,
+    // a button, a list of a child window) and close the active child window
+    // by its frame's close, the same as a click on its close box, so a window
+    // that refuses that refuses this. Each frame's own menu offers the same
+    // keys, so as shortcuts they would be ambiguous once two windows are
+    // open: they are taken before any shortcut.
+    qApp->installEventFilter(this);
+}
+
+bool Quarvel_mdi::tasto_chiusura(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool close_key = key->modifiers() == Qt::ControlModifier &&
+                           (key->key() == Qt::Key_F4 || key->key() == Qt::Key_W);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!close_key || !widget || widget->window() != this || !isEnabled())
+        return false;
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    if (!active)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    active->close();
+    return true;
+}
+
+bool Quarvel_mdi::eventFilter(QObject* watched, QEvent* event)
+{
+    if (tasto_chiusura(watched, event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QAction* Quarvel_mdi::menu(const QString& name) const
@@ -423,6 +465,9 @@ bool Quarvel_mdi::avvio(const StartupEnvironment& env)
     } else {
         dati_programma_mancanti();
         metti_da_parte_all_avvio(!env.unattended);
+        // A first start, no place stored: the designed size, fitted to the
+        // screen as a stored place is, inside its available area.
+        applica_posizione(posizione());
     }
     settings_status_ = status;
 
@@ -633,8 +678,14 @@ void Quarvel_mdi::adatta_pannello_intero()
 {
     const QString text = shown(panel_texts_.back());
     const bool cut = !text.isEmpty() && !fits(panels_.back(), text);
-    if (cut)
+    if (cut) {
         panel_line_->setText(text);
+        // The line takes the height its whole text needs across the window
+        // (two refusals and more, each on its line): a small main window
+        // grows to it.
+        const int across = panel_line_->parentWidget()->width();
+        panel_line_->setMinimumHeight(panel_line_->heightForWidth(across));
+    }
     if (cut != !panel_line_->isHidden())
         panel_line_->setVisible(cut);
 }

@@ -102,12 +102,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void set_testo(QTextEdit* box, const QString& text);
     StatoFineSplash stato_fine_splash() const;
     void salva_alla_chiusura();
     void crea_menu();
+    // Ctrl+F4 and Ctrl+W close the active child window as its close box does.
+    void crea_tasti_chiusura();
+    bool tasto_chiusura(QObject* watched, QEvent* event);
     MenuVisibility visibilita_menu() const;
     void applica_visibilita(const MenuVisibility& visible);
     void apri_password();

@@ -531,7 +531,8 @@ TEST_F(ZentaWindow, ValveBoxesFilterKeysAndWriteTheirRegister)
 
 // Values the module cannot take, left in its boxes: nothing is written, the
 // status bar says why naming the register, and the box shows the module's
-// value again; the next write that goes out ends the word.
+// value again; a write of the field that goes out ends its word, and leaves
+// the other field's.
 TEST_F(ZentaWindow, RefusedValuesAreSaidAndTheModulesValueShownAgain)
 {
     class Panels final : public StatusBarSink {
@@ -567,7 +568,10 @@ TEST_F(ZentaWindow, RefusedValuesAreSaidAndTheModulesValueShownAgain)
     retype(w->valve_box(0, 8), QStringLiteral("4"));
     leave_field(w->valve_box(0, 8));
     EXPECT_EQ(requests_once(2), (std::vector<query_RS485>{{kSlave, 3, 9, 1}, {kSlave, 6, 9, 0x0405}}));
-    EXPECT_EQ(status.panels.value(8), QString()) << "a write that went out ends the word";
+    EXPECT_FALSE(status.panels.value(8).contains(QStringLiteral("register 9"), Qt::CaseInsensitive))
+        << "a write of the field that went out ends its word: " << status.panels.value(8).toStdString();
+    EXPECT_TRUE(status.panels.value(8).contains(QStringLiteral("register 6"), Qt::CaseInsensitive))
+        << "the other field's word stays: " << status.panels.value(8).toStdString();
     link_ports.StatusBar1 = saved;
 }
 

@@ -117,7 +117,8 @@ public:
             // A new marker: the ones of earlier calls are in the log already.
             const qsizetype marked_before = sim.lines().count(kControllerMarker);
             queue_write({}, 5, 99, 1);
-            EXPECT_TRUE(wait_until([&] { return sim.lines().count(kControllerMarker) > marked_before; }, kWaitMs))
+            EXPECT_TRUE(
+                wait_until([&] { return sim.lines().count(kControllerMarker) > marked_before; }, settle_ms))
                 << "the controller marker";
         }
         RS485_put_queue_query(kMarkerSlave, 6, 999, 1);
@@ -240,6 +241,8 @@ public:
     QStringList module_log;
     int controller_seen = 0;
     int asked = 0;
+    // How long the markers may take: longer on a link with late replies.
+    int settle_ms = kWaitMs;
 
 private:
     // The line's settings; a slave that is not on the line: its request only

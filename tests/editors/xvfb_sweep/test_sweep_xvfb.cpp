@@ -82,8 +82,11 @@ public:
     using SimulatorLinkFixture::sim;
     using SimulatorPollFixture::log_in_seed;
 
-    // The line above; a main window of 1500 by 1100.
-    WindowSweep() : SweepFixture(kModules, {std::begin(kLine), std::end(kLine)}, QSize(1500, 1100)) {}
+    // The line above (its modules as given); a main window of 1500 by 1100.
+    explicit WindowSweep(QByteArray modules = kModules)
+        : SweepFixture(std::move(modules), {std::begin(kLine), std::end(kLine)}, QSize(1500, 1100))
+    {
+    }
 
     // The controls a Tab reaches in the window, in the focus chain's order.
     static QList<QWidget*> tab_chain(QWidget* w)
@@ -1146,8 +1149,8 @@ TEST_F(WindowSweep, ARefusalNamesTheFieldOnPanelEightInASmallMainWindow)
                 EXPECT_EQ(panel->text(), said) << "after " << ticks << " ticks of the window";
                 EXPECT_EQ(panel_eight_read(*main), said);
                 EXPECT_EQ(new_writes(), QStringList{});
-                EXPECT_EQ(main->pannello(kDropStatusPanel), QString())
-                    << "a write that went out ends the word";
+                EXPECT_EQ(main->pannello(kDropStatusPanel), said)
+                    << "the simulators' markers are writes of other registers: the word stays";
                 std::cout << name.toStdString() << ": " << said.toStdString() << "\n";
                 done = true;
             }
@@ -1184,6 +1187,342 @@ TEST_F(WindowSweep, AByteWriteRefusedAfterItWentOutNamesTheField)
         << "panel 8 says \"" << said.toStdString() << "\"; the field is \"" << field.toStdString() << "\"";
     EXPECT_TRUE(said.contains(reg)) << said.toStdString();
     EXPECT_EQ(new_writes(), QStringList{});
+}
+
+} // namespace
+
+namespace {
+
+// How the user closes the active child window.
+enum class CloseRoute { CloseBox, CtrlF4, CtrlW };
+struct Closing {
+    const char* name;
+    CloseRoute route;
+};
+void PrintTo(const Closing& c, std::ostream* out) { *out << c.name; }
+
+// The peers a sweep runs against: the controller's pace and id habit, the
+// modules' pace, the main window's size.
+struct Peers {
+    const char* name;
+    int answer_ms;        // the controller's answers come that late
+    bool zero_ids_late;   // it answers id 0, one reply in ten 3.5 s late
+    int module_late_ms;   // every module answers that late (0: at once)
+    bool small_window;    // the main window well below its designed size
+};
+void PrintTo(const Peers& p, std::ostream* out) { *out << p.name; }
+
+// The line of modules, each answering that late.
+QByteArray modules_late(int late_ms)
+{
+    if (late_ms <= 0)
+        return kModules;
+    QByteArray out;
+    for (const QByteArray& line : kModules.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        out += line;
+        if (line.startsWith("device "))
+            out += " late=" + QByteArray::number(late_ms);
+        out += '\n';
+    }
+    return out;
+}
+
+// The simulator's options for the controller's pace and habit.
+QStringList controller_options(const Peers& p)
+{
+    QStringList options;
+    if (p.answer_ms > 0)
+        options << QStringLiteral("--delay-ms") << QString::number(p.answer_ms);
+    if (p.zero_ids_late) {
+        options << QStringLiteral("--zero-ids") << QStringLiteral("--late-ms") << QStringLiteral("3500");
+        for (int n = 10; n <= 5000; n += 10)
+            options << QStringLiteral("--late-request") << QString::number(n);
+    }
+    return options;
+}
+
+// A child window of the program besides the swept ones, and the closing of
+// the active one by a route.
+class CloseSweep : public WindowSweep {
+protected:
+    using WindowSweep::WindowSweep;
+
+    // Another child window of the program, with a box of its own, at the
+    // area's bottom right: the active one, with the focus in its box.
+    void activate_other_child()
+    {
+        if (!other) {
+            other_box = new QLineEdit;
+            other_box->setObjectName(QStringLiteral("other_box"));
+            other = main->mdi_area()->addSubWindow(other_box);
+            other->setWindowTitle(QStringLiteral("other"));
+            other->show();
+        }
+        const QSize area = main->mdi_area()->viewport()->size();
+        other->setGeometry(area.width() - 260, area.height() - 120, 250, 110);
+        main->mdi_area()->setActiveSubWindow(other);
+        other_box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(wait_until([this] { return other_box->hasFocus(); }, kWaitMs));
+    }
+    // The frame closed by the route, as the user closes it.
+    void close_by(QMdiSubWindow* frame, CloseRoute route)
+    {
+        QPointer<QMdiSubWindow> alive(frame);
+        switch (route) {
+        case CloseRoute::CloseBox:
+            click_title_bar_close(frame);
+            break;
+        case CloseRoute::CtrlF4:
+        case CloseRoute::CtrlW: {
+            ASSERT_EQ(main->mdi_area()->activeSubWindow(), frame) << "the window is the active one";
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            QTest::keyClick(now, route == CloseRoute::CtrlF4 ? Qt::Key_F4 : Qt::Key_W, Qt::ControlModifier);
+            break;
+        }
+        }
+        wait_until([&alive] { return alive.isNull(); }, kWaitMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QPointer<QMdiSubWindow> other;
+    QPointer<QLineEdit> other_box;
+};
+
+class ClosedBy : public CloseSweep, public ::testing::WithParamInterface<Closing> {};
+
+// Every window of the registry in a frame: closed by the route while it is
+// the active child window, it goes, as by its close box (a window that
+// refuses the close box's close, the connection window while its link is
+// up, refuses the keys' as well).
+TEST_P(ClosedBy, EveryWindowClosesByTheRouteAsByItsCloseBox)
+{
+    log_in_seed(QStringLiteral("climate_valves.txt"));
+    int closed = 0;
+    for (const QString& name : main->finestre().names()) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<QWidget> w = open(name);
+        if (!w)
+            continue;
+        QPointer<QMdiSubWindow> frame = frame_of(w);
+        if (!frame) {
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        process_pending_events();
+        // The keyboard in the window, as after a click into it.
+        if (QWidget* first = tab_chain(w).value(0))
+            first->setFocus(Qt::MouseFocusReason);
+        else
+            w->setFocus(Qt::MouseFocusReason);
+        close_by(frame, GetParam().route);
+        if (frame) {
+            // It stays: the close box keeps it too.
+            click_close(frame);
+            EXPECT_FALSE(frame.isNull()) << "the close box closes it, the route did not";
+            main->finestre().unload(name);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        ++closed;
+        EXPECT_TRUE(w.isNull()) << "the window went with its frame";
+    }
+    EXPECT_GT(closed, 10) << "the registry's framed windows";
+}
+
+class PasteThenClose : public CloseSweep, public ::testing::WithParamInterface<Peers> {
+protected:
+    PasteThenClose() : CloseSweep(modules_late(GetParam().module_late_ms))
+    {
+        // A write waits behind the reads of a slow controller's cycle, and
+        // behind the markers of a line out of step.
+        if (GetParam().zero_ids_late)
+            settle_ms = 6 * kWaitMs;
+        else if (GetParam().answer_ms > 0)
+            settle_ms = 4 * kWaitMs;
+    }
+};
+
+// Every writing window of the registry, against each kind of peer: text
+// pasted with the middle button into its first box in sight while another
+// child window is the active one, then the window closed without leaving the
+// box, by its close box, and opened again and closed by Ctrl+F4 (against a
+// slow peer one route a window, in turn): nothing reaches a simulator. The text goes in as typed (the box shows it), so the
+// close alone keeps it from going out.
+TEST_P(PasteThenClose, AMiddleButtonPasteLeftOpenIsNotWritten)
+{
+    ASSERT_TRUE(QGuiApplication::clipboard()->supportsSelection());
+    const Peers& peers = GetParam();
+    log_in_seed(QStringLiteral("climate_valves.txt"), controller_options(peers));
+    ASSERT_TRUE(connesso_TCP) << "logged in";
+    if (peers.small_window) {
+        main->resize(760, 560);
+        process_pending_events();
+    }
+    // Against a slow peer, where each window takes long, the windows take
+    // the two routes in turn.
+    const bool both_routes = peers.answer_ms == 0 && !peers.zero_ids_late && peers.module_late_ms == 0;
+    int swept = 0;
+    int turn = 0;
+    for (const QString& name : main->finestre().names()) {
+        std::vector<CloseRoute> routes{CloseRoute::CloseBox, CloseRoute::CtrlF4};
+        if (!both_routes)
+            routes = {routes.at(static_cast<size_t>(turn++ % 2))};
+        for (const CloseRoute route : routes) {
+            SCOPED_TRACE(name.toStdString() + (route == CloseRoute::CloseBox ? " close box" : " Ctrl+F4"));
+            QPointer<QWidget> w = open_writing_window(name, QPoint(0, 0));
+            if (!w)
+                break;
+            QLineEdit* box = nullptr;
+            for (QLineEdit* b : writing_boxes(w))
+                if (QApplication::widgetAt(b->mapToGlobal(b->rect().center())) == b) {
+                    box = b;
+                    break;
+                }
+            QPointer<QMdiSubWindow> frame = frame_of(w);
+            // The controller's pace and habit touch the controller's windows
+            // alone; the module windows are swept against late modules.
+            const bool controller_peer = peers.answer_ms > 0 || peers.zero_ids_late;
+            if (!box || !frame || (controller_peer && dynamic_cast<DataWindow*>(w.data()) == nullptr)) {
+                main->finestre().unload(name);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                break;
+            }
+            SCOPED_TRACE(box->objectName().toStdString());
+            ASSERT_NO_FATAL_FAILURE(activate_other_child());
+            const QString before = box->text();
+            QGuiApplication::clipboard()->setText(QStringLiteral("44"), QClipboard::Selection);
+            ASSERT_TRUE(wait_until(
+                [] { return QGuiApplication::clipboard()->text(QClipboard::Selection) == QStringLiteral("44"); },
+                kWaitMs));
+            QTest::mouseClick(box, Qt::MiddleButton, {}, box->rect().center());
+            if (box->text() == before) {
+                // The box takes no digit: nothing was typed.
+                main->finestre().unload(name);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                break;
+            }
+            ++swept;
+            ASSERT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs))
+                << "the box is the one the user is in";
+            ASSERT_NO_FATAL_FAILURE(close_by(frame, route));
+            EXPECT_TRUE(frame.isNull()) << "closed";
+            EXPECT_EQ(new_writes(), QStringList{}) << "pasted \"44\" into \"" << before.toStdString() << "\", closed";
+            if (frame) {
+                main->finestre().unload(name);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+    }
+    EXPECT_GT(swept, both_routes ? 10 : 3) << "the registry's windows with a box in sight";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, PasteThenClose,
+    ::testing::Values(Peers{"AnswersAtOnce", 0, false, 0, false}, Peers{"Answers500ms", 500, false, 0, false},
+                      Peers{"Answers2s", 2000, false, 0, false}, Peers{"IdZeroSomeLate", 0, true, 0, false},
+                      Peers{"LateModules", 0, false, 400, false}, Peers{"SmallMainWindow", 0, false, 0, true}),
+    [](const ::testing::TestParamInfo<Peers>& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Routes, ClosedBy,
+                         ::testing::Values(Closing{"CtrlF4", CloseRoute::CtrlF4},
+                                           Closing{"CtrlW", CloseRoute::CtrlW}),
+                         [](const ::testing::TestParamInfo<Closing>& p) { return std::string(p.param.name); });
+
+} // namespace
+
+namespace {
+
+// Types the text over the box's whole text and leaves it by Tab; what panel
+// 8 says then (empty when nothing was refused).
+QString refused_word(Quarvel_mdi& main, QLineEdit* box, const QString& text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs));
+    box->selectAll();
+    const QString before = main.pannello(kDropStatusPanel);
+    QTest::keyClicks(box, text);
+    const bool typed = box->text() == text;
+    QTest::keyClick(box, Qt::Key_Tab);
+    QLabel* panel = main.pannello_label(kDropStatusPanel);
+    if (!wait_until([panel, &before] { return panel->text() != before; }, typed ? kWaitMs : 0))
+        return {};
+    const QString now = panel->text();
+    return now.startsWith(before) ? now.mid(before.size()).trimmed() : now;
+}
+
+// Every writing window of the registry in the smallest main window the
+// program allows: an entry refused in one box, then a good value typed into
+// another box of the window and left: that value is written, and the refusal
+// still reads whole. A second box refused next: both refusals read whole,
+// each on its line. The window closed, its refusals go.
+TEST_F(WindowSweep, ARefusalStaysThroughAnotherFieldsWriteUntilItsWindowCloses)
+{
+    log_in_seed(QStringLiteral("climate_valves.txt"));
+    main->resize(1, 1);
+    process_pending_events();
+    SCOPED_TRACE(QStringLiteral("main window %1x%2").arg(main->width()).arg(main->height()).toStdString());
+    int swept = 0;
+    for (const QString& name : main->finestre().names()) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<QWidget> w = open_writing_window(name);
+        if (!w)
+            continue;
+        main->set_pannello(kDropStatusPanel, QString());
+        QList<QLineEdit*> boxes = writing_boxes(w);
+        QStringList said;
+        QList<QLineEdit*> refused_boxes;
+        QLineEdit* good = nullptr;
+        for (QLineEdit* box : boxes.mid(0, 8)) {
+            if (said.size() == 2 && good)
+                break;
+            if (said.size() < 2) {
+                const QString word = refused_word(*main, box, QStringLiteral("70000"));
+                if (!word.isEmpty()) {
+                    said.append(word);
+                    refused_boxes.append(box);
+                    new_writes();
+                    continue;
+                }
+                new_writes();
+            }
+            if (!good && !refused_boxes.isEmpty() && !refused_boxes.contains(box))
+                good = box;
+        }
+        if (refused_boxes.isEmpty() || !good) {
+            main->finestre().unload(name);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        ++swept;
+        SCOPED_TRACE(refused_boxes.front()->objectName().toStdString() + " refused, " +
+                     good->objectName().toStdString() + " written");
+        // The refusals said, each whole, one a line.
+        const QString both = said.join(QLatin1Char('\n'));
+        EXPECT_EQ(main->pannello(kDropStatusPanel), both);
+        EXPECT_EQ(panel_eight_read(*main), both) << "the status bar shows \""
+                                                  << panel_eight_read(*main).toStdString() << "\"";
+        // Another field written at once.
+        const QString value = shown_number(good->text(), false) == 3.0 ? QStringLiteral("4") : QStringLiteral("3");
+        retype(w, good, value, false);
+        expect_one_write_to(good);
+        EXPECT_EQ(main->pannello(kDropStatusPanel), both) << "after another field's write";
+        EXPECT_EQ(panel_eight_read(*main), both);
+        // Closed, the window takes its refusals with it.
+        click_close(frame_of(w));
+        EXPECT_TRUE(w.isNull());
+        EXPECT_TRUE(wait_until([this] { return main->pannello(kDropStatusPanel).isEmpty(); }, kWaitMs))
+            << "panel 8 says \"" << main->pannello(kDropStatusPanel).toStdString() << "\" after the close";
+        EXPECT_EQ(new_writes(), QStringList{});
+        if (w) {
+            main->finestre().unload(name);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_GT(swept, 5) << "windows with a refused box and another box";
 }
 
 } // namespace

@@ -163,10 +163,11 @@ protected:
                 ++tried;
                 if (w->drop_from(field)) {
                     finish(invia_coda_comandi());
-                    // A drop that wrote ends what an earlier refusal told.
+                    // A drop that wrote ends what an earlier refusal of the
+                    // same field told; another field's refusal stays.
+                    const QString own = QStringLiteral("register %1").arg(field->property("Tag").toString());
                     if (refusal_shown_) {
-                        EXPECT_TRUE(wait_until(
-                            [&] { return panel()->text().isEmpty() && panel()->toolTip().isEmpty(); }, 5000))
+                        EXPECT_TRUE(wait_until([&] { return !panel()->text().contains(own); }, 5000))
                             << w->objectName().toStdString() << ", " << field->objectName().toStdString()
                             << " wrote; the panel still shows \"" << panel()->text().toStdString() << "\"";
                     }
