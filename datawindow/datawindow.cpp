@@ -541,7 +541,11 @@ void DataWindow::field_left(QWidget* field)
     const bool in_range = value && (!b->range || (*value >= b->range->first && *value <= b->range->second));
     if (value && *value != kNoData && in_range) {
         note_byte_field(field, reg);
+        const quint64 before = writes_queued();
         form_cmd_to_slave(write_code(field), reg, *value, b->guarded, true);
+        // The controller may still refuse it: that is said when it answers.
+        if (writes_queued() != before)
+            write_answers_.queued(field, reg, write_code(field) & 0xFF, RefusedWriteWatch::From::Typed);
         edits_->disarm();
         return;
     }
@@ -622,7 +626,7 @@ bool DataWindow::drop_from(QWidget* source)
     // A write that goes out ends what an earlier refusal told, in any window.
     const bool queued = queue_write(setup_.target, write_code(source), reg, *value, ask_after_write());
     if (queued)
-        drop_answers_.queued(source, reg);
+        write_answers_.queued(source, reg, write_code(source) & 0xFF, RefusedWriteWatch::From::Dropped);
     setup_.cells.ask();
     return queued;
 }

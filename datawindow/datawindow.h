@@ -311,8 +311,9 @@ private:
     std::vector<int> last_seen_;
     std::vector<SelectorItem> items_; // what sel_ricetta holds, from its last rebuild
     QString drop_refused_;
-    // A dropped value the controller refuses is said once its answer comes.
-    RefusedWriteWatch drop_answers_{[this](const QString& word) { drop_refused_ = word; }};
+    // A value typed or dropped that the controller refuses is said once its
+    // answer comes; a drop's refusal is kept as drop_refused() too.
+    RefusedWriteWatch write_answers_{[this](const QString& word) { drop_refused_ = word; }};
     EditDiscipline* edits_ = nullptr;
     int azione_drag_ = 0;
     bool sorgente_file_ = false;

@@ -7,47 +7,58 @@
 
 namespace {
 
-// Often enough that the note of one write's refusal is seen before the next
-// queued write's answer replaces it.
-constexpr int kLookMs = 20;
+// Every watch alive; the link's notice of a refusal reaches each of them.
+std::vector<RefusedWriteWatch*>& watches()
+{
+    static std::vector<RefusedWriteWatch*> all;
+    return all;
+}
 
 } // namespace
 
 RefusedWriteWatch::RefusedWriteWatch(std::function<void(const QString&)> said) : said_(std::move(said))
 {
-    timer_.setInterval(kLookMs);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+    watches().push_back(this);
+    richiesta_rifiutata_ascolto = [] {
+        // A copy: saying a refusal may close a window and end its watch.
+        const std::vector<RefusedWriteWatch*> now = watches();
+        for (RefusedWriteWatch* w : now)
+            if (std::find(watches().begin(), watches().end(), w) != watches().end())
+                w->refused();
+    };
 }
 
-void RefusedWriteWatch::queued(const QWidget* field, int reg)
+RefusedWriteWatch::~RefusedWriteWatch()
 {
-    Pending p{field, reg, ultima_richiesta_rifiutata.numero, {}};
+    std::erase(watches(), this);
+}
+
+void RefusedWriteWatch::queued(const QWidget* field, int reg, int fc, From from)
+{
+    std::erase_if(pending_, [](const Pending& p) { return p.since.hasExpired(kWatchMs); });
+    Pending p{field, reg, fc, from, {}};
     p.since.start();
     pending_.push_back(p);
-    timer_.start();
 }
 
-void RefusedWriteWatch::look()
+void RefusedWriteWatch::refused()
 {
     const RichiestaRifiutata& r = ultima_richiesta_rifiutata;
+    // The oldest write of that register: the controller answers in order.
     const auto refused = std::find_if(pending_.begin(), pending_.end(), [&r](const Pending& p) {
-        return r.numero > p.refusals_before && r.fc == 6 && r.indirizzo == (p.reg & 0xFFFF);
+        return !p.since.hasExpired(kWatchMs) && r.fc == p.fc && r.indirizzo == (p.reg & 0xFFFF);
     });
-    if (refused != pending_.end()) {
-        const QString word = refusal_word(
-            refused->field, refused->reg,
-            QStringLiteral("refused by the controller (%1)").arg(exception_answer_word(r.eccezione)));
-        pending_.erase(refused);
-        // A later write of the same register waits for a later refusal.
-        for (Pending& p : pending_)
-            p.refusals_before = std::max(p.refusals_before, r.numero);
-        say_refusal(word);
-        if (said_)
-            said_(word);
-    }
-    std::erase_if(pending_, [](const Pending& p) { return p.since.hasExpired(kWatchMs); });
-    if (pending_.empty())
-        timer_.stop();
+    if (refused == pending_.end())
+        return;
+    const Pending p = *refused;
+    pending_.erase(refused);
+    if (!p.field)
+        return;
+    const QString word = refusal_word(
+        p.field, p.reg, QStringLiteral("refused by the controller (%1)").arg(exception_answer_word(r.eccezione)));
+    say_refusal(word, p.field);
+    if (said_ && p.from == From::Dropped)
+        said_(word);
 }
 
 QString exception_answer_word(int code)

@@ -1,16 +1,15 @@
 #pragma once
-// The controller's refusal of a write a window sent on the user's behalf: the
-// link notes every exception answer it takes (refusedrequest.h); a watch looks
-// at those notes while writes of its own are on their way, and says one that
-// refuses such a write on the status bar where refusals are, naming the
-// field, the controller's answer and the register:
+// The controller's refusal of a write a window sent on the user's behalf (a
+// value typed and left, or dropped): the link tells every exception answer
+// as it takes it (refusedrequest.h); each watch then looks whether it refuses
+// a write of its own still on its way, and says it on the status bar where
+// refusals are, naming the field, the controller's answer and the register:
 // "<caption>: refused by the controller (exception 04: device failure)
 // (register N)".
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -18,11 +17,17 @@
 
 class RefusedWriteWatch {
 public:
-    // said gets the word of each refusal once it is on the status bar.
+    // said gets the word of each refusal of a dropped value once it is on the
+    // status bar.
     explicit RefusedWriteWatch(std::function<void(const QString&)> said);
+    ~RefusedWriteWatch();
+    RefusedWriteWatch(const RefusedWriteWatch&) = delete;
+    RefusedWriteWatch& operator=(const RefusedWriteWatch&) = delete;
 
-    // A register write (function code 6) of the field to reg was queued.
-    void queued(const QWidget* field, int reg);
+    // A write of the field to reg (function code 5 or 6) was queued, of a
+    // value dropped on the window or typed and left.
+    enum class From { Typed, Dropped };
+    void queued(const QWidget* field, int reg, int fc, From from);
 
     // How long a queued write is watched for its answer.
     static constexpr int kWatchMs = 30000;
@@ -31,14 +36,15 @@ private:
     struct Pending {
         QPointer<const QWidget> field;
         int reg = 0;
-        quint64 refusals_before = 0; // the link's refusals counted when queued
+        int fc = 6;
+        From from = From::Typed;
         QElapsedTimer since;
     };
-    void look();
+    // The link took a refusal: one of ours is said.
+    void refused();
 
     std::function<void(const QString&)> said_;
     std::vector<Pending> pending_;
-    QTimer timer_;
 };
 
 // The controller's exception answer in words: "exception 04: device failure".

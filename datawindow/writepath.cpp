@@ -292,6 +292,15 @@ void byte_write_from(const QWidget* field)
     next_byte_field = field_caption(field);
 }
 
+namespace {
+quint64 queued_so_far = 0;
+} // namespace
+
+quint64 writes_queued()
+{
+    return queued_so_far;
+}
+
 bool queue_write(const WriteTarget& target, int fc, int reg, int value, AskAfterWrite ask)
 {
     const QString byte_field = std::exchange(next_byte_field, {});
@@ -311,6 +320,7 @@ bool queue_write(const WriteTarget& target, int fc, int reg, int value, AskAfter
         RS485_put_queue_query(static_cast<qint16>(target.slave), static_cast<qint16>(fc), static_cast<qint16>(reg),
                               static_cast<qint16>(value));
     refusal_written(reg, target.link == WriteTarget::Link::Tcp ? -1 : target.slave, one_byte ? 6 : fc);
+    ++queued_so_far;
     return true;
 }
 

@@ -51,6 +51,8 @@ void byte_write_from(const QWidget* field);
 // (refusal_written). On TCP the cells of `ask` are asked for once the write
 // has gone out.
 bool queue_write(const WriteTarget& target, int fc, int reg, int value, AskAfterWrite ask = {});
+// How many writes queue_write has queued so far, from any window.
+quint64 writes_queued();
 
 // The status-bar panel that tells why an entry or a drop was refused.
 constexpr int kDropStatusPanel = 8;

@@ -7,6 +7,7 @@
 
 RichiestaRifiutata ultima_richiesta_rifiutata;
 int colonna_in_lettura = -1;
+std::function<void()> richiesta_rifiutata_ascolto;
 
 void annota_richiesta_rifiutata(int fc, int indirizzo, int eccezione)
 {
@@ -19,6 +20,8 @@ void annota_richiesta_rifiutata(int fc, int indirizzo, int eccezione)
                           .arg(fc)
                           .arg(indirizzo)
                           .arg(eccezione, 2, 10, QLatin1Char('0')));
+    if (richiesta_rifiutata_ascolto)
+        richiesta_rifiutata_ascolto();
 }
 
 bool lettura_rifiutata_dopo(quint64 numero_prima, int colonna)

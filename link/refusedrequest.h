@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 // The last exception answer: the request refused (function code, start
 // address), the controller's exception code, and the column whose block the
 // poll was reading then (-1 outside a poll method). Counted, so a watcher
@@ -22,8 +24,10 @@ extern RichiestaRifiutata ultima_richiesta_rifiutata;
 extern int colonna_in_lettura;
 
 // The link took an exception answer to the request (fc, start address):
-// noted, and logged as a refusal.
+// noted, logged as a refusal, and told to whoever listens.
 void annota_richiesta_rifiutata(int fc, int indirizzo, int eccezione);
+// Called once for every refusal, right after it is noted.
+extern std::function<void()> richiesta_rifiutata_ascolto;
 // A read for the column was refused since the refusal numbered numero_prima.
 bool lettura_rifiutata_dopo(quint64 numero_prima, int colonna);
 

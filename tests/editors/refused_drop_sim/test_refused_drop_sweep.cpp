@@ -1,18 +1,20 @@
-// A setup file exported from a rich controller of the simulator (every
-// window has records to show from it) and imported, then, on the same
-// controller started so that it refuses every single-register write with
-// exception 04, one field of each window with a drop target dropped onto the
-// controller picture: the controller's refusal reaches the simulator's log
-// and the status bar says it where refused drops are said, naming the field
-// by its caption, the controller's answer and the register.
+// A rich controller of the simulator, started so that it refuses every
+// single-register write with exception 04. A setup file exported from it and
+// imported, then one field of each window with a drop target dropped onto the
+// controller picture; and in every data window one field's value typed again
+// and left: the controller's refusal reaches the simulator's log and the
+// status bar says it where refusals are said, naming the field by its
+// caption, the controller's answer and the register.
 
 #include "tests/mainwin/window/startedmainwindow.h"
 #include "tests/support/controllersim.h"
+#include "tests/datawindow/fieldinput.h"
 
 #include "core/wait.h"
 #include "datawindow/datawindow.h"
 #include "link/connection.h"
 #include "link/tcplink.h"
+#include "datawindow/writepath.h"
 #include "setupfile/setupimport.h"
 
 #include <QComboBox>
@@ -104,7 +106,63 @@ protected:
         return nullptr;
     }
 
+    // The status bar says the simulator's next refusal of a write as the
+    // field's: the refused register from the simulator's log.
+    void expect_refusal_said(qsizetype refusals_before, const QWidget* field, const std::string& where)
+    {
+        const QString caption = field_caption(field);
+        EXPECT_FALSE(caption.isEmpty()) << where << ", " << field->objectName().toStdString();
+        ASSERT_TRUE(wait_until(
+            [&] { return sim_->lines_starting(QStringLiteral("REFUSED fc=6 ")).size() > refusals_before; },
+            15000))
+            << where << ": the write of " << field->objectName().toStdString() << " did not reach the controller";
+        const QString refused = sim_->lines_starting(QStringLiteral("REFUSED fc=6 ")).at(refusals_before);
+        const QString reg = QRegularExpression(QStringLiteral("addr=(\\d+)")).match(refused).captured(1);
+        said_ = QStringLiteral("%1: refused by the controller (exception 04: device failure) (register %2)")
+                    .arg(caption, reg);
+        EXPECT_TRUE(wait_until([&] { return window->pannello(kDropStatusPanel).split(QLatin1Char('\n')).contains(said_); },
+                               5000))
+            << where << ": the status bar reads \"" << window->pannello(kDropStatusPanel).toStdString()
+            << "\", not \"" << said_.toStdString() << "\"";
+    }
+    qsizetype refusals() const { return sim_->lines_starting(QStringLiteral("REFUSED fc=6 ")).size(); }
+
+    // The window drawn from the controller, its selector (if any) on the
+    // controller's first record.
+    static bool controller_drawn(DataWindow* w)
+    {
+        if (w->sel_ricetta() && w->sel_ricetta()->count() > 0)
+            return show_first(w, DataSource::Controller);
+        return wait_until(
+            [w] {
+                w->display_tick();
+                return w->last_view() == DataSource::Controller;
+            },
+            15000);
+    }
+
+    // A box of the window that shows a number, with that number typed again
+    // and the box left as a user leaves it; the box, or nothing.
+    static QWidget* retype_one(DataWindow* w)
+    {
+        static const QRegularExpression number(QStringLiteral("^-?\\d+([.,]\\d+)?"));
+        for (const FieldBinding& b : w->bindings()) {
+            auto* box = qobject_cast<QLineEdit*>(w->control(b.control));
+            if (!box || box->isHidden() || !box->isEnabled() || box->isReadOnly())
+                continue;
+            const QString shown = number.match(box->text()).captured(0);
+            if (shown.isEmpty())
+                continue;
+            box->setFocus();
+            retype(box, shown);
+            leave_field(box);
+            return box;
+        }
+        return nullptr;
+    }
+
     std::unique_ptr<ControllerSimProcess> sim_;
+    QString said_;
 };
 
 TEST_F(RefusedDropSweep, EveryWindowSaysTheControllersRefusalOfADropNamingTheField)
@@ -130,28 +188,48 @@ TEST_F(RefusedDropSweep, EveryWindowSaysTheControllersRefusalOfADropNamingTheFie
         // The controller's values first: a drop goes only where it sent data.
         EXPECT_TRUE(show_first(w, DataSource::Controller)) << where;
         ASSERT_TRUE(show_first(w, DataSource::File)) << where << " offers no file record";
-        const qsizetype refusals_before = sim_->lines_starting(QStringLiteral("REFUSED fc=6 ")).size();
+        const qsizetype refusals_before = refusals();
         QWidget* field = drop_one(w);
         ASSERT_NE(field, nullptr) << where << ": no field could be dropped";
-        const QString caption = field_caption(field);
-        EXPECT_FALSE(caption.isEmpty()) << where << ", " << field->objectName().toStdString();
-        ASSERT_TRUE(wait_until(
-            [&] { return sim_->lines_starting(QStringLiteral("REFUSED fc=6 ")).size() > refusals_before; },
-            15000))
-            << where << ": the drop's write did not reach the controller";
-        const QString refused = sim_->lines_starting(QStringLiteral("REFUSED fc=6 ")).at(refusals_before);
-        const QString reg = QRegularExpression(QStringLiteral("addr=(\\d+)")).match(refused).captured(1);
-        const QString said =
-            QStringLiteral("%1: refused by the controller (exception 04: device failure) (register %2)")
-                .arg(caption, reg);
-        EXPECT_TRUE(wait_until([&] { return window->pannello(kDropStatusPanel) == said; }, 5000))
-            << where << ": the status bar reads \"" << window->pannello(kDropStatusPanel).toStdString()
-            << "\", not \"" << said.toStdString() << "\"";
-        EXPECT_EQ(w->drop_refused(), said) << where;
+        expect_refusal_said(refusals_before, field, where);
+        EXPECT_EQ(w->drop_refused(), said_) << where;
         registry.unload(name);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_GE(windows_with_drops.size(), 4) << windows_with_drops.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(RefusedDropSweep, EveryWindowSaysTheControllersRefusalOfATypedValueNamingTheField)
+{
+    start();
+    connect_refusing();
+    // The configuration password is given wherever a field asks for it.
+    security_password_hooks = {[](const QString&) { return std::optional<QString>(QStringLiteral("PW")); },
+                               [](const QString&) { return true; }};
+    WindowRegistry& registry = window->finestre();
+    QStringList typed;
+    for (const QString& name : registry.names()) {
+        auto* w = qobject_cast<DataWindow*>(registry.show(name));
+        if (!w) {
+            registry.unload(name);
+            continue;
+        }
+        const std::string where = name.toStdString();
+        QWidget* field = nullptr;
+        const qsizetype refusals_before = refusals();
+        if (controller_drawn(w))
+            field = retype_one(w);
+        // A window whose box writes with a button of its own (the clock
+        // events, the network settings) sends nothing on leaving it.
+        if (field && wait_until([&] { return refusals() > refusals_before; }, 5000)) {
+            typed << name;
+            expect_refusal_said(refusals_before, field, where);
+            EXPECT_TRUE(w->drop_refused().isEmpty()) << where << ": a typed value's refusal is no drop's";
+        }
+        registry.unload(name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_GE(typed.size(), 5) << typed.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
