@@ -24,6 +24,23 @@ QByteArray taken_bytes(int count)
     return QByteArray(reinterpret_cast<const char*>(taken.data()), count);
 }
 
+// Slave 9 out of step, read at register reg (below 256): its marker goes out
+// first, and once the marker is answered the read goes and its answer,
+// value, is filed.
+template <typename Line>
+void read_after_marker(Line& line, int reg, int value)
+{
+    RS485_put_queue_query(9, 3, static_cast<qint16>(reg), 1);
+    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
+    const QByteArray read = QStringLiteral("09 03 00 %1 00 01").arg(reg, 2, 16, QLatin1Char('0')).toLatin1();
+    EXPECT_EQ(line.written.last(), crc_frame(read.constData()) + hex("00"));
+    const QByteArray answer = QStringLiteral("09 03 02 00 %1").arg(value, 2, 16, QLatin1Char('0')).toLatin1();
+    line.deliver(crc_frame(answer.constData()));
+    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
+    EXPECT_EQ(taken[4], value);
+}
+
 TEST(Crc16Modbus, Vectors)
 {
     const struct {
@@ -372,13 +389,7 @@ TEST_F(RtuMaster, TheLateAnswerOfAMarkerGivenUpIsNeverTakenForARead)
     EXPECT_FALSE(RS485_in_step(9));
     line.deliver(crc_frame("09 03 02 00 03"));
     EXPECT_EQ(RS485_risposte_num[8], 0) << "an answer that cannot be told was filed";
-    RS485_put_queue_query(9, 3, 3, 1);
-    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
-    EXPECT_EQ(line.written.last(), crc_frame("09 03 00 03 00 01") + hex("00"));
-    line.deliver(crc_frame("09 03 02 00 04"));
-    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
-    EXPECT_EQ(taken[4], 4);
+    read_after_marker(line, 3, 4);
 }
 
 // An identification outside the ring (the scan's, the connection's) may
@@ -458,13 +469,7 @@ TEST_F(RtuMaster, AWriteToASlaveSilentSinceItsMarkerCostsOneTurn)
     line.deliver(crc_frame("09 06 00 05 00 12"));
     EXPECT_EQ(RS485_risposte_num[8], 0) << "the echo of a slave out of step is not taken";
     time_out();
-    RS485_put_queue_query(9, 3, 0, 1);
-    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
-    EXPECT_EQ(line.written.last(), crc_frame("09 03 00 00 00 01") + hex("00"));
-    line.deliver(crc_frame("09 03 02 00 07"));
-    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
-    EXPECT_EQ(taken[4], 7);
+    read_after_marker(line, 0, 7);
 }
 
 // A late answer of another slave while a request is on the line: dropped,
