@@ -1,5 +1,6 @@
 // Late replies without ids: the time a request takes, on average, from a
-// controller that answers transaction id 0 whatever it was sent, against the
+// controller that answers transaction id 0 whatever it was sent (three blocks
+// read in turn), against the
 // same controller sending each request's id back, with one reply in ten
 // coming past the time-out on both. The program's link is the same on both
 // sides (its main window's socket, its log-in, its Timer2); only the
@@ -24,14 +25,20 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
 constexpr int kLateEvery = 10;
 constexpr int kMaxLateRequests = 3000;
-// The block read: the general parameters' temperature block.
-constexpr int kBlockStart = 700;
-constexpr int kBlockRegisters = 14;
+// The blocks read in turn: the general parameters' settings, temperature and
+// auxiliary blocks, each holding values of its own, so that a link without
+// ids also weighs each answer against the other blocks' answers taken lately.
+struct Block {
+    int start;
+    int registers;
+};
+constexpr Block kBlocks[] = {{600, 11}, {700, 14}, {800, 22}};
 
 struct Side {
     const char* name;
@@ -66,8 +73,9 @@ bool run_side(Side& side, int seconds, int tick_ms)
         link_ports.Timer2->set_interval(tick_ms);
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < seconds * 1000 && connesso_TCP) {
-            Task<void> request = MB_query(1, 3, kBlockStart, kBlockRegisters);
+        for (size_t n = 0; clock.elapsed() < seconds * 1000 && connesso_TCP; ++n) {
+            const Block& block = kBlocks[n % std::size(kBlocks)];
+            Task<void> request = MB_query(1, 3, block.start, block.registers);
             if (!wait_for_task(request, reply_wait_limit_ms() * 3 + 1000))
                 break;
             side.requests += 1;

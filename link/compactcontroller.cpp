@@ -10,6 +10,7 @@
 #include "link/connection.h"
 #include "link/datamap_runtime.h"
 #include "link/linkports.h"
+#include "link/refusedrequest.h"
 #include "link/richieste.h"
 #include "link/rs485ident.h"
 #include "link/rtumaster.h"
@@ -236,6 +237,26 @@ void mark_column(int column)
         richieste_query[row][column] = 2;
 }
 
+// The column whose block the poll reads with the function code (every read
+// starts at 0); -1 for none.
+int column_of_read(int fc)
+{
+    switch (fc) {
+    case 1:
+        return 3;
+    case 2:
+        return 4;
+    case 3:
+        return 18;
+    case 4:
+        return 1;
+    case 8:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
 // Data bytes the answer says it carries.
 int byte_count()
 {
@@ -424,8 +445,12 @@ void ML_decode_response()
         ML_get_exception_status();
         return;
     default:
-        if (fc & 0x80)
-            set_status_panel(4, QStringLiteral("Error: iCMD ") + QString::number(ML_risposta[0]));
+        if (!(fc & 0x80))
+            return;
+        set_status_panel(4, QStringLiteral("Error: iCMD ") + QString::number(ML_risposta[0]));
+        // A refused block is not asked again until a window asks for it again.
+        if (const int column = column_of_read(fc & 0x7F); column >= 0 && is_compact_connected())
+            rinuncia_colonna(column);
     }
 }
 
@@ -561,20 +586,7 @@ void install_compact_controller()
     rs485_hooks.column_of_read = [](int slave, int fc, int address) {
         if (!connesso_RS485 || !is_compact_connected() || slave != RS485_slave_id || address != 0)
             return -1;
-        switch (fc) {
-        case 1:
-            return 3;
-        case 2:
-            return 4;
-        case 3:
-            return 18;
-        case 4:
-            return 1;
-        case 8:
-            return 2;
-        default:
-            return -1;
-        }
+        return column_of_read(fc);
     };
     connection_hooks.on_link_closed.push_back(reset_compact_poll_state);
 }

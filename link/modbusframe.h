@@ -6,9 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
-// The largest length field a reply may carry: unit id, function code, byte
-// count and at most 255 data bytes.
-constexpr int kMaxReplyLength = 258;
+// The largest length field a Modbus TCP frame may carry: the unit id and a
+// PDU of at most 253 bytes. A header with more is no frame (a stray byte
+// before a header reads as protocol 0 and a length of 256 or more).
+constexpr int kMaxReplyLength = 254;
 // The MBAP header before the unit id.
 constexpr int kMbapHeaderBytes = 6;
 // Byte count of the controller's bit maps (function codes 1, 2 and 8).
@@ -46,7 +47,7 @@ enum class ReplyVerdict {
     need_more,        // the frame is not complete yet
     other_transaction, // the reply of another request (its transaction id)
     accepted,         // function code and byte count as asked
-    bad_length,       // length field below 3 or above 258
+    bad_length,       // length field below 3 or above 254
     exception,        // the function code with 0x80 added
     wrong_function,   // another function code
     length_mismatch,  // length field is not byte count + 3
@@ -65,7 +66,7 @@ int reply_length_field(const QByteArray& received);
 // Header and length-field bytes: where a complete frame ends in received.
 int reply_frame_size(const QByteArray& received);
 // The first 6 bytes of received can begin a reply: protocol id 0 and a
-// length field from 3 to 258.
+// length field from 3 to 254.
 bool frame_header_usable(const QByteArray& received);
 
 // "TX>" and " 0x" with two upper-case hex digits per byte, CR LF. The

@@ -78,8 +78,9 @@ Task<bool> call_reader(Reader reader)
 {
     const qint32 counted = contatore_query;
     const bool ok = co_await reader();
+    // A refusal is the controller's answer: the link works.
     if (contatore_query != counted)
-        poll_link_state.last_read_ok = TCP_last_query;
+        poll_link_state.last_read_ok = TCP_last_query || tcp_last_request_refused();
     co_return ok;
 }
 
@@ -114,6 +115,19 @@ Task<bool> run_readers(std::vector<Reader> readers, bool empties)
     co_return true;
 }
 
+// The outcome of a column's readers into the whole column: read, asked again
+// on the next tick, or refused by the controller: a refused block is not
+// asked again until a window asks for it again.
+void write_outcome(int column, bool ok, quint64 refusals_before)
+{
+    if (ok)
+        write_column(column, kRead);
+    else if (lettura_rifiutata_dopo(refusals_before, column))
+        rinuncia_colonna(column);
+    else
+        write_column(column, kAsked);
+}
+
 // The shape of every poll method: nothing unless some row asks; otherwise the
 // readers, then the outcome into the whole column.
 Task<void> serve(int column, bool empties, std::vector<Reader> readers, std::function<void()> after_success = {})
@@ -121,12 +135,13 @@ Task<void> serve(int column, bool empties, std::vector<Reader> readers, std::fun
     if (!column_asked(column))
         co_return;
     const quint64 since = asks_after_write_serial();
+    const quint64 refusals = ultima_richiesta_rifiutata.numero;
     colonna_in_lettura = column;
     const bool ok = co_await run_readers(std::move(readers), empties);
     colonna_in_lettura = -1;
     if (ok && after_success)
         after_success();
-    write_column(column, ok ? kRead : kAsked);
+    write_outcome(column, ok, refusals);
     // A write that went out while the readers ran, or waits in the queue,
     // may have come after the read of its register: its window's block is
     // not taken as read.
@@ -445,12 +460,15 @@ Task<void> ModBus_query_PID()
     if (!column_asked(kColumnPid))
         co_return;
     const quint64 since = asks_after_write_serial();
+    const quint64 refusals = ultima_richiesta_rifiutata.numero;
     bool ok = false;
+    colonna_in_lettura = kColumnPid;
     if (scheda_connessa.PID_SUPPORTED)
         ok = co_await run_readers(kPidReaders, true);
     else
         svuota_buffer_RX(); // a controller without PID loops is never asked: the column stays asked
-    write_column(kColumnPid, ok ? kRead : kAsked);
+    colonna_in_lettura = -1;
+    write_outcome(kColumnPid, ok, refusals);
     hold_asks_after_write(kColumnPid, since);
 }
 

@@ -24,7 +24,14 @@ extern RichiestaRifiutata ultima_richiesta_rifiutata;
 extern int colonna_in_lettura;
 
 // The link took an exception answer to the request (fc, start address):
-// noted, and told to whoever listens.
+// noted, logged as a refusal, and told to whoever listens.
 void annota_richiesta_rifiutata(int fc, int indirizzo, int eccezione);
 // Called once for every refusal, right after it is noted.
 extern std::function<void()> richiesta_rifiutata_ascolto;
+// A read for the column was refused since the refusal numbered numero_prima.
+bool lettura_rifiutata_dopo(quint64 numero_prima, int colonna);
+
+// The block of the column was refused: the rows that asked for it no longer
+// do (1 becomes 0), so it is not asked again until a window asks for it
+// again; rows that hold an earlier read keep it.
+void rinuncia_colonna(int colonna);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <deque>
 #include <utility>
 
 std::array<quint8, kBufferModbusSize> buffer_modbus{};
@@ -43,11 +44,24 @@ bool tcp_link_starting = false;
 quint64 tcp_links_begun = 0;
 
 // Whether the controller sends each request's transaction id back in its
-// reply: learnt from the log-in's reply.
+// reply: learnt from the log-in's reply and the first reply after it.
 enum class IdEcho {
     unknown,
+    // The log-in's reply carried the id of one of its requests: an echo, or
+    // a controller that answers one fixed id. The next reply tells.
+    unproven,
     echoed, // every request carries its own id, a reply with another is dropped
-    zero,   // the controller answers 0 whatever it is sent: requests carry 0
+    // Any other habit (0, or a fixed id, whatever it is sent): the ids tell
+    // nothing, requests carry 0, and the line is served as one without ids.
+    none,
+};
+
+// A frame seen on a line without ids: its bytes from the unit id on, and the
+// request it was taken for (none when it was dropped).
+struct TakenReply {
+    QByteArray request;
+    QByteArray pdu;
+    qint64 at_ms = 0;
 };
 
 // What the link knows about the replies it waits for. A new link starts
@@ -70,9 +84,39 @@ struct TransactionState {
     bool in_step = true;
     // The request in flight is a marker: only its own answer ends its wait.
     bool marker = false;
-    // Markers sent on this link: each reads another count of registers, so
+    // Markers sent on this link: each differs from the ones before it, so
     // the answer of one that timed out is not taken for the next one's.
     quint32 markers = 0;
+    // The function code of the marker in flight.
+    quint8 marker_code = 0;
+    // The controller refuses the marker reads: their refusals are all alike,
+    // so the markers that follow use function codes of their own.
+    bool read_markers_refused = false;
+    // The id the log-in's reply carried, while the habit is unproven.
+    int log_in_reply_id = -1;
+    // The request in flight (its PDU), what its wait ended on, and whether
+    // the controller refused it.
+    QByteArray request;
+    ReplyVerdict verdict = ReplyVerdict::need_more;
+    QByteArray taken;
+    bool refused = false;
+    // Without ids: the replies taken lately, so that a copy of one of them is
+    // not taken for another request's answer.
+    QElapsedTimer clock;
+    std::deque<TakenReply> recent;
+    // The line has sent a copy of a reply while in step.
+    bool repeats = false;
+    // The answer of the request in flight may have been a copy: its wait
+    // ended without taking it.
+    bool doubt = false;
+    QByteArray doubted_pdu;
+    // The request is sent again after a marker, and its first answer taken;
+    // the second marker's wait watches for another answer that differs.
+    bool confirming = false;
+    bool watching = false;
+    ReplyExpectation watched_expectation;
+    QByteArray watched_pdu;
+    bool conflict = false;
 };
 TransactionState transactions;
 
@@ -204,6 +248,13 @@ constexpr quint8 kControllerUnitId = 1;
 // marker's answer differs from the three markers' before it.
 constexpr quint8 kMarkerFunctionCode = 4;
 constexpr quint8 kMarkerCounts[] = {1, 3, 5, 7};
+// For a controller that refuses those reads: read-only function codes that
+// no request of the program uses, so their answer or their refusal (the code
+// with 0x80 added) is the marker's own and differs from the three before it.
+constexpr quint8 kOwnMarkerCodes[] = {7, 11, 24, 43};
+// How long a reply taken on a line without ids is kept to tell its copies.
+constexpr qint64 kRecentReplyMs = 5000;
+constexpr size_t kRecentReplies = 64;
 // Markers one request sends at most while they go unanswered; the next
 // request starts them again.
 constexpr int kMarkersPerRequest = 3;
@@ -213,8 +264,54 @@ constexpr int kMarkersPerRequest = 3;
 // The log-in's own attempts are all alike and need no marker between them.
 void out_of_step()
 {
-    if (transactions.echo == IdEcho::zero && !tcp_log_in_running)
+    if (transactions.echo != IdEcho::echoed && !tcp_log_in_running)
         transactions.in_step = false;
+}
+
+bool without_ids()
+{
+    return transactions.echo == IdEcho::none;
+}
+
+qint64 link_clock_ms()
+{
+    if (!transactions.clock.isValid())
+        transactions.clock.start();
+    return transactions.clock.elapsed();
+}
+
+// The reply taken lately whose bytes are pdu's, or none.
+const TakenReply* recent_like(const QByteArray& pdu)
+{
+    const qint64 now = link_clock_ms();
+    while (!transactions.recent.empty() && now - transactions.recent.front().at_ms > kRecentReplyMs)
+        transactions.recent.pop_front();
+    for (auto it = transactions.recent.rbegin(); it != transactions.recent.rend(); ++it)
+        if (it->pdu == pdu)
+            return &*it;
+    return nullptr;
+}
+
+void remember_taken(const QByteArray& request, const QByteArray& pdu)
+{
+    if (!without_ids())
+        return;
+    transactions.recent.push_back({request, pdu, link_clock_ms()});
+    if (transactions.recent.size() > kRecentReplies)
+        transactions.recent.pop_front();
+}
+
+QByteArray pdu_of(const QByteArray& frame)
+{
+    return frame.mid(kMbapHeaderBytes, reply_length_field(frame));
+}
+
+// The frame answers the request in flight as to its kind: its answer or its
+// refusal, whatever its bytes hold.
+bool fits(const QByteArray& frame, const ReplyExpectation& expected)
+{
+    const ReplyVerdict verdict = check_reply(frame, expected);
+    return verdict == ReplyVerdict::accepted || verdict == ReplyVerdict::exception;
 }
 
 // A request that got no reply in time: its reply may still come.
@@ -227,48 +324,74 @@ void request_timed_out()
 // answer 0, never 0 itself.
 quint16 next_transaction_id()
 {
-    if (transactions.echo == IdEcho::zero)
+    if (transactions.echo == IdEcho::none)
         return 0;
     transactions.last_id = transactions.last_id == 0xFFFF ? 1 : static_cast<quint16>(transactions.last_id + 1);
     return transactions.last_id;
 }
 
-// The ids the reply to the request just built may carry. During the log-in
-// the controller's habit is not known yet: a reply to any of the link's
-// log-in requests (they are all alike) or one with id 0 is taken.
+// The ids the reply to the request just built may carry: its own on a link
+// that echoes them; any for the log-in (its requests are all alike, and the
+// habit is learnt from its reply), while the habit is unproven
+// (settle_id_habit judges the reply) and without ids. A link that has had no
+// log-in takes its own id or 0.
 void expect_transaction(ReplyExpectation& expected, bool log_in_request)
 {
     const int id = transactions.last_id;
-    switch (transactions.echo) {
-    case IdEcho::echoed:
-        expected.first_id = id;
-        expected.last_id = id;
-        return;
-    case IdEcho::zero:
-        expected.first_id = 0;
-        expected.last_id = 0;
-        return;
-    case IdEcho::unknown:
-        expected.first_id = log_in_request && transactions.first_log_in_id != 0 ? transactions.first_log_in_id : id;
-        expected.last_id = id;
-        expected.zero_id_too = true;
-        return;
-    }
+    const bool any = transactions.echo == IdEcho::unproven || transactions.echo == IdEcho::none ||
+                     (transactions.echo == IdEcho::unknown && log_in_request);
+    expected.first_id = any ? kAnyTransaction : id;
+    expected.last_id = any ? kAnyTransaction : id;
+    expected.zero_id_too = transactions.echo == IdEcho::unknown;
 }
 
-// The log-in's reply tells whether the controller echoes the ids. One that
-// answers 0 may still answer an earlier log-in attempt that timed out: the
-// link starts out of step, and its first request is the marker.
+// The log-in's reply tells whether the controller may echo the ids: it
+// carries the id of one of the log-in's requests. Any other id (0 or one it
+// was never sent) is a habit without ids. Without ids the controller may
+// still answer an earlier log-in attempt that timed out: the link starts out
+// of step, and its first request is the marker.
 void learn_id_echo(int reply_id)
 {
     if (!tcp_log_in_running || transactions.echo != IdEcho::unknown)
         return;
-    if (reply_id != 0) {
-        transactions.echo = IdEcho::echoed;
+    transactions.in_step = transactions.log_in_requests <= 1;
+    if (reply_id != 0 && reply_id >= transactions.first_log_in_id && reply_id <= transactions.last_id) {
+        transactions.echo = IdEcho::unproven;
+        transactions.log_in_reply_id = reply_id;
         return;
     }
-    transactions.echo = IdEcho::zero;
-    transactions.in_step = transactions.log_in_requests <= 1;
+    transactions.echo = IdEcho::none;
+}
+
+void echo_proven()
+{
+    transactions.echo = IdEcho::echoed;
+    transactions.in_step = true;
+}
+
+// While the habit is unproven, the first frame after the log-in settles it:
+// the request's own id proves the echo, and so does the id of an earlier
+// request of the link (its late reply, dropped). The log-in's reply id again
+// on an answer to another request, or any id never sent, is a habit without
+// ids. True when the frame is another request's.
+bool settle_id_habit(const QByteArray& frame)
+{
+    if (transactions.echo != IdEcho::unproven)
+        return false;
+    const int id = reply_transaction_id(frame);
+    if (id == transactions.log_in_reply_id) {
+        const int fc = static_cast<quint8>(frame.at(7)) & 0x7F;
+        if (fc != tcp_reply_expected.function_code)
+            return true; // the log-in's reply again
+        transactions.echo = IdEcho::none;
+        return false;
+    }
+    if (id != 0 && id >= transactions.first_log_in_id && id <= transactions.last_id) {
+        echo_proven();
+        return id != transactions.last_id;
+    }
+    transactions.echo = IdEcho::none;
+    return false;
 }
 
 // Closes the socket and waits until it is closed. A connection still being
@@ -333,6 +456,18 @@ void count_query()
     set_status_panel(5, QStringLiteral("Query:%1").arg(contatore_query));
 }
 
+// The controller refused the request in flight (its exception code in the
+// frame taken).
+void note_refusal()
+{
+    const QByteArray& r = transactions.request;
+    if (r.size() < 4 || transactions.taken.size() <= kMbapHeaderBytes + 2)
+        return;
+    transactions.refused = true;
+    annota_richiesta_rifiutata(static_cast<quint8>(r.at(1)), (static_cast<quint8>(r.at(2)) << 8) | static_cast<quint8>(r.at(3)),
+                               static_cast<quint8>(transactions.taken.at(kMbapHeaderBytes + 2)));
+}
+
 // Judges the frame that ends the wait of the request in flight.
 void judge_reply(const QByteArray& frame)
 {
@@ -344,9 +479,13 @@ void judge_reply(const QByteArray& frame)
         set_status_panel(6, QStringLiteral("Len:%1 %2").arg(length).arg(static_cast<quint8>(frame.at(8)) + 3));
     TCP_last_query = verdict == ReplyVerdict::accepted;
     transactions.answered = true;
-    if (verdict == ReplyVerdict::exception) // the request still stands after the MBAP header
-        annota_richiesta_rifiutata(buffer_modbus[7], (buffer_modbus[8] << 8) | buffer_modbus[9],
-                                   static_cast<quint8>(frame.at(8)));
+    transactions.verdict = verdict;
+    transactions.taken = frame.left(kMbapHeaderBytes + std::max(length, 0));
+    if (verdict == ReplyVerdict::accepted || verdict == ReplyVerdict::exception)
+        remember_taken(transactions.request, pdu_of(frame));
+    // A reply being confirmed is noted once it stands.
+    if (verdict == ReplyVerdict::exception && !transactions.confirming)
+        note_refusal();
     if (!TCP_last_query)
         out_of_step();
     if (TCP_last_query) {
@@ -361,12 +500,115 @@ void judge_reply(const QByteArray& frame)
 }
 
 // A whole frame that no request takes: a late reply, or another request's.
-// Without ids it may be the reply the next request would wait for.
+// Without ids it may be the reply the next request would wait for. A copy of
+// a reply taken lately is no such reply; one that comes while the line is in
+// step tells that the line repeats its replies.
 void drop_frame(const QByteArray& frame)
 {
     if (log_enable == 1)
         append_trace(dropped_trace_line(frame));
+    if (transactions.watching && fits(frame, transactions.watched_expectation) &&
+        pdu_of(frame) != transactions.watched_pdu)
+        transactions.conflict = true;
+    if (!without_ids()) {
+        out_of_step();
+        return;
+    }
+    const QByteArray pdu = pdu_of(frame);
+    const bool copy = recent_like(pdu) != nullptr;
+    remember_taken(QByteArray(), pdu);
+    if (copy) {
+        if (transactions.in_step)
+            transactions.repeats = true;
+        return;
+    }
     out_of_step();
+}
+
+// Ends the wait of the request in flight without taking a reply.
+void end_wait_untaken()
+{
+    set_timer2(false);
+    attesa_risposta = false;
+}
+
+// What a frame is to the marker in flight.
+enum class MarkerFrame {
+    answer,       // its own answer (or its refusal, for a marker of a code of its own)
+    refused_read, // a refusal of a marker read: the marker's, or an earlier one's
+    other,
+};
+
+MarkerFrame judge_marker_frame(const QByteArray& frame)
+{
+    const quint8 fc = static_cast<quint8>(frame.at(7));
+    if (transactions.marker_code != kMarkerFunctionCode)
+        return (fc & 0x7F) == transactions.marker_code ? MarkerFrame::answer : MarkerFrame::other;
+    if (check_reply(frame, tcp_reply_expected) == ReplyVerdict::accepted)
+        return MarkerFrame::answer;
+    return fc == (kMarkerFunctionCode | 0x80) ? MarkerFrame::refused_read : MarkerFrame::other;
+}
+
+// A frame that comes while a marker waits. Its answer ends the wait in step;
+// a refusal of a marker read ends it out of step, and the markers that follow
+// use codes of their own. Anything else is dropped; while a reply is being
+// confirmed, a frame that could answer its request and differs from it is
+// noted.
+bool take_marker_frame(const QByteArray& frame)
+{
+    const MarkerFrame kind = judge_marker_frame(frame);
+    if (kind == MarkerFrame::other) {
+        drop_frame(frame);
+        return false;
+    }
+    if (log_enable == 1)
+        append_trace(kind == MarkerFrame::answer ? rx_trace_line(pdu_of(frame)) : dropped_trace_line(frame));
+    remember_taken(transactions.request, pdu_of(frame));
+    transactions.answered = true;
+    TCP_last_query = kind == MarkerFrame::answer;
+    if (kind == MarkerFrame::refused_read)
+        transactions.read_markers_refused = true;
+    end_wait_untaken();
+    return true;
+}
+
+// Without ids, whether a frame that answers the request in flight as to its
+// kind is taken: nothing out of step; a copy of a reply taken lately for
+// another request is in doubt (so is any such copy once the line has been
+// seen to repeat its replies); a frame of another kind that is such a copy
+// is dropped. False when the frame was dropped.
+bool take_without_ids(const QByteArray& frame)
+{
+    if (!transactions.in_step) {
+        drop_frame(frame);
+        return false;
+    }
+    const TakenReply* like = recent_like(pdu_of(frame));
+    if (!like)
+        return true;
+    if (!fits(frame, tcp_reply_expected)) {
+        drop_frame(frame);
+        return false;
+    }
+    // Before the line has been seen to repeat its replies, a frame in step
+    // is the request's answer unless it is one taken for another request.
+    if (transactions.confirming ||
+        (!transactions.repeats && (like->request.isEmpty() || like->request == transactions.request)))
+        return true;
+    if (log_enable == 1)
+        append_trace(dropped_trace_line(frame));
+    transactions.doubt = true;
+    transactions.doubted_pdu = pdu_of(frame);
+    return false;
+}
+
+// A copy of the reply just taken right behind it: the line repeats.
+void note_copy_behind(const QByteArray& rest)
+{
+    if (!without_ids() || !frame_header_usable(rest) || rest.size() < reply_frame_size(rest))
+        return;
+    if (pdu_of(rest) == pdu_of(transactions.taken))
+        transactions.repeats = true;
 }
 
 // Bytes that begin no frame, traced as they are dropped.
@@ -398,17 +640,41 @@ void take_frames(bool awaiting)
         drop_bytes(std::exchange(skipped, {}));
         const QByteArray frame = tcp_reply_pending.left(size);
         tcp_reply_pending.remove(0, size);
-        const ReplyVerdict verdict = awaiting ? check_reply(frame, tcp_reply_expected) : ReplyVerdict::other_transaction;
-        if (verdict == ReplyVerdict::other_transaction ||
-            (transactions.marker && verdict != ReplyVerdict::accepted)) {
+        if (!awaiting) {
             drop_frame(frame);
             continue;
         }
+        if (transactions.marker) {
+            // Whole frames behind the marker's answer are judged as they come.
+            if (!take_marker_frame(frame))
+                continue;
+            return;
+        }
+        if (settle_id_habit(frame) || check_reply(frame, tcp_reply_expected) == ReplyVerdict::other_transaction) {
+            drop_frame(frame);
+            continue;
+        }
+        if (without_ids() && !take_without_ids(frame))
+            continue;
+        transactions.doubt = false;
         judge_reply(frame);
+        // Without ids, whole frames behind it are judged as they come
+        // (copies, or an answer that contradicts one being confirmed).
+        if (without_ids()) {
+            note_copy_behind(tcp_reply_pending);
+            return;
+        }
         drop_bytes(std::exchange(tcp_reply_pending, {}));
         return;
     }
     drop_bytes(skipped);
+    // Only copies of replies taken lately came: the answer may have been
+    // one of them. The request goes out again behind a marker.
+    if (awaiting && transactions.doubt) {
+        transactions.answered = true;
+        out_of_step();
+        end_wait_untaken();
+    }
 }
 
 // Gathers what has arrived behind the bytes already pending.
@@ -644,6 +910,10 @@ Task<void> send_and_wait()
         const QByteArray pdu =
             QByteArray::fromRawData(frame + kMbapHeaderBytes, std::max(lunghezza_frame - kMbapHeaderBytes, 0));
         tcp_reply_expected = expected_reply(pdu);
+        transactions.request = QByteArray(pdu.constData(), pdu.size());
+        transactions.verdict = ReplyVerdict::need_more;
+        transactions.taken.clear();
+        transactions.doubt = false;
         const bool log_in_request = pdu.size() > 1 && static_cast<quint8>(pdu.at(1)) == kLoginFunctionCode;
         if (log_in_request && ++transactions.log_in_requests == 1)
             transactions.first_log_in_id = transactions.last_id;
@@ -689,8 +959,12 @@ Task<bool> send_markers()
         ~MarkerEnds() { transactions.marker = false; }
     } marker_ends;
     for (int k = 0; k < kMarkersPerRequest && !transactions.in_step && socket_connected() && !program_ending(); ++k) {
-        const quint8 count = kMarkerCounts[transactions.markers++ % std::size(kMarkerCounts)];
-        const quint8 marker[] = {kControllerUnitId, kMarkerFunctionCode, 0, 0, 0, count};
+        const quint32 n = transactions.markers++;
+        const bool own_code = transactions.read_markers_refused;
+        const quint8 code = own_code ? kOwnMarkerCodes[n % std::size(kOwnMarkerCodes)] : kMarkerFunctionCode;
+        const quint8 count = own_code ? 1 : kMarkerCounts[n % std::size(kMarkerCounts)];
+        const quint8 marker[] = {kControllerUnitId, code, 0, 0, 0, count};
+        transactions.marker_code = code;
         std::copy(std::begin(marker), std::end(marker), buffer_modbus.begin());
         lunghezza_frame = static_cast<int>(std::size(marker));
         transactions.marker = true;
@@ -707,19 +981,90 @@ Task<bool> send_markers()
 
 } // namespace
 
+namespace {
+
+// The request standing in buffer_modbus, kept across the markers.
+struct StandingRequest {
+    std::array<quint8, kBufferModbusSize> bytes;
+    int length;
+};
+
+// An answer that may have been a copy of a reply taken lately. After a
+// marker the request goes out again and its first answer is taken; then a
+// second marker: the controller answers in order, so the request's own
+// answer comes between the two markers' answers. It stands when nothing that
+// could answer the request and differs from it came before the second
+// marker's answer (a copy of it, or one alike, changes nothing).
+Task<void> confirm_reply(StandingRequest request)
+{
+    transactions.doubt = false;
+    if (!co_await send_markers()) {
+        TCP_last_query = false;
+        co_return;
+    }
+    buffer_modbus = request.bytes;
+    lunghezza_frame = request.length;
+    transactions.confirming = true;
+    co_await send_and_wait();
+    transactions.confirming = false;
+    const ReplyVerdict verdict = transactions.verdict;
+    if (verdict != ReplyVerdict::accepted && verdict != ReplyVerdict::exception)
+        co_return;
+    const std::array<quint8, kBufferModbusSize> reply = buffer_modbus;
+    const int reply_length = lunghezza_frame;
+    const bool accepted = TCP_last_query;
+    const QByteArray asked = transactions.request;
+    const QByteArray taken = transactions.taken;
+    // In step, the frame in doubt was not the answer: it was a copy.
+    if (pdu_of(taken) != transactions.doubted_pdu)
+        transactions.repeats = true;
+    transactions.watched_expectation = tcp_reply_expected;
+    transactions.watched_pdu = pdu_of(taken);
+    transactions.conflict = false;
+    transactions.watching = true;
+    transactions.in_step = false;
+    const bool in_step = co_await send_markers();
+    transactions.watching = false;
+    if (!in_step || transactions.conflict) {
+        TCP_last_query = false;
+        out_of_step();
+        co_return;
+    }
+    buffer_modbus = reply;
+    lunghezza_frame = reply_length;
+    TCP_last_query = accepted;
+    transactions.request = asked;
+    transactions.taken = taken;
+    transactions.verdict = verdict;
+    if (verdict == ReplyVerdict::exception)
+        note_refusal();
+}
+
+} // namespace
+
 Task<void> Send_and_receive_CDM()
 {
+    transactions.refused = false;
     // Without ids, nothing is taken as an answer until the link is in step:
     // the request goes out only once the marker has been answered, and the
     // next request tries the marker again when it is not.
-    if (tipo_connessione == 1 && !transactions.in_step && !tcp_log_in_running && socket_connected()) {
+    const bool line_without_ids = tipo_connessione == 1 && without_ids() && !tcp_log_in_running && socket_connected();
+    if (line_without_ids && !transactions.in_step) {
         const bool in_step = co_await send_markers();
         if (!in_step) {
             TCP_last_query = false;
             co_return;
         }
     }
+    const StandingRequest request{buffer_modbus, lunghezza_frame};
     co_await send_and_wait();
+    if (line_without_ids && transactions.doubt)
+        co_await confirm_reply(request);
+}
+
+bool tcp_last_request_refused()
+{
+    return transactions.refused;
 }
 
 bool tcp_link_in_step()

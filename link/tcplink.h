@@ -78,11 +78,16 @@ void connetti_TCP(const QString& port_text, const QString& host_text);
 // it and waits for the reply; the caller then tests TCP_last_query.
 Task<void> MB_query(int unit, int fc, int start, int value);
 // Sends the PDU standing in buffer_modbus (lunghezza_frame bytes) and waits.
-// On a link whose replies carry no ids and that is out of step (a request
-// timed out, a frame was refused or came unasked), the marker goes first; the
-// request goes out only once it has been answered, else it fails as a request
-// without a reply does.
+// On a link whose replies carry no ids (0, a fixed id) and that is out of
+// step (a request timed out, a frame was refused or came unasked), the marker
+// goes first; the request goes out only once it has been answered, else it
+// fails as a request without a reply does. An answer that may be a copy of a
+// reply taken lately stands only once it has been confirmed between two
+// markers.
 Task<void> Send_and_receive_CDM();
+// The last request's answer was the controller's refusal (an exception):
+// the link works, the request was refused.
+bool tcp_last_request_refused();
 // The last reply taken was the answer of its own request: a link whose
 // replies carry their ids, or one without that was in step.
 bool tcp_link_in_step();

@@ -343,7 +343,11 @@ protected:
             const int fc = static_cast<quint8>(request.at(1));
             const int count = (static_cast<quint8>(request.at(4)) << 8) | static_cast<quint8>(request.at(5));
             QByteArray a = request.left(2);
-            if (fc == 1 || fc == 2 || fc == 8) {
+            if (fc == refused_fc) {
+                a = request.left(1);
+                a.append(static_cast<char>(fc | 0x80));
+                a.append(static_cast<char>(2));
+            } else if (fc == 1 || fc == 2 || fc == 8) {
                 a += QByteArray::fromHex("0405000080");
             } else {
                 a.append(static_cast<char>(2 * count));
@@ -362,9 +366,42 @@ protected:
         return wait_until([&] { return RS485_risposte_num[0] >= count && !RS485_occupato; }, 3000);
     }
 
+    bool tick_answered()
+    {
+        return wait_until([] { return !RS485_occupato && RS485_query_pendenti == 0; }, 5000);
+    }
+
     QMap<int, int> requests;
     bool silent = false;
+    int refused_fc = -1;
 };
+
+// The controller refuses its parameter record (exception 02): the record is
+// asked once, the refusal is logged once as a refusal, and panel 4 says the
+// link answers while the cyclic blocks go on; a window that asks for the
+// record again has it asked again.
+TEST_F(CompactPoll, RefusedRecordIsAskedOnceUntilAWindowAsksAgain)
+{
+    refused_fc = 3;
+    richieste_query[9][18] = 1;
+    for (int tick = 0; tick < 8; ++tick) {
+        richieste_query[5][0] = 1;
+        Timer_poll485_Timer();
+        ASSERT_TRUE(tick_answered()) << tick;
+    }
+    Timer_poll485_Timer();
+    EXPECT_GE(requests.value(4), 4) << "the cyclic blocks were not read on";
+    EXPECT_EQ(requests.value(3), 1) << "the refused record was asked again";
+    const QStringList log = log_texts();
+    EXPECT_EQ(log.filter(QStringLiteral("refused")).size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("comunication packet lost")).size(), 0);
+    EXPECT_EQ(status.panels.value(4), "Modbus OK");
+
+    richieste_query[9][18] = 1;
+    Timer_poll485_Timer();
+    ASSERT_TRUE(tick_answered());
+    EXPECT_EQ(requests.value(3), 2);
+}
 
 TEST_F(CompactPoll, CyclicRowGetsTheFourBasicBlocksAndThenItsRefreshMark)
 {

@@ -49,7 +49,9 @@ TEST(ModbusFrame, CheckReplyTable)
     const ReplyExpectation login{17, kAnyByteCount};
     QByteArray meter_reply = hex("01 0C B6") + QByteArray(182, '\x07');
     meter_reply = mbap(meter_reply);
-    QByteArray largest = mbap(hex("01 03 FF") + QByteArray(255, '\0'));
+    // A Modbus TCP frame's length field is at most 254: unit id and a PDU of 253.
+    QByteArray largest = mbap(hex("01 03 FB") + QByteArray(251, '\0'));
+    QByteArray too_long = mbap(hex("01 03 FC") + QByteArray(252, '\0'));
     const struct {
         const char* name;
         QByteArray received;
@@ -68,7 +70,9 @@ TEST(ModbusFrame, CheckReplyTable)
         {"length field 259", hex("00 00 00 00 01 03"), read25, ReplyVerdict::bad_length},
         {"length field negative", hex("00 00 00 00 80 00"), read25, ReplyVerdict::bad_length},
         {"length field 2", hex("00 00 00 00 00 02 01 03"), read25, ReplyVerdict::bad_length},
-        {"largest frame (L 258), another count", largest, read25, ReplyVerdict::wrong_byte_count},
+        {"largest frame (L 254), another count", largest, read25, ReplyVerdict::wrong_byte_count},
+        {"length field 255", too_long, read25, ReplyVerdict::bad_length},
+        {"length field 256", hex("00 00 00 00 01 00"), read25, ReplyVerdict::bad_length},
         {"length not byte count + 3", mbap(hex("01 03 32") + QByteArray(49, '\0')), read25,
          ReplyVerdict::length_mismatch},
         {"exception", mbap(hex("01 83 02")), read25, ReplyVerdict::exception},
@@ -92,14 +96,15 @@ TEST(ModbusFrame, CheckReplyTable)
         EXPECT_EQ(check_reply(c.received, c.expected), c.verdict) << c.name;
 }
 
-// A header can begin a reply with protocol id 0 and a length from 3 to 258.
+// A header can begin a reply with protocol id 0 and a length from 3 to 254.
 TEST(ModbusFrame, UsableFrameHeaders)
 {
     const struct {
         const char* bytes;
         bool usable;
     } cases[] = {
-        {"00 01 00 00 00 03", true},     {"12 34 00 00 01 02", true},  {"00 01 00 00 00 02", false},
+        {"00 01 00 00 00 03", true},     {"12 34 00 00 00 FE", true},  {"00 01 00 00 00 02", false},
+        {"12 34 00 00 00 FF", false},    {"00 00 00 00 01 00", false}, {"12 34 00 00 01 02", false},
         {"00 01 00 00 01 03", false},    {"00 01 00 01 00 05", false}, {"00 01 01 00 00 05", false},
         {"00 01 00 00 00", false},       {"00 00 00 00 00 00", false},
     };

@@ -148,11 +148,12 @@ TEST_F(ConfigIoOnSimulator, SecondGenerationShowsItsThirteenInputsAndRefusesTwen
     EXPECT_EQ(shown("Ingresso_M2_TC_3"), QStringLiteral("S 0-1750°C"));
     grab_tabs(QStringLiteral("editor6-m2"));
 
-    // Read as a third-generation controller, the input block is refused.
+    // Read as a third-generation controller, the input block is refused: it
+    // is not asked again until the window asks for it again.
     scheda_connessa.tipo_scheda = 15;
     window->selector_clicked();
     run_tick();
-    EXPECT_EQ(cell(kConfigIoColumn), 1);
+    EXPECT_EQ(cell(kConfigIoColumn), 0);
     EXPECT_EQ(cell(kConfigIoTkColumn), 2);
     EXPECT_EQ(cell(kConfigIoRtColumn), 2);
 }

@@ -30,8 +30,10 @@ QStringList names(std::initializer_list<const char*> blocks)
 class PollTick : public SimLinkFixture {
 protected:
     // Every slot of every reader records the reader's name and reads one
-    // register; a failing reader asks for zero registers, which the
-    // controller refuses.
+    // register; a failing reader's request gets a reply the link refuses
+    // (the echo of a write to register 600 fails the length rule). A refusal
+    // by the controller would be its answer: that block would not be asked
+    // again until a window asks for it.
     void install_recording_decoders(const QSet<QString>& failing = {})
     {
         for (int i = 0; i < kBlockReaderCount; ++i) {
@@ -39,7 +41,10 @@ protected:
             const auto decoder = [this, name, fail = failing.contains(name)]() -> Task<bool> {
                 calls.append(name);
                 pending_at_call.append(coda_pendenti);
-                co_await MB_query(1, 3, 0, fail ? 0 : 1);
+                if (fail)
+                    co_await MB_query(1, 6, 600, 0);
+                else
+                    co_await MB_query(1, 3, 0, 1);
                 co_return TCP_last_query;
             };
             block_decoders[static_cast<std::size_t>(i)] = {decoder, decoder, decoder};
