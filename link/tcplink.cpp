@@ -106,13 +106,18 @@ struct TransactionState {
     std::deque<TakenReply> recent;
     // The line has sent a copy of a reply while in step.
     bool repeats = false;
-    // The answer of the request in flight may have been a copy: its wait
-    // ended without taking it.
+    // On a line not yet seen to repeat, the answer taken for the request in
+    // flight is like a reply taken lately for another request: it stands
+    // only once a marker has been answered behind it.
+    bool held = false;
+    // On a line that repeats, the answer of the request in flight may have
+    // been a copy: its wait ended without taking it.
     bool doubt = false;
     QByteArray doubted_pdu;
-    // The request is sent again after a marker, and its first answer taken;
-    // the second marker's wait watches for another answer that differs.
+    // The request is sent again after a marker, and its first answer taken.
     bool confirming = false;
+    // While the marker behind an answer waits, a frame that could answer the
+    // request and differs from the one taken is watched for.
     bool watching = false;
     ReplyExpectation watched_expectation;
     QByteArray watched_pdu;
@@ -314,6 +319,26 @@ bool fits(const QByteArray& frame, const ReplyExpectation& expected)
     return verdict == ReplyVerdict::accepted || verdict == ReplyVerdict::exception;
 }
 
+// The frame is the echo a write request is answered with: a single write
+// sent back whole, a multiple write's address and count.
+bool write_echo(const QByteArray& frame, const QByteArray& request)
+{
+    constexpr int kEchoBytes = 6;
+    if (request.size() < kEchoBytes || reply_length_field(frame) != kEchoBytes)
+        return false;
+    const quint8 fc = static_cast<quint8>(request.at(1));
+    if (fc != 5 && fc != 6 && fc != 15 && fc != 16)
+        return false;
+    return pdu_of(frame) == request.left(kEchoBytes);
+}
+
+// The frame is the request's own answer: its reply, its refusal, or the echo
+// of a write (which the reply check does not take as data).
+bool answers(const QByteArray& frame, ReplyVerdict verdict, const QByteArray& request)
+{
+    return verdict == ReplyVerdict::accepted || verdict == ReplyVerdict::exception || write_echo(frame, request);
+}
+
 // A request that got no reply in time: its reply may still come.
 void request_timed_out()
 {
@@ -481,12 +506,14 @@ void judge_reply(const QByteArray& frame)
     transactions.answered = true;
     transactions.verdict = verdict;
     transactions.taken = frame.left(kMbapHeaderBytes + std::max(length, 0));
-    if (verdict == ReplyVerdict::accepted || verdict == ReplyVerdict::exception)
+    const bool own_answer = answers(frame, verdict, transactions.request);
+    if (own_answer)
         remember_taken(transactions.request, pdu_of(frame));
-    // A reply being confirmed is noted once it stands.
-    if (verdict == ReplyVerdict::exception && !transactions.confirming)
+    // A refusal in doubt is noted once it stands.
+    if (verdict == ReplyVerdict::exception && !transactions.held && !transactions.confirming)
         note_refusal();
-    if (!TCP_last_query)
+    // A write's echo is its answer: the line stays in step.
+    if (!own_answer)
         out_of_step();
     if (TCP_last_query) {
         const char* pdu = frame.constData() + kMbapHeaderBytes;
@@ -573,10 +600,11 @@ bool take_marker_frame(const QByteArray& frame)
 }
 
 // Without ids, whether a frame that answers the request in flight as to its
-// kind is taken: nothing out of step; a copy of a reply taken lately for
-// another request is in doubt (so is any such copy once the line has been
-// seen to repeat its replies); a frame of another kind that is such a copy
-// is dropped. False when the frame was dropped.
+// kind is taken: nothing out of step; one like a reply taken lately for
+// another request is held until a marker behind it is answered; once the line
+// has been seen to repeat its replies, any such copy is dropped in doubt and
+// the request asked again; a frame of another kind that is such a copy is
+// dropped. False when the frame was dropped.
 bool take_without_ids(const QByteArray& frame)
 {
     if (!transactions.in_step) {
@@ -586,7 +614,7 @@ bool take_without_ids(const QByteArray& frame)
     const TakenReply* like = recent_like(pdu_of(frame));
     if (!like)
         return true;
-    if (!fits(frame, tcp_reply_expected)) {
+    if (!fits(frame, tcp_reply_expected) && !write_echo(frame, transactions.request)) {
         drop_frame(frame);
         return false;
     }
@@ -595,6 +623,10 @@ bool take_without_ids(const QByteArray& frame)
     if (transactions.confirming ||
         (!transactions.repeats && (like->request.isEmpty() || like->request == transactions.request)))
         return true;
+    if (!transactions.repeats) {
+        transactions.held = true;
+        return true;
+    }
     if (log_enable == 1)
         append_trace(dropped_trace_line(frame));
     transactions.doubt = true;
@@ -914,6 +946,7 @@ Task<void> send_and_wait()
         transactions.verdict = ReplyVerdict::need_more;
         transactions.taken.clear();
         transactions.doubt = false;
+        transactions.held = false;
         const bool log_in_request = pdu.size() > 1 && static_cast<quint8>(pdu.at(1)) == kLoginFunctionCode;
         if (log_in_request && ++transactions.log_in_requests == 1)
             transactions.first_log_in_id = transactions.last_id;
@@ -983,41 +1016,21 @@ Task<bool> send_markers()
 
 namespace {
 
-// The request standing in buffer_modbus, kept across the markers.
-struct StandingRequest {
-    std::array<quint8, kBufferModbusSize> bytes;
-    int length;
-};
-
-// An answer that may have been a copy of a reply taken lately. After a
-// marker the request goes out again and its first answer is taken; then a
-// second marker: the controller answers in order, so the request's own
-// answer comes between the two markers' answers. It stands when nothing that
-// could answer the request and differs from it came before the second
-// marker's answer (a copy of it, or one alike, changes nothing).
-Task<void> confirm_reply(StandingRequest request)
+// An answer that may have been a copy of a reply taken lately, with the
+// request's own answer still to come. A marker goes out behind it; the
+// controller answers in order, so the request's own answer comes before the
+// marker's. The answer stands when nothing that could answer the request and
+// differs from it came before (a copy of it, or one alike, changes nothing);
+// else the request goes without a reply, and the line is known to repeat.
+Task<void> stand_after_marker()
 {
-    transactions.doubt = false;
-    if (!co_await send_markers()) {
-        TCP_last_query = false;
-        co_return;
-    }
-    buffer_modbus = request.bytes;
-    lunghezza_frame = request.length;
-    transactions.confirming = true;
-    co_await send_and_wait();
-    transactions.confirming = false;
-    const ReplyVerdict verdict = transactions.verdict;
-    if (verdict != ReplyVerdict::accepted && verdict != ReplyVerdict::exception)
-        co_return;
     const std::array<quint8, kBufferModbusSize> reply = buffer_modbus;
     const int reply_length = lunghezza_frame;
     const bool accepted = TCP_last_query;
     const QByteArray asked = transactions.request;
     const QByteArray taken = transactions.taken;
-    // In step, the frame in doubt was not the answer: it was a copy.
-    if (pdu_of(taken) != transactions.doubted_pdu)
-        transactions.repeats = true;
+    const ReplyVerdict verdict = transactions.verdict;
+    transactions.held = false;
     transactions.watched_expectation = tcp_reply_expected;
     transactions.watched_pdu = pdu_of(taken);
     transactions.conflict = false;
@@ -1025,6 +1038,8 @@ Task<void> confirm_reply(StandingRequest request)
     transactions.in_step = false;
     const bool in_step = co_await send_markers();
     transactions.watching = false;
+    if (transactions.conflict)
+        transactions.repeats = true;
     if (!in_step || transactions.conflict) {
         TCP_last_query = false;
         out_of_step();
@@ -1038,6 +1053,33 @@ Task<void> confirm_reply(StandingRequest request)
     transactions.verdict = verdict;
     if (verdict == ReplyVerdict::exception)
         note_refusal();
+}
+
+// The request standing in buffer_modbus, kept across the markers.
+struct StandingRequest {
+    std::array<quint8, kBufferModbusSize> bytes;
+    int length;
+};
+
+// On a line that repeats, an answer dropped in doubt: after a marker the
+// request goes out again and its first answer is taken, then it stands
+// after a second marker as above.
+Task<void> confirm_reply(StandingRequest request)
+{
+    transactions.doubt = false;
+    const bool in_step = co_await send_markers();
+    if (!in_step) {
+        TCP_last_query = false;
+        co_return;
+    }
+    buffer_modbus = request.bytes;
+    lunghezza_frame = request.length;
+    transactions.confirming = true;
+    co_await send_and_wait();
+    transactions.confirming = false;
+    if (!answers(transactions.taken, transactions.verdict, transactions.request))
+        co_return;
+    co_await stand_after_marker();
 }
 
 } // namespace
@@ -1058,8 +1100,12 @@ Task<void> Send_and_receive_CDM()
     }
     const StandingRequest request{buffer_modbus, lunghezza_frame};
     co_await send_and_wait();
-    if (line_without_ids && transactions.doubt)
+    if (!line_without_ids)
+        co_return;
+    if (transactions.doubt)
         co_await confirm_reply(request);
+    else if (transactions.held && transactions.answered)
+        co_await stand_after_marker();
 }
 
 bool tcp_last_request_refused()

@@ -13,6 +13,7 @@
 #include "link/decoders_runtime.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
+#include "datawindow/writepath.h"
 
 #include "tests/link/poll_sim/lineproxy.h"
 #include "tests/link/polltick.h"
@@ -116,8 +117,54 @@ TEST_P(LineHabits, EveryStoredValueIsItsBlocksOwnAndThePollGoesOn)
     EXPECT_TRUE(connesso_TCP);
 }
 
+class LineHabitsAlike : public SimulatorPollFixture {
+protected:
+    void SetUp() override
+    {
+        SimulatorPollFixture::SetUp();
+        install_array_decoders();
+        reply_tick_ms = kLateTestReplyTickMs;
+    }
+};
+
 INSTANTIATE_TEST_SUITE_P(Controllers, LineHabits, ::testing::ValuesIn(kHabits),
                          [](const ::testing::TestParamInfo<LineHabit>& p) { return std::string(p.param.name); });
+
+// A zero-id controller whose five recipes hold the same values, so that each
+// recipe's answer is byte for byte the one just taken for another: each such
+// answer costs at most one marker behind it, a write's echo none, and every
+// value is the simulator's. A line that paid more for them held a queued
+// write for a minute once some replies came late.
+TEST_F(LineHabitsAlike, AnswersAlikeCostAMarkerEachAndAWritesEchoNone)
+{
+    constexpr int kValue = 7;
+    const QString seed = QStringLiteral("login firmware=2.74 protocol=1.5.3 type=14 serial=0011223344AC maker=1 "
+                                        "model=1 recipes=5 features=0x00\nhr %1 * %2 = %3\n")
+                             .arg(kRecipeBase)
+                             .arg(kRecipeRegisters * kRecipes)
+                             .arg(kValue);
+    log_in(sim.start(seed, {QStringLiteral("--zero-ids"), QStringLiteral("--log-reads")}));
+    ASSERT_TRUE(connesso_TCP);
+    const auto markers = [this] { return sim.lines_starting(QStringLiteral("READ fc=4 addr=0 ")).size(); };
+    for (int read = 0; read < kReads; ++read) {
+        for (int n = 0; n < kRecipes; ++n) {
+            Ricetta_comburente[static_cast<size_t>(n)] = {};
+            Ricetta_tempi[static_cast<size_t>(n)] = {};
+        }
+        ASSERT_TRUE(queue_write({}, 6, kRecipeBase, kValue));
+        richieste_query[kRecipeRow][kRecipeColumn] = 1;
+        for (int tick = 0; tick < kTicksPerRead && richieste_query[kRecipeRow][kRecipeColumn] != 2; ++tick)
+            run_tick();
+        ASSERT_EQ(richieste_query[kRecipeRow][kRecipeColumn], 2) << "read " << read << " never ended";
+        for (int n = 0; n < kRecipes; ++n) {
+            const auto k = static_cast<size_t>(n);
+            EXPECT_EQ(Ricetta_comburente[k].VVx0, kValue) << "read " << read << ": recipe " << n + 1;
+            EXPECT_EQ(Ricetta_tempi[k].T14_Time_delay_man, kValue) << "read " << read << ": recipe " << n + 1;
+        }
+    }
+    EXPECT_EQ(sim.writes().filter(QStringLiteral("fc=6 addr=%1 ").arg(kRecipeBase)).size(), kReads);
+    EXPECT_LE(markers(), kRecipes * kReads) << sim.lines().join(QLatin1Char('\n')).toStdString();
+}
 
 // The export's input configuration (block 6700) refused by a controller that
 // answers every request, whatever its id habit: the refused block is asked
