@@ -1030,7 +1030,6 @@ Task<void> stand_after_marker()
     const QByteArray asked = transactions.request;
     const QByteArray taken = transactions.taken;
     const ReplyVerdict verdict = transactions.verdict;
-    transactions.held = false;
     transactions.watched_expectation = tcp_reply_expected;
     transactions.watched_pdu = pdu_of(taken);
     transactions.conflict = false;
@@ -1104,7 +1103,7 @@ Task<void> Send_and_receive_CDM()
         co_return;
     if (transactions.doubt)
         co_await confirm_reply(request);
-    else if (transactions.held && transactions.answered)
+    else if (transactions.held)
         co_await stand_after_marker();
 }
 
