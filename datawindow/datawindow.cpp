@@ -113,6 +113,7 @@ DataWindow::DataWindow(DataWindowSetup setup, QWidget* parent) : QWidget(parent)
     wait_msg_->setObjectName(QStringLiteral("Wait_msg"));
     wait_msg_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
     wait_msg_->hide();
+    write_answers_.on_read_refused([this](const RichiestaRifiutata& r) { read_refused(r); });
 
     for (int i = 0; i < 2; ++i) {
         auto* icon = new QLabel(this);
@@ -345,6 +346,25 @@ ViewIdentity DataWindow::identity(DataSource source) const
                 file_header_parm.PID_SUPPORTED == -1};
     return {scheda_connessa.costruttore, scheda_connessa.modello, scheda_connessa.SOLAR_SUPPORTED,
             scheda_connessa.PID_SUPPORTED};
+}
+
+// A block the window asked for was refused by the controller: it is not
+// asked again until the window asks for it again, so the window waits for it
+// no longer, and says why where refusals are said, as for a refused write.
+void DataWindow::read_refused(const RichiestaRifiutata& refusal)
+{
+    const int row = setup_.cells.row();
+    const bool asked = std::any_of(setup_.cells.cells().begin(), setup_.cells.cells().end(), [&](const RequestCell& c) {
+        return c.column == refusal.colonna && richieste_query[static_cast<size_t>(row)][static_cast<size_t>(c.column)] == 1;
+    });
+    if (!asked)
+        return;
+    wait_msg_->hide();
+    say_refusal(QStringLiteral("%1: block from register %2 refused by the controller (%3)")
+                    .arg(windowTitle())
+                    .arg(refusal.indirizzo)
+                    .arg(exception_answer_word(refusal.eccezione)),
+                this);
 }
 
 // ---- display tick ----------------------------------------------------------

@@ -195,6 +195,8 @@ public:
     // Events, callable as the controls raise them.
     virtual void selector_clicked();
     void reload_clicked();
+    // The window's cells in the request-flag table.
+    const RequestCells& cells() const { return setup_.cells; }
     void save_clicked();
     // The field loses the focus (Validate). Windows with fields of their own
     // write road override it for those.
@@ -303,6 +305,7 @@ private:
     int register_of(QWidget* field, const FieldBinding& b, bool drop) const;
     std::optional<QString> drop_refusal(QWidget* source, const FieldBinding& b) const;
     void release_cells();
+    void read_refused(const RichiestaRifiutata& refusal);
 
     DataWindowSetup setup_;
     BindingTable bindings_;

@@ -44,6 +44,11 @@ void RefusedWriteWatch::queued(const QWidget* field, int reg, int fc, From from)
 void RefusedWriteWatch::refused()
 {
     const RichiestaRifiutata& r = ultima_richiesta_rifiutata;
+    if (r.fc != 5 && r.fc != 6 && r.fc != 15 && r.fc != 16) {
+        if (read_refused_)
+            read_refused_(r);
+        return;
+    }
     // The oldest write of that register: the controller answers in order.
     const auto refused = std::find_if(pending_.begin(), pending_.end(), [&r](const Pending& p) {
         return !p.since.hasExpired(kWatchMs) && r.fc == p.fc && r.indirizzo == (p.reg & 0xFFFF);

@@ -5,7 +5,9 @@
 // a write of its own still on its way, and says it on the status bar where
 // refusals are, naming the field, the controller's answer and the register:
 // "<caption>: refused by the controller (exception 04: device failure)
-// (register N)".
+// (register N)". A refused read is handed to whoever watches for those.
+
+#include "link/refusedrequest.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -32,6 +34,9 @@ public:
     // How long a queued write is watched for its answer.
     static constexpr int kWatchMs = 30000;
 
+    // Every refusal of a read (a block the poll was reading) goes to this.
+    void on_read_refused(std::function<void(const RichiestaRifiutata&)> told) { read_refused_ = std::move(told); }
+
 private:
     struct Pending {
         QPointer<const QWidget> field;
@@ -44,6 +49,7 @@ private:
     void refused();
 
     std::function<void(const QString&)> said_;
+    std::function<void(const RichiestaRifiutata&)> read_refused_;
     std::vector<Pending> pending_;
 };
 

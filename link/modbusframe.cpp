@@ -57,6 +57,56 @@ int reply_length_field(const QByteArray& received)
     return bytes_to_int(byte_at(received, 4), byte_at(received, 5));
 }
 
+QByteArray TcpFrame::bytes() const
+{
+    QByteArray out;
+    out.reserve(kMbapHeaderBytes + pdu.size());
+    out.append(static_cast<char>(id >> 8));
+    out.append(static_cast<char>(id & 0xFF));
+    out.append(2, '\0');
+    out.append(static_cast<char>(pdu.size() >> 8));
+    out.append(static_cast<char>(pdu.size() & 0xFF));
+    return out + pdu;
+}
+
+std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped)
+{
+    while (pending_.size() >= kMbapHeaderBytes) {
+        if (!frame_header_usable(pending_)) {
+            skipped->append(pending_.front());
+            pending_.remove(0, 1);
+            continue;
+        }
+        const int size = reply_frame_size(pending_);
+        if (pending_.size() < size)
+            return std::nullopt;
+        TcpFrame frame;
+        frame.id = static_cast<quint16>(reply_transaction_id(pending_));
+        frame.pdu = pending_.mid(kMbapHeaderBytes, size - kMbapHeaderBytes);
+        pending_.remove(0, size);
+        return frame;
+    }
+    return std::nullopt;
+}
+
+ReplyVerdict check_reply(const TcpFrame& frame, const ReplyExpectation& expected)
+{
+    const int length = static_cast<int>(frame.pdu.size());
+    if (length < 3 || length > kMaxReplyLength)
+        return ReplyVerdict::bad_length;
+    const int function_code = frame.function_code();
+    if (function_code == (expected.function_code | 0x80))
+        return ReplyVerdict::exception;
+    if (function_code != expected.function_code)
+        return ReplyVerdict::wrong_function;
+    const int byte_count = frame.third_byte();
+    if (length != byte_count + 3)
+        return ReplyVerdict::length_mismatch;
+    if (expected.byte_count != kAnyByteCount && byte_count != expected.byte_count)
+        return ReplyVerdict::wrong_byte_count;
+    return ReplyVerdict::accepted;
+}
+
 ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& expected)
 {
     if (received.size() < kMbapHeaderBytes)
@@ -66,24 +116,10 @@ ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& exp
         return ReplyVerdict::bad_length;
     if (received.size() < kMbapHeaderBytes + length)
         return ReplyVerdict::need_more;
-    if (expected.first_id != kAnyTransaction) {
-        const int id = reply_transaction_id(received);
-        const bool ours = (id >= expected.first_id && id <= expected.last_id) || (expected.zero_id_too && id == 0);
-        if (!ours)
-            return ReplyVerdict::other_transaction;
-    }
-    // Bytes after the frame (a peer that pads its replies) are not judged.
-    const int function_code = byte_at(received, 7);
-    if (function_code == (expected.function_code | 0x80))
-        return ReplyVerdict::exception;
-    if (function_code != expected.function_code)
-        return ReplyVerdict::wrong_function;
-    const int byte_count = byte_at(received, 8);
-    if (length != byte_count + 3)
-        return ReplyVerdict::length_mismatch;
-    if (expected.byte_count != kAnyByteCount && byte_count != expected.byte_count)
-        return ReplyVerdict::wrong_byte_count;
-    return ReplyVerdict::accepted;
+    TcpFrame frame;
+    frame.id = static_cast<quint16>(reply_transaction_id(received));
+    frame.pdu = received.mid(kMbapHeaderBytes, length);
+    return check_reply(frame, expected);
 }
 
 int reply_frame_size(const QByteArray& received)

@@ -1,10 +1,13 @@
 #pragma once
 // Modbus TCP frames as the controller link sends and receives them: the
-// reply check, with one verdict per cause, and the traffic trace lines.
-// Plain functions over bytes, no socket.
+// framer that takes whole frames off the bytes a socket delivers, a frame
+// parsed once into a value, the reply check with one verdict per cause, and
+// the traffic trace lines. Plain functions and values, no socket.
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // The largest length field a Modbus TCP frame may carry: the unit id and a
 // PDU of at most 253 bytes. A header with more is no frame (a stray byte
@@ -21,19 +24,46 @@ constexpr int kLoginFunctionCode = 17;
 // Byte count not fixed by the request: only the length rule applies.
 constexpr int kAnyByteCount = -1;
 
-// Transaction ids not fixed by the request: any id is taken.
-constexpr int kAnyTransaction = -1;
-
-// What the reply to one request must look like.
+// What the reply to one request must look like. Which request a frame
+// answers, by its transaction id or its place on the line, is the line
+// rules' business (tcplinerules.h).
 struct ReplyExpectation {
     int function_code = 0;
     int byte_count = kAnyByteCount;
-    // The transaction ids the reply may carry: first_id to last_id (both
-    // included), and 0 as well when zero_id_too. Any id when first_id is
-    // kAnyTransaction.
-    int first_id = kAnyTransaction;
-    int last_id = kAnyTransaction;
-    bool zero_id_too = false;
+};
+
+// One whole frame, parsed once: its transaction id and the bytes its length
+// field covers (unit id, function code, the rest).
+struct TcpFrame {
+    quint16 id = 0;
+    QByteArray pdu;
+
+    int function_code() const { return pdu.size() > 1 ? static_cast<quint8>(pdu.at(1)) : -1; }
+    // The function code with 0x80 added: the controller refused the request.
+    bool is_exception() const { return function_code() >= 0x80; }
+    // The byte after the function code: a read's byte count, a refusal's
+    // exception code; -1 when there is none.
+    int third_byte() const { return pdu.size() > 2 ? static_cast<quint8>(pdu.at(2)) : -1; }
+    // The frame as it came, header first.
+    QByteArray bytes() const;
+};
+
+// Takes whole frames off the front of the bytes received: bytes that cannot
+// begin a frame (stray bytes between frames, a header of another protocol or
+// with a length no reply has) are skipped until a header that can be one; a
+// frame still arriving stays until its last byte has come.
+class TcpFramer {
+public:
+    void append(const QByteArray& bytes) { pending_.append(bytes); }
+    // The next whole frame, if one is complete; the bytes skipped before it
+    // (or, when none is complete, the bytes that can begin none) are added
+    // to *skipped.
+    std::optional<TcpFrame> next(QByteArray* skipped);
+    qsizetype pending_bytes() const { return pending_.size(); }
+    void clear() { pending_.clear(); }
+
+private:
+    QByteArray pending_;
 };
 
 // The expectation for a request PDU (unit id, function code, start, count or
@@ -45,7 +75,6 @@ ReplyExpectation expected_reply(const QByteArray& request_pdu);
 
 enum class ReplyVerdict {
     need_more,        // the frame is not complete yet
-    other_transaction, // the reply of another request (its transaction id)
     accepted,         // function code and byte count as asked
     bad_length,       // length field below 3 or above 254
     exception,        // the function code with 0x80 added
@@ -54,9 +83,10 @@ enum class ReplyVerdict {
     wrong_byte_count, // byte count is not the one asked for
 };
 
-// Checks the bytes received so far (MBAP header first) against the request.
-// The frame ends where its length field says; bytes after it are not judged
-// (the caller drops them).
+// Checks a whole frame against the request it may answer.
+ReplyVerdict check_reply(const TcpFrame& frame, const ReplyExpectation& expected);
+// The same over the bytes received so far (MBAP header first). The frame
+// ends where its length field says; bytes after it are not judged.
 ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& expected);
 
 // The transaction id of a received frame (its first two bytes); needs 2 bytes.

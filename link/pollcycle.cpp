@@ -79,8 +79,10 @@ Task<bool> call_reader(Reader reader)
     const qint32 counted = contatore_query;
     const bool ok = co_await reader();
     // A refusal is the controller's answer: the link works.
-    if (contatore_query != counted)
+    if (contatore_query != counted) {
         poll_link_state.last_read_ok = TCP_last_query || tcp_last_request_refused();
+        poll_link_state.last_read_untold = tcp_last_request_untold();
+    }
     co_return ok;
 }
 
@@ -163,6 +165,12 @@ void judge_last_read()
     const bool ok = poll_link_state.last_read_ok.value_or(TCP_last_query);
     if (ok) {
         set_status_panel(4, QStringLiteral("Modbus OK"));
+        return;
+    }
+    // The controller answers, but its replies could not be told apart: no
+    // packet was lost.
+    if (poll_link_state.last_read_untold) {
+        set_status_panel(4, kRepliesUntoldText);
         return;
     }
     set_status_panel(4, QStringLiteral("Modbus Connection ERR"));

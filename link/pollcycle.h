@@ -53,6 +53,8 @@ struct PollLinkState {
     // Outcome of the last request a block reader made; unset before the
     // first one, when the log-in's outcome stands.
     std::optional<bool> last_read_ok;
+    // The frames that came for it could not be told apart.
+    bool last_read_untold = false;
 };
 extern PollLinkState poll_link_state;
 

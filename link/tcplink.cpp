@@ -8,6 +8,7 @@
 #include "link/modbusframe.h"
 #include "link/refusedrequest.h"
 #include "link/richieste.h"
+#include "link/tcplinerules.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,90 +44,23 @@ bool tcp_link_starting = false;
 // Links begun so far.
 quint64 tcp_links_begun = 0;
 
-// Whether the controller sends each request's transaction id back in its
-// reply: learnt from the log-in's reply and the first reply after it.
-enum class IdEcho {
-    unknown,
-    // The log-in's reply carried the id of one of its requests: an echo, or
-    // a controller that answers one fixed id. The next reply tells.
-    unproven,
-    echoed, // every request carries its own id, a reply with another is dropped
-    // Any other habit (0, or a fixed id, whatever it is sent): the ids tell
-    // nothing, requests carry 0, and the line is served as one without ids.
-    none,
-};
-
-// A frame seen on a line without ids: its bytes from the unit id on, and the
-// request it was taken for (none when it was dropped).
-struct TakenReply {
-    QByteArray request;
-    QByteArray pdu;
-    qint64 at_ms = 0;
-};
-
-// What the link knows about the replies it waits for. A new link starts
-// afresh.
-struct TransactionState {
-    IdEcho echo = IdEcho::unknown;
-    // Id of the last request sent on this link.
-    quint16 last_id = 0;
-    // Id of the link's first log-in request, 0 before it.
-    quint16 first_log_in_id = 0;
-    // Log-in requests sent on this link.
-    int log_in_requests = 0;
-    // When the request in flight went out, and whether a reply (taken or
-    // refused) ended its wait.
-    QElapsedTimer sent;
-    bool answered = false;
-    // Without ids to tell replies apart, a link whose request timed out or
-    // whose frame was refused is out of step: a late reply may still come.
-    // Until a marker request has been answered nothing from it is data.
-    bool in_step = true;
-    // The request in flight is a marker: only its own answer ends its wait.
-    bool marker = false;
-    // Markers sent on this link: each differs from the ones before it, so
-    // the answer of one that timed out is not taken for the next one's.
-    quint32 markers = 0;
-    // The function code of the marker in flight.
-    quint8 marker_code = 0;
-    // The controller refuses the marker reads: their refusals are all alike,
-    // so the markers that follow use function codes of their own.
-    bool read_markers_refused = false;
-    // The id the log-in's reply carried, while the habit is unproven.
-    int log_in_reply_id = -1;
-    // The request in flight (its PDU), what its wait ended on, and whether
-    // the controller refused it.
-    QByteArray request;
-    ReplyVerdict verdict = ReplyVerdict::need_more;
-    QByteArray taken;
-    bool refused = false;
-    // Without ids: the replies taken lately, so that a copy of one of them is
-    // not taken for another request's answer.
+// What the link knows of the line it is connected on: which request each
+// frame answers (the rules), the bytes of a frame still arriving, where the
+// link was opened (a new connection goes there), the log-in request (it goes
+// out again on a new connection) and how the caller's last request ended. A
+// new link starts afresh.
+struct LineState {
+    TcpLineRules rules;
+    TcpFramer framer;
     QElapsedTimer clock;
-    std::deque<TakenReply> recent;
-    // The line has sent a copy of a reply while in step.
-    bool repeats = false;
-    // On a line not yet seen to repeat, the answer taken for the request in
-    // flight is like a reply taken lately for another request: it stands
-    // only once a marker has been answered behind it.
-    bool held = false;
-    // On a line that repeats, the answer of the request in flight may have
-    // been a copy: its wait ended without taking it.
-    bool doubt = false;
-    QByteArray doubted_pdu;
-    // The request is sent again after a marker, and its first answer taken.
-    bool confirming = false;
-    // While the marker behind an answer waits, a frame that could answer the
-    // request and differs from the one taken is watched for.
-    bool watching = false;
-    ReplyExpectation watched_expectation;
-    QByteArray watched_pdu;
-    bool conflict = false;
+    QString host;
+    quint16 port = 0;
+    QByteArray log_in_request;
+    // The caller's request under way (its PDU), and how the last one ended.
+    QByteArray request;
+    LineOutcome outcome = LineOutcome::no_reply;
 };
-TransactionState transactions;
-
-// The longest reply frame: the header and the largest length field.
-constexpr qsizetype kMaxReplyFrame = kMbapHeaderBytes + kMaxReplyLength;
+LineState line;
 
 struct Winsock1Connections {
     QMetaObject::Connection data_arrival;
@@ -156,6 +90,13 @@ void set_timer2(bool on)
         link_ports.Timer2->set_enabled(on);
 }
 
+qint64 line_clock_ms()
+{
+    if (!line.clock.isValid())
+        line.clock.start();
+    return line.clock.elapsed();
+}
+
 // The wait for a reply ends on Timer2; this deadline only guards against a
 // Timer2 that never ticks.
 int reply_wait_deadline_ms()
@@ -163,7 +104,7 @@ int reply_wait_deadline_ms()
     return (std::clamp(TCP_timeout, 1, 10) + 3) * kTimer2IntervalMs;
 }
 
-// The task suspended in the request's wait, and the number of that wait.
+// The task suspended in a wait of the link, and the number of that wait.
 // Plain values: a frame destroyed while it waits takes itself off here.
 struct ReplyWaiter {
     std::coroutine_handle<> task;
@@ -171,10 +112,19 @@ struct ReplyWaiter {
 };
 ReplyWaiter reply_waiter;
 quint64 reply_waits = 0;
+// What ends the wait under way: a reply's wait ends when the link is no
+// longer connected or nothing waits for a reply any more; a new
+// connection's, when the socket is connected or closed.
+bool (*reply_wait_condition)() = nullptr;
 
 bool reply_wait_over()
 {
-    return !socket_connected() || TCP_last_query || !attesa_risposta;
+    return !socket_connected() || !line.rules.awaiting();
+}
+
+bool connection_settled()
+{
+    return socket_connected() || socket_closed();
 }
 
 // Goes on with the task of that wait, if it still waits there.
@@ -192,13 +142,13 @@ void resume_reply_waiter(quint64 wait)
     resume_waiter(reply_waiter, wait);
 }
 
-// Called whenever something that ends a request's wait has happened (a
-// reply, Timer2's time-out, the socket leaving the connected state). The
-// task goes on from the event loop, not on top of the handler that ended
-// its wait (a close may still be under way there).
+// Called whenever something that may end a wait has happened (a reply,
+// Timer2's time-out, the socket's state). The task goes on from the event
+// loop, not on top of the handler that ended its wait (a close may still be
+// under way there).
 void reply_wait_may_end()
 {
-    if (!reply_waiter.task || !reply_wait_over())
+    if (!reply_waiter.task || !reply_wait_condition || !reply_wait_condition())
         return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
@@ -208,10 +158,15 @@ void reply_wait_may_end()
     QTimer::singleShot(0, app, [wait = reply_waiter.wait] { resume_reply_waiter(wait); });
 }
 
-// The wait of one sent request.
+// One wait of the link: until its condition holds, or its deadline (when it
+// has one) passes.
 class ReplyWait {
 public:
-    ReplyWait() = default;
+    explicit ReplyWait(bool (*condition)() = reply_wait_over, int deadline_ms = 0)
+        : condition_(condition)
+        , deadline_ms_(deadline_ms)
+    {
+    }
     ReplyWait(const ReplyWait&) = delete;
     ReplyWait& operator=(const ReplyWait&) = delete;
     // A task dropped while it waits (the program's end, a caller's
@@ -221,203 +176,32 @@ public:
         if (wait_ == 0 || reply_waiter.wait != wait_)
             return;
         reply_waiter = {};
+        reply_wait_condition = nullptr;
         attesa_risposta = false;
         set_timer2(false);
+        line.rules.abandon();
     }
-    bool await_ready() const { return reply_wait_over(); }
+    bool await_ready() const { return condition_(); }
     void await_suspend(std::coroutine_handle<> task)
     {
         wait_ = ++reply_waits;
         reply_waiter = {task, wait_};
-        // Timer2 ends the wait; this deadline only guards against a Timer2
-        // that never ticks.
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QTimer::singleShot(reply_wait_deadline_ms(), app, [wait = wait_] {
-                if (reply_waiter.wait != wait)
-                    return;
-                attesa_risposta = false;
-                resume_reply_waiter(wait);
-            });
+        reply_wait_condition = condition_;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && deadline_ms_ > 0)
+            QTimer::singleShot(deadline_ms_, app, [wait = wait_] { resume_reply_waiter(wait); });
     }
-    void await_resume() const {}
+    void await_resume()
+    {
+        wait_ = 0;
+        reply_wait_condition = nullptr;
+    }
 
 private:
+    bool (*condition_)();
+    int deadline_ms_;
     quint64 wait_ = 0;
 };
-
-// The unit id of the controller's requests.
-constexpr quint8 kControllerUnitId = 1;
-// The markers: reads of the first input registers in counts that no block
-// of the controller is read with (its analogue inputs take 8 or 12, its
-// outputs 2), so no other request's answer looks like theirs, and each
-// marker's answer differs from the three markers' before it.
-constexpr quint8 kMarkerFunctionCode = 4;
-constexpr quint8 kMarkerCounts[] = {1, 3, 5, 7};
-// For a controller that refuses those reads: read-only function codes that
-// no request of the program uses, so their answer or their refusal (the code
-// with 0x80 added) is the marker's own and differs from the three before it.
-constexpr quint8 kOwnMarkerCodes[] = {7, 11, 24, 43};
-// How long a reply taken on a line without ids is kept to tell its copies.
-constexpr qint64 kRecentReplyMs = 5000;
-constexpr size_t kRecentReplies = 64;
-// Markers one request sends at most while they go unanswered; the next
-// request starts them again.
-constexpr int kMarkersPerRequest = 3;
-
-// Something came or failed to come that a late reply may follow: on a link
-// whose replies carry no ids, nothing is data until the marker is answered.
-// The log-in's own attempts are all alike and need no marker between them.
-void out_of_step()
-{
-    if (transactions.echo != IdEcho::echoed && !tcp_log_in_running)
-        transactions.in_step = false;
-}
-
-bool without_ids()
-{
-    return transactions.echo == IdEcho::none;
-}
-
-qint64 link_clock_ms()
-{
-    if (!transactions.clock.isValid())
-        transactions.clock.start();
-    return transactions.clock.elapsed();
-}
-
-// The reply taken lately whose bytes are pdu's, or none.
-const TakenReply* recent_like(const QByteArray& pdu)
-{
-    const qint64 now = link_clock_ms();
-    while (!transactions.recent.empty() && now - transactions.recent.front().at_ms > kRecentReplyMs)
-        transactions.recent.pop_front();
-    for (auto it = transactions.recent.rbegin(); it != transactions.recent.rend(); ++it)
-        if (it->pdu == pdu)
-            return &*it;
-    return nullptr;
-}
-
-void remember_taken(const QByteArray& request, const QByteArray& pdu)
-{
-    if (!without_ids())
-        return;
-    transactions.recent.push_back({request, pdu, link_clock_ms()});
-    if (transactions.recent.size() > kRecentReplies)
-        transactions.recent.pop_front();
-}
-
-QByteArray pdu_of(const QByteArray& frame)
-{
-    return frame.mid(kMbapHeaderBytes, reply_length_field(frame));
-}
-
-// The frame answers the request in flight as to its kind: its answer or its
-// refusal, whatever its bytes hold.
-bool fits(const QByteArray& frame, const ReplyExpectation& expected)
-{
-    const ReplyVerdict verdict = check_reply(frame, expected);
-    return verdict == ReplyVerdict::accepted || verdict == ReplyVerdict::exception;
-}
-
-// The frame is the echo a write request is answered with: a single write
-// sent back whole, a multiple write's address and count.
-bool write_echo(const QByteArray& frame, const QByteArray& request)
-{
-    constexpr int kEchoBytes = 6;
-    if (request.size() < kEchoBytes || reply_length_field(frame) != kEchoBytes)
-        return false;
-    const quint8 fc = static_cast<quint8>(request.at(1));
-    if (fc != 5 && fc != 6 && fc != 15 && fc != 16)
-        return false;
-    return pdu_of(frame) == request.left(kEchoBytes);
-}
-
-// The frame is the request's own answer: its reply, its refusal, or the echo
-// of a write (which the reply check does not take as data).
-bool answers(const QByteArray& frame, ReplyVerdict verdict, const QByteArray& request)
-{
-    return verdict == ReplyVerdict::accepted || verdict == ReplyVerdict::exception || write_echo(frame, request);
-}
-
-// A request that got no reply in time: its reply may still come.
-void request_timed_out()
-{
-    out_of_step();
-}
-
-// The id the next request carries: its own on a link that is not known to
-// answer 0, never 0 itself.
-quint16 next_transaction_id()
-{
-    if (transactions.echo == IdEcho::none)
-        return 0;
-    transactions.last_id = transactions.last_id == 0xFFFF ? 1 : static_cast<quint16>(transactions.last_id + 1);
-    return transactions.last_id;
-}
-
-// The ids the reply to the request just built may carry: its own on a link
-// that echoes them; any for the log-in (its requests are all alike, and the
-// habit is learnt from its reply), while the habit is unproven
-// (settle_id_habit judges the reply) and without ids. A link that has had no
-// log-in takes its own id or 0.
-void expect_transaction(ReplyExpectation& expected, bool log_in_request)
-{
-    const int id = transactions.last_id;
-    const bool any = transactions.echo == IdEcho::unproven || transactions.echo == IdEcho::none ||
-                     (transactions.echo == IdEcho::unknown && log_in_request);
-    expected.first_id = any ? kAnyTransaction : id;
-    expected.last_id = any ? kAnyTransaction : id;
-    expected.zero_id_too = transactions.echo == IdEcho::unknown;
-}
-
-// The log-in's reply tells whether the controller may echo the ids: it
-// carries the id of one of the log-in's requests. Any other id (0 or one it
-// was never sent) is a habit without ids. Without ids the controller may
-// still answer an earlier log-in attempt that timed out: the link starts out
-// of step, and its first request is the marker.
-void learn_id_echo(int reply_id)
-{
-    if (!tcp_log_in_running || transactions.echo != IdEcho::unknown)
-        return;
-    transactions.in_step = transactions.log_in_requests <= 1;
-    if (reply_id != 0 && reply_id >= transactions.first_log_in_id && reply_id <= transactions.last_id) {
-        transactions.echo = IdEcho::unproven;
-        transactions.log_in_reply_id = reply_id;
-        return;
-    }
-    transactions.echo = IdEcho::none;
-}
-
-void echo_proven()
-{
-    transactions.echo = IdEcho::echoed;
-    transactions.in_step = true;
-}
-
-// While the habit is unproven, the first frame after the log-in settles it:
-// the request's own id proves the echo, and so does the id of an earlier
-// request of the link (its late reply, dropped). The log-in's reply id again
-// on an answer to another request, or any id never sent, is a habit without
-// ids. True when the frame is another request's.
-bool settle_id_habit(const QByteArray& frame)
-{
-    if (transactions.echo != IdEcho::unproven)
-        return false;
-    const int id = reply_transaction_id(frame);
-    if (id == transactions.log_in_reply_id) {
-        const int fc = static_cast<quint8>(frame.at(7)) & 0x7F;
-        if (fc != tcp_reply_expected.function_code)
-            return true; // the log-in's reply again
-        transactions.echo = IdEcho::none;
-        return false;
-    }
-    if (id != 0 && id >= transactions.first_log_in_id && id <= transactions.last_id) {
-        echo_proven();
-        return id != transactions.last_id;
-    }
-    transactions.echo = IdEcho::none;
-    return false;
-}
 
 // Closes the socket and waits until it is closed. A connection still being
 // set up is dropped at once (a plain close would wait for it to complete).
@@ -466,13 +250,26 @@ void logged_in()
 }
 
 // Status-bar panel 4 tells the link's own state after every request: its
-// reply taken, or none in time. A refusal is the controller's answer and
-// leaves the panel as it was.
-void show_link_state()
+// reply taken, none in time, or frames that could not be told apart. A
+// refusal is the controller's answer, and so is a write's echo that fails the
+// reply check: both leave the panel as it was.
+void show_link_state(LineOutcome outcome)
 {
-    if (transactions.answered && !TCP_last_query)
-        return;
-    set_status_panel(4, TCP_last_query ? QStringLiteral("Modbus OK") : QStringLiteral("Modbus Connection ERR"));
+    switch (outcome) {
+    case LineOutcome::taken:
+        if (TCP_last_query)
+            set_status_panel(4, QStringLiteral("Modbus OK"));
+        break;
+    case LineOutcome::refused:
+    case LineOutcome::waiting:
+        break;
+    case LineOutcome::no_reply:
+        set_status_panel(4, QStringLiteral("Modbus Connection ERR"));
+        break;
+    case LineOutcome::untold:
+        set_status_panel(4, kRepliesUntoldText);
+        break;
+    }
 }
 
 void count_query()
@@ -481,166 +278,43 @@ void count_query()
     set_status_panel(5, QStringLiteral("Query:%1").arg(contatore_query));
 }
 
-// The controller refused the request in flight (its exception code in the
-// frame taken).
-void note_refusal()
+// The controller refused the caller's request: noted with its exception code.
+void note_refusal(const QByteArray& request, const TcpFrame& refusal)
 {
-    const QByteArray& r = transactions.request;
-    if (r.size() < 4 || transactions.taken.size() <= kMbapHeaderBytes + 2)
+    if (request.size() < 4 || refusal.third_byte() < 0)
         return;
-    transactions.refused = true;
-    annota_richiesta_rifiutata(static_cast<quint8>(r.at(1)), (static_cast<quint8>(r.at(2)) << 8) | static_cast<quint8>(r.at(3)),
-                               static_cast<quint8>(transactions.taken.at(kMbapHeaderBytes + 2)));
+    annota_richiesta_rifiutata(static_cast<quint8>(request.at(1)),
+                               (static_cast<quint8>(request.at(2)) << 8) | static_cast<quint8>(request.at(3)),
+                               refusal.third_byte());
 }
 
-// Judges the frame that ends the wait of the request in flight.
-void judge_reply(const QByteArray& frame)
+// Every frame that comes while the link waits shows its length in panel 6.
+void show_reply_length(const TcpFrame& frame)
 {
-    const ReplyVerdict verdict = check_reply(frame, tcp_reply_expected);
-    const int length = reply_length_field(frame);
-    if (verdict != ReplyVerdict::bad_length)
-        lunghezza_frame = length;
-    if (frame.size() > 8)
-        set_status_panel(6, QStringLiteral("Len:%1 %2").arg(length).arg(static_cast<quint8>(frame.at(8)) + 3));
-    TCP_last_query = verdict == ReplyVerdict::accepted;
-    transactions.answered = true;
-    transactions.verdict = verdict;
-    transactions.taken = frame.left(kMbapHeaderBytes + std::max(length, 0));
-    const bool own_answer = answers(frame, verdict, transactions.request);
-    if (own_answer)
-        remember_taken(transactions.request, pdu_of(frame));
-    // A refusal in doubt is noted once it stands.
-    if (verdict == ReplyVerdict::exception && !transactions.held && !transactions.confirming)
-        note_refusal();
-    // A write's echo is its answer: the line stays in step.
-    if (!own_answer)
-        out_of_step();
-    if (TCP_last_query) {
-        const char* pdu = frame.constData() + kMbapHeaderBytes;
-        std::copy(pdu, pdu + length, buffer_modbus.begin());
-        if (log_enable == 1)
-            append_trace(rx_trace_line(QByteArray::fromRawData(pdu, length)));
-        learn_id_echo(reply_transaction_id(frame));
-    }
-    set_timer2(false);
-    attesa_risposta = false;
+    set_status_panel(6, QStringLiteral("Len:%1 %2").arg(frame.pdu.size()).arg(frame.third_byte() + 3));
 }
 
-// A whole frame that no request takes: a late reply, or another request's.
-// Without ids it may be the reply the next request would wait for. A copy of
-// a reply taken lately is no such reply; one that comes while the line is in
-// step tells that the line repeats its replies.
-void drop_frame(const QByteArray& frame)
+// A reply taken is traced when it passes the reply check, a refused one (or
+// the request's own reply that answers nothing) not at all; a marker's answer is traced as an answer, anything else as dropped.
+void trace_frame(const TcpFrame& frame, FrameJudgement judgement)
 {
-    if (log_enable == 1)
-        append_trace(dropped_trace_line(frame));
-    if (transactions.watching && fits(frame, transactions.watched_expectation) &&
-        pdu_of(frame) != transactions.watched_pdu)
-        transactions.conflict = true;
-    if (!without_ids()) {
-        out_of_step();
+    if (log_enable != 1)
         return;
+    switch (judgement) {
+    case FrameJudgement::taken:
+    case FrameJudgement::held:
+        if (check_reply(frame, expected_reply(line.request)) == ReplyVerdict::accepted)
+            append_trace(rx_trace_line(frame.pdu));
+        break;
+    case FrameJudgement::marker:
+        append_trace(rx_trace_line(frame.pdu));
+        break;
+    case FrameJudgement::malformed:
+        break;
+    default:
+        append_trace(dropped_trace_line(frame.bytes()));
+        break;
     }
-    const QByteArray pdu = pdu_of(frame);
-    const bool copy = recent_like(pdu) != nullptr;
-    remember_taken(QByteArray(), pdu);
-    if (copy) {
-        if (transactions.in_step)
-            transactions.repeats = true;
-        return;
-    }
-    out_of_step();
-}
-
-// Ends the wait of the request in flight without taking a reply.
-void end_wait_untaken()
-{
-    set_timer2(false);
-    attesa_risposta = false;
-}
-
-// What a frame is to the marker in flight.
-enum class MarkerFrame {
-    answer,       // its own answer (or its refusal, for a marker of a code of its own)
-    refused_read, // a refusal of a marker read: the marker's, or an earlier one's
-    other,
-};
-
-MarkerFrame judge_marker_frame(const QByteArray& frame)
-{
-    const quint8 fc = static_cast<quint8>(frame.at(7));
-    if (transactions.marker_code != kMarkerFunctionCode)
-        return (fc & 0x7F) == transactions.marker_code ? MarkerFrame::answer : MarkerFrame::other;
-    if (check_reply(frame, tcp_reply_expected) == ReplyVerdict::accepted)
-        return MarkerFrame::answer;
-    return fc == (kMarkerFunctionCode | 0x80) ? MarkerFrame::refused_read : MarkerFrame::other;
-}
-
-// A frame that comes while a marker waits. Its answer ends the wait in step;
-// a refusal of a marker read ends it out of step, and the markers that follow
-// use codes of their own. Anything else is dropped; while a reply is being
-// confirmed, a frame that could answer its request and differs from it is
-// noted.
-bool take_marker_frame(const QByteArray& frame)
-{
-    const MarkerFrame kind = judge_marker_frame(frame);
-    if (kind == MarkerFrame::other) {
-        drop_frame(frame);
-        return false;
-    }
-    if (log_enable == 1)
-        append_trace(kind == MarkerFrame::answer ? rx_trace_line(pdu_of(frame)) : dropped_trace_line(frame));
-    remember_taken(transactions.request, pdu_of(frame));
-    transactions.answered = true;
-    TCP_last_query = kind == MarkerFrame::answer;
-    if (kind == MarkerFrame::refused_read)
-        transactions.read_markers_refused = true;
-    end_wait_untaken();
-    return true;
-}
-
-// Without ids, whether a frame that answers the request in flight as to its
-// kind is taken: nothing out of step; one like a reply taken lately for
-// another request is held until a marker behind it is answered; once the line
-// has been seen to repeat its replies, any such copy is dropped in doubt and
-// the request asked again; a frame of another kind that is such a copy is
-// dropped. False when the frame was dropped.
-bool take_without_ids(const QByteArray& frame)
-{
-    if (!transactions.in_step) {
-        drop_frame(frame);
-        return false;
-    }
-    const TakenReply* like = recent_like(pdu_of(frame));
-    if (!like)
-        return true;
-    if (!fits(frame, tcp_reply_expected) && !write_echo(frame, transactions.request)) {
-        drop_frame(frame);
-        return false;
-    }
-    // Before the line has been seen to repeat its replies, a frame in step
-    // is the request's answer unless it is one taken for another request.
-    if (transactions.confirming ||
-        (!transactions.repeats && (like->request.isEmpty() || like->request == transactions.request)))
-        return true;
-    if (!transactions.repeats) {
-        transactions.held = true;
-        return true;
-    }
-    if (log_enable == 1)
-        append_trace(dropped_trace_line(frame));
-    transactions.doubt = true;
-    transactions.doubted_pdu = pdu_of(frame);
-    return false;
-}
-
-// A copy of the reply just taken right behind it: the line repeats.
-void note_copy_behind(const QByteArray& rest)
-{
-    if (!without_ids() || !frame_header_usable(rest) || rest.size() < reply_frame_size(rest))
-        return;
-    if (pdu_of(rest) == pdu_of(transactions.taken))
-        transactions.repeats = true;
 }
 
 // Bytes that begin no frame, traced as they are dropped.
@@ -650,62 +324,98 @@ void drop_bytes(const QByteArray& bytes)
         append_trace(dropped_bytes_trace_line(bytes));
 }
 
-// Takes the whole frames gathered so far off the front of the pending bytes.
-// Bytes that cannot begin a frame (stray bytes between frames, a header of
-// another protocol or with a length no reply has) are dropped until a header
-// that can be one. The reply of the request in flight ends its wait, and what
-// follows it is dropped with it; any other frame (the late reply of a request
-// that timed out, one that came when nothing waited, anything before the
-// marker's answer) is dropped and the wait goes on.
-void take_frames(bool awaiting)
+// Puts the header with the id in front of the PDU standing in buffer_modbus
+// and writes the sent-frame trace.
+void put_header(quint16 id)
 {
-    QByteArray skipped;
-    while (tcp_reply_pending.size() >= kMbapHeaderBytes) {
-        if (!frame_header_usable(tcp_reply_pending)) {
-            skipped.append(tcp_reply_pending.front());
-            tcp_reply_pending.remove(0, 1);
-            continue;
-        }
-        const qsizetype size = reply_frame_size(tcp_reply_pending);
-        if (tcp_reply_pending.size() < size)
-            break;
-        drop_bytes(std::exchange(skipped, {}));
-        const QByteArray frame = tcp_reply_pending.left(size);
-        tcp_reply_pending.remove(0, size);
-        if (!awaiting) {
-            drop_frame(frame);
-            continue;
-        }
-        if (transactions.marker) {
-            // Whole frames behind the marker's answer are judged as they come.
-            if (!take_marker_frame(frame))
-                continue;
-            return;
-        }
-        if (settle_id_habit(frame) || check_reply(frame, tcp_reply_expected) == ReplyVerdict::other_transaction) {
-            drop_frame(frame);
-            continue;
-        }
-        if (without_ids() && !take_without_ids(frame))
-            continue;
-        transactions.doubt = false;
-        judge_reply(frame);
-        // Without ids, whole frames behind it are judged as they come
-        // (copies, or an answer that contradicts one being confirmed).
-        if (without_ids()) {
-            note_copy_behind(tcp_reply_pending);
-            return;
-        }
-        drop_bytes(std::exchange(tcp_reply_pending, {}));
+    lunghezza_frame = std::clamp(lunghezza_frame, 0, kBufferModbusSize - kMbapHeaderBytes);
+    std::copy_backward(buffer_modbus.begin(), buffer_modbus.begin() + lunghezza_frame,
+                       buffer_modbus.begin() + lunghezza_frame + kMbapHeaderBytes);
+    buffer_modbus[0] = static_cast<quint8>(id >> 8);
+    buffer_modbus[1] = static_cast<quint8>(id);
+    buffer_modbus[2] = 0;
+    buffer_modbus[3] = 0;
+    buffer_modbus[4] = static_cast<quint8>(lunghezza_frame >> 8);
+    buffer_modbus[5] = static_cast<quint8>(lunghezza_frame);
+    lunghezza_frame += kMbapHeaderBytes;
+    if (log_enable == 1)
+        append_trace(tx_trace_line(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame)));
+}
+
+// Frames sent so far: a guard's deadline belongs to the one it was set for.
+quint64 frames_sent = 0;
+
+void follow(const std::optional<LineSend>& next);
+
+// The wait of the frame sent last is over without its reply: the rules say
+// what goes out next, if anything.
+void wait_timed_out()
+{
+    set_timer2(false);
+    attesa_risposta = false;
+    if (line.rules.awaiting())
+        follow(line.rules.timed_out(line_clock_ms()));
+    reply_wait_may_end();
+}
+
+// Sends one frame of the rules (the caller's request, or a marker) and
+// starts its wait: Timer2 counts from 0 again. The wait ends on Timer2; a
+// deadline only guards against a Timer2 that never ticks.
+void send_frame(const LineSend& send)
+{
+    const qsizetype length = std::min<qsizetype>(send.pdu.size(), kBufferModbusSize - kMbapHeaderBytes);
+    std::copy(send.pdu.begin(), send.pdu.begin() + length, buffer_modbus.begin());
+    lunghezza_frame = static_cast<int>(length);
+    put_header(send.id);
+    attesa_risposta = true;
+    TCP_timeout_tick = 0;
+    set_timer2(true);
+    // The controller expects one 0x00 after every request, outside the length field.
+    std::array<char, kBufferModbusSize + 1> out;
+    std::copy(buffer_modbus.begin(), buffer_modbus.begin() + lunghezza_frame, out.begin());
+    out[static_cast<size_t>(lunghezza_frame)] = '\0';
+    socket()->write(out.data(), lunghezza_frame + 1);
+    socket()->flush();
+    count_query();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(reply_wait_deadline_ms(), app, [sent = ++frames_sent] {
+            if (sent == frames_sent && attesa_risposta)
+                wait_timed_out();
+        });
+}
+
+// What the rules say next: a frame to send starts a new wait, the caller's
+// request over ends the wait.
+void follow(const std::optional<LineSend>& next)
+{
+    if (next && socket_connected()) {
+        send_frame(*next);
         return;
     }
-    drop_bytes(skipped);
-    // Only copies of replies taken lately came: the answer may have been
-    // one of them. The request goes out again behind a marker.
-    if (awaiting && transactions.doubt) {
-        transactions.answered = true;
-        out_of_step();
-        end_wait_untaken();
+    if (line.rules.outcome() != LineOutcome::waiting) {
+        set_timer2(false);
+        attesa_risposta = false;
+    }
+}
+
+// Takes the whole frames gathered so far to the rules. While the caller's
+// request is under way, what they answer moves it on.
+void take_frames()
+{
+    for (;;) {
+        QByteArray skipped;
+        const std::optional<TcpFrame> frame = line.framer.next(&skipped);
+        drop_bytes(skipped);
+        if (!frame)
+            return;
+        const bool waiting = line.rules.awaiting();
+        if (waiting)
+            show_reply_length(*frame);
+        const std::optional<LineSend> next = line.rules.frame(*frame, line_clock_ms());
+        trace_frame(*frame, line.rules.judgement());
+        if (waiting)
+            follow(next);
     }
 }
 
@@ -716,7 +426,33 @@ void gather_received()
     if (!s || !s->isOpen())
         return;
     if (s->bytesAvailable() > 0)
-        tcp_reply_pending.append(s->readAll());
+        line.framer.append(s->readAll());
+}
+
+// The caller's request ended: TCP_last_query, buffer_modbus and the panels
+// tell how. A write's echo is its answer, but as before it counts as a reply
+// taken only when it passes the length rule (an address from 768 to 1023).
+void conclude(const QByteArray& request)
+{
+    const LineOutcome outcome = line.rules.outcome();
+    // Said once as it begins, not on every request that meets it.
+    if (outcome == LineOutcome::untold && line.outcome != LineOutcome::untold && request.size() >= 4)
+        write_log_program(QStringLiteral("ERROR: the controller's replies could not be told apart: nothing taken "
+                                         "for fc=%1 addr=%2")
+                              .arg(static_cast<quint8>(request.at(1)))
+                              .arg((static_cast<quint8>(request.at(2)) << 8) | static_cast<quint8>(request.at(3))));
+    line.outcome = outcome;
+    TCP_last_query = false;
+    if (outcome == LineOutcome::taken || outcome == LineOutcome::refused) {
+        const TcpFrame& answer = line.rules.answer();
+        lunghezza_frame = static_cast<int>(answer.pdu.size());
+        TCP_last_query = check_reply(answer, expected_reply(request)) == ReplyVerdict::accepted;
+        if (TCP_last_query)
+            std::copy(answer.pdu.begin(), answer.pdu.end(), buffer_modbus.begin());
+        if (outcome == LineOutcome::refused)
+            note_refusal(request, answer);
+    }
+    show_link_state(outcome);
 }
 
 } // namespace
@@ -734,12 +470,11 @@ void reset_tcp_link_state()
     connessione_aperta = false;
     tcp_log_in_running = false;
     tcp_link_starting = false;
-    transactions = {};
+    line = {};
     tipo_connessione = 0;
     log_enable = 0;
-    tcp_reply_pending.clear();
-    tcp_reply_expected = {};
     reply_waiter = {};
+    reply_wait_condition = nullptr;
 }
 
 void attach_Winsock1(QTcpSocket* s)
@@ -780,8 +515,9 @@ void connetti_TCP(const QString& port_text, const QString& host_text)
         return;
     }
     ++tcp_links_begun;
-    transactions = {};
-    tcp_reply_pending.resize(0);
+    line = {};
+    line.host = host_text;
+    line.port = port;
     // From here to the end of the log-in the link is being set up: nothing
     // that ends with the link before (its poll cycle, its tick) closes it.
     tcp_link_starting = true;
@@ -895,226 +631,120 @@ void svuota_buffer_RX()
         return;
     }
     // What has come since the last request belongs to none: its whole frames
-    // are dropped, without waiting for more. A frame still arriving is kept
-    // to be dropped whole when its id says whose it is; without ids nothing
-    // could tell it from the next reply: it goes too, and the link is out of
-    // step. Fewer bytes than a header are kept: they begin no frame yet.
+    // are judged and dropped, without waiting for more. A frame still
+    // arriving stays: its last bytes come behind the next request, and the
+    // rules tell whose it is.
     gather_received();
-    take_frames(false);
-    if (transactions.echo != IdEcho::echoed && tcp_reply_pending.size() >= kMbapHeaderBytes) {
-        drop_bytes(std::exchange(tcp_reply_pending, {}));
-        out_of_step();
-    }
+    take_frames();
 }
 
 void aggiungi_MBAP()
 {
-    lunghezza_frame = std::clamp(lunghezza_frame, 0, kBufferModbusSize - kMbapHeaderBytes);
-    std::copy_backward(buffer_modbus.begin(), buffer_modbus.begin() + lunghezza_frame,
-                       buffer_modbus.begin() + lunghezza_frame + kMbapHeaderBytes);
-    const quint16 id = next_transaction_id();
-    buffer_modbus[0] = static_cast<quint8>(id >> 8);
-    buffer_modbus[1] = static_cast<quint8>(id);
-    buffer_modbus[2] = 0;
-    buffer_modbus[3] = 0;
-    buffer_modbus[4] = static_cast<quint8>(lunghezza_frame >> 8);
-    buffer_modbus[5] = static_cast<quint8>(lunghezza_frame);
-    lunghezza_frame += kMbapHeaderBytes;
-    if (log_enable == 1)
-        append_trace(tx_trace_line(
-            QByteArray::fromRawData(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame)));
+    put_header(0);
 }
 
 namespace {
 
-// Sends the PDU standing in buffer_modbus and waits for its reply.
-Task<void> send_and_wait()
+// One caller's request on the line, from its first frame sent (a marker, or
+// the request itself) to its outcome: each frame's reply, or its time-out,
+// moves it on as the rules say.
+Task<void> exchange(const QByteArray& request)
 {
-    svuota_buffer_RX();
-    if (tipo_connessione == 1)
-        aggiungi_MBAP();
-    attesa_risposta = true;
-    TCP_timeout_tick = 0;
-    set_timer2(true);
-    if (tipo_connessione == 1 && socket_connected()) {
-        TCP_last_query = false;
-        const char* frame = reinterpret_cast<const char*>(buffer_modbus.data());
-        const QByteArray pdu =
-            QByteArray::fromRawData(frame + kMbapHeaderBytes, std::max(lunghezza_frame - kMbapHeaderBytes, 0));
-        tcp_reply_expected = expected_reply(pdu);
-        transactions.request = QByteArray(pdu.constData(), pdu.size());
-        transactions.verdict = ReplyVerdict::need_more;
-        transactions.taken.clear();
-        transactions.doubt = false;
-        transactions.held = false;
-        const bool log_in_request = pdu.size() > 1 && static_cast<quint8>(pdu.at(1)) == kLoginFunctionCode;
-        if (log_in_request && ++transactions.log_in_requests == 1)
-            transactions.first_log_in_id = transactions.last_id;
-        expect_transaction(tcp_reply_expected, log_in_request);
-        tcp_reply_pending.reserve(kMaxReplyFrame);
-        transactions.sent.start();
-        transactions.answered = false;
-        // The controller expects one 0x00 after every request, outside the length field.
-        std::array<char, kBufferModbusSize + 1> out;
-        std::copy(frame, frame + lunghezza_frame, out.begin());
-        out[static_cast<size_t>(lunghezza_frame)] = '\0';
-        socket()->write(out.data(), lunghezza_frame + 1);
-        socket()->flush();
+    line.request = request;
+    follow(line.rules.begin(request, line_clock_ms()));
+    while (line.rules.awaiting() && socket_connected())
         co_await ReplyWait{};
-        // Neither answered nor ended by the link's close: it timed out.
-        if (!transactions.answered && socket_connected())
-            request_timed_out();
-        if (transactions.answered || socket_connected())
-            show_link_state();
-    } else if (tipo_connessione == 1) {
-        set_timer2(false);
-        attesa_risposta = false;
+    line.rules.abandon();
+    set_timer2(false);
+    attesa_risposta = false;
+    conclude(request);
+}
+
+// Nothing on this connection can be told apart any more: a new connection
+// carries none of its frames. The log-in goes out on it again; the link
+// stays up unless the connection cannot be made.
+Task<void> renew_connection()
+{
+    write_log_program(QStringLiteral("ERROR: the controller's replies cannot be told apart: new connection"));
+    set_status_panel(4, kRepliesUntoldText);
+    socket()->abort();
+    line.rules.reset();
+    line.framer.clear();
+    socket()->connectToHost(line.host, line.port);
+    co_await ReplyWait(connection_settled, kConnectWaitMs);
+    if (!socket_connected()) {
+        if (socket() && !socket_closed())
+            socket()->abort();
         if (link_counted_open()) {
             write_log_program(QStringLiteral("Send_and_receive_CDM() Connection closed"));
             run_closed_connection();
         }
-    }
-    count_query();
-    set_timer2(false);
-    attesa_risposta = false;
-}
-
-// Brings a link out of step back into step: a marker goes out, and
-// everything before its answer is dropped; while it goes unanswered the next
-// marker follows. The controller answers in order, so a marker's answer
-// means every late reply has come and gone. True once one has been answered;
-// the request standing in buffer_modbus is kept.
-Task<bool> send_markers()
-{
-    const std::array<quint8, kBufferModbusSize> request = buffer_modbus;
-    const int request_length = lunghezza_frame;
-    const struct MarkerEnds {
-        ~MarkerEnds() { transactions.marker = false; }
-    } marker_ends;
-    for (int k = 0; k < kMarkersPerRequest && !transactions.in_step && socket_connected() && !program_ending(); ++k) {
-        const quint32 n = transactions.markers++;
-        const bool own_code = transactions.read_markers_refused;
-        const quint8 code = own_code ? kOwnMarkerCodes[n % std::size(kOwnMarkerCodes)] : kMarkerFunctionCode;
-        const quint8 count = own_code ? 1 : kMarkerCounts[n % std::size(kMarkerCounts)];
-        const quint8 marker[] = {kControllerUnitId, code, 0, 0, 0, count};
-        transactions.marker_code = code;
-        std::copy(std::begin(marker), std::end(marker), buffer_modbus.begin());
-        lunghezza_frame = static_cast<int>(std::size(marker));
-        transactions.marker = true;
-        co_await send_and_wait();
-        transactions.marker = false;
-        if (TCP_last_query)
-            transactions.in_step = true;
-    }
-    buffer_modbus = request;
-    lunghezza_frame = request_length;
-    TCP_last_query = false;
-    co_return transactions.in_step;
-}
-
-} // namespace
-
-namespace {
-
-// An answer that may have been a copy of a reply taken lately, with the
-// request's own answer still to come. A marker goes out behind it; the
-// controller answers in order, so the request's own answer comes before the
-// marker's. The answer stands when nothing that could answer the request and
-// differs from it came before (a copy of it, or one alike, changes nothing);
-// else the request goes without a reply, and the line is known to repeat.
-Task<void> stand_after_marker()
-{
-    const std::array<quint8, kBufferModbusSize> reply = buffer_modbus;
-    const int reply_length = lunghezza_frame;
-    const bool accepted = TCP_last_query;
-    const QByteArray asked = transactions.request;
-    const QByteArray taken = transactions.taken;
-    const ReplyVerdict verdict = transactions.verdict;
-    transactions.watched_expectation = tcp_reply_expected;
-    transactions.watched_pdu = pdu_of(taken);
-    transactions.conflict = false;
-    transactions.watching = true;
-    transactions.in_step = false;
-    const bool in_step = co_await send_markers();
-    transactions.watching = false;
-    if (transactions.conflict)
-        transactions.repeats = true;
-    if (!in_step || transactions.conflict) {
-        TCP_last_query = false;
-        out_of_step();
         co_return;
     }
-    buffer_modbus = reply;
-    lunghezza_frame = reply_length;
-    TCP_last_query = accepted;
-    transactions.request = asked;
-    transactions.taken = taken;
-    transactions.verdict = verdict;
-    if (verdict == ReplyVerdict::exception)
-        note_refusal();
-}
-
-// The request standing in buffer_modbus, kept across the markers.
-struct StandingRequest {
-    std::array<quint8, kBufferModbusSize> bytes;
-    int length;
-};
-
-// On a line that repeats, an answer dropped in doubt: after a marker the
-// request goes out again and its first answer is taken, then it stands
-// after a second marker as above.
-Task<void> confirm_reply(StandingRequest request)
-{
-    transactions.doubt = false;
-    const bool in_step = co_await send_markers();
-    if (!in_step) {
-        TCP_last_query = false;
-        co_return;
+    constexpr int kLogInAttempts = 3;
+    for (int attempt = 0; attempt < kLogInAttempts && !line.log_in_request.isEmpty() && socket_connected(); ++attempt) {
+        co_await exchange(line.log_in_request);
+        if (line.outcome == LineOutcome::taken)
+            break;
     }
-    buffer_modbus = request.bytes;
-    lunghezza_frame = request.length;
-    transactions.confirming = true;
-    co_await send_and_wait();
-    transactions.confirming = false;
-    if (!answers(transactions.taken, transactions.verdict, transactions.request))
-        co_return;
-    co_await stand_after_marker();
 }
 
 } // namespace
 
 Task<void> Send_and_receive_CDM()
 {
-    transactions.refused = false;
-    // Without ids, nothing is taken as an answer until the link is in step:
-    // the request goes out only once the marker has been answered, and the
-    // next request tries the marker again when it is not.
-    const bool line_without_ids = tipo_connessione == 1 && without_ids() && !tcp_log_in_running && socket_connected();
-    if (line_without_ids && !transactions.in_step) {
-        const bool in_step = co_await send_markers();
-        if (!in_step) {
-            TCP_last_query = false;
-            co_return;
-        }
-    }
-    const StandingRequest request{buffer_modbus, lunghezza_frame};
-    co_await send_and_wait();
-    if (!line_without_ids)
+    svuota_buffer_RX();
+    TCP_last_query = false;
+    if (tipo_connessione != 1) {
+        count_query();
         co_return;
-    if (transactions.doubt)
-        co_await confirm_reply(request);
-    else if (transactions.held)
-        co_await stand_after_marker();
+    }
+    if (!socket_connected()) {
+        set_timer2(false);
+        attesa_risposta = false;
+        if (link_counted_open()) {
+            write_log_program(QStringLiteral("Send_and_receive_CDM() Connection closed"));
+            run_closed_connection();
+        }
+        count_query();
+        co_return;
+    }
+    const QByteArray request(reinterpret_cast<const char*>(buffer_modbus.data()), std::max(lunghezza_frame, 0));
+    if (request.size() > 1 && static_cast<quint8>(request.at(1)) == kLoginFunctionCode)
+        line.log_in_request = request;
+    co_await exchange(request);
+    const bool refused = line.outcome == LineOutcome::refused;
+    const bool taken = TCP_last_query;
+    const std::array<quint8, kBufferModbusSize> answer = buffer_modbus;
+    const int answer_length = lunghezza_frame;
+    if (line.rules.wants_new_connection() && socket_connected() && !program_ending()) {
+        co_await renew_connection();
+        // The request's own outcome stands.
+        line.outcome = refused ? LineOutcome::refused : taken ? LineOutcome::taken : LineOutcome::untold;
+        buffer_modbus = answer;
+        lunghezza_frame = answer_length;
+        TCP_last_query = taken;
+    }
 }
 
 bool tcp_last_request_refused()
 {
-    return transactions.refused;
+    return line.outcome == LineOutcome::refused;
+}
+
+bool tcp_last_request_untold()
+{
+    return line.outcome == LineOutcome::untold;
 }
 
 bool tcp_link_in_step()
 {
-    return transactions.echo != IdEcho::unknown && transactions.in_step && !transactions.marker;
+    return line.outcome == LineOutcome::taken;
+}
+
+qsizetype tcp_bytes_pending()
+{
+    return line.framer.pending_bytes();
 }
 
 void riempi_buffer(quint8 value)
@@ -1127,7 +757,7 @@ void Winsock1_DataArrival()
     if (!socket() || !socket()->isOpen())
         return;
     gather_received();
-    take_frames(attesa_risposta);
+    take_frames();
     reply_wait_may_end();
 }
 
@@ -1143,9 +773,7 @@ void Timer2_Timer()
 {
     ++TCP_timeout_tick;
     if (TCP_timeout_tick > TCP_timeout) {
-        attesa_risposta = false;
         TCP_timeout_tick = 0;
-        set_timer2(false);
-        reply_wait_may_end();
+        wait_timed_out();
     }
 }

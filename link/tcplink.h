@@ -44,14 +44,14 @@ extern bool connessione_aperta;
 extern int tipo_connessione;
 // The connection window's "Log enable" box (1 ticked).
 extern int log_enable;
-// Bytes of the reply that have arrived so far while a request waits.
-extern QByteArray tcp_reply_pending;
-// What the reply to the request in flight must look like.
-extern ReplyExpectation tcp_reply_expected;
+// Bytes received that begin a frame still arriving.
+qsizetype tcp_bytes_pending();
 
 constexpr int kTimer2IntervalMs = 400;
 constexpr int kConnectWaitMs = 3000;
 constexpr qint32 kQueryCounterLimit = 10000000;
+// Status-bar panel 4 when the controller's replies could not be told apart.
+inline const QString kRepliesUntoldText = QStringLiteral("Modbus replies not told apart");
 
 // Puts all of the above back to their start values.
 void reset_tcp_link_state();
@@ -78,18 +78,19 @@ void connetti_TCP(const QString& port_text, const QString& host_text);
 // it and waits for the reply; the caller then tests TCP_last_query.
 Task<void> MB_query(int unit, int fc, int start, int value);
 // Sends the PDU standing in buffer_modbus (lunghezza_frame bytes) and waits.
-// On a link whose replies carry no ids (0, a fixed id) and that is out of
-// step (a request timed out, a frame was refused or came unasked), the marker
-// goes first; the request goes out only once it has been answered, else it
-// fails as a request without a reply does. An answer that may be a copy of a
-// reply taken lately stands only once it has been confirmed between two
-// markers.
+// Which frame answers it is the line rules' word (tcplinerules.h): on a line
+// whose replies carry no usable id a marker may go first, or behind an
+// answer that may be a copy; a request whose answer could not be told from
+// another's takes none. When nothing on the connection can be told apart
+// any more, a new connection is made and the log-in goes out on it again.
 Task<void> Send_and_receive_CDM();
 // The last request's answer was the controller's refusal (an exception):
 // the link works, the request was refused.
 bool tcp_last_request_refused();
-// The last reply taken was the answer of its own request: a link whose
-// replies carry their ids, or one without that was in step.
+// The last request took nothing because the frames that came could not be
+// told apart.
+bool tcp_last_request_untold();
+// The last request's own answer was taken.
 bool tcp_link_in_step();
 // The longest a request's wait can last, whatever Timer2 does.
 int reply_wait_limit_ms();

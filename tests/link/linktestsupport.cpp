@@ -42,13 +42,22 @@ void LoopbackPeer::take_requests()
         const QByteArray request = unframed.left(6 + length + 1);
         unframed.remove(0, request.size());
         requests.append(request);
+        last_id_ = request.left(2);
         if (respond)
             respond(request);
     }
 }
 
-void LoopbackPeer::send(const QByteArray& bytes)
+void LoopbackPeer::send(const QByteArray& sent)
 {
+    QByteArray bytes = sent;
+    for (qsizetype at = 0; echo_ids && at + 6 <= bytes.size() && bytes.mid(at, 4) == QByteArray(4, '\0');) {
+        const int length = (static_cast<quint8>(bytes.at(at + 4)) << 8) | static_cast<quint8>(bytes.at(at + 5));
+        if (at + 6 + length > bytes.size())
+            break;
+        bytes.replace(at, 2, last_id_);
+        at += 6 + length;
+    }
     connection_->write(bytes);
     connection_->flush();
 }

@@ -53,13 +53,16 @@ QByteArray mbap(const QByteArray& pdu);
 
 // A Modbus TCP peer on 127.0.0.1 that accepts one connection, cuts what it
 // receives into requests (header, PDU and the trailing byte) and hands each to
-// respond.
+// respond. It sends each request's transaction id back, as a controller
+// does: the frames at the front of what it sends that carry id 0 (mbap's)
+// go out with the id of the last request received, unless echo_ids is off.
 class LoopbackPeer {
 public:
     LoopbackPeer();
     quint16 port() const { return server_.serverPort(); }
     QTcpSocket* connection() const { return connection_; }
     void send(const QByteArray& bytes);
+    bool echo_ids = true;
     // Waits until a client has connected.
     bool wait_for_connection();
 
@@ -72,6 +75,7 @@ private:
 
     QTcpServer server_;
     QTcpSocket* connection_ = nullptr;
+    QByteArray last_id_ = QByteArray(2, '\0');
 };
 
 // Resets the link's shared state, installs the recording ports and hooks, and

@@ -479,12 +479,15 @@ TEST_F(RuntimeDecoders, FailedReadsLeaveTheDataMapAsItWas) {
 }
 
 TEST_F(RuntimeDecoders, NoReplyEndsOnTheTimeOutAndStoresNothing) {
+    ASSERT_TRUE(finish(GET_coils_status())); // the controller sends the ids back; then it is silent
     answer_with([](const Request&) { return QByteArray(); });
     start_ticking();
+    peer.requests.clear();
     const DataMapSnapshot before;
     EXPECT_FALSE(finish(GET_Stato_Runtime()));
     EXPECT_FALSE(finish(GET_coils_status()));
     EXPECT_FALSE(finish(GET_Date_Time()));
+    wait_until([this] { return peer.requests.size() == 3; }, 2000);
     EXPECT_EQ(peer.requests.size(), 3);
     EXPECT_EQ(DataMapSnapshot{}, before);
 }

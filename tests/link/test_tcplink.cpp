@@ -105,7 +105,6 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
         QByteArray reply;
         bool accepted;
         const char* panel6;
-        int trailing = 0; // bytes after the frame, dropped with it
     } cases[] = {
         {"echo of register 600", 6, 600, 7, mbap(hex("01 06 02 58 00 07")), false, "Len:6 5"},
         {"echo of register 800", 6, 800, 7, mbap(hex("01 06 03 20 00 07")), true, "Len:6 6"},
@@ -115,9 +114,6 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
         {"another function code", 3, 0, 2, mbap(hex("01 04 04 00 01 00 02")), false, "Len:7 7"},
         {"coil bit map", 1, 0, 32, mbap(hex("01 01 04 01 00 00 80")), true, "Len:7 7"},
         {"coil bit map of one byte", 1, 0, 32, mbap(hex("01 01 01 01")), false, "Len:4 4"},
-        {"one byte past the frame", 3, 0, 1, mbap(hex("01 03 02 00 05")) + hex("00"), true, "Len:5 5", 1},
-        {"several bytes past the frame", 3, 0, 1, mbap(hex("01 03 02 00 05")) + hex("00 00 01 03 02"), true, "Len:5 5",
-         5},
     };
     log_enable = 1;
     open_link();
@@ -130,22 +126,43 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
         EXPECT_EQ(TCP_last_query, c.accepted) << c.name;
         EXPECT_EQ(status.panels.value(6), c.panel6) << c.name;
         EXPECT_EQ(window.trace.contains("RX("), c.accepted) << c.name;
-        const QByteArray pdu = c.reply.mid(6).chopped(c.trailing);
+        const QByteArray pdu = c.reply.mid(6);
         const QByteArray request = peer.requests.last().chopped(1);
         if (c.accepted) {
             EXPECT_EQ(buffer_bytes(pdu.size()), pdu) << c.name;
             // The frame alone is copied and traced as taken; what follows it
             // is dropped, and traced as dropped.
             EXPECT_EQ(buffer_bytes(12).mid(pdu.size()), request.mid(pdu.size())) << c.name;
-            EXPECT_EQ(window.trace.count(" 0x"), request.size() + pdu.size() + c.trailing) << c.name;
-            EXPECT_EQ(window.trace.contains(QStringLiteral("RX dropped bytes(%1)<").arg(c.trailing)), c.trailing > 0)
-                << c.name;
+            EXPECT_EQ(window.trace.count(" 0x"), request.size() + pdu.size()) << c.name;
         } else { // the request frame stays where it was built
             EXPECT_EQ(buffer_bytes(12), request) << c.name;
         }
         EXPECT_FALSE(attesa_risposta) << c.name;
-        EXPECT_TRUE(tcp_reply_pending.isEmpty()) << c.name;
+        EXPECT_TRUE(tcp_bytes_pending() == 0) << c.name;
         EXPECT_EQ(TCP_timeout_tick, 0) << c.name;
+    }
+}
+
+// Bytes behind a reply (a peer that pads its replies) may begin the next
+// frame: they stay until the bytes behind them show they begin none, and are
+// then dropped and traced, and the reply behind them is taken.
+TEST_F(TcpLink, BytesBehindAReplyStayUntilTheyBeginNoFrame)
+{
+    log_enable = 1;
+    open_link();
+    for (const QByteArray& padding : {hex("00"), hex("00 00 01 03 02")}) {
+        window.trace.clear();
+        peer.respond = [&](const QByteArray&) { peer.send(mbap(hex("01 03 02 00 05")) + padding); };
+        finish(MB_query(1, 3, 0, 1));
+        EXPECT_TRUE(TCP_last_query) << padding.toHex(' ').toStdString();
+        EXPECT_EQ(tcp_bytes_pending(), padding.size());
+        peer.respond = [&](const QByteArray&) { peer.send(mbap(hex("01 03 02 00 09"))); };
+        finish(MB_query(1, 3, 0, 1));
+        EXPECT_TRUE(TCP_last_query);
+        EXPECT_EQ(buffer_bytes(5), hex("01 03 02 00 09"));
+        EXPECT_TRUE(window.trace.contains(QStringLiteral("RX dropped bytes(%1)<").arg(padding.size())))
+            << window.trace.toStdString();
+        EXPECT_EQ(tcp_bytes_pending(), 0);
     }
 }
 
@@ -156,20 +173,27 @@ TEST_F(TcpLink, AReplyWithAnotherTransactionIdIsDroppedAndTheWaitGoesOn)
 {
     log_enable = 1;
     open_link();
-    peer.respond = [this](const QByteArray& request) {
+    peer.respond = [this](const QByteArray&) { peer.send(mbap(hex("01 03 02 00 01"))); };
+    finish(MB_query(1, 3, 0, 1)); // the controller sends the ids back
+    QByteArray unanswered;
+    peer.respond = [&](const QByteArray& request) { unanswered = request; };
+    start_ticking();
+    finish(MB_query(1, 3, 0, 1));
+    ASSERT_FALSE(TCP_last_query);
+    start_ticking([] { return false; });
+    peer.echo_ids = false;
+    peer.respond = [&](const QByteArray& request) {
         QByteArray late = mbap(hex("01 03 02 00 07"));
-        late[0] = request[0];
-        late[1] = static_cast<char>(request[1] ^ 0x40);
+        late.replace(0, 2, unanswered.left(2));
         QByteArray own = mbap(hex("01 03 02 00 05"));
-        own[0] = request[0];
-        own[1] = request[1];
+        own.replace(0, 2, request.left(2));
         peer.send(late + own);
     };
     finish(MB_query(1, 3, 0, 1));
     EXPECT_TRUE(TCP_last_query);
     EXPECT_EQ(buffer_bytes(5), hex("01 03 02 00 05"));
     EXPECT_TRUE(window.trace.contains("RX dropped id=")) << window.trace.toStdString();
-    EXPECT_TRUE(tcp_reply_pending.isEmpty());
+    EXPECT_EQ(tcp_bytes_pending(), 0);
 }
 
 // Bytes that begin no frame before the reply (a stray byte, a header of
@@ -192,7 +216,7 @@ TEST_F(TcpLink, BytesThatBeginNoFrameAreDroppedAndTheReplyBehindThemTaken)
         EXPECT_EQ(buffer_bytes(5), hex("01 03 02 00 05"));
         EXPECT_TRUE(window.trace.contains(QStringLiteral("RX dropped bytes(%1)<").arg(junk.size())))
             << window.trace.toStdString();
-        EXPECT_TRUE(tcp_reply_pending.isEmpty());
+        EXPECT_TRUE(tcp_bytes_pending() == 0);
     }
 }
 
@@ -205,7 +229,7 @@ TEST_F(TcpLink, ReplySplitOverTwoSegmentsIsAccepted)
     QTimer second;
     second.setInterval(1);
     QObject::connect(&second, &QTimer::timeout, &second, [&] {
-        if (tcp_reply_pending.size() == 7) {
+        if (tcp_bytes_pending() == 7) {
             peer.send(reply.mid(7));
             second.stop();
         }
@@ -222,7 +246,7 @@ TEST_F(TcpLink, ShortReplyIsNotReadAndTimesOut)
     open_link();
     const QByteArray reply = mbap(registers_pdu(25));
     peer.respond = [&](const QByteArray&) { peer.send(reply.left(20)); };
-    start_ticking([] { return tcp_reply_pending.size() == 20; });
+    start_ticking([] { return tcp_bytes_pending() == 20; });
     finish(MB_query(1, 3, 0, 25));
     EXPECT_FALSE(TCP_last_query);
     EXPECT_EQ(waiting_after_tick, (QList<bool>{true, true, true, false}));
@@ -233,6 +257,10 @@ TEST_F(TcpLink, ShortReplyIsNotReadAndTimesOut)
 TEST_F(TcpLink, TimeOutEndsTheWaitOnTheTickAfterTheSetting)
 {
     open_link();
+    peer.respond = [this](const QByteArray&) { peer.send(mbap(hex("01 03 02 00 01"))); };
+    finish(MB_query(1, 3, 0, 1)); // the controller sends the ids back; then it is silent
+    peer.respond = nullptr;
+    contatore_query = 0;
     for (int setting : {1, 3, 10}) {
         TCP_timeout = setting;
         waiting_after_tick.clear();
@@ -260,7 +288,7 @@ TEST_F(TcpLink, DataWithoutRequestIsDropped)
     EXPECT_EQ(client->bytesAvailable(), 0);
     EXPECT_TRUE(TCP_last_query);
     EXPECT_EQ(buffer_modbus[0], 0x55);
-    EXPECT_TRUE(tcp_reply_pending.isEmpty());
+    EXPECT_TRUE(tcp_bytes_pending() == 0);
     EXPECT_FALSE(status.panels.contains(6));
 }
 

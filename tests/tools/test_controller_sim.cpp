@@ -373,9 +373,11 @@ TEST_F(ControllerSim, LogReadsRecordsEveryReadAsAsked)
     client.exchange(request(12, 7, 1));
     client.exchange(request(6, 8000, 1));
     client.exchange(request(1, 0, 32));
-    const QStringList expected{"READ fc=3 addr=8000 count=8", "READ fc=3 addr=8004 count=8",
-                               "READ fc=12 addr=7 count=1", "WRITE fc=6 addr=8000 value=1",
-                               "READ fc=1 addr=0 count=32"};
+    // A read refused (outside the seed here) is recorded as refused too.
+    const QStringList expected{"READ fc=3 addr=8000 count=8",  "READ fc=3 addr=8004 count=8",
+                               "REFUSED fc=3 addr=8004 count=8", "READ fc=12 addr=7 count=1",
+                               "REFUSED fc=12 addr=7 count=1", "WRITE fc=6 addr=8000 value=1",
+                               "READ fc=1 addr=0 count=32",    "REFUSED fc=1 addr=0 count=32"};
     ASSERT_TRUE(sim.wait_line(QStringLiteral("READ fc=1 ")));
     EXPECT_EQ(sim.lines().mid(1), expected);
     QFile log(s.path(QStringLiteral("requests.log")));

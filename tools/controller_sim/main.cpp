@@ -6,7 +6,7 @@
 //                  [--refuse-read A]...
 //                  [--generation 14|15] [--prompt-logins] [--mute-after-login] [--log-answers]
 //                  [--late-ms MS [--late-addr A|A:N]... [--late-times K] [--late-request N]...] [--zero-ids]
-//                  [--stray-byte] [--wrong-protocol]
+//                  [--stray-byte] [--wrong-protocol] [--repeat-ms MS] [--late-every N]
 //
 // Prints "PORT n" once it listens on 127.0.0.1, then one line per event:
 // "LOGIN n passwords=ok", "LOGIN n passwords=wrong:RO,RW", "LOGIN n silent",
@@ -36,6 +36,10 @@
 // --stray-byte sends one byte 0x00 after every answer, in a segment of its
 // own; --wrong-protocol sends before every answer, in a segment of its own, a
 // copy of it under protocol id 1 with every byte after the byte count 0x55.
+// --repeat-ms MS sends every answer a second time, MS later (0: right behind
+// it); the copy keeps its place: the answers behind it wait for it.
+// --late-every N answers every Nth request after the log-in late, as
+// --late-request does.
 // The seed file format is described in seed.cpp; sample_seed.txt is an example.
 //
 // Function codes: 17 log-in (identification), 1 coils, 2 discrete inputs,
@@ -131,6 +135,10 @@ Settings parse_arguments(const QCoreApplication& app)
         {QStringLiteral("refuse-read"), QStringLiteral("Answer reads starting at A with exception 02."), QStringLiteral("A")},
         {QStringLiteral("stray-byte"), QStringLiteral("One byte 0x00 after every answer, in a segment of its own.")},
         {QStringLiteral("wrong-protocol"), QStringLiteral("Before every answer, a copy under protocol id 1.")},
+        {QStringLiteral("repeat-ms"), QStringLiteral("Every answer again, MS later."), QStringLiteral("MS"),
+         QStringLiteral("-1")},
+        {QStringLiteral("late-every"), QStringLiteral("Every Nth request after the log-in is answered late."),
+         QStringLiteral("N"), QStringLiteral("0")},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -175,6 +183,8 @@ Settings parse_arguments(const QCoreApplication& app)
     s.responder.refused_reads = address_options(parser, QStringLiteral("refuse-read"));
     s.delivery.stray_byte = parser.isSet(QStringLiteral("stray-byte"));
     s.delivery.wrong_protocol = parser.isSet(QStringLiteral("wrong-protocol"));
+    s.delivery.repeat_ms = number_option(parser, QStringLiteral("repeat-ms"), -1, 600000);
+    s.delivery.late_every = number_option(parser, QStringLiteral("late-every"), 0, 1000000);
     return s;
 }
 

@@ -111,14 +111,20 @@ Answer Responder::serve(const QByteArray& pdu)
         events.append(refused->second);
         return {refused->first, events};
     }
+    QByteArray answer;
     switch (fc) {
-    case 1: return {read_bits(pdu, model_.coils), events};
-    case 2: return {read_bits(pdu, model_.discrete), events};
-    case 3: return {read_registers(pdu, model_.holding), events};
-    case 4: return {read_registers(pdu, model_.input), events};
-    case 12: return {read_meter(pdu), events};
-    default: return {read_bits(pdu, model_.flags), events};
+    case 1: answer = read_bits(pdu, model_.coils); break;
+    case 2: answer = read_bits(pdu, model_.discrete); break;
+    case 3: answer = read_registers(pdu, model_.holding); break;
+    case 4: answer = read_registers(pdu, model_.input); break;
+    case 12: answer = read_meter(pdu); break;
+    default: answer = read_bits(pdu, model_.flags); break;
     }
+    // A read refused (--strict, a count out of range) is logged as the
+    // knob's refusals are.
+    if (options_.log_reads && answer.size() > 1 && (static_cast<uint8_t>(answer[1]) & 0x80) != 0)
+        events.append(QStringLiteral("REFUSED fc=%1 addr=%2 count=%3").arg(fc).arg(word_at(pdu, 2)).arg(word_at(pdu, 4)));
+    return {answer, events};
 }
 
 // Byte count, then the data; the count lies by one with the bad-count knob.

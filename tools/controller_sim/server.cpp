@@ -107,7 +107,8 @@ int Session::answer_delay(const QByteArray& pdu)
     ++requests_;
     const int address = pdu.size() >= 4 ? (static_cast<uint8_t>(pdu[2]) << 8) | static_cast<uint8_t>(pdu[3]) : -1;
     const int count = pdu.size() >= 6 ? (static_cast<uint8_t>(pdu[4]) << 8) | static_cast<uint8_t>(pdu[5]) : -1;
-    bool late = delivery_.late_requests.contains(requests_);
+    bool late = delivery_.late_requests.contains(requests_) ||
+                (delivery_.late_every > 0 && requests_ % delivery_.late_every == 0);
     if (delivery_.late_addresses.contains(address) || delivery_.late_reads.contains({address, count})) {
         int& given = late_given_[address];
         if (delivery_.late_times == 0 || given < delivery_.late_times) {
@@ -137,6 +138,8 @@ void Session::queue_answer(const QByteArray& frame, qint64 after_ms, const QStri
     queue(frame, after_ms, sent_line);
     if (delivery_.stray_byte)
         queue(QByteArray(1, '\0'), after_ms + kOwnSegmentMs);
+    if (delivery_.repeat_ms >= 0)
+        queue(frame, after_ms + delivery_.repeat_ms);
 }
 
 // Pieces leave in the order they were queued, none before its time.

@@ -42,6 +42,11 @@ struct DeliveryOptions {
     // 0x55.
     bool stray_byte = false;
     bool wrong_protocol = false;
+    // Every answer sent again this long after it (0: right behind it), -1
+    // never; the answers behind it wait for the copy.
+    int repeat_ms = -1;
+    // Every Nth request after the log-in is late, as late_requests are.
+    int late_every = 0;
 };
 
 // Takes one whole frame (header and PDU) off the front of the received bytes.

@@ -332,10 +332,14 @@ INSTANTIATE_TEST_SUITE_P(ZeroIds, VeryLateZeroIdByteWrites, ::testing::ValuesIn(
                          });
 INSTANTIATE_TEST_SUITE_P(ZeroIds, VeryLateZeroIdTables, ::testing::ValuesIn(kVeryLate),
                          [](const ::testing::TestParamInfo<VeryLate>& p) { return std::string(p.param.name); });
-// What late replies cost a controller that answers id 0, by counts: each
-// late reply costs its own request and one marker, and every other request
-// is answered.
+// What late replies cost a controller that answers id 0, by counts, with the
+// temperature block and the settings block read in turn: each late reply
+// costs its own request and one marker, and every other request is
+// answered. A block read again right behind its own answer costs a marker
+// too: a copy of that answer could otherwise be taken for the new one.
 using ZeroIdLateCosts = SimulatorPollFixture;
+
+constexpr int kSettingsBlock = 600;
 
 TEST_F(ZeroIdLateCosts, EachLateReplyCostsOneMarker)
 {
@@ -347,14 +351,29 @@ TEST_F(ZeroIdLateCosts, EachLateReplyCostsOneMarker)
     log_in(sim.start_file(ControllerSimProcess::seed_path(QStringLiteral("general_pid.txt")), options));
     int answered = 0;
     for (int i = 0; i < kReads; ++i) {
-        finish(MB_query(1, 3, kTemperatureBlock, 14));
+        finish(i % 2 == 0 ? MB_query(1, 3, kTemperatureBlock, 14) : MB_query(1, 3, kSettingsBlock, 11));
         answered += TCP_last_query ? 1 : 0;
     }
     const QString block_read = QStringLiteral("READ fc=3 addr=%1 count=14").arg(kTemperatureBlock);
-    EXPECT_TRUE(wait_until([&] { return sim.lines_starting(block_read).size() >= kReads; }, 5000));
+    EXPECT_TRUE(wait_until([&] { return sim.lines_starting(block_read).size() >= kReads / 2; }, 5000));
     EXPECT_EQ(answered, kReads - kLate);
     const qsizetype requests = sim.lines_starting(QStringLiteral("READ ")).size();
     EXPECT_EQ(requests - kReads, kLate) << "requests beyond the reads, for " << kLate << " late replies";
+}
+
+TEST_F(ZeroIdLateCosts, ABlockReadAgainRightBehindItsOwnAnswerCostsOneMarker)
+{
+    constexpr int kReads = 10;
+    log_in(sim.start_file(ControllerSimProcess::seed_path(QStringLiteral("general_pid.txt")),
+                          {QStringLiteral("--zero-ids"), QStringLiteral("--log-reads")}));
+    int answered = 0;
+    for (int i = 0; i < kReads; ++i) {
+        finish(MB_query(1, 3, kTemperatureBlock, 14));
+        answered += TCP_last_query ? 1 : 0;
+    }
+    EXPECT_EQ(answered, kReads);
+    EXPECT_TRUE(wait_until([&] { return sim.lines_starting(QStringLiteral("READ ")).size() >= 2 * kReads - 1; }, 5000));
+    EXPECT_EQ(sim.lines_starting(QStringLiteral("READ ")).size() - kReads, kReads - 1);
 }
 
 // Status-bar panel 4 tells the link's own state after each request, within

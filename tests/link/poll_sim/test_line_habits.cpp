@@ -52,7 +52,17 @@ QStringList late_requests()
             QStringLiteral("2"), QStringLiteral("--late-request"), QStringLiteral("9")};
 }
 
+// The first four requests after the log-in answered 3 s late, in order.
+QStringList stalled_after_log_in()
+{
+    QStringList options{QStringLiteral("--late-ms"), QStringLiteral("3000")};
+    for (int n = 1; n <= 4; ++n)
+        options << QStringLiteral("--late-request") << QString::number(n);
+    return options;
+}
+
 const LineHabit kHabits[] = {
+    {"EchoesIdsWithTheFirstRepliesAfterTheLogInLate", false, {}, stalled_after_log_in()},
     {"AnswersZeroAndRefusesTheMarkers", true, {0, true, -1}, late_requests()},
     {"AnswersIdOne", true, {1, false, -1}, {}},
     {"AnswersIdThreeWithLateReplies", true, {3, false, -1}, late_requests()},

@@ -1,0 +1,316 @@
+#include "tests/link/tcp_schedules/schedulerun.h"
+
+#include "link/modbusframe.h"
+#include "link/tcplinerules.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <random>
+
+namespace schedules {
+
+namespace {
+
+// The link's reply wait: the default time-out of three 400 ms ticks, ended
+// on the tick after it.
+constexpr qint64 kReplyWaitMs = 1600;
+constexpr int kLogInAttempts = 3;
+constexpr int kConnections = 8;
+constexpr int kCleanRounds = 3;
+constexpr qint64 kQuietAfterHealMs = 70000;
+
+QByteArray pdu(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+// What the caller reads and writes: blocks of one size and function side by
+// side (two of them holding the same values), the analogue inputs read from
+// register 0 with function 4 as the markers are, bit maps, a meter record,
+// single writes.
+const QByteArray kLogIn = pdu({1, 17, 0x12, 0x34, 0, 0, 0, 0, 0, 0});
+QList<QByteArray> blocks()
+{
+    return {pdu({1, 3, 0, 100, 0, 11}), pdu({1, 3, 0, 200, 0, 11}),  pdu({1, 3, 2, 0xBC, 0, 14}),
+            pdu({1, 3, 3, 0x20, 0, 22}), pdu({1, 4, 0, 0, 0, 12}),    pdu({1, 1, 0, 0, 0, 32}),
+            pdu({1, 12, 0, 5, 0, 1}),    pdu({1, 3, 0x4E, 0x20, 0, 64}), pdu({1, 3, 0x4E, 0x60, 0, 64})};
+}
+QList<QByteArray> writes()
+{
+    return {pdu({1, 6, 0, 100, 0, 7}), pdu({1, 6, 0, 200, 0, 9}), pdu({1, 5, 0, 13, 0xFF, 0})};
+}
+
+QString hex(const QByteArray& b)
+{
+    return QString::fromLatin1(b.toHex(' '));
+}
+
+class Run {
+public:
+    Run(const Habits& habits, std::uint32_t seed) : habits_(habits), controller_(habits, seed), random_(seed ^ 0x5EED) {}
+
+    RunResult go(int caller_requests);
+
+private:
+    // One caller's request, from its first send to its outcome.
+    LineOutcome ask(const QByteArray& request);
+    void transmit(const LineSend& send);
+    // Hands what is due by now to the framer and the rules, and sends what
+    // they send.
+    void deliver();
+    void idle_until(qint64 until_ms);
+    bool log_in();
+    void new_connection();
+    void judge(const QByteArray& request, LineOutcome outcome);
+    void fail(const QString& what);
+    void note(const QString& line) { trace_ << QStringLiteral("%1 ms: %2").arg(now_).arg(line); }
+
+    Habits habits_;
+    ScriptedController controller_;
+    std::mt19937 random_;
+    TcpLineRules rules_;
+    TcpFramer framer_;
+    qint64 now_ = 0;
+    qint64 deadline_ = -1;
+    // The controller's number of the caller's request sent, and the source of
+    // the frame the rules took or held.
+    quint64 request_number_ = 0;
+    quint64 taken_source_ = 0;
+    quint64 held_source_ = 0;
+    RunResult result_;
+    QStringList trace_;
+};
+
+void Run::fail(const QString& what)
+{
+    if (!result_.ok)
+        return;
+    result_.ok = false;
+    result_.finding = what;
+}
+
+void Run::transmit(const LineSend& send)
+{
+    const quint64 n = controller_.receive(send.pdu, send.id, now_);
+    if (!send.marker)
+        request_number_ = n;
+    deadline_ = now_ + kReplyWaitMs;
+    note(QStringLiteral("sent %1 %2 id %3 (request %4)")
+             .arg(send.marker ? QStringLiteral("marker") : QStringLiteral("request"))
+             .arg(hex(send.pdu))
+             .arg(send.id)
+             .arg(n));
+}
+
+void Run::deliver()
+{
+    for (const Piece& piece : controller_.due(now_)) {
+        framer_.append(piece.bytes);
+        for (;;) {
+            QByteArray skipped;
+            const std::optional<TcpFrame> frame = framer_.next(&skipped);
+            if (!frame)
+                break;
+            if (controller_.frames.empty() || controller_.frames.front().bytes != frame->bytes()) {
+                fail(QStringLiteral("the framer found a frame the controller did not send: %1")
+                         .arg(hex(frame->bytes())));
+                return;
+            }
+            const SentFrame source = controller_.frames.front();
+            controller_.frames.pop_front();
+            std::optional<LineSend> step = rules_.frame(*frame, now_);
+            const FrameJudgement j = rules_.judgement();
+            note(QStringLiteral("frame of request %1%2 %3: judged %4")
+                     .arg(source.request)
+                     .arg(source.copy ? QStringLiteral(" (copy)") : QString())
+                     .arg(hex(frame->pdu.left(8)))
+                     .arg(static_cast<int>(j)));
+            if (j == FrameJudgement::taken)
+                taken_source_ = source.request;
+            else if (j == FrameJudgement::held)
+                held_source_ = source.request;
+            else if (j == FrameJudgement::marker && rules_.outcome() != LineOutcome::waiting)
+                taken_source_ = held_source_;
+            if (step)
+                transmit(*step);
+        }
+    }
+}
+
+LineOutcome Run::ask(const QByteArray& request)
+{
+    request_number_ = 0;
+    taken_source_ = 0;
+    held_source_ = 0;
+    note(QStringLiteral("caller asks %1").arg(hex(request)));
+    std::optional<LineSend> step = rules_.begin(request, now_);
+    if (step)
+        transmit(*step);
+    while (rules_.outcome() == LineOutcome::waiting && result_.ok) {
+        const qint64 due = controller_.next_due();
+        if (due >= 0 && due <= deadline_) {
+            now_ = std::max(now_, due);
+            deliver();
+            continue;
+        }
+        now_ = std::max(now_, deadline_);
+        note(QStringLiteral("wait ends"));
+        step = rules_.timed_out(now_);
+        if (step)
+            transmit(*step);
+    }
+    note(QStringLiteral("outcome %1").arg(static_cast<int>(rules_.outcome())));
+    return rules_.outcome();
+}
+
+void Run::idle_until(qint64 until_ms)
+{
+    for (qint64 due = controller_.next_due(); due >= 0 && due <= until_ms && result_.ok; due = controller_.next_due()) {
+        now_ = std::max(now_, due);
+        deliver();
+    }
+    now_ = std::max(now_, until_ms);
+}
+
+void Run::judge(const QByteArray& request, LineOutcome outcome)
+{
+    if (outcome != LineOutcome::taken && outcome != LineOutcome::refused)
+        return;
+    const Received& source = controller_.request(taken_source_ ? taken_source_ : 1);
+    const bool log_in = static_cast<quint8>(request.at(1)) == 17;
+    const bool own = log_in ? static_cast<quint8>(source.pdu.at(1)) == 17 : taken_source_ == request_number_;
+    if (taken_source_ == 0 || !own)
+        fail(QStringLiteral("a frame made for request %1 (%2) was taken for request %3 (%4)")
+                 .arg(taken_source_)
+                 .arg(hex(source.pdu))
+                 .arg(request_number_)
+                 .arg(hex(request)));
+    else if (rules_.answer().pdu != source.answer_pdu)
+        fail(QStringLiteral("the frame taken for request %1 is not its answer").arg(request_number_));
+}
+
+void Run::new_connection()
+{
+    note(QStringLiteral("new connection"));
+    controller_.drop_connection();
+    rules_.reset();
+    framer_.clear();
+}
+
+bool Run::log_in()
+{
+    for (int attempt = 0; attempt < kLogInAttempts && result_.ok; ++attempt) {
+        const LineOutcome outcome = ask(kLogIn);
+        judge(kLogIn, outcome);
+        if (outcome == LineOutcome::taken)
+            return true;
+    }
+    return false;
+}
+
+RunResult Run::go(int caller_requests)
+{
+    const QList<QByteArray> reads = blocks();
+    const QList<QByteArray> edits = writes();
+    int connections = 0;
+    while (!log_in() && result_.ok) {
+        if (++connections >= kConnections) {
+            controller_.heal();
+        }
+        new_connection();
+    }
+    const auto one = [&](const QByteArray& request) {
+        if (!result_.ok)
+            return LineOutcome::no_reply;
+        const LineOutcome outcome = ask(request);
+        ++result_.requests;
+        judge(request, outcome);
+        if (outcome == LineOutcome::taken)
+            ++result_.taken;
+        if (rules_.wants_new_connection()) {
+            new_connection();
+            while (!log_in() && result_.ok)
+                new_connection();
+        }
+        return outcome;
+    };
+    for (int i = 0; i < caller_requests && result_.ok; ++i) {
+        const bool write = std::uniform_int_distribution<int>(0, 9)(random_) == 0;
+        const QList<QByteArray>& from = write ? edits : reads;
+        one(from.at(std::uniform_int_distribution<int>(0, static_cast<int>(from.size()) - 1)(random_)));
+        const int gap = std::uniform_int_distribution<int>(0, 19)(random_) == 0
+                            ? std::uniform_int_distribution<int>(1000, 6000)(random_)
+                            : std::uniform_int_distribution<int>(0, 150)(random_);
+        idle_until(now_ + gap);
+    }
+    controller_.heal();
+    idle_until(now_ + kQuietAfterHealMs);
+    for (int round = 0; round < kCleanRounds && result_.ok; ++round) {
+        for (const QByteArray& block : reads) {
+            const LineOutcome outcome = one(block);
+            if (round == kCleanRounds - 1 && outcome != LineOutcome::taken)
+                fail(QStringLiteral("once the faults stopped, %1 was not read again (outcome %2)")
+                         .arg(hex(block))
+                         .arg(static_cast<int>(outcome)));
+            idle_until(now_ + 100);
+        }
+    }
+    if (!result_.ok)
+        result_.finding += QStringLiteral("\ncontroller: %1\n--- controller\n%2\n--- link\n%3")
+                               .arg(habits_.describe(), controller_.log().join(QLatin1Char('\n')),
+                                    trace_.join(QLatin1Char('\n')));
+    return result_;
+}
+
+int pick(std::mt19937& r, int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(r);
+}
+
+// A fault is absent from a third of the schedules.
+int sometimes(std::mt19937& r, int high)
+{
+    return pick(r, 0, 2) == 0 ? 0 : pick(r, 0, high);
+}
+
+} // namespace
+
+Habits habits_for_seed(std::uint32_t seed)
+{
+    std::mt19937 r(seed);
+    Habits h;
+    const int ids = pick(r, 0, 9);
+    h.ids = ids < 4 ? IdHabit::echo : ids < 8 ? IdHabit::zero : IdHabit::fixed;
+    const int fixed[] = {1, 2, 3, 7, 0x1234};
+    h.fixed_id = fixed[pick(r, 0, 4)];
+    if (pick(r, 0, 3) == 0) {
+        h.stall_replies = pick(r, 1, 6);
+        h.stall_ms = pick(r, 1700, 6000);
+    }
+    h.late_permille = sometimes(r, 200);
+    h.lost_permille = sometimes(r, 100);
+    h.repeat_permille = sometimes(r, 500);
+    h.refuse_permille = sometimes(r, 100);
+    h.split_permille = sometimes(r, 300);
+    h.junk_permille = sometimes(r, 150);
+    h.late_min_ms = pick(r, 1600, 3000);
+    h.late_max_ms = pick(r, h.late_min_ms, 9000);
+    h.repeat_later_permille = pick(r, 0, 1000);
+    h.repeat_max_ms = pick(r, 10, 3000);
+    h.delay_ms = pick(r, 0, 4) == 0 ? pick(r, 300, 1500) : pick(r, 0, 50);
+    h.refuse_marker_reads = pick(r, 0, 3) == 0;
+    h.ignore_other_codes = pick(r, 0, 3) == 0;
+    h.change_permille = pick(r, 0, 500);
+    return h;
+}
+
+RunResult run_schedule(const Habits& habits, std::uint32_t seed, int caller_requests)
+{
+    return Run(habits, seed).go(caller_requests);
+}
+
+} // namespace schedules

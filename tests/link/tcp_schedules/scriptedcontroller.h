@@ -1,0 +1,121 @@
+#pragma once
+// A controller on a Modbus TCP line, scripted from a seed: it answers the
+// requests in the order they came, each answer (and any copy of it) before
+// what it sends for a later request, with the habits of the schedule: the
+// ids it sends back, answers late, lost, repeated at once or later, refused,
+// split in pieces, behind stray bytes or a junk header, markers refused or
+// ignored. Every frame it sends is written down with the request it was made
+// for, so a test can judge what the link takes. It builds its frames itself:
+// nothing of the link's framing is used here.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace schedules {
+
+enum class IdHabit { echo, zero, fixed };
+
+struct Habits {
+    IdHabit ids = IdHabit::echo;
+    int fixed_id = 1;
+    // Replies after the log-in that are late by stall_ms, however many.
+    int stall_replies = 0;
+    int stall_ms = 0;
+    // Chances in a thousand, per answer.
+    int late_permille = 0;
+    int lost_permille = 0;
+    int repeat_permille = 0;
+    int refuse_permille = 0;
+    int split_permille = 0;
+    int junk_permille = 0;
+    // A late answer comes this much after its time (milliseconds).
+    int late_min_ms = 1700;
+    int late_max_ms = 8000;
+    // Of repeated answers, those whose copy comes later (in order) rather
+    // than at once, and how much later.
+    int repeat_later_permille = 500;
+    int repeat_max_ms = 2500;
+    // Every answer at least this late.
+    int delay_ms = 2;
+    bool refuse_marker_reads = false; // input registers from 0: exception 02
+    bool ignore_other_codes = false;  // codes 7, 11, 24, 43: no answer
+    // Block values change between reads, per answer.
+    int change_permille = 100;
+
+    QString describe() const;
+};
+
+// A piece of bytes on the line: when it arrives at the link.
+struct Piece {
+    qint64 at_ms = 0;
+    QByteArray bytes;
+};
+
+// A whole frame the controller sent, the request it was made for (its
+// number among the requests received, from 1) and whether it is a copy.
+struct SentFrame {
+    QByteArray bytes;
+    quint64 request = 0;
+    bool copy = false;
+};
+
+// What the controller made of one request.
+struct Received {
+    QByteArray pdu;
+    quint16 id = 0;
+    QByteArray answer_pdu; // empty when it answers nothing
+    bool refused = false;
+    bool lost = false;
+};
+
+class ScriptedController {
+public:
+    ScriptedController(const Habits& habits, std::uint32_t seed);
+
+    // A request arrives at now_ms (its PDU, unit id on, and its id).
+    // Returns its number, from 1.
+    quint64 receive(const QByteArray& pdu, quint16 id, qint64 now_ms);
+    // The faults stop: from now on every answer comes at once, whole and
+    // alone; the habits of ids and markers stay.
+    void heal();
+    // A new connection: nothing sent on the old one arrives.
+    void drop_connection();
+
+    // Pieces due by now_ms, in order, taken off the line.
+    std::vector<Piece> due(qint64 now_ms);
+    // When the next piece is due, or -1.
+    qint64 next_due() const;
+    // Frames sent, in the order they went out; the link's framer must find
+    // the same ones.
+    std::deque<SentFrame> frames;
+    const Received& request(quint64 n) const { return received_.at(n - 1); }
+    const QStringList& log() const { return log_; }
+
+private:
+    QByteArray answer_to(const QByteArray& pdu, bool* refused);
+    QByteArray block_bytes(int fc, int address, int count);
+    QByteArray frame_bytes(quint16 id, const QByteArray& pdu) const;
+    void emit_frame(const QByteArray& frame, quint64 request, bool copy, qint64 at_ms);
+    bool chance(int permille);
+    int between(int low, int high);
+
+    Habits habits_;
+    std::mt19937 random_;
+    std::vector<Received> received_;
+    std::deque<Piece> line_;
+    qint64 last_out_ms_ = 0;
+    int replies_after_log_in_ = 0;
+    bool healed_ = false;
+    // Each block's version: its values change when it moves on.
+    std::map<int, int> versions_;
+    QStringList log_;
+};
+
+} // namespace schedules

@@ -1,0 +1,152 @@
+// The TCP line's frame rules against seeded random schedules of a controller
+// that answers in order: no frame is ever taken for a request it was not made
+// for, nothing crashes, and once the faults stop every block is read again.
+// A seed that ever failed is kept as a row, with the controllers the link
+// was seen to fail with.
+
+#include "tests/link/tcp_schedules/schedulerun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using schedules::Habits;
+using schedules::IdHabit;
+
+// Schedules of the normal run; QUARVEL_SCHEDULES sets another count (the
+// long run, tcp_schedules_long, runs 100,000).
+int schedule_count()
+{
+    const char* n = std::getenv("QUARVEL_SCHEDULES");
+    return n ? std::atoi(n) : 3000;
+}
+
+TEST(TcpSchedules, RandomSchedulesTakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTheFaultsStop)
+{
+    const int count = schedule_count();
+    int taken = 0;
+    int requests = 0;
+    for (int seed = 1; seed <= count; ++seed) {
+        const schedules::RunResult r = schedules::run_schedule(schedules::habits_for_seed(seed), seed);
+        ASSERT_TRUE(r.ok) << "seed " << seed << ": " << r.finding.toStdString();
+        taken += r.taken;
+        requests += r.requests;
+    }
+    // A line that took nothing would pass the rest.
+    EXPECT_GT(taken, requests / 4) << taken << " of " << requests;
+}
+
+// Seeds whose schedules once found a fault: a marker that the controller
+// never answered chosen again and again; a marker's refusal behind a held
+// answer of the analogue inputs taken for a second answer of theirs.
+TEST(TcpSchedules, SeedsThatOnceFailed)
+{
+    for (const std::uint32_t seed : {3u, 538u}) {
+        const schedules::RunResult r = schedules::run_schedule(schedules::habits_for_seed(seed), seed);
+        EXPECT_TRUE(r.ok) << "seed " << seed << ": " << r.finding.toStdString();
+    }
+}
+
+struct Row {
+    const char* name;
+    Habits habits;
+    std::uint32_t seed;
+};
+
+Habits row(void (*edit)(Habits&), IdHabit ids = IdHabit::zero)
+{
+    Habits h;
+    h.ids = ids;
+    edit(h);
+    return h;
+}
+
+const Row kRows[] = {
+    {"ZeroIdsEachReplyTwiceEverySeventhLate",
+     row([](Habits& h) {
+         h.repeat_permille = 1000;
+         h.repeat_later_permille = 0;
+         h.late_permille = 143;
+         h.late_min_ms = 2500;
+         h.late_max_ms = 2500;
+     }),
+     7},
+    {"ZeroIdsEveryReplyRepeated150msLate",
+     row([](Habits& h) {
+         h.repeat_permille = 1000;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 150;
+     }),
+     11},
+    {"ZeroIdsRepeatedAtOnceOneInTenLate",
+     row([](Habits& h) {
+         h.repeat_permille = 1000;
+         h.repeat_later_permille = 0;
+         h.late_permille = 100;
+         h.late_min_ms = 3500;
+         h.late_max_ms = 3500;
+     }),
+     13},
+    {"EchoingFourRepliesLateAfterTheLogIn",
+     row([](Habits& h) {
+         h.stall_replies = 4;
+         h.stall_ms = 3000;
+         h.change_permille = 0;
+     }, IdHabit::echo),
+     17},
+    {"ZeroIdsRepeatedSomeLateValuesChanging",
+     row([](Habits& h) {
+         h.repeat_permille = 600;
+         h.late_permille = 150;
+         h.lost_permille = 50;
+         h.change_permille = 800;
+     }),
+     19},
+    {"ZeroIdsMarkersRefusedOtherCodesIgnored",
+     row([](Habits& h) {
+         h.refuse_marker_reads = true;
+         h.ignore_other_codes = true;
+         h.late_permille = 100;
+     }),
+     23},
+    {"ZeroIdsLateMarkerRefusalBesideTheAnalogueInputs",
+     row([](Habits& h) {
+         h.refuse_marker_reads = true;
+         h.late_permille = 300;
+         h.late_min_ms = 1700;
+         h.late_max_ms = 2500;
+     }),
+     29},
+    {"FixedIdOneWithLateReplies",
+     row([](Habits& h) {
+         h.fixed_id = 1;
+         h.late_permille = 100;
+     }, IdHabit::fixed),
+     31},
+    {"FixedIdThreeRepeatedAndSplit",
+     row([](Habits& h) {
+         h.fixed_id = 3;
+         h.repeat_permille = 500;
+         h.split_permille = 500;
+         h.junk_permille = 200;
+     }, IdHabit::fixed),
+     37},
+};
+
+class TcpScheduleRows : public ::testing::TestWithParam<Row> {};
+
+TEST_P(TcpScheduleRows, TakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTheFaultsStop)
+{
+    const Row& r = GetParam();
+    for (std::uint32_t seed = r.seed; seed < r.seed + 20; ++seed) {
+        const schedules::RunResult result = schedules::run_schedule(r.habits, seed, 200);
+        ASSERT_TRUE(result.ok) << "seed " << seed << ": " << result.finding.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controllers, TcpScheduleRows, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
+
+} // namespace
