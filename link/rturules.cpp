@@ -91,28 +91,32 @@ RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now) const
 }
 
 // A probe whose answer, whenever it comes, tells that the slave owes
-// nothing older than some request owed: the marker while the oldest request
+// nothing older than some request owed. The marker while the oldest request
 // owed could not be answered like it; else one whose answer no request owed
 // could send, a one-register read of a function none of them uses (a slave
-// answers any of them, with data or a refusal), so the slave owes nothing
-// older than the probe; else the one whose first request owed that could
-// be answered like it is the latest.
+// answers any of them, with data or a refusal); else the one whose first
+// request owed that could be answered like it is the latest. Once a marker
+// owed has gone unanswered in its time, no marker is a probe: the slave
+// may not answer identifications.
 RtuRequest RtuLineRules::probe_for(const Slave& s, int id)
 {
     const std::array<RtuRequest, 5> probes{marker_of(id), RtuRequest{id, 1, 0, 1}, RtuRequest{id, 2, 0, 1},
                                            RtuRequest{id, 3, 0, 1}, RtuRequest{id, 4, 0, 1}};
-    if (!could_share(s.owed.front(), probes.front()))
+    const bool markers = std::none_of(s.owed.cbegin(), s.owed.cend(), [](const Owed& o) {
+        return o.timed_out && (o.request.fc & 0x7F) == kRtuMarkerFunction;
+    });
+    if (markers && !could_share(s.owed.front(), probes.front()))
         return probes.front();
-    RtuRequest best = probes.front();
+    RtuRequest best = probes[1];
     size_t best_first = 0;
-    for (const RtuRequest& probe : probes) {
+    for (size_t p = markers ? 0 : 1; p < probes.size(); ++p) {
         size_t first = 0;
-        while (first < s.owed.size() && !could_share(s.owed[first], probe))
+        while (first < s.owed.size() && !could_share(s.owed[first], probes[p]))
             ++first;
         if (first == s.owed.size())
-            return probe;
+            return probes[p];
         if (first > best_first) {
-            best = probe;
+            best = probes[p];
             best_first = first;
         }
     }
@@ -213,6 +217,7 @@ void RtuLineRules::time_out(qint64 now)
         return;
     Slave& s = slave(line_);
     ++s.unanswered;
+    s.owed.back().timed_out = true;
     const RtuSend kind = s.owed.back().kind;
     if (kind == RtuSend::marker || kind == RtuSend::probe)
         s.quiet_until = now + marker_wait_ms_;

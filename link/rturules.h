@@ -132,6 +132,7 @@ private:
         RtuSend kind = RtuSend::request;
         bool several = false;       // sent more than once in a row: its answers cannot be told apart
         bool anything = false;      // stands for requests never seen: any answer but an identification's
+        bool timed_out = false;     // its answer did not come in its time
         std::vector<quint8> answer; // its answer, once known: copies come with the same bytes
     };
     struct Slave {

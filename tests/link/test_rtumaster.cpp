@@ -382,11 +382,12 @@ TEST_F(RtuMaster, AnUnansweredMarkerIsWaitedForAndItsLateAnswerBringsTheSlaveBac
 }
 
 // The marker wait passed without the marker's answer: in the next read's
-// turn another identification goes, asked right after the first, so either
-// answer tells that the read before them has been answered or is lost. The
-// slave then answers everything in order, late: the first identification's
-// answer brings it back, the second's, coming behind, is dropped, and only
-// the read's own answer is taken for it.
+// turn a probe goes, a read of a function the slave owes nothing of (one
+// coil), since another identification's answer could be the first one's
+// and the slave may not answer identifications at all. The slave then
+// answers everything in order, late: its answers and the marker's are
+// dropped, the probe's brings it back, and only then the read goes and its
+// own answer is taken.
 TEST_F(RtuMaster, TheLateAnswerOfAMarkerGivenUpIsNeverTakenForARead)
 {
     line.set_open(true);
@@ -399,14 +400,13 @@ TEST_F(RtuMaster, TheLateAnswerOfAMarkerGivenUpIsNeverTakenForARead)
     time_out();
     RS485_put_queue_query(9, 3, 2, 1);
     ASSERT_EQ(line.written.size(), 3);
-    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
-    line.deliver(crc_frame("09 03 02 00 01")); // the first read's, late
+    EXPECT_EQ(line.written.last(), crc_frame("09 01 00 00 00 01") + hex("00")) << "no second identification";
+    line.deliver(crc_frame("09 03 02 00 01"));             // the first read's, late
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the marker's, late
     EXPECT_EQ(line.written.size(), 3);
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the first identification's, late
+    line.deliver(crc_frame("09 01 01 00")); // the probe's
     ASSERT_EQ(line.written.size(), 4);
     EXPECT_EQ(line.written.last(), crc_frame("09 03 00 02 00 01") + hex("00"));
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the second's
-    EXPECT_TRUE(RS485_occupato);
     line.deliver(crc_frame("09 03 02 00 03"));
     ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
     EXPECT_EQ(taken[4], 3);

@@ -153,8 +153,16 @@ TEST(RtuLineRules, WhatGoesOutInARequestsTurn)
          kWaitMs - 1,
          RtuTurn::send,
          {}},
-        {"a read of the function owed after the wait: the marker again, as the read owed is older",
-         marker_unanswered, kRead3, kWaitMs, RtuTurn::probe, kMarker},
+        {"after the wait, the marker owed unanswered in its time: a read of a function none owed uses",
+         marker_unanswered, kRead3, kWaitMs, RtuTurn::probe, RtuRequest{9, 1, 0, 1}},
+        {"the marker again when the marker owed was not waited for (the ring emptied), the read owed older",
+         [](RtuLineRules& r) {
+             r.sent(kRead1, RtuSend::request);
+             r.time_out(0);
+             r.sent(kMarker, RtuSend::marker);
+             r.line_dropped();
+         },
+         kRead3, 0, RtuTurn::probe, kMarker},
         {"after the wait, the oldest owed an identification: a read of a function none owed uses",
          [](RtuLineRules& r) {
              r.sent(kMarker, RtuSend::marker);

@@ -290,7 +290,11 @@ void Run::heard(const QByteArray& bytes)
     if (!slave)
         return;
     bool refused = false;
-    const HeardAct act = act_for(*slave, s, refused);
+    HeardAct act = act_for(*slave, s, refused);
+    const auto identification = slave->script->identification;
+    if (s.fc == 17 && identification == ScheduledSlave::Identification::ignored)
+        act.deaf = true;
+    refused = refused || (s.fc == 17 && identification == ScheduledSlave::Identification::refused);
     if (act.deaf) {
         event(QStringLiteral("slave %1 does not hear it").arg(s.slave));
         return;
@@ -672,6 +676,10 @@ Schedule random_schedule(quint64 seed)
         slave.habits = random_habits(r);
         slave.reads = random_reads(r);
         slave.tick_ms = draw(r, 200, 1000);
+        const int identification = draw(r, 0, 11);
+        if (identification < 2)
+            slave.identification = identification == 0 ? ScheduledSlave::Identification::ignored
+                                                       : ScheduledSlave::Identification::refused;
         if (r() % 3 == 0) {
             const qint64 from = draw(r, 0, static_cast<int>(s.calm_at_ms));
             slave.stalls.push_back({from, from + draw(r, 3000, 12000)});
@@ -718,6 +726,11 @@ QString describe(const Schedule& s)
                      .arg(h.split)
                      .arg(h.id_lost)
                      .arg(h.id_late);
+        if (slave.identification != ScheduledSlave::Identification::answered)
+            lines << QStringLiteral("  %1 every identification")
+                         .arg(slave.identification == ScheduledSlave::Identification::ignored
+                                  ? QStringLiteral("does not answer")
+                                  : QStringLiteral("refuses"));
         for (const auto& [n, a] : slave.acts)
             lines << QStringLiteral("  request heard %1: %2%3%4%5")
                          .arg(n)

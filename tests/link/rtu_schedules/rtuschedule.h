@@ -80,6 +80,9 @@ struct ScheduledSlave {
     std::vector<ScheduleRead> reads; // its client's block reads, in order, on every tick
     std::vector<ScheduleWrite> writes;
     int tick_ms = 500; // its client's tick
+    // What the device does with identifications, habits or not: answers
+    // them, never answers them, or refuses them (exception 01).
+    enum class Identification { answered, ignored, refused } identification = Identification::answered;
 };
 
 struct Schedule {

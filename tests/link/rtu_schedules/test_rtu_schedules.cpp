@@ -71,6 +71,16 @@ Schedule every_answer_twice(int copy_within_ms)
     return ring({m}, 6000);
 }
 
+// A module that never answers identifications, read two blocks of one
+// shape at a time, an answer of it lost.
+Schedule identifications_unanswered()
+{
+    ScheduledSlave m = module(11, {{3, 1, 1}, {3, 3, 1}});
+    m.identification = ScheduledSlave::Identification::ignored;
+    m.acts = {{2, HeardAct{false, true, -1, -1}}};
+    return ring({m}, 3000);
+}
+
 TEST_F(RtuSchedules, WrittenOutCases)
 {
     const struct {
@@ -82,6 +92,7 @@ TEST_F(RtuSchedules, WrittenOutCases)
          lost_marker_answer_and_coil_presses()},
         {"every answer sent twice at once", every_answer_twice(0)},
         {"every answer sent twice, the copy up to 150 ms later", every_answer_twice(150)},
+        {"a module that does not answer identifications", identifications_unanswered()},
     };
     for (const auto& c : cases) {
         const ScheduleOutcome outcome = play_schedule(c.schedule);
@@ -106,6 +117,7 @@ TEST_F(RtuSchedules, SeedsThatOnceFailed)
         {37, "a slave left owing alternate markers and reads, never read again"},
         {1008276, "a slave silent on past the end of its habits"},
         {1009582, "a frame found inside the data of an answer, the answer lost on every read"},
+        {2020, "a slave that does not answer identifications probed with markers for good"},
     };
     for (const auto& row : rows) {
         const Schedule s = random_schedule(row.seed);
