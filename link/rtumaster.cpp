@@ -6,13 +6,14 @@
 #include "link/linkports.h"
 #include "link/refusedrequest.h"
 #include "link/rs485ident.h"
+#include "link/rturules.h"
 #include "link/serialline.h"
 #include "link/tcplink.h"
 #include "link/traceline.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
+#include <utility>
 
 std::array<query_RS485, kRS485RingLast + 1> RS485_coda_query{};
 int RS485_query_wr = 0;
@@ -34,73 +35,51 @@ std::array<qint16, 2> MBus_rx{};
 QDeadlineTimer MBus_line_deadline;
 RS485Ports rs485_ports;
 int RS485_marker_wait_ms = kRS485MarkerWaitMs;
+RS485Clock RS485_clock_ms = &RS485_steady_clock_ms;
+
+qint64 RS485_steady_clock_ms()
+{
+    return QDeadlineTimer::current().deadline();
+}
 
 namespace {
 
 // What the receive side does with bytes until the next frame goes out.
 enum class Gathering {
-    collecting, // bytes build the answer
-    answered,   // the answer is complete and filed; later bytes are dropped
-    overflowed, // too many bytes without an answer; dropped until the time-out
-    idle,       // nothing is on the line: bytes are dropped
+    collecting, // a frame is on the line: its answer may come
+    overflowed, // too many bytes without a frame; dropped until the time-out
+    idle,       // nothing is awaited: frames that come are judged as late
 };
 
-// The identification: every device of the line answers it, and no request
-// of the ring asks it, so its answer tells that everything the slave was
-// asked before has been answered.
-constexpr int kMarkerFunction = 17;
-
 struct MasterState {
-    Gathering gathering = Gathering::collecting;
-    bool queue_held = false;   // an identification owns the line
-    // The frame on the line: its slave, function code, address and value,
-    // and its number among the requests queued (0 for a frame sent outside
-    // the ring).
+    Gathering gathering = Gathering::idle;
+    bool queue_held = false; // an identification owns the line
+    // The frame on the line: its slave and what it asks, and its number
+    // among the requests queued (0 for a frame sent outside the ring).
     int slave = -1;
     int fc = -1;
     int address = 0;
-    int value = 0;
-    bool marker = false; // the frame on the line is a marker of the ring
-    // The head of the ring goes out without its marker: a write whose
-    // marker went unanswered still reaches the slave (its echo is not taken).
-    bool unmarked_next = false;
     quint64 request = 0;
     quint64 sending = 0; // the ring's request being built
-    // Slaves (by id byte) out of step: a request of theirs timed out or a
-    // frame of theirs was refused, so an answer of theirs may still be on
-    // its way. Nothing from them is an answer until a marker is answered.
-    std::array<bool, 256> out_of_step{};
-    // Slaves that have sent nothing since a marker of theirs went
-    // unanswered: a write of theirs goes out without another marker (its
-    // echo is not taken either way), so an absent slave costs one time-out
-    // per write, not two.
-    std::array<bool, 256> silent_since_marker{};
-    // Requests of each slave that ended without an answer since its last
-    // answer.
-    std::array<int, 256> unanswered{};
-    // Identifications of each slave (markers, and those sent outside the
-    // ring) that ended without their answer, whose answers may still come.
-    // Every identification answer is alike, so they are counted: while n
-    // are owed, the next n identification answers of the slave are theirs.
-    std::array<int, 256> markers_owed{};
-    // Until when the answers owed are waited for: pushed on by whatever the
-    // slave sends. Past it they are taken as lost (a marker the slave never
-    // heard), so the slave is not left waiting for them for good.
-    std::array<QDeadlineTimer, 256> marker_wait{};
-    // A request other than an identification went to the slave after its
-    // latest identification: that identification's answer no longer tells
-    // that every answer of the slave has come.
-    std::array<bool, 256> asked_since_marker{};
-    // Bytes that came while no answer was awaited, gathered until they make
-    // a frame (a late answer may come in pieces).
-    QByteArray late_bytes;
+    // What the next frame that goes out is: a request of the ring (or an
+    // identification outside it), a marker or a probe.
+    RtuSend next_kind = RtuSend::request;
+    // Bytes received since the last frame found in them, and how many came
+    // since a frame was last found (or a frame went out).
+    QByteArray gathered;
+    int unframed = 0;
     // The request each stored answer answered, and the one last taken.
     std::array<std::array<quint64, kRS485RingLast + 1>, kRS485Slaves> answered_request{};
     std::array<quint64, kRS485Slaves> taken_request{};
     // Requests of each slave dropped unanswered and not yet told.
     std::array<int, kRS485Slaves> dropped{};
+    // Slaves whose answers could not be told apart, said once until an
+    // answer of theirs is taken again; and whether panel 8 says so now.
+    std::array<bool, 256> doubt_said{};
+    int doubt_on_panel = -1;
 };
 MasterState master;
+RtuLineRules rules;
 
 SerialLine* line()
 {
@@ -140,45 +119,6 @@ bool ring_may_send()
     return !RS485_occupato && !master.queue_held;
 }
 
-// The data bytes a read of `count` answers with, for the read function
-// codes; -1 for the others.
-int read_bytes(int fc, int count)
-{
-    if (fc == 1 || fc == 2)
-        return (count + 7) / 8;
-    if (fc == 3 || fc == 4)
-        return 2 * count;
-    return -1;
-}
-
-// Whether the frame of `length` bytes in the buffer from `at` is the answer
-// of the frame on the line: its slave, its function (or its exception
-// answer) and its shape, the byte count of a read, the echo of a write.
-bool answers_frame_on_line(int at, int length)
-{
-    const quint8* f = RS485_buffer.data() + at;
-    if (f[0] != master.slave)
-        return false;
-    if (f[1] == (0x80 | master.fc))
-        return length == 5;
-    if (f[1] != master.fc)
-        return false;
-    const int expected = read_bytes(master.fc, master.value);
-    if (expected >= 0)
-        return f[2] == expected && length == expected + 5;
-    if (master.fc == 5 || master.fc == 6) {
-        const int value = master.fc == 5 ? (master.value != 0 ? 0xFF00 : 0) : (master.value & 0xFFFF);
-        return length == 8 && ((f[2] << 8) | f[3]) == (master.address & 0xFFFF) && ((f[4] << 8) | f[5]) == value;
-    }
-    return length == f[2] + 5;
-}
-
-// A marker's answer: the slave's identification or its refusal of it.
-bool is_marker_answer(const quint8* f)
-{
-    return (f[1] & 0x7F) == kMarkerFunction;
-}
-
 QString frame_bytes(const quint8* frame, int length)
 {
     return rs485_tx_trace_line(frame, length).mid(3).trimmed();
@@ -190,144 +130,305 @@ void trace_dropped(const char* what, const quint8* frame, int length)
         trace(QStringLiteral("%1 dropped: %2\r\n").arg(QLatin1String(what), frame_bytes(frame, length)));
 }
 
-void mark_out_of_step(int slave)
+const quint8* bytes_of(const QByteArray& bytes)
 {
-    if (slave >= 0 && slave <= 255)
-        master.out_of_step[static_cast<size_t>(slave)] = true;
+    return reinterpret_cast<const quint8*>(bytes.constData());
 }
 
-// The length of the answer frame whose first bytes are gathered from `f`,
-// as its function code and byte count tell; -1 where they do not tell.
-int answer_length(const quint8* f, int gathered)
+// A request as it goes out: the wire's coil value, 16-bit fields.
+RtuRequest wire_request(const query_RS485& q)
 {
-    if (gathered < 3)
-        return -1;
-    const int fc = f[1];
-    if (fc & 0x80)
+    const int value = q.fc == 5 ? (q.valore != 0 ? 0xFF00 : 0) : (q.valore & 0xFFFF);
+    return {q.slave & 0xFF, q.fc & 0xFF, q.indirizzo & 0xFFFF, value};
+}
+
+// The request in RS485_buffer, as RS485_tx_data sends it.
+RtuRequest buffer_request()
+{
+    RtuRequest r{RS485_buffer[0], RS485_buffer[1], 0, 0};
+    if (RS485_lunghezza_frame >= 8) {
+        r.address = (RS485_buffer[2] << 8) | RS485_buffer[3];
+        r.value = (RS485_buffer[4] << 8) | RS485_buffer[5];
+    }
+    return r;
+}
+
+// The highest slave id an answer can come from.
+constexpr int kLastSlaveId = 247;
+
+// The length of the answer frame that starts at `f`, as its function code
+// and byte count tell: an exception answer 5, a write's echo 8, any other
+// answer its byte count and 5.
+int answer_length(const quint8* f)
+{
+    if (f[1] & 0x80)
         return 5;
-    if (fc == 5 || fc == 6 || fc == 15 || fc == 16)
-        return 8;
-    if ((fc >= 1 && fc <= 4) || fc == 8 || fc == kMarkerFunction || fc == 60 || fc == 61)
-        return 5 + f[2];
-    return -1;
+    return rtu_is_write(f[1]) ? 8 : 5 + f[2];
 }
 
-// Whether the `length` bytes from `f` are one whole frame with its CRC.
-bool is_whole_frame(const quint8* f, int length)
+// The length of the whole frame at the front of the gathered bytes; 0 while
+// more bytes are needed. A frame is whole when its CRC is good at the
+// length its start tells. Bytes that start no frame (no slave's id, or no
+// good CRC at that length) are dropped one by one, so a frame behind them
+// is found.
+int front_frame()
 {
-    const int expected = answer_length(f, length);
-    if (length < 5 || (expected >= 0 && length != expected))
-        return false;
-    return crc16_modbus(f, length - 2) == static_cast<quint16>((f[length - 1] << 8) | f[length - 2]);
-}
-
-// The slave sends: the identification answers it owes may still come.
-void slave_heard(int slave)
-{
-    const auto s = static_cast<size_t>(slave);
-    master.silent_since_marker[s] = false;
-    if (master.markers_owed[s] > 0)
-        master.marker_wait[s] = QDeadlineTimer(RS485_marker_wait_ms);
-}
-
-// An identification answer of the slave that no identification on the line
-// awaits. While the slave owes some, it is the oldest one's; the answer of
-// its latest, with nothing asked of it since, tells that every answer it
-// owed has come: it is back in step. Any other frame now, and an
-// identification answer it does not owe (of one taken as lost), mean
-// answers still on their way: it is out of step.
-void take_late_frame(const quint8* f, int length)
-{
-    const int from = f[0];
-    const auto s = static_cast<size_t>(from);
-    slave_heard(from);
-    if (is_marker_answer(f) && master.markers_owed[s] > 0) {
-        if (--master.markers_owed[s] == 0 && !master.asked_since_marker[s])
-            master.out_of_step[s] = false;
-    } else {
-        mark_out_of_step(from);
-    }
-    trace_dropped("Late answer", f, length);
-}
-
-// Judges the bytes gathered while no answer is awaited: a whole frame that
-// ends with the last byte is a late answer; the bytes before it are dropped.
-void judge_late_bytes()
-{
-    const auto* bytes = reinterpret_cast<const quint8*>(master.late_bytes.constData());
-    const int size = static_cast<int>(master.late_bytes.size());
-    for (int at = 0; at + 5 <= size; ++at) {
-        if (!is_whole_frame(bytes + at, size - at))
-            continue;
-        trace_dropped("Bytes", bytes, at);
-        take_late_frame(bytes + at, size - at);
-        master.late_bytes.clear();
-        return;
-    }
-    if (size >= kRS485MaxGathered) {
-        trace_dropped("Bytes", bytes, 1);
-        master.late_bytes.remove(0, 1);
-    }
-}
-
-void gather_late_bytes(const QByteArray& bytes)
-{
-    for (const char byte : bytes) {
-        master.late_bytes.append(byte);
-        judge_late_bytes();
-    }
-}
-
-// The head of the ring, in whose turn the marker went out, had its turn
-// without an answer.
-void drop_head_request()
-{
-    if (RS485_query_pendenti == 0)
-        return;
-    --RS485_query_pendenti;
-    ++RS485_queries_taken;
-    RS485_query_rd = wrap(RS485_query_rd) + 1;
-}
-
-// The frame on the line ends without an answer: its slave is out of step
-// and the line is free for the next request.
-void end_unanswered()
-{
-    if (master.slave >= 0 && master.slave <= 255) {
-        const auto s = static_cast<size_t>(master.slave);
-        mark_out_of_step(master.slave);
-        ++master.unanswered[s];
-        if (master.fc == kMarkerFunction) {
-            ++master.markers_owed[s];
-            master.marker_wait[s] = QDeadlineTimer(RS485_marker_wait_ms);
+    int dropped = 0;
+    int length = 0;
+    for (;;) {
+        const quint8* f = bytes_of(master.gathered) + dropped;
+        const int size = static_cast<int>(master.gathered.size()) - dropped;
+        const int expected = size >= 3 ? answer_length(f) : 0;
+        if (expected > 0 && size >= expected &&
+            crc16_modbus(f, expected - 2) == static_cast<quint16>((f[expected - 1] << 8) | f[expected - 2])) {
+            length = expected;
+            break;
         }
+        const bool no_slave = size > 0 && (f[0] == 0 || f[0] > kLastSlaveId);
+        if (!no_slave && (size < 3 || size < expected))
+            break;
+        ++dropped;
     }
-    if (master.marker) {
-        if (master.slave >= 0 && master.slave <= 255)
-            master.silent_since_marker[static_cast<size_t>(master.slave)] = true;
-        // The request in whose turn the marker went: a read has had its turn
-        // unanswered; a write still goes out, its echo not taken.
-        const query_RS485& head = RS485_coda_query[static_cast<size_t>(wrap(RS485_query_rd))];
-        if (RS485_query_pendenti > 0 && head.slave == master.slave && (head.fc == 5 || head.fc == 6))
-            master.unmarked_next = true;
-        else
-            drop_head_request();
+    trace_dropped("Bytes", bytes_of(master.gathered), dropped);
+    master.gathered.remove(0, dropped);
+    return length;
+}
+
+void panel_8(const QString& text)
+{
+    set_status_panel(8, text);
+}
+
+// No answer of the slave can be told from those it still owes: nothing is
+// taken from it, and that is said once until one of its answers is taken.
+void say_in_doubt(int slave)
+{
+    const auto s = static_cast<size_t>(slave & 0xFF);
+    if (master.doubt_said[s])
+        return;
+    master.doubt_said[s] = true;
+    write_log_program(
+        QStringLiteral("RS485 slave %1: its answers cannot be told from those of the requests it still "
+                       "owes; nothing is taken from it until one can be")
+            .arg(slave));
+    panel_8(QStringLiteral("RS485 slave %1: answers cannot be told apart, none taken").arg(slave));
+    master.doubt_on_panel = slave;
+}
+
+void say_told_again(int slave)
+{
+    const auto s = static_cast<size_t>(slave & 0xFF);
+    if (!master.doubt_said[s])
+        return;
+    master.doubt_said[s] = false;
+    write_log_program(QStringLiteral("RS485 slave %1: its answers are told apart again").arg(slave));
+    if (master.doubt_on_panel == slave) {
+        panel_8(QString());
+        master.doubt_on_panel = -1;
     }
-    master.marker = false;
+}
+
+void say_withheld(int slave)
+{
+    write_log_program(QStringLiteral("RS485 slave %1 owes answers to %2 requests: a write to it is not sent")
+                          .arg(slave)
+                          .arg(rules.owed(slave)));
+    panel_8(QStringLiteral("RS485 slave %1 does not answer: a write to it was not sent").arg(slave));
+}
+
+// The frame on the line ended: the line is free for the next request.
+void end_turn()
+{
     RS485_occupato = false;
     RS485_timeout_tick = 0;
     master.gathering = Gathering::idle;
 }
 
-// Drops what the line holds and the bytes gathered while no answer was
-// awaited; late answers among them still count, the rest is nobody's.
+// Takes the complete frame for the frame on the line: it stands in the
+// buffer from byte 0 (the bytes behind it keep what was there).
+void take_frame(const QByteArray& frame)
+{
+    std::copy(frame.cbegin(), frame.cend(), RS485_buffer.begin());
+    RS485_lunghezza_frame = static_cast<int>(frame.size());
+    RS485_risposta_OK = true;
+    end_turn();
+    if (tracing()) {
+        const RS485CrcResult crc = RS485_crc16(false, true);
+        trace(rs485_rx_trace_line(RS485_buffer.data(), RS485_lunghezza_frame, crc.crc));
+    }
+}
+
+// The slave refused the request on the line (an exception answer taken in
+// step): noted for whoever waits for the block that request reads.
+void note_refusal()
+{
+    const quint8* f = RS485_buffer.data();
+    if (!(f[1] & 0x80) || master.fc == kRtuMarkerFunction)
+        return;
+    colonna_in_lettura =
+        rs485_hooks.column_of_read ? rs485_hooks.column_of_read(master.slave, master.fc, master.address) : -1;
+    annota_richiesta_rifiutata(master.fc, master.address, f[2]);
+    colonna_in_lettura = -1;
+}
+
+// A complete frame: what the rules make of it. True when it is the answer
+// of the frame on the line, now in the buffer.
+bool judge(const QByteArray& frame)
+{
+    const RtuSend kind = rules.line_kind();
+    const bool on_line = rules.line_slave() == static_cast<quint8>(frame.at(0));
+    const int length = static_cast<int>(frame.size());
+    switch (rules.frame(bytes_of(frame), length)) {
+    case RtuVerdict::answer:
+    case RtuVerdict::identity:
+        take_frame(frame);
+        if (kind == RtuSend::request)
+            say_told_again(master.slave);
+        return true;
+    case RtuVerdict::resync:
+        trace_dropped("Marker answer", bytes_of(frame), length);
+        end_turn();
+        return false;
+    case RtuVerdict::in_doubt:
+        trace_dropped("Answer in doubt", bytes_of(frame), length);
+        if (kind == RtuSend::request)
+            say_in_doubt(master.slave);
+        end_turn();
+        return false;
+    case RtuVerdict::stray:
+        trace_dropped(on_line ? "Answer of another request" : "Stray answer", bytes_of(frame), length);
+        if (on_line)
+            end_turn();
+        return false;
+    case RtuVerdict::late:
+        break;
+    }
+    trace_dropped("Late answer", bytes_of(frame), length);
+    return false;
+}
+
+// Judges every whole frame at the front of the gathered bytes in turn, up
+// to the answer on the line; true once one is.
+bool judge_gathered()
+{
+    for (int length = front_frame(); length > 0; length = front_frame()) {
+        const QByteArray frame = master.gathered.left(length);
+        master.gathered.remove(0, length);
+        master.unframed = 0;
+        if (judge(frame))
+            return true;
+    }
+    return false;
+}
+
+// Gathers the bytes that came. While an answer is awaited, more bytes than
+// any answer has without a frame in them are dropped, with what comes after
+// them until the wait ends.
+bool gather(const QByteArray& bytes)
+{
+    if (master.gathering == Gathering::overflowed) {
+        trace_dropped("Bytes", bytes_of(bytes), static_cast<int>(bytes.size()));
+        return false;
+    }
+    master.gathered += bytes;
+    master.unframed += static_cast<int>(bytes.size());
+    const bool answered = judge_gathered();
+    if (master.gathering == Gathering::collecting && master.unframed > kRS485MaxGathered) {
+        trace_dropped("Bytes", bytes_of(master.gathered), static_cast<int>(master.gathered.size()));
+        master.gathered.clear();
+        master.gathering = Gathering::overflowed;
+    }
+    if (master.gathered.size() > kRS485MaxGathered) {
+        // No frame is this long: the oldest bytes are nobody's.
+        const int extra = static_cast<int>(master.gathered.size()) - kRS485MaxGathered;
+        trace_dropped("Bytes", bytes_of(master.gathered), extra);
+        master.gathered.remove(0, extra);
+    }
+    return answered;
+}
+
+// Drops the head of the ring: it had its turn without going out.
+void drop_head_request()
+{
+    --RS485_query_pendenti;
+    ++RS485_queries_taken;
+    RS485_query_rd = wrap(RS485_query_rd) + 1;
+}
+
+// Takes the head of the ring and sends it.
+void send_head_request(const query_RS485& q)
+{
+    --RS485_query_pendenti;
+    ++RS485_queries_taken;
+    RS485_query_rd = wrap(RS485_query_rd);
+    ++RS485_query_rd;
+    master.sending = RS485_queries_taken;
+    RS485_build_query(q.slave, q.fc, q.indirizzo, q.valore);
+    master.sending = 0;
+}
+
+// Sends the slave's marker, an identification, in the turn of the head.
+void send_marker(int slave)
+{
+    RS485_buffer[0] = static_cast<quint8>(slave);
+    RS485_buffer[1] = kRtuMarkerFunction;
+    RS485_lunghezza_frame = 2;
+    master.next_kind = RtuSend::marker;
+    RS485_tx_data();
+}
+
+void send_probe(const RtuRequest& r)
+{
+    if (r.fc == kRtuMarkerFunction) {
+        send_marker(r.slave);
+        return;
+    }
+    master.next_kind = RtuSend::probe;
+    RS485_buffer[0] = static_cast<quint8>(r.slave);
+    RS485_buffer[1] = static_cast<quint8>(r.fc);
+    RS485_buffer[2] = static_cast<quint8>(r.address >> 8);
+    RS485_buffer[3] = static_cast<quint8>(r.address);
+    RS485_buffer[4] = static_cast<quint8>(r.value >> 8);
+    RS485_buffer[5] = static_cast<quint8>(r.value);
+    RS485_lunghezza_frame = 6;
+    RS485_tx_data();
+}
+
+// Judges what the line holds before a frame goes out; a partial frame left
+// over is nobody's.
 void drop_waiting_input()
 {
     if (RS485_port_open() && line()->bytes_waiting() > 0)
-        gather_late_bytes(line()->read(0));
-    trace_dropped("Bytes", reinterpret_cast<const quint8*>(master.late_bytes.constData()),
-                  static_cast<int>(master.late_bytes.size()));
-    master.late_bytes.clear();
+        gather(line()->read(0));
+    trace_dropped("Bytes", bytes_of(master.gathered), static_cast<int>(master.gathered.size()));
+    master.gathered.clear();
+    master.unframed = 0;
+}
+
+// The frame on the line had no answer in its time.
+void line_timed_out()
+{
+    rules.set_marker_wait(RS485_marker_wait_ms);
+    rules.time_out(RS485_clock_ms());
+}
+
+// A marker or probe sent in the turn of the head of the ring went
+// unanswered: a read there has had its turn (a write still goes out).
+void pass_head_read()
+{
+    if (RS485_query_pendenti == 0)
+        return;
+    const query_RS485& head = RS485_coda_query[static_cast<size_t>(wrap(RS485_query_rd))];
+    if (head.slave != master.slave || rtu_is_write(head.fc))
+        return;
+    rules.passed(head.slave);
+    drop_head_request();
+}
+
+void count_dropped(int slave)
+{
+    if (slave >= 1 && slave <= kRS485Slaves)
+        ++master.dropped[static_cast<size_t>(slave - 1)];
 }
 
 } // namespace
@@ -351,21 +452,10 @@ void RS485_close_port()
     if (line())
         line()->close();
     RS485_drop_requests();
-    // What the closed port would still have brought is gone: no answer is
-    // owed any more, and a slave out of step stays so until its marker.
-    master.markers_owed.fill(0);
-    master.late_bytes.clear();
+    // A part of a frame the closed port brought is nobody's. What the
+    // slaves still owe stays owed: they may still send it.
+    master.gathered.clear();
 }
-
-namespace {
-
-void count_dropped(int slave)
-{
-    if (slave >= 1 && slave <= kRS485Slaves)
-        ++master.dropped[static_cast<size_t>(slave - 1)];
-}
-
-} // namespace
 
 int RS485_take_dropped(int slave)
 {
@@ -386,18 +476,16 @@ int RS485_drop_requests()
     const int dropped = RS485_query_pendenti;
     if (RS485_occupato)
         count_dropped(master.slave);
+    rules.line_dropped();
     for (int i = 0; i < dropped; ++i)
-        count_dropped(RS485_coda_query[static_cast<size_t>((RS485_query_rd + i) % (kRS485RingLast + 1))].slave);
+        count_dropped(
+            RS485_coda_query[static_cast<size_t>((RS485_query_rd + i) % (kRS485RingLast + 1))].slave);
     RS485_queries_taken += static_cast<quint64>(dropped);
     RS485_coda_query.fill({});
     RS485_query_wr = 0;
     RS485_query_rd = 0;
     RS485_query_pendenti = 0;
-    RS485_occupato = false;
-    RS485_timeout_tick = 0;
-    master.marker = false;
-    master.unmarked_next = false;
-    master.gathering = Gathering::idle;
+    end_turn();
     set_timer3(false);
     return dropped;
 }
@@ -414,7 +502,9 @@ void reset_rtu_master_state()
     MBus_rx.fill(0);
     MBus_line_deadline = QDeadlineTimer();
     RS485_marker_wait_ms = kRS485MarkerWaitMs;
+    RS485_clock_ms = &RS485_steady_clock_ms;
     master = {};
+    rules.forget();
 }
 
 void RS485_clear_queues()
@@ -452,94 +542,65 @@ int RS485_pending_reads(int slave)
 {
     int count = 0;
     for (int i = 0; i < RS485_query_pendenti; ++i) {
-        const query_RS485& q = RS485_coda_query[static_cast<size_t>((RS485_query_rd + i) % (kRS485RingLast + 1))];
+        const query_RS485& q =
+            RS485_coda_query[static_cast<size_t>((RS485_query_rd + i) % (kRS485RingLast + 1))];
         count += q.slave == slave && q.fc >= 1 && q.fc <= 4 ? 1 : 0;
     }
     return count;
 }
 
-namespace {
-
-// Whether the slave still owes the answer of an identification (its
-// latest marker's among them) and it is still waited for. Once the wait has
-// passed, the answers owed are taken as lost.
-bool awaiting_marker_answer(size_t s)
-{
-    if (master.markers_owed[s] == 0)
-        return false;
-    if (!master.marker_wait[s].hasExpired())
-        return true;
-    master.markers_owed[s] = 0;
-    return false;
-}
-
-// Takes the head of the ring and sends it.
-void send_head_request(const query_RS485& q)
-{
-    --RS485_query_pendenti;
-    ++RS485_queries_taken;
-    RS485_query_rd = wrap(RS485_query_rd);
-    ++RS485_query_rd;
-    master.sending = RS485_queries_taken;
-    RS485_build_query(q.slave, q.fc, q.indirizzo, q.valore);
-    master.sending = 0;
-}
-
-} // namespace
-
 void RS485_send_next_query()
 {
     while (RS485_query_pendenti > 0) {
         const query_RS485 q = RS485_coda_query[static_cast<size_t>(wrap(RS485_query_rd))];
-        const bool known = q.slave >= 0 && q.slave <= 255;
-        const auto s = static_cast<size_t>(known ? q.slave : 0);
-        const bool write = q.fc == 5 || q.fc == 6;
-        const bool silent_write = write && known && master.silent_since_marker[s];
-        const bool unmarked = std::exchange(master.unmarked_next, false) || silent_write;
-        if (!unmarked && known && master.out_of_step[s]) {
-            if (!awaiting_marker_answer(s)) {
-                // The slave may still send an answer of an earlier request:
-                // its marker goes out in this request's turn, and the
-                // request follows once the marker is answered.
-                RS485_buffer[0] = static_cast<quint8>(q.slave);
-                RS485_buffer[1] = kMarkerFunction;
-                RS485_lunghezza_frame = 2;
-                if (!RS485_port_open())
-                    return;
-                RS485_tx_data();
-                master.marker = true;
-                return;
-            }
-            // Its latest marker's answer may still come, and only that
-            // answer, with nothing asked after it, tells that the slave is
-            // in step: no other marker goes out meanwhile. A read has its
-            // turn unanswered; a write still goes out, its echo not taken.
-            if (!write) {
-                ++master.unanswered[s];
-                drop_head_request();
-                continue;
-            }
+        const RtuPlan plan = rules.plan(wire_request(q), RS485_clock_ms());
+        switch (plan.turn) {
+        case RtuTurn::send:
+            send_head_request(q);
+            return;
+        case RtuTurn::marker:
+            if (RS485_port_open())
+                send_marker(q.slave);
+            return;
+        case RtuTurn::probe:
+            if (RS485_port_open())
+                send_probe(plan.probe);
+            return;
+        case RtuTurn::pass:
+            // No answer it could have could be told from those its slave
+            // still owes: the read has its turn unanswered.
+            rules.passed(q.slave);
+            if (rules.talking(q.slave))
+                say_in_doubt(q.slave);
+            drop_head_request();
+            continue;
+        case RtuTurn::withhold:
+            count_dropped(q.slave);
+            say_withheld(q.slave);
+            drop_head_request();
+            continue;
         }
-        send_head_request(q);
-        return;
     }
 }
 
 bool RS485_in_step(int slave)
 {
-    return slave < 0 || slave > 255 || !master.out_of_step[static_cast<size_t>(slave)];
+    return slave < 0 || slave > 255 || rules.in_step(slave);
 }
 
 int RS485_unanswered(int slave)
 {
-    return slave < 0 || slave > 255 ? 0 : master.unanswered[static_cast<size_t>(slave)];
+    return slave < 0 || slave > 255 ? 0 : rules.unanswered(slave);
 }
 
 int RS485_waiting_requests(int slave)
 {
     int count = RS485_occupato && master.slave == slave ? 1 : 0;
     for (int i = 0; i < RS485_query_pendenti; ++i)
-        count += RS485_coda_query[static_cast<size_t>((RS485_query_rd + i) % (kRS485RingLast + 1))].slave == slave ? 1 : 0;
+        count +=
+            RS485_coda_query[static_cast<size_t>((RS485_query_rd + i) % (kRS485RingLast + 1))].slave == slave
+                ? 1
+                : 0;
     return count;
 }
 
@@ -569,13 +630,12 @@ void RS485_tx_data()
     // What came before is judged before the frame goes out: late answers
     // among it still count for their slaves.
     RS485_flush_input();
-    master.slave = RS485_buffer[0];
-    master.fc = RS485_buffer[1];
-    master.address = (RS485_buffer[2] << 8) | RS485_buffer[3];
-    master.value = (RS485_buffer[4] << 8) | RS485_buffer[5];
-    master.marker = false;
+    const RtuRequest sent = buffer_request();
+    const RtuSend kind = std::exchange(master.next_kind, RtuSend::request);
+    master.slave = sent.slave;
+    master.fc = sent.fc;
+    master.address = sent.address;
     master.request = master.sending;
-    master.asked_since_marker[static_cast<size_t>(master.slave)] = master.fc != kMarkerFunction;
     set_timer3(true);
     if (!RS485_port_open())
         return;
@@ -583,9 +643,13 @@ void RS485_tx_data()
     // The devices expect one 0x00 after every frame.
     frame.append('\0');
     line()->write(frame);
+    rules.sent(sent, kind == RtuSend::request && sent.fc == kRtuMarkerFunction && master.request == 0
+                         ? RtuSend::identification
+                         : kind);
     RS485_lunghezza_frame = 0;
     RS485_risposta_OK = false;
     master.gathering = Gathering::collecting;
+    master.unframed = 0;
     count_query();
 }
 
@@ -630,182 +694,19 @@ RS485CrcResult RS485_crc16(bool append, bool check)
 void RS485_flush_input()
 {
     // What the line holds before a frame goes out belongs to no request: it
-    // is dropped as it stands, without letting events run (the send is a
+    // is judged as it stands, without letting events run (the send is a
     // step of the RS485 cycle, and nothing may run on top of it).
     drop_waiting_input();
 }
 
-namespace {
-
-// A frame from the slave on the line that answers nothing asked of it now:
-// the slave is out of step, and a request of the ring ends without its
-// answer (its own may follow the frame, and is dropped as late).
-void refuse_frame(int at, int length)
-{
-    trace_dropped("Answer of another request", RS485_buffer.data() + at, length);
-    end_unanswered();
-}
-
-// A complete frame from `at` to the end of the gathered bytes, judged
-// against the frame on the line; true when it is the answer. The bytes
-// before it are dropped.
-bool judge_frame(int at)
-{
-    const int length = RS485_lunghezza_frame - at;
-    const quint8* f = RS485_buffer.data() + at;
-    trace_dropped("Bytes", RS485_buffer.data(), at);
-    const int from = f[0];
-    const auto s = static_cast<size_t>(from);
-    if (from != master.slave) {
-        // Late: its slave's request timed out.
-        take_late_frame(f, length);
-        RS485_lunghezza_frame = 0;
-        return false;
-    }
-    slave_heard(from);
-    const auto take = [&] {
-        std::copy_n(RS485_buffer.cbegin() + at, length, RS485_buffer.begin());
-        RS485_lunghezza_frame = length;
-        return true;
-    };
-    if (is_marker_answer(f)) {
-        const bool owed = master.markers_owed[s] > 0;
-        if (owed)
-            --master.markers_owed[s]; // the oldest owed is answered first
-        if (master.fc != kMarkerFunction) {
-            // Before this request's answer, the answer of an identification
-            // it owed. One it does not owe (of one taken as lost) tells that
-            // answers are still on their way: this request's cannot be told.
-            if (owed) {
-                trace_dropped("Late answer", f, length);
-                RS485_lunghezza_frame = 0;
-                return false;
-            }
-            refuse_frame(at, length);
-            return false;
-        }
-        if (owed) {
-            if (master.marker) {
-                // An earlier marker's: this marker's answer follows.
-                trace_dropped("Late answer", f, length);
-                RS485_lunghezza_frame = 0;
-                return false;
-            }
-            // An identification sent outside the ring: every answer tells
-            // the same identity, so it is taken; this one's own is owed now.
-            ++master.markers_owed[s];
-            master.marker_wait[s] = QDeadlineTimer(RS485_marker_wait_ms);
-            mark_out_of_step(from);
-            return take();
-        }
-        // Its own answer: every answer the slave owed has come before it.
-        master.out_of_step[s] = false;
-        if (master.marker) {
-            trace_dropped("Marker answer", f, length);
-            master.marker = false;
-            RS485_occupato = false;
-            RS485_timeout_tick = 0;
-            master.gathering = Gathering::answered;
-            RS485_lunghezza_frame = 0;
-            return false;
-        }
-        return take();
-    }
-    // A late answer while out of step.
-    if (master.out_of_step[s]) {
-        trace_dropped("Late answer", f, length);
-        RS485_lunghezza_frame = 0;
-        return false;
-    }
-    if (!answers_frame_on_line(at, length)) {
-        refuse_frame(at, length);
-        return false;
-    }
-    return take();
-}
-
-// Whether the gathered bytes from `at` are one whole frame with its CRC.
-bool whole_frame(int at)
-{
-    return is_whole_frame(RS485_buffer.data() + at, RS485_lunghezza_frame - at);
-}
-
-// The start of a complete frame ending with the last byte gathered, or -1:
-// from the first byte, or after bytes that are no frame (the tail of a late
-// answer) where what follows is the frame on the line's answer.
-int complete_frame()
-{
-    const int length = RS485_lunghezza_frame;
-    if (whole_frame(0))
-        return 0;
-    for (int at = 1; at + 5 <= length; ++at) {
-        const quint8* f = RS485_buffer.data() + at;
-        if (f[0] == master.slave && (is_marker_answer(f) || answers_frame_on_line(at, length - at)) && whole_frame(at))
-            return at;
-    }
-    return -1;
-}
-
-// The slave refused the request on the line (an exception answer taken in
-// step): noted for whoever waits for the block that request reads.
-void note_refusal()
-{
-    const quint8* f = RS485_buffer.data();
-    if (!(f[1] & 0x80) || is_marker_answer(f))
-        return;
-    colonna_in_lettura =
-        rs485_hooks.column_of_read ? rs485_hooks.column_of_read(master.slave, master.fc, master.address) : -1;
-    annota_richiesta_rifiutata(master.fc, master.address, f[2]);
-    colonna_in_lettura = -1;
-}
-
-} // namespace
-
 bool RS485_receive()
 {
-    // Bytes that come after too many without an answer: nobody's, dropped.
-    QByteArray unawaited;
-    const auto drop_unawaited = [&unawaited] {
-        trace_dropped("Bytes", reinterpret_cast<const quint8*>(unawaited.constData()),
-                      static_cast<int>(unawaited.size()));
-    };
-    while (RS485_port_open() && line()->bytes_waiting() > 0) {
-        const QByteArray byte = line()->read(1);
-        if (byte.isEmpty())
-            break;
-        if (master.gathering == Gathering::overflowed) {
-            unawaited += byte;
-            continue;
-        }
-        if (master.gathering != Gathering::collecting) {
-            // No answer is awaited: a late one still counts for its slave.
-            gather_late_bytes(byte);
-            continue;
-        }
-        if (RS485_lunghezza_frame >= kRS485MaxGathered) {
-            // No answer is this long: start again and let the time-out end the wait.
-            trace_dropped("Bytes", RS485_buffer.data(), RS485_lunghezza_frame);
-            RS485_lunghezza_frame = 0;
-            master.gathering = Gathering::overflowed;
-            continue;
-        }
-        RS485_buffer[RS485_lunghezza_frame++] = static_cast<quint8>(byte.at(0));
-        const int at = complete_frame();
-        if (at < 0 || !judge_frame(at))
-            continue;
-        const RS485CrcResult crc = RS485_crc16(false, true);
-        master.unanswered[RS485_buffer[0]] = 0;
-        RS485_risposta_OK = true;
-        RS485_occupato = false;
-        master.gathering = Gathering::answered;
-        if (tracing())
-            trace(rs485_rx_trace_line(RS485_buffer.data(), RS485_lunghezza_frame, crc.crc));
+    if (!RS485_port_open() || line()->bytes_waiting() == 0)
+        return false;
+    const bool answered = gather(line()->read(0));
+    if (answered)
         note_refusal();
-        drop_unawaited();
-        return true;
-    }
-    drop_unawaited();
-    return false;
+    return answered;
 }
 
 void RS485_put_queue_response()
@@ -817,17 +718,19 @@ void RS485_put_queue_response()
     if (RS485_risposte_num[k] >= kRS485StoredMax)
         return;
     if (RS485_lunghezza_frame > kRS485MaxAnswerLength) {
-        const QString text =
-            QStringLiteral("Buffer overflow RS485_MbusDataLen > RS485_RESPONSE_LEN %1").arg(RS485_lunghezza_frame);
+        const QString text = QStringLiteral("Buffer overflow RS485_MbusDataLen > RS485_RESPONSE_LEN %1")
+                                 .arg(RS485_lunghezza_frame);
         notifier().message(text);
         write_log_program(QStringLiteral("RS485_put_queue_response():") + text);
         return;
     }
     ++RS485_risposte_num[k];
     RS485_risposte_wr[k] = wrap(RS485_risposte_wr[k]);
-    master.answered_request[static_cast<size_t>(k)][static_cast<size_t>(RS485_risposte_wr[k])] = master.request;
+    master.answered_request[static_cast<size_t>(k)][static_cast<size_t>(RS485_risposte_wr[k])] =
+        master.request;
     // The answer and the one byte after it; the slot keeps no length.
-    std::copy_n(RS485_buffer.cbegin(), RS485_lunghezza_frame + 1, RS485_risposte[k][RS485_risposte_wr[k]].begin());
+    std::copy_n(RS485_buffer.cbegin(), RS485_lunghezza_frame + 1,
+                RS485_risposte[k][RS485_risposte_wr[k]].begin());
     ++RS485_risposte_wr[k];
 }
 
@@ -866,7 +769,8 @@ void RS485_device_lost()
     write_log_program(QStringLiteral("MSComm1_OnComm() Connection closed: ") + reason);
     if (rs485_ports.Connect_RS485)
         rs485_ports.Connect_RS485->append_trace(reason + QStringLiteral("\r\n"));
-    set_status_panel(8, QStringLiteral("RS485 port lost (%1): %2 requests not sent").arg(reason).arg(dropped));
+    set_status_panel(8,
+                     QStringLiteral("RS485 port lost (%1): %2 requests not sent").arg(reason).arg(dropped));
     // An RS485 link ends as a TCP link whose peer has gone does; a port left
     // open by a scan only closes.
     if (connesso_RS485 || (tipo_connessione == 0 && connessione_aperta))
@@ -901,19 +805,17 @@ void Timer3_Timer()
         return;
     RS485_timeout_tick = 0;
     set_timer3(false);
-    if (RS485_occupato && (master.gathering == Gathering::collecting || master.gathering == Gathering::overflowed)) {
-        // No answer: whatever the slave still sends is late. Its next turn
-        // is a marker's, so no late answer is taken for a later request.
-        // What has come of the late answer is kept for the rest of it.
-        if (master.gathering == Gathering::collecting)
-            master.late_bytes = QByteArray(reinterpret_cast<const char*>(RS485_buffer.data()), RS485_lunghezza_frame);
-        else
-            trace_dropped("Bytes", RS485_buffer.data(), RS485_lunghezza_frame);
-        RS485_lunghezza_frame = 0;
-        end_unanswered();
+    if (RS485_occupato && master.gathering != Gathering::idle) {
+        // No answer: whatever the slave still sends is late, and judged as
+        // such. What has come of it is kept for the rest of it.
+        if (master.gathering == Gathering::overflowed)
+            master.gathered.clear();
+        const RtuSend kind = rules.line_kind();
+        line_timed_out();
+        if (kind == RtuSend::marker || kind == RtuSend::probe)
+            pass_head_read();
     }
-    RS485_occupato = false;
-    master.gathering = Gathering::idle;
+    end_turn();
     if (ring_may_send())
         RS485_send_next_query();
 }

@@ -8,28 +8,16 @@
 // a read, the echo of a write). The next request goes out when an answer
 // completes or Timer3 ends the wait.
 //
-// Answers carry no id, so a slave is out of step after a request of its timed
-// out or a frame of its was refused: its late answer may still come. Until it
-// is back in step nothing from it is an answer: in its next request's turn a
-// marker goes out instead, an identification (function 17), which no request
-// of the ring asks. Slaves answer in order, so the marker's answer means every
-// late answer has come and gone; what came before it is dropped (traced), and
-// the request follows. A marker that goes unanswered ends a read's turn as a
-// time-out would (a write still goes out, its echo not taken).
-//
-// Every identification answer of a slave is alike, so the master counts the
-// ones a slave still owes (markers and identifications that ended without
-// their answer): while it owes n, its next n identification answers are
-// theirs, wherever they come. A slave is back in step only on the answer of
-// its latest marker, with nothing asked of it since; so while that answer
-// may still come no other marker goes out to it: its reads have their turn
-// unanswered, and its writes go out, their echo not taken. A slave that
-// answers in order, however far past the time-out, thus comes back into
-// step. Answers owed past RS485_marker_wait_ms without a frame from the
-// slave are taken as lost (a marker the slave never heard), and its next
-// turn is a marker's again; should one come after all, it is an
-// identification answer the slave does not owe, which puts it out of step
-// again before any answer of a request asked after it can be taken.
+// Answers carry no id: which request a frame answers, if any can be told,
+// is for the line's rules (link/rturules.h). A slave answers in order, so
+// of the requests whose answers may still come from it, a frame can only be
+// the answer of one it fits; it is taken only when that is the request on
+// the line and no other request owed could have sent it. A request goes
+// out only when no answer owed could be taken for its own; otherwise its
+// slave's marker (an identification, which no request of the ring asks)
+// goes first, or, while no marker could be told either, a probe after the
+// marker wait. An answer that cannot be told is not taken, and that is said
+// (program log, panel 8).
 // Timer4 is the M-Bus reader's answer wait, ticked here as well.
 
 #include <QDeadlineTimer>
@@ -75,9 +63,15 @@ extern int RS485_query_pendenti;
 // request n has had its turn on the line once more than n are taken, or n are
 // and the line waits for no answer (RS485_occupato false).
 extern quint64 RS485_queries_taken;
-// How long the late answer of a slave's marker is waited for, each frame
-// the slave sends pushing the wait on; past it the answer is taken as lost.
+// After a marker or probe of a slave goes unanswered, how long no other
+// probe goes to it: its reads whose answers could not be told have their
+// turn unsent meanwhile.
 extern int RS485_marker_wait_ms;
+// The master's clock, milliseconds of a steady clock: what its waits are
+// measured on. Tests that play a line out in time of their own set it.
+using RS485Clock = qint64 (*)();
+extern RS485Clock RS485_clock_ms;
+qint64 RS485_steady_clock_ms();
 // The one frame buffer: the request is built here and the answer gathered here.
 extern std::array<quint8, kRS485BufferSize> RS485_buffer;
 extern int RS485_lunghezza_frame;
@@ -154,8 +148,7 @@ int RS485_pending_reads(int slave);
 // Sends the oldest queued request, or in its turn its slave's marker while
 // the slave is out of step.
 void RS485_send_next_query();
-// Whether nothing late can come from the slave: no request of its timed out
-// and no frame of its was refused since its last marker was answered.
+// Whether nothing can come from the slave but copies of its last answer.
 bool RS485_in_step(int slave);
 // Requests (markers included) of the slave that ended without an answer
 // since its last answer: 0 while it answers.

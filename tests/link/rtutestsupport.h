@@ -76,7 +76,9 @@ public:
     void deliver_later(const QByteArray& bytes)
     {
         ++in_flight;
-        QTimer::singleShot(0, [this, bytes] {
+        // Bound to the line: what is still due when it goes is dropped, not
+        // handed to a line of a later test.
+        QTimer::singleShot(0, &lifetime_, [this, bytes] {
             --in_flight;
             deliver(bytes);
         });
@@ -105,6 +107,7 @@ public:
 
 private:
     bool open_ = false;
+    QObject lifetime_;
 };
 
 // The frame with its CRC, low byte first.

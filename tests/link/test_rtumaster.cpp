@@ -4,6 +4,7 @@
 
 #include "core/conversions.h"
 #include "core/wait.h"
+#include "link/rturules.h"
 #include "tests/link/rtutestsupport.h"
 
 #include <numeric>
@@ -24,21 +25,38 @@ QByteArray taken_bytes(int count)
     return QByteArray(reinterpret_cast<const char*>(taken.data()), count);
 }
 
-// Slave 9 out of step, read at register reg (below 256): its marker goes out
-// first, and once the marker is answered the read goes and its answer,
-// value, is filed.
-template <typename Line>
-void read_after_marker(Line& line, int reg, int value)
+// An answer a slave gives to the request frame it heard: an identification,
+// the echo of a write, or a read's byte count and that many zero bytes.
+QByteArray answer_to(const QByteArray& sent)
 {
-    RS485_put_queue_query(9, 3, static_cast<qint16>(reg), 1);
-    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
-    const QByteArray read = QStringLiteral("09 03 00 %1 00 01").arg(reg, 2, 16, QLatin1Char('0')).toLatin1();
-    EXPECT_EQ(line.written.last(), crc_frame(read.constData()) + hex("00"));
-    const QByteArray answer = QStringLiteral("09 03 02 00 %1").arg(value, 2, 16, QLatin1Char('0')).toLatin1();
-    line.deliver(crc_frame(answer.constData()));
-    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
-    EXPECT_EQ(taken[4], value);
+    const int fc = static_cast<quint8>(sent.at(1));
+    QByteArray a = sent.left(2);
+    if (fc == 17)
+        return crc_frame((a.toHex(' ') + " 06 01 00 01 00 02 00").constData());
+    if (fc == 5 || fc == 6)
+        return sent.left(8);
+    const int count = (static_cast<quint8>(sent.at(4)) << 8) | static_cast<quint8>(sent.at(5));
+    const int bytes = fc <= 2 ? (count + 7) / 8 : 2 * count;
+    a.append(static_cast<char>(bytes));
+    a.append(QByteArray(bytes, '\0'));
+    return crc_frame(a.toHex(' ').constData());
+}
+
+// Answers whatever goes out until the line is free.
+void answer_everything(MemoryLine& line)
+{
+    while (RS485_occupato)
+        line.deliver(answer_to(line.written.last()));
+}
+
+// The frames written but the markers.
+QList<QByteArray> requests_written(const MemoryLine& line)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& f : line.written)
+        if (!MemoryLine::is_marker(f))
+            out.append(f);
+    return out;
 }
 
 TEST(Crc16Modbus, Vectors)
@@ -115,8 +133,8 @@ TEST_F(RtuMaster, RequestFramesOnTheWire)
 TEST_F(RtuMaster, TraceOnlyWhileLogEnabled)
 {
     line.set_open(true);
-    RS485_put_queue_query(1, 3, 0, 1);
-    line.deliver(crc_frame("01 03 02 00 07"));
+    RS485_put_queue_query(1, 4, 0, 1);
+    line.deliver(crc_frame("01 04 02 00 07"));
     EXPECT_TRUE(window.trace.isEmpty());
 
     log_enable_RS485 = 1;
@@ -142,11 +160,11 @@ TEST_F(RtuMaster, RingHoldsFortyAndDropsTheRest)
         RS485_put_queue_query(1, 3, static_cast<qint16>(i), 1);
     EXPECT_EQ(RS485_query_pendenti, 40);
     // One frame per answer, oldest first, until the ring is empty.
-    for (int i = 1; i <= 45 && RS485_occupato; ++i)
-        line.deliver(crc_frame("01 03 02 00 07"));
-    ASSERT_EQ(line.written.size(), 41);
+    answer_everything(line);
+    const QList<QByteArray> sent = requests_written(line);
+    ASSERT_EQ(sent.size(), 41);
     for (int i = 0; i <= 40; ++i)
-        EXPECT_EQ(static_cast<quint8>(line.written.at(i).at(3)), i) << i;
+        EXPECT_EQ(static_cast<quint8>(sent.at(i).at(3)), i) << i;
     EXPECT_EQ(RS485_query_pendenti, 0);
 }
 
@@ -157,13 +175,13 @@ TEST_F(RtuMaster, RingIndexesWrapPastTheLastSlot)
     for (int i = 0; i < 100; ++i) {
         RS485_put_queue_query(2, 4, static_cast<qint16>(i), 1);
         RS485_put_queue_query(2, 4, static_cast<qint16>(1000 + i), 1);
-        line.deliver(crc_frame("02 04 02 00 07"));
-        line.deliver(crc_frame("02 04 02 00 07"));
+        answer_everything(line);
     }
-    ASSERT_EQ(line.written.size(), 200);
+    const QList<QByteArray> sent = requests_written(line);
+    ASSERT_EQ(sent.size(), 200);
     for (int i = 0; i < 100; ++i) {
         const auto address = [&](int k) {
-            return (static_cast<quint8>(line.written.at(k).at(2)) << 8) | static_cast<quint8>(line.written.at(k).at(3));
+            return (static_cast<quint8>(sent.at(k).at(2)) << 8) | static_cast<quint8>(sent.at(k).at(3));
         };
         EXPECT_EQ(address(2 * i), i);
         EXPECT_EQ(address(2 * i + 1), 1000 + i);
@@ -320,11 +338,12 @@ TEST_F(RtuMaster, AfterATimeOutAMarkerGoesFirstAndLateAnswersAreDropped)
     EXPECT_EQ(RS485_taken_answer_request(9), RS485_queries_taken);
 }
 
-// A marker that goes unanswered ends its request's turn as a time-out does:
-// the ring goes on, and other slaves are not held up. While the marker's
-// late answer may still come no other marker goes out to the slave (every
-// identification answer is alike): its reads have their turn unanswered.
-// The late answer of its latest marker, nothing asked since, brings it back.
+// A marker that goes unanswered ends its read's turn as a time-out does:
+// the ring goes on, and other slaves are not held up. While the marker wait
+// runs, a read whose answer no rule could tell from those the slave owes
+// has its turn unsent (no second identification goes out: every
+// identification answer is alike). The late answer of the marker, nothing
+// asked since, brings the slave back.
 TEST_F(RtuMaster, AnUnansweredMarkerIsWaitedForAndItsLateAnswerBringsTheSlaveBack)
 {
     line.set_open(true);
@@ -342,9 +361,9 @@ TEST_F(RtuMaster, AnUnansweredMarkerIsWaitedForAndItsLateAnswerBringsTheSlaveBac
     EXPECT_EQ(line.written.last(), crc_frame("02 03 00 00 00 01") + hex("00"));
     line.deliver(crc_frame("02 03 02 00 05"));
     EXPECT_EQ(RS485_risposte_num[1], 1);
-    EXPECT_EQ(line.written.size(), 3) << "no second marker while the first's answer may come";
+    EXPECT_EQ(line.written.size(), 3) << "nothing more to slave 9 while the marker's answer may come";
     EXPECT_EQ(RS485_query_pendenti, 0) << "the read had its turn";
-    EXPECT_EQ(RS485_unanswered(9), 3);
+    EXPECT_EQ(RS485_unanswered(9), 4);
     // Answers of the first request and of the marker come late, on an idle
     // line, the marker's in two pieces: the slave is in step.
     line.deliver(crc_frame("09 03 02 00 01"));
@@ -362,15 +381,17 @@ TEST_F(RtuMaster, AnUnansweredMarkerIsWaitedForAndItsLateAnswerBringsTheSlaveBac
     EXPECT_EQ(RS485_get_queue_response(9, taken), 0);
 }
 
-// Two identical markers in a row: the first went unanswered and was given
-// up (the wait passed), so the second goes out, and the first's late answer
-// is taken for the second's. The second's own answer then comes on top of
-// the read that followed: an identification answer the slave did not owe,
-// so that read's answer cannot be told and is not taken; the next marker
-// brings the slave back.
+// The marker wait passed without the marker's answer: in the next read's
+// turn a probe goes, a read of a function the slave owes nothing of (one
+// coil), since another identification's answer could be the first one's
+// and the slave may not answer identifications at all. The slave then
+// answers everything in order, late: its answers and the marker's are
+// dropped, the probe's brings it back, and only then the read goes and its
+// own answer is taken.
 TEST_F(RtuMaster, TheLateAnswerOfAMarkerGivenUpIsNeverTakenForARead)
 {
     line.set_open(true);
+    log_enable_RS485 = 1;
     RS485_marker_wait_ms = 0;
     RS485_put_queue_query(9, 3, 0, 1);
     time_out();
@@ -379,23 +400,26 @@ TEST_F(RtuMaster, TheLateAnswerOfAMarkerGivenUpIsNeverTakenForARead)
     time_out();
     RS485_put_queue_query(9, 3, 2, 1);
     ASSERT_EQ(line.written.size(), 3);
-    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00")) << "the first marker was given up";
-    line.deliver(crc_frame("09 03 02 00 01"));                 // the first read's, late
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the first marker's
+    EXPECT_EQ(line.written.last(), crc_frame("09 01 00 00 00 01") + hex("00")) << "no second identification";
+    line.deliver(crc_frame("09 03 02 00 01"));             // the first read's, late
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the marker's, late
+    EXPECT_EQ(line.written.size(), 3);
+    line.deliver(crc_frame("09 01 01 00")); // the probe's
     ASSERT_EQ(line.written.size(), 4);
     EXPECT_EQ(line.written.last(), crc_frame("09 03 00 02 00 01") + hex("00"));
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the second marker's
-    EXPECT_FALSE(RS485_occupato) << "the read's wait ended";
-    EXPECT_FALSE(RS485_in_step(9));
     line.deliver(crc_frame("09 03 02 00 03"));
-    EXPECT_EQ(RS485_risposte_num[8], 0) << "an answer that cannot be told was filed";
-    read_after_marker(line, 3, 4);
+    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
+    EXPECT_EQ(taken[4], 3);
+    EXPECT_EQ(RS485_taken_answer_request(9), RS485_queries_taken);
+    EXPECT_EQ(RS485_get_queue_response(9, taken), 0);
+    EXPECT_TRUE(window.trace.contains(QStringLiteral("Late answer dropped: 0x09 0x11"))) << window.trace.toStdString();
 }
 
 // An identification outside the ring (the scan's, the connection's) may
 // take the late answer of an earlier attempt: every answer tells the same
-// identity. Its own answer is then still owed, and the slave is in step
-// only once that has come.
+// identity. Its own answer is then still owed, so the slave is not in step;
+// a read, whose answer no identification can have, goes all the same, and
+// its answer is taken behind the late one.
 TEST_F(RtuMaster, AnIdentificationThatTakesAnEarlierAttemptsAnswerLeavesItsOwnOwed)
 {
     line.set_open(true);
@@ -414,62 +438,112 @@ TEST_F(RtuMaster, AnIdentificationThatTakesAnEarlierAttemptsAnswerLeavesItsOwnOw
     EXPECT_FALSE(RS485_in_step(9));
     RS485_hold_queue(false);
     RS485_put_queue_query(9, 3, 0, 1);
-    EXPECT_EQ(line.written.size(), 2) << "no request while the second attempt's answer may come";
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
-    EXPECT_TRUE(RS485_in_step(9));
-    RS485_put_queue_query(9, 3, 0, 1);
+    ASSERT_EQ(line.written.size(), 3);
     EXPECT_EQ(line.written.last(), crc_frame("09 03 00 00 00 01") + hex("00"));
+    while (RS485_get_queue_response(9, taken) > 0) {
+    }
+    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
+    EXPECT_EQ(RS485_risposte_num[8], 0) << "the second attempt's answer, late, was filed";
+    line.deliver(crc_frame("09 03 02 00 07"));
+    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
+    EXPECT_EQ(taken[4], 7);
+    EXPECT_TRUE(RS485_in_step(9));
 }
 
-// A write to a slave out of step whose marker goes unanswered still reaches
-// the slave (the value is the user's); its echo is not taken, and the slave
-// stays out of step.
+// A write to a slave whose marker went unanswered still reaches it (the
+// value is the user's). The slave answers in order, so its echo, which no
+// other request owed can send, shows that the marker's answer is lost or
+// has come: the echo is taken, the slave is back in step and its reads go
+// at once.
 TEST_F(RtuMaster, AWriteStillGoesOutAfterAnUnansweredMarker)
 {
     line.set_open(true);
     RS485_put_queue_query(9, 3, 0, 1);
-    RS485_put_queue_query(9, 6, 4, 17);
+    RS485_put_queue_query(9, 3, 1, 1);
     time_out();
-    ASSERT_EQ(line.written.size(), 2);
-    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
+    ASSERT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
     time_out();
-    ASSERT_EQ(line.written.size(), 3);
-    EXPECT_EQ(line.written.last(), crc_frame("09 06 00 04 00 11") + hex("00"));
-    line.deliver(crc_frame("09 03 02 00 01"));
-    line.deliver(crc_frame("09 06 00 04 00 11"));
-    EXPECT_EQ(RS485_risposte_num[8], 0);
-    time_out();
-    // The marker's late answer comes: asked after it, the write's echo may
-    // still come too, so the slave's next read waits for a new marker.
-    line.deliver(crc_frame("09 11 06 01 00 01 00 02 00"));
-    EXPECT_FALSE(RS485_in_step(9));
-    RS485_put_queue_query(9, 3, 0, 1);
-    EXPECT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
+    RS485_put_queue_query(9, 5, 0, 1);
+    ASSERT_EQ(line.written.last(), crc_frame("09 05 00 00 FF 00") + hex("00"));
+    line.deliver(crc_frame("09 05 00 00 FF 00"));
+    ASSERT_EQ(RS485_get_queue_response(9, taken), 1);
+    EXPECT_EQ(RS485_taken_answer_request(9), RS485_queries_taken);
+    EXPECT_TRUE(RS485_in_step(9));
+    RS485_put_queue_query(9, 3, 1, 1);
+    EXPECT_EQ(line.written.last(), crc_frame("09 03 00 01 00 01") + hex("00"));
 }
 
-// A slave silent since its marker went unanswered (an absent module): each
-// further write of its goes out in its own turn without another marker, so
-// it costs one time-out, not two; its echo is still not taken. A read of it
-// still waits for a marker's answer.
-TEST_F(RtuMaster, AWriteToASlaveSilentSinceItsMarkerCostsOneTurn)
+// An absent module: every write to it still goes out, each behind at most
+// the one marker that tells its echo from an earlier write's, and a slave
+// that owes a marker's answer already gets no other; a read of it has its
+// turn unsent while the marker wait runs.
+TEST_F(RtuMaster, WritesToAnAbsentSlaveGoOutWithoutAMarkerEach)
 {
     line.set_open(true);
-    RS485_marker_wait_ms = 0; // an absent slave: its markers are given up at once
     RS485_put_queue_query(9, 3, 0, 1);
+    time_out();
+    for (qint16 reg : {4, 5, 6, 7}) {
+        RS485_put_queue_query(9, 6, reg, 17);
+        while (RS485_occupato)
+            time_out();
+    }
+    const QList<QByteArray> sent = requests_written(line);
+    ASSERT_EQ(sent.size(), 5);
+    EXPECT_EQ(sent.last(), crc_frame("09 06 00 07 00 11") + hex("00"));
+    EXPECT_EQ(line.written.size() - sent.size(), 1) << "one marker in all";
+    const qsizetype written = line.written.size();
+    RS485_put_queue_query(9, 3, 0, 1);
+    EXPECT_EQ(line.written.size(), written);
+    EXPECT_EQ(RS485_query_pendenti, 0);
+}
+
+// Two equal writes owed, the first unanswered: their echoes are alike, so
+// an echo cannot be told for the second. Nothing is taken, and that is said
+// once in the program log and on panel 8 (the link is not called broken);
+// once an answer of the slave is taken again, the log says so and the
+// panel is cleared.
+TEST_F(RtuMaster, AnAnswerThatCannotBeToldIsNotTakenAndThatIsSaid)
+{
+    line.set_open(true);
+    RS485_put_queue_query(9, 6, 4, 17);
     time_out();
     RS485_put_queue_query(9, 6, 4, 17);
     ASSERT_EQ(line.written.last(), crc_frame("09 11") + hex("00"));
     time_out();
     ASSERT_EQ(line.written.last(), crc_frame("09 06 00 04 00 11") + hex("00"));
-    time_out();
-    const qsizetype sent = line.written.size();
-    RS485_put_queue_query(9, 6, 5, 18);
-    ASSERT_EQ(line.written.size(), sent + 1);
-    EXPECT_EQ(line.written.last(), crc_frame("09 06 00 05 00 12") + hex("00")) << "no second marker";
-    line.deliver(crc_frame("09 06 00 05 00 12"));
-    EXPECT_EQ(RS485_risposte_num[8], 0) << "the echo of a slave out of step is not taken";
-    time_out();
-    read_after_marker(line, 0, 7);
+    line.deliver(crc_frame("09 06 00 04 00 11"));
+    EXPECT_FALSE(RS485_occupato) << "the turn ends";
+    line.deliver(crc_frame("09 06 00 04 00 11"));
+    EXPECT_EQ(RS485_risposte_num[8], 0);
+    const QString doubt =
+        QStringLiteral("RS485 slave 9: its answers cannot be told from those of the requests it "
+                       "still owes; nothing is taken from it until one can be");
+    EXPECT_EQ(log_texts(), QStringList{doubt});
+    EXPECT_EQ(status.panels.value(8), "RS485 slave 9: answers cannot be told apart, none taken");
+    RS485_put_queue_query(9, 4, 0, 1);
+    line.deliver(crc_frame("09 04 02 00 07"));
+    EXPECT_EQ(RS485_risposte_num[8], 1);
+    EXPECT_EQ(log_texts(), (QStringList{doubt, "RS485 slave 9: its answers are told apart again"}));
+    EXPECT_TRUE(status.panels.value(8).isEmpty());
+    EXPECT_FALSE(log_texts().join(QLatin1Char('\n')).contains("Connection ERR"));
+}
+
+// A slave that owes the answers of 64 requests (writes to an absent module
+// whose answers may still come): a further write to it is not sent; it
+// counts as dropped for its window, and the log and panel 8 say why.
+TEST_F(RtuMaster, AWriteToASlaveOwingTooManyAnswersIsNotSent)
+{
+    line.set_open(true);
+    for (qint16 reg = 0; reg < 70; ++reg) {
+        RS485_put_queue_query(9, 6, reg, 1);
+        while (RS485_occupato)
+            time_out();
+    }
+    const QList<QByteArray> sent = requests_written(line);
+    ASSERT_EQ(sent.size(), RtuLineRules::kMostOwed - 1);
+    EXPECT_EQ(RS485_take_dropped(9), 70 - sent.size());
+    EXPECT_EQ(log_texts().last(), "RS485 slave 9 owes answers to 64 requests: a write to it is not sent");
+    EXPECT_EQ(status.panels.value(8), "RS485 slave 9 does not answer: a write to it was not sent");
 }
 
 // A late answer of another slave while a request is on the line: dropped,
@@ -595,7 +669,10 @@ TEST_F(RtuMaster, StoreKeepsFortyAnswersPerSlave)
     line.set_open(true);
     for (int i = 0; i < 41; ++i) {
         RS485_put_queue_query(5, 3, static_cast<qint16>(i), 1);
-        line.deliver(crc_frame(QStringLiteral("05 03 02 00 %1").arg(i, 2, 16, QLatin1Char('0')).toLatin1().constData()));
+        if (MemoryLine::is_marker(line.written.last()))
+            line.deliver(answer_to(line.written.last()));
+        line.deliver(crc_frame(
+            QStringLiteral("05 03 02 00 %1").arg(i, 2, 16, QLatin1Char('0')).toLatin1().constData()));
     }
     RS485_put_queue_query(6, 3, 0, 1);
     line.deliver(crc_frame("06 03 02 00 63"));

@@ -53,6 +53,9 @@ SimSerialLine::SimSerialLine(SimLine devices) : devices_(std::move(devices))
 {
     clock_.start();
     connect(&port_, &QSerialPort::readyRead, this, &SimSerialLine::take_bytes);
+    pump_timer_.setSingleShot(true);
+    pump_timer_.setTimerType(Qt::PreciseTimer);
+    connect(&pump_timer_, &QTimer::timeout, this, &SimSerialLine::pump);
 }
 
 bool SimSerialLine::open(const QString& path, const QString& settings, QString* error)
@@ -137,27 +140,29 @@ void SimSerialLine::deliver(int id, int fc, const QByteArray& answer)
     qint64& last = last_due_[id];
     const qint64 due = std::max(now + late_ms, last > now ? last + 1 : qint64(0));
     last = due;
-    const quint64 serial = ++serial_;
-    waiting_.insert(serial, {id, answer, d.bytewise});
-    if (due > now)
-        QTimer::singleShot(static_cast<int>(due - now), Qt::PreciseTimer, this, [this, serial] { send(serial); });
-    else
-        send(serial);
+    waiting_.insert({due, ++serial_}, {id, answer, d.bytewise});
+    pump();
 }
 
-void SimSerialLine::send(quint64 serial)
+void SimSerialLine::pump()
 {
-    const auto it = waiting_.find(serial);
-    if (it == waiting_.end())
-        return; // released before its time
-    const Waiting w = it.value();
-    waiting_.erase(it);
-    if (w.bytewise) {
-        send_bytewise(w.answer);
-        return;
+    // One answer at a time leaves the line: the next waits until the one
+    // before has gone whole, and goes no earlier than it is due.
+    while (!sending_ && !waiting_.isEmpty()) {
+        const qint64 wait = waiting_.firstKey().first - clock_.elapsed();
+        if (wait > 0) {
+            pump_timer_.start(static_cast<int>(wait));
+            return;
+        }
+        const Waiting w = waiting_.take(waiting_.firstKey());
+        if (w.bytewise) {
+            sending_ = true;
+            send_bytewise(w.answer);
+            return;
+        }
+        port_.write(w.answer);
+        port_.flush();
     }
-    port_.write(w.answer);
-    port_.flush();
 }
 
 QString SimSerialLine::apply(const QString& statement)
@@ -171,27 +176,30 @@ QString SimSerialLine::apply(const QString& statement)
         return QStringLiteral("release needs a slave id");
     // The device's answers still waiting go out now, in order, each a
     // little after the one before, as a device sends them one by one.
-    QList<quint64> serials;
-    for (auto it = waiting_.cbegin(); it != waiting_.cend(); ++it)
-        if (it.value().id == id)
-            serials.append(it.key());
-    const qint64 now = clock_.elapsed();
-    for (qsizetype k = 0; k < serials.size(); ++k) {
-        const quint64 serial = serials.at(k);
-        if (k == 0)
-            send(serial);
-        else
-            QTimer::singleShot(static_cast<int>(k * kReleaseGapMs), Qt::PreciseTimer, this,
-                               [this, serial] { send(serial); });
+    QList<Waiting> released;
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (it.value().id == id) {
+            released.append(it.value());
+            it = waiting_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    last_due_[id] = now + serials.size() * kReleaseGapMs;
+    const qint64 now = clock_.elapsed();
+    for (qsizetype k = 0; k < released.size(); ++k)
+        waiting_.insert({now + k * kReleaseGapMs, ++serial_}, released.at(k));
+    last_due_[id] = now + released.size() * kReleaseGapMs;
+    pump();
     return {};
 }
 
 void SimSerialLine::send_bytewise(QByteArray rest)
 {
-    if (rest.isEmpty())
+    if (rest.isEmpty()) {
+        sending_ = false;
+        pump();
         return;
+    }
     port_.write(rest.left(1));
     port_.flush();
     rest.remove(0, 1);

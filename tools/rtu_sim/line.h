@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSerialPort>
+#include <QTimer>
 
 class SimSerialLine : public QObject {
 public:
@@ -28,7 +29,9 @@ private:
     // bytes are needed; drops bytes that start no frame.
     QByteArray next_request();
     void deliver(int id, int fc, const QByteArray& answer);
-    void send(quint64 serial);
+    // Sends the answers that are due, one after the other, and arms the
+    // timer for the next one.
+    void pump();
     void send_bytewise(QByteArray rest);
 
     SimLine devices_;
@@ -42,7 +45,11 @@ private:
         QByteArray answer;
         bool bytewise = false;
     };
-    // Answers not yet sent, in the order they were made.
-    QMap<quint64, Waiting> waiting_;
+    // Answers not yet sent, by when they are due and then in the order they
+    // were made: one queue for the line, sent strictly in this order, each
+    // once the one before has left whole.
+    QMap<QPair<qint64, quint64>, Waiting> waiting_;
     quint64 serial_ = 0;
+    QTimer pump_timer_;
+    bool sending_ = false; // an answer is leaving byte by byte
 };

@@ -114,4 +114,26 @@ TEST_F(RtuPty, ALineWhoseDeviceFailsClosesItselfAndSaysWhy)
     serial_.on_comm = nullptr;
 }
 
+// A slave answers in order, and so does the simulator: an answer due a
+// millisecond after a late one, both sent byte by byte, follows it whole
+// instead of mixing its bytes into it.
+TEST_F(RtuPty, TheSimulatorSendsEachAnswerWholeAndInOrder)
+{
+    start_simulator("device 6 type=10 bytewise\nhr 6 0 100 101 102\nlate 6 300 1\n");
+    ASSERT_TRUE(serial_.open(QStringLiteral("1"), kSettings).ok());
+    QByteArray received;
+    serial_.on_comm = [&](int event) {
+        if (event == kCommEventReceive)
+            received += serial_.read(0);
+    };
+    // The first read's answer comes 300 ms late; the second's is due at once,
+    // so right behind it.
+    serial_.write(crc_frame("06 03 00 00 00 01") + hex("00") + crc_frame("06 03 00 01 00 01") + hex("00"));
+    const QByteArray expected = crc_frame("06 03 02 00 64") + crc_frame("06 03 02 00 65");
+    ASSERT_TRUE(wait_until([&] { return received.size() >= expected.size(); }, kAnswerWaitMs))
+        << received.toHex(' ').toStdString();
+    EXPECT_EQ(received.toHex(' '), expected.toHex(' '));
+    serial_.on_comm = nullptr;
+}
+
 } // namespace

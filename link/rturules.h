@@ -1,0 +1,166 @@
+#pragma once
+// Which request an answer of the RS485 line answers, if any can be told.
+//
+// RTU answers carry no id. A slave answers in order: each frame it sends
+// answers the request it last answered (a copy) or one sent after it. So
+// for every slave the rules keep the requests whose answers may still come,
+// oldest first: the one it answered last (whose copies may still come, the
+// same bytes) and every one sent since. A frame can have been made for any
+// of them whose answer it fits (function code, byte count, echo, or the
+// refusal of that function); once it has come, nothing older than the
+// oldest it fits can come any more.
+//
+// A frame is the answer of the request on the line only when that request
+// is the one and only request owed that it fits: then it is taken, and the
+// slave owes nothing older. Any other frame is nobody's data: late (only
+// older requests fit it), in doubt (the request on the line and an older
+// one both fit it: nothing is taken, and the turn ends) or stray (no
+// request fits it: the slave's answers are in doubt until a marker's). An
+// identification outside the ring (the scan's, the connection's) takes an
+// identification answer that an earlier identification of the slave may
+// have had all the same: every one tells the same identity.
+//
+// So a request goes out only when nothing the slave still owes can be
+// answered like it (its own answer then tells that everything older has
+// come or is lost); otherwise its marker goes first, an identification
+// (function 17), which no other request asks. When an identification is
+// owed as well (a marker unanswered, or the slave's last answer was one),
+// a read has its turn unsent while the marker wait runs since a marker or
+// probe of the slave last went unanswered (a write still goes out: its
+// value is the user's); after it, one probe goes out in its turn: a request
+// whose answer, whenever it comes, tells that the slave owes nothing older
+// than some request owed (see probe_for). A slave that answers again, in
+// order, however late, is thus read again within a few turns.
+//
+// A slave that owes the answers of kMostOwed requests gets no write more:
+// no answer of another could be told.
+//
+// Plain rules: no port, no timer; the time is handed in.
+
+#include <QtGlobal>
+
+#include <array>
+#include <vector>
+
+// A request as it goes out on the wire: slave id byte, function code,
+// address and the 16-bit value field (the count of a read; a coil write's
+// FF00 or 0000). An identification has address and value 0.
+struct RtuRequest {
+    int slave = 0;
+    int fc = 0;
+    int address = 0;
+    int value = 0;
+
+    bool operator==(const RtuRequest&) const = default;
+};
+
+// What a frame sent on the line is.
+enum class RtuSend {
+    request,        // a request of the ring, for a client
+    marker,         // a slave's marker, sent by the ring in a request's turn
+    probe,          // a request owed sent again in a request's turn, to find where the slave is
+    identification, // an identification sent outside the ring (scan, connection)
+};
+
+// What goes out in the turn of the request at the head of the ring.
+enum class RtuTurn {
+    send,     // the request
+    marker,   // its slave's marker; the request stays at the head
+    probe,    // RtuPlan::probe; the request stays at the head
+    pass,     // nothing: the read has its turn unsent, as no answer of it could be told
+    withhold, // nothing: the write is dropped, its slave owes too many answers to tell another
+};
+
+struct RtuPlan {
+    RtuTurn turn = RtuTurn::send;
+    RtuRequest probe;
+};
+
+// What a complete frame is.
+enum class RtuVerdict {
+    answer,   // the answer of the request on the line
+    identity, // an identification answer for the identification on the line that an
+              // earlier identification of the slave may have had: the same identity
+    resync,   // the answer of the marker or probe on the line: the slave is found
+    late,     // the answer, or a copy, of an earlier request: dropped
+    in_doubt, // the request on the line's or an earlier one's: nothing taken, its turn ends
+    stray,    // no request the slave owes has an answer like it: dropped
+};
+
+constexpr int kRtuMarkerFunction = 17;
+
+class RtuLineRules {
+public:
+    // The most requests a slave may owe; past it, writes to it are withheld.
+    static constexpr int kMostOwed = 64;
+
+    explicit RtuLineRules(int marker_wait_ms = 5000) : marker_wait_ms_(marker_wait_ms) {}
+    void set_marker_wait(int ms) { marker_wait_ms_ = ms; }
+
+    // What goes out in the head request's turn at time now (milliseconds).
+    RtuPlan plan(const RtuRequest& head, qint64 now) const;
+    // A frame went out and is on the line.
+    void sent(const RtuRequest& request, RtuSend kind);
+    // A complete frame with a good CRC: f[0] its slave, `length` bytes with the CRC.
+    RtuVerdict frame(const quint8* f, int length);
+    // The frame on the line had no answer in its time.
+    void time_out(qint64 now);
+    // The frame on the line is no longer waited for (the port went, the
+    // ring was emptied); its answer may still come.
+    void line_dropped();
+    // The head request of the slave had its turn unsent.
+    void passed(int slave);
+    // Everything back to the start.
+    void forget();
+
+    // The slave of the frame on the line, -1 for none.
+    int line_slave() const { return line_; }
+    RtuSend line_kind() const;
+    // Nothing from the slave can come but copies of its last answer.
+    bool in_step(int slave) const;
+    // Requests of the slave (markers included) that ended without their
+    // answer since its last answer was taken.
+    int unanswered(int slave) const;
+    // Requests whose answers may still come from the slave.
+    int owed(int slave) const;
+    // The slave has sent frames since its last answer was taken.
+    bool talking(int id) const { return slave(id).talking; }
+
+private:
+    struct Owed {
+        RtuRequest request;
+        RtuSend kind = RtuSend::request;
+        bool several = false;       // sent more than once in a row: its answers cannot be told apart
+        bool anything = false;      // stands for requests never seen: any answer but an identification's
+        bool timed_out = false;     // its answer did not come in its time
+        std::vector<quint8> answer; // its answer, once known: copies come with the same bytes
+    };
+    struct Slave {
+        std::vector<Owed> owed; // oldest first
+        qint64 quiet_until = 0; // no probe before this
+        int unanswered = 0;
+        bool talking = false;
+    };
+
+    static bool fits(const Owed& owed, const quint8* f, int length);
+    static bool could_share(const Owed& owed, const RtuRequest& request);
+    static bool clashes(const std::vector<Owed>& owed, const RtuRequest& request);
+    static RtuRequest probe_for(const Slave& slave, int id);
+    static void settle(Slave& slave, size_t first, const quint8* f, int length, bool alone);
+    RtuVerdict judge_on_line(Slave& slave, const std::vector<size_t>& matches, const quint8* f, int length);
+    void end_line();
+
+    Slave& slave(int id) { return slaves_[static_cast<size_t>(id & 0xFF)]; }
+    const Slave& slave(int id) const { return slaves_[static_cast<size_t>(id & 0xFF)]; }
+
+    std::array<Slave, 256> slaves_{};
+    int line_ = -1;
+    int marker_wait_ms_;
+};
+
+// Whether the function code writes (5, 6, 15, 16): its answer is an echo.
+bool rtu_is_write(int fc);
+// Whether the `length` bytes of f are an answer the request can have: its
+// function's answer of the request's shape (byte count of a read, echo of a
+// write), or its refusal.
+bool rtu_answer_fits(const RtuRequest& request, const quint8* f, int length);

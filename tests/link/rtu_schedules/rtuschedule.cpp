@@ -1,0 +1,788 @@
+#include "tests/link/rtu_schedules/rtuschedule.h"
+
+#include "link/linkports.h"
+#include "link/refusedrequest.h"
+#include "link/rtumaster.h"
+#include "link/serialline.h"
+#include "tests/link/rtutestsupport.h"
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <set>
+
+namespace {
+
+constexpr int kTimer3TickMs = 200;
+// An answer on time leaves the slave within this.
+constexpr int kOnTimeMaxMs = 120;
+// A slave's frames follow each other at least this far apart (a frame's
+// time on the wire).
+constexpr qint64 kFrameGapMs = 5;
+// Once the habits are over and every earlier answer has come, each slave is
+// read again within the marker wait and this.
+constexpr qint64 kReadAgainMs = 10000;
+// The events kept for a failing schedule.
+constexpr int kEventsKept = 400;
+
+QString hex_of(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+QByteArray with_crc(QByteArray bytes)
+{
+    const quint16 crc =
+        crc16_modbus(reinterpret_cast<const quint8*>(bytes.constData()), static_cast<int>(bytes.size()));
+    bytes.append(static_cast<char>(crc & 0xFF));
+    bytes.append(static_cast<char>(crc >> 8));
+    return bytes;
+}
+
+int byte_at(const QByteArray& b, int i)
+{
+    return static_cast<quint8>(b.at(i));
+}
+
+// The time of the run being played, for the master's clock.
+qint64 current_ms = 0;
+qint64 run_clock()
+{
+    return current_ms;
+}
+
+// Timer3 ticking every 200 ms of the run's time while it is on.
+class RunTimer final : public LinkTimer {
+public:
+    void set_interval(int) override {}
+    void set_enabled(bool on) override
+    {
+        if (!on)
+            next = -1;
+        else if (next < 0)
+            next = current_ms + kTimer3TickMs;
+    }
+    bool enabled() const override { return next >= 0; }
+    qint64 next = -1;
+};
+
+class SilentWindow final : public ConnectWindowSink {
+public:
+    void append_trace(const QString& text) override { length += text.size(); }
+    void set_trace_text(const QString& text) override { length = text.size(); }
+    void set_command1_caption(const QString&) override {}
+    void show_software_download() override {}
+    qsizetype trace_length() const override { return length; }
+    qsizetype length = 0;
+};
+
+// A frame the master sent: the ring request it is (its number, 0 for a
+// marker, a probe or an identification) and what it asks.
+struct Sent {
+    quint64 number = 0;
+    int slave = 0;
+    int fc = 0;
+    int address = 0;
+    int value = 0;
+    qint64 at_ms = 0;
+};
+
+QString sent_text(const Sent& s)
+{
+    const QString what = s.fc == 17
+                             ? QStringLiteral("identification")
+                             : QStringLiteral("fc %1 addr %2 value %3").arg(s.fc).arg(s.address).arg(s.value);
+    const QString which =
+        s.number > 0 ? QStringLiteral("request #%1").arg(s.number) : QStringLiteral("a frame");
+    return QStringLiteral("%1 (%2 to slave %3, sent at %4 ms)").arg(which, what).arg(s.slave).arg(s.at_ms);
+}
+
+struct Delivery {
+    qint64 due = 0;
+    quint64 order = 0;
+    int slave = 0;
+    size_t made_for = 0; // index into the frames sent
+    QByteArray frame;
+    QByteArray junk;
+    int pieces = 1;
+    bool copy = false;
+    bool operator<(const Delivery& o) const { return due != o.due ? due < o.due : order < o.order; }
+};
+
+struct SlaveRun {
+    const ScheduledSlave* script = nullptr;
+    std::mt19937_64 random;
+    int heard = 0;
+    int identifications_heard = 0;
+    qint64 last_due = 0; // a slave answers in order: nothing leaves it before this
+    std::map<int, int> holding;
+    std::map<int, bool> coils;
+    qint64 next_tick = 0;
+    size_t next_write = 0;
+    qint64 last_read_taken = -1;
+
+    int percent() { return static_cast<int>(random() % 100); }
+    int between(int low, int high)
+    {
+        return high <= low ? low : low + static_cast<int>(random() % static_cast<quint64>(high - low + 1));
+    }
+};
+
+class Run {
+public:
+    Run(const Schedule& schedule, bool events) : schedule_(schedule), keep_events_(events) {}
+    ScheduleOutcome play();
+
+private:
+    void set_up();
+    void tear_down();
+    void event(const QString& text);
+    void find(const QString& text);
+    // What the master wrote reaches the ring.
+    void heard(const QByteArray& bytes);
+    void answer(SlaveRun& slave, size_t made_for, HeardAct act, bool refused);
+    QByteArray answer_bytes(SlaveRun& slave, const Sent& request, bool refused);
+    qint64 after_stalls(const SlaveRun& slave, qint64 due) const;
+    void schedule_delivery(SlaveRun& slave, size_t made_for, const QByteArray& frame, qint64 due, bool copy);
+    HeardAct act_for(SlaveRun& slave, const Sent& request, bool& refused);
+    void deliver(const Delivery& d);
+    void judge();
+    void client_tick(SlaveRun& slave);
+    void queue(int slave, int fc, int address, int value);
+    void identify_step();
+    // The scan's identification starts once the line is free.
+    bool identification_may_start() const
+    {
+        return next_identification_ < schedule_.identifications.size() && identify_attempts_ == 0 &&
+               !RS485_occupato;
+    }
+    qint64 next_event() const;
+    bool step();
+    qint64 settled() const { return std::max(schedule_.calm_at_ms, habit_due_); }
+    qint64 end() const { return settled() + schedule_.marker_wait_ms + kReadAgainMs; }
+    SlaveRun* slave_of(int id);
+
+    const Schedule& schedule_;
+    bool keep_events_;
+    ScheduleOutcome out_;
+    MemoryLine line_; // what the master writes is heard by the ring
+    RunTimer timer3_;
+    SilentWindow window_;
+    std::vector<SlaveRun> slaves_;
+    std::vector<Sent> sent_;
+    std::map<quint64, QByteArray> queued_; // request number -> its frame
+    std::set<quint64> written_;
+    std::set<Delivery> deliveries_;
+    // Frames delivered since the master last wrote before the delivery now
+    // under way: an answer it files now is one of them (what came before it
+    // was judged, or dropped, as it wrote).
+    std::vector<Delivery> since_write_;
+    std::vector<Delivery> delivering_;
+    quint64 order_ = 0;
+    qint64 habit_due_ = 0; // when the last answer made under the habits comes
+    size_t next_identification_ = 0;
+    int identify_attempts_ = 0;
+};
+
+void Run::event(const QString& text)
+{
+    if (!keep_events_)
+        return;
+    out_.events.append(QStringLiteral("%1 ms: ").arg(current_ms) + text);
+    if (out_.events.size() > kEventsKept)
+        out_.events.removeFirst();
+}
+
+void Run::find(const QString& text)
+{
+    if (out_.findings.size() < 10)
+        out_.findings.append(QStringLiteral("%1 ms: ").arg(current_ms) + text);
+    event(QStringLiteral("FINDING ") + text);
+}
+
+SlaveRun* Run::slave_of(int id)
+{
+    for (SlaveRun& s : slaves_)
+        if (s.script->id == id)
+            return &s;
+    return nullptr;
+}
+
+void Run::set_up()
+{
+    current_ms = 0;
+    reset_rtu_master_state();
+    link_ports = {};
+    rs485_ports = {};
+    link_ports.Timer3 = &timer3_;
+    attach_MSComm1(&line_);
+    if (schedule_.trace) {
+        rs485_ports.Connect_RS485 = &window_;
+        log_enable_RS485 = 1;
+    }
+    RS485_clock_ms = &run_clock;
+    RS485_marker_wait_ms = schedule_.marker_wait_ms;
+    line_.set_open(true);
+    line_.respond = [this](const QByteArray& bytes) { heard(bytes); };
+    for (const ScheduledSlave& s : schedule_.slaves) {
+        SlaveRun run;
+        run.script = &s;
+        run.random.seed(schedule_.seed * 1000003u + static_cast<quint64>(s.id));
+        slaves_.push_back(std::move(run));
+    }
+}
+
+void Run::tear_down()
+{
+    attach_MSComm1(nullptr);
+    reset_rtu_master_state();
+    link_ports = {};
+    rs485_ports = {};
+}
+
+void Run::queue(int slave, int fc, int address, int value)
+{
+    const int before = RS485_query_pendenti;
+    const quint64 number = RS485_queries_taken + static_cast<quint64>(RS485_query_pendenti) + 1;
+    QByteArray frame;
+    frame.append(static_cast<char>(slave));
+    frame.append(static_cast<char>(fc));
+    frame.append(static_cast<char>(address >> 8));
+    frame.append(static_cast<char>(address));
+    const int wire = fc == 5 ? (value != 0 ? 0xFF00 : 0) : (value & 0xFFFF);
+    frame.append(static_cast<char>(wire >> 8));
+    frame.append(static_cast<char>(wire));
+    // Queued first: a request that goes out at once is written inside the call.
+    queued_[number] = frame;
+    RS485_put_queue_query(static_cast<qint16>(slave), static_cast<qint16>(fc), static_cast<qint16>(address),
+                          static_cast<qint16>(value));
+    if (RS485_query_pendenti == before && RS485_queries_taken < number)
+        queued_.erase(number); // the ring was full
+    event(QStringLiteral("queue #%1 slave %2 fc %3 addr %4 value %5")
+              .arg(number)
+              .arg(slave)
+              .arg(fc)
+              .arg(address)
+              .arg(value));
+}
+
+void Run::heard(const QByteArray& bytes)
+{
+    ++out_.frames_sent;
+    Sent s;
+    s.at_ms = current_ms;
+    s.slave = byte_at(bytes, 0);
+    s.fc = byte_at(bytes, 1);
+    if (bytes.size() >= 9) {
+        s.address = (byte_at(bytes, 2) << 8) | byte_at(bytes, 3);
+        s.value = (byte_at(bytes, 4) << 8) | byte_at(bytes, 5);
+        const quint64 n = RS485_queries_taken;
+        const auto it = queued_.find(n);
+        if (it != queued_.end() && !written_.count(n) && it->second == bytes.left(6)) {
+            s.number = n;
+            written_.insert(n);
+        }
+    }
+    sent_.push_back(s);
+    since_write_.clear();
+    event(QStringLiteral("TX %1 = %2").arg(hex_of(bytes.left(bytes.size() - 1)), sent_text(s)));
+    SlaveRun* slave = slave_of(s.slave);
+    if (!slave)
+        return;
+    bool refused = false;
+    HeardAct act = act_for(*slave, s, refused);
+    const auto identification = slave->script->identification;
+    if (s.fc == 17 && identification == ScheduledSlave::Identification::ignored)
+        act.deaf = true;
+    refused = refused || (s.fc == 17 && identification == ScheduledSlave::Identification::refused);
+    if (act.deaf) {
+        event(QStringLiteral("slave %1 does not hear it").arg(s.slave));
+        return;
+    }
+    answer(*slave, sent_.size() - 1, act, refused);
+}
+
+HeardAct Run::act_for(SlaveRun& slave, const Sent& request, bool& refused)
+{
+    const int n = slave.heard++;
+    const bool identification = request.fc == 17;
+    const int id_n = identification ? slave.identifications_heard++ : -1;
+    const SlaveHabits& h = slave.script->habits;
+    const auto scripted = slave.script->acts.find(n);
+    if (scripted != slave.script->acts.end())
+        return scripted->second;
+    const auto id_scripted = slave.script->id_acts.find(id_n);
+    if (id_scripted != slave.script->id_acts.end())
+        return id_scripted->second;
+    HeardAct act;
+    if (current_ms >= schedule_.calm_at_ms)
+        return act;
+    act.deaf = slave.percent() < h.deaf;
+    act.lost = slave.percent() < (identification ? std::max(h.lost, h.id_lost) : h.lost);
+    if (slave.percent() < (identification ? std::max(h.late, h.id_late) : h.late))
+        act.late_ms = slave.between(h.late_min_ms, h.late_max_ms);
+    if (slave.percent() < h.repeat)
+        act.repeat_ms = slave.between(0, h.repeat_max_ms);
+    refused = request.fc >= 1 && request.fc <= 4 && slave.percent() < h.refuse;
+    return act;
+}
+
+QByteArray Run::answer_bytes(SlaveRun& slave, const Sent& r, bool refused)
+{
+    QByteArray a;
+    a.append(static_cast<char>(r.slave));
+    const bool known = (r.fc >= 1 && r.fc <= 6) || r.fc == 17;
+    if (refused || !known) {
+        a.append(static_cast<char>(r.fc | 0x80));
+        a.append(static_cast<char>(refused ? 2 : 1));
+        return with_crc(a);
+    }
+    a.append(static_cast<char>(r.fc));
+    const int id = r.slave;
+    switch (r.fc) {
+    case 1:
+    case 2: {
+        const int bytes = (r.value + 7) / 8;
+        a.append(static_cast<char>(bytes));
+        for (int b = 0; b < bytes; ++b) {
+            int v = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int k = r.address + 8 * b + bit;
+                const bool on = r.fc == 1 ? slave.coils[k] : ((k * 7 + id) % 3 == 0);
+                v |= (on && 8 * b + bit < r.value) ? 1 << bit : 0;
+            }
+            a.append(static_cast<char>(v));
+        }
+        break;
+    }
+    case 3:
+    case 4:
+        a.append(static_cast<char>(2 * r.value));
+        for (int k = 0; k < r.value; ++k) {
+            const int reg = r.address + k;
+            const auto it = slave.holding.find(reg);
+            const int v =
+                r.fc == 4 ? 5000 + id * 10 + reg : (it != slave.holding.end() ? it->second : id * 100 + reg);
+            a.append(static_cast<char>(v >> 8));
+            a.append(static_cast<char>(v));
+        }
+        break;
+    case 5:
+    case 6:
+        if (r.fc == 5)
+            slave.coils[r.address] = r.value != 0;
+        else
+            slave.holding[r.address] = r.value;
+        a.append(static_cast<char>(r.address >> 8));
+        a.append(static_cast<char>(r.address));
+        a.append(static_cast<char>(r.value >> 8));
+        a.append(static_cast<char>(r.value));
+        break;
+    default: // 17
+        // Six data bytes: firmware, protocol revision, model (a display panel), DIP switches.
+        a += QByteArray::fromHex("06020701000A") + QByteArray(1, static_cast<char>(id));
+        break;
+    }
+    return with_crc(a);
+}
+
+qint64 Run::after_stalls(const SlaveRun& slave, qint64 due) const
+{
+    for (const Stall& s : slave.script->stalls)
+        if (due >= s.from_ms && due < s.to_ms)
+            due = s.to_ms;
+    return due;
+}
+
+void Run::schedule_delivery(SlaveRun& slave, size_t made_for, const QByteArray& frame, qint64 due, bool copy)
+{
+    const bool habits = current_ms < schedule_.calm_at_ms;
+    due = std::max(due, slave.last_due + kFrameGapMs);
+    if (habits)
+        due = after_stalls(slave, due);
+    slave.last_due = due;
+    Delivery d;
+    d.due = due;
+    d.order = ++order_;
+    d.slave = slave.script->id;
+    d.made_for = made_for;
+    d.frame = frame;
+    d.copy = copy;
+    if (habits) {
+        habit_due_ = std::max(habit_due_, due);
+        const SlaveHabits& h = slave.script->habits;
+        if (slave.percent() < h.junk) {
+            const int n = slave.between(1, 6);
+            for (int i = 0; i < n; ++i)
+                d.junk.append(static_cast<char>(slave.random() & 0xFF));
+        }
+        if (slave.percent() < h.split)
+            d.pieces = slave.between(2, 3);
+    }
+    event(QStringLiteral("slave %1 will send %2 at %3 ms%4%5")
+              .arg(d.slave)
+              .arg(hex_of(frame))
+              .arg(due)
+              .arg(copy ? QStringLiteral(" (copy)") : QString(),
+                   d.junk.isEmpty() ? QString() : QStringLiteral(" after junk ") + hex_of(d.junk)));
+    deliveries_.insert(d);
+}
+
+void Run::answer(SlaveRun& slave, size_t made_for, HeardAct act, bool refused)
+{
+    const QByteArray frame = answer_bytes(slave, sent_[made_for], refused);
+    if (act.lost) {
+        event(QStringLiteral("slave %1 answer lost: %2").arg(slave.script->id).arg(hex_of(frame)));
+        return;
+    }
+    const qint64 delay = act.late_ms >= 0 ? act.late_ms : slave.between(0, kOnTimeMaxMs);
+    schedule_delivery(slave, made_for, frame, current_ms + delay, false);
+    if (act.repeat_ms >= 0)
+        schedule_delivery(slave, made_for, frame, slave.last_due + act.repeat_ms, true);
+}
+
+void Run::deliver(const Delivery& d)
+{
+    event(QStringLiteral("RX %1%2 made for %3")
+              .arg(d.junk.isEmpty() ? QString() : QStringLiteral("[junk %1] ").arg(hex_of(d.junk)),
+                   hex_of(d.frame), sent_text(sent_[d.made_for])));
+    since_write_.push_back(d);
+    delivering_ = since_write_;
+    if (!d.junk.isEmpty())
+        line_.deliver(d.junk);
+    const qsizetype piece = (d.frame.size() + d.pieces - 1) / d.pieces;
+    for (qsizetype at = 0; at < d.frame.size(); at += piece)
+        line_.deliver(d.frame.mid(at, piece));
+    judge();
+}
+
+// Whatever the master files is a frame delivered since it last wrote, and
+// was made for the very request it is filed for. (Frames of equal bytes made
+// for different requests cannot be told apart here either: the one made for
+// the request named is taken to be it.)
+void Run::judge()
+{
+    std::array<quint8, kRS485AnswerCopyBytes> taken{};
+    for (int id = 1; id <= kRS485Slaves; ++id) {
+        while (RS485_risposte_num[static_cast<size_t>(id - 1)] > 0) {
+            RS485_get_queue_response(id, taken);
+            ++out_.answers_taken;
+            const quint64 number = RS485_taken_answer_request(id);
+            event(QStringLiteral("taken for #%1").arg(number));
+            const Delivery* delivered = nullptr;
+            bool right = false;
+            for (const Delivery& d : delivering_) {
+                const QByteArray filed(reinterpret_cast<const char*>(taken.data()), d.frame.size());
+                if (d.slave != id || filed != d.frame)
+                    continue;
+                delivered = &d;
+                const Sent& made = sent_[d.made_for];
+                right = number == 0 ? made.fc == 17 : made.number == number;
+                if (right)
+                    break;
+            }
+            if (!delivered) {
+                find(QStringLiteral("filed for slave %1 as request #%2: %3, no frame the slave sent")
+                         .arg(id)
+                         .arg(number)
+                         .arg(hex_of(QByteArray(reinterpret_cast<const char*>(taken.data()), 12))));
+                continue;
+            }
+            const Sent& made = sent_[delivered->made_for];
+            if (!right) {
+                Sent asked;
+                for (const Sent& s : sent_)
+                    if (s.number == number)
+                        asked = s;
+                find(QStringLiteral("answer %1 made for %2 taken for %3")
+                         .arg(hex_of(delivered->frame), sent_text(made),
+                              number == 0 ? QStringLiteral("an identification") : sent_text(asked)));
+                continue;
+            }
+            if (made.fc >= 1 && made.fc <= 4)
+                if (SlaveRun* slave = slave_of(id))
+                    slave->last_read_taken = current_ms;
+        }
+    }
+}
+
+void Run::client_tick(SlaveRun& slave)
+{
+    slave.next_tick = current_ms + slave.script->tick_ms;
+    const int id = slave.script->id;
+    if (RS485_pending_reads(id) > 0)
+        return;
+    for (const ScheduleRead& r : slave.script->reads)
+        queue(id, r.fc, r.address, r.count);
+}
+
+// An identification outside the ring, as the scan sends it: the ring held,
+// up to two attempts, each waiting for its answer or its time-out.
+void Run::identify_step()
+{
+    if (identify_attempts_ == 0)
+        return;
+    if (RS485_occupato && !RS485_risposta_OK)
+        return;
+    if (RS485_risposta_OK || --identify_attempts_ == 0) {
+        identify_attempts_ = 0;
+        RS485_hold_queue(false);
+        return;
+    }
+    RS485_buffer[0] = static_cast<quint8>(schedule_.slaves.front().id);
+    RS485_buffer[1] = 17;
+    RS485_lunghezza_frame = 2;
+    RS485_tx_data();
+}
+
+qint64 Run::next_event() const
+{
+    qint64 t = end();
+    if (!deliveries_.empty())
+        t = std::min(t, deliveries_.begin()->due);
+    if (timer3_.next >= 0)
+        t = std::min(t, timer3_.next);
+    for (const SlaveRun& s : slaves_) {
+        t = std::min(t, s.next_tick);
+        if (s.next_write < s.script->writes.size())
+            t = std::min(t, s.script->writes[s.next_write].at_ms);
+    }
+    if (identification_may_start())
+        t = std::min(t, schedule_.identifications[next_identification_]);
+    return std::max(t, current_ms);
+}
+
+// One event at the earliest time; false once the run is over.
+bool Run::step()
+{
+    current_ms = next_event();
+    // A run ends at its first finding, so its events end there.
+    if (current_ms >= end() || !out_.findings.isEmpty())
+        return false;
+    if (!deliveries_.empty() && deliveries_.begin()->due <= current_ms) {
+        const Delivery d = *deliveries_.begin();
+        deliveries_.erase(deliveries_.begin());
+        deliver(d);
+    } else if (timer3_.next >= 0 && timer3_.next <= current_ms) {
+        timer3_.next += kTimer3TickMs;
+        Timer3_Timer();
+    } else if (identification_may_start() && schedule_.identifications[next_identification_] <= current_ms) {
+        ++next_identification_;
+        event(QStringLiteral("identification outside the ring"));
+        RS485_hold_queue(true);
+        RS485_risposta_OK = false;
+        identify_attempts_ = 3;
+    } else {
+        for (SlaveRun& s : slaves_) {
+            if (s.next_write < s.script->writes.size() &&
+                s.script->writes[s.next_write].at_ms <= current_ms) {
+                const ScheduleWrite& w = s.script->writes[s.next_write++];
+                queue(s.script->id, w.fc, w.address, w.value);
+                break;
+            }
+            if (s.next_tick <= current_ms) {
+                client_tick(s);
+                break;
+            }
+        }
+    }
+    identify_step();
+    return true;
+}
+
+ScheduleOutcome Run::play()
+{
+    set_up();
+    while (step()) {
+    }
+    if (out_.findings.isEmpty())
+        for (const SlaveRun& s : slaves_)
+            if (!s.script->reads.empty() && s.last_read_taken < settled())
+                find(QStringLiteral(
+                         "slave %1 not read from %2 ms, when its habits were over and every earlier answer "
+                         "had come, to %3 ms")
+                         .arg(s.script->id)
+                         .arg(settled())
+                         .arg(end()));
+    out_.ended_ms = current_ms;
+    tear_down();
+    return out_;
+}
+
+// Draws percent values: often none, else up to `most`.
+int sometimes(std::mt19937_64& r, int most)
+{
+    return r() % 2 == 0 ? 0 : static_cast<int>(r() % static_cast<quint64>(most + 1));
+}
+
+int draw(std::mt19937_64& r, int low, int high)
+{
+    return low + static_cast<int>(r() % static_cast<quint64>(high - low + 1));
+}
+
+SlaveHabits random_habits(std::mt19937_64& r)
+{
+    SlaveHabits h;
+    h.late = sometimes(r, 40);
+    h.late_min_ms = draw(r, 450, 1500);
+    const int tops[] = {1500, 4000, 8000, 15000};
+    h.late_max_ms = std::max(h.late_min_ms, tops[r() % 4]);
+    h.deaf = sometimes(r, 15);
+    h.lost = sometimes(r, 15);
+    h.repeat = sometimes(r, 40);
+    const int copies[] = {0, 150, 800, 3000};
+    h.repeat_max_ms = copies[r() % 4];
+    h.refuse = sometimes(r, 15);
+    h.junk = sometimes(r, 20);
+    h.split = sometimes(r, 30);
+    h.id_lost = sometimes(r, 40);
+    h.id_late = sometimes(r, 40);
+    return h;
+}
+
+std::vector<ScheduleRead> random_reads(std::mt19937_64& r)
+{
+    std::vector<ScheduleRead> reads;
+    const int n = draw(r, 1, 4);
+    for (int i = 0; i < n; ++i) {
+        ScheduleRead read{draw(r, 1, 4), draw(r, 0, 20), draw(r, 1, 16)};
+        // Now and then a block of the shape of the one before.
+        if (!reads.empty() && r() % 3 == 0) {
+            read.fc = reads.back().fc;
+            read.count = reads.back().count;
+        }
+        reads.push_back(read);
+    }
+    return reads;
+}
+
+} // namespace
+
+Schedule random_schedule(quint64 seed)
+{
+    std::mt19937_64 r(seed);
+    Schedule s;
+    s.seed = seed;
+    s.calm_at_ms = draw(r, 6000, 25000);
+    s.marker_wait_ms = r() % 10 == 0 ? draw(r, 0, 3000) : 5000;
+    s.trace = r() % 20 == 0;
+    std::set<int> ids;
+    const int slaves = draw(r, 1, 4);
+    while (static_cast<int>(ids.size()) < slaves)
+        ids.insert(r() % 2 == 0 ? draw(r, 1, 9) : draw(r, 1, 100));
+    for (int id : ids) {
+        ScheduledSlave slave;
+        slave.id = id;
+        slave.habits = random_habits(r);
+        slave.reads = random_reads(r);
+        slave.tick_ms = draw(r, 200, 1000);
+        const int identification = draw(r, 0, 11);
+        if (identification < 2)
+            slave.identification = identification == 0 ? ScheduledSlave::Identification::ignored
+                                                       : ScheduledSlave::Identification::refused;
+        if (r() % 3 == 0) {
+            const qint64 from = draw(r, 0, static_cast<int>(s.calm_at_ms));
+            slave.stalls.push_back({from, from + draw(r, 3000, 12000)});
+        }
+        const int writes = sometimes(r, 8);
+        for (int w = 0; w < writes; ++w) {
+            const int fc = r() % 2 == 0 ? 5 : 6;
+            slave.writes.push_back({draw(r, 0, static_cast<int>(s.calm_at_ms) + 5000), fc, draw(r, 0, 10),
+                                    fc == 5 ? draw(r, 0, 1) : draw(r, 0, 500)});
+        }
+        std::sort(slave.writes.begin(), slave.writes.end(),
+                  [](const ScheduleWrite& a, const ScheduleWrite& b) { return a.at_ms < b.at_ms; });
+        s.slaves.push_back(slave);
+    }
+    for (int n = sometimes(r, 2); n > 0; --n)
+        s.identifications.push_back(draw(r, 0, static_cast<int>(s.calm_at_ms)));
+    std::sort(s.identifications.begin(), s.identifications.end());
+    return s;
+}
+
+QString describe(const Schedule& s)
+{
+    QStringList lines;
+    lines << QStringLiteral("schedule of seed %1: habits over at %2 ms, marker wait %3 ms%4")
+                 .arg(s.seed)
+                 .arg(s.calm_at_ms)
+                 .arg(s.marker_wait_ms)
+                 .arg(s.trace ? QStringLiteral(", trace on") : QString());
+    for (const ScheduledSlave& slave : s.slaves) {
+        const SlaveHabits& h = slave.habits;
+        lines << QStringLiteral(
+                     "slave %1: late %2% (%3-%4 ms), deaf %5%, lost %6%, twice %7% (copy within %8 ms), "
+                     "refuses %9%, junk %10%, split %11%, identification lost %12% late %13%")
+                     .arg(slave.id)
+                     .arg(h.late)
+                     .arg(h.late_min_ms)
+                     .arg(h.late_max_ms)
+                     .arg(h.deaf)
+                     .arg(h.lost)
+                     .arg(h.repeat)
+                     .arg(h.repeat_max_ms)
+                     .arg(h.refuse)
+                     .arg(h.junk)
+                     .arg(h.split)
+                     .arg(h.id_lost)
+                     .arg(h.id_late);
+        if (slave.identification != ScheduledSlave::Identification::answered)
+            lines << QStringLiteral("  %1 every identification")
+                         .arg(slave.identification == ScheduledSlave::Identification::ignored
+                                  ? QStringLiteral("does not answer")
+                                  : QStringLiteral("refuses"));
+        for (const auto& [n, a] : slave.acts)
+            lines << QStringLiteral("  request heard %1: %2%3%4%5")
+                         .arg(n)
+                         .arg(a.deaf ? QStringLiteral("not heard ") : QString(),
+                              a.lost ? QStringLiteral("answer lost ") : QString(),
+                              a.late_ms >= 0 ? QStringLiteral("late %1 ms ").arg(a.late_ms) : QString(),
+                              a.repeat_ms >= 0 ? QStringLiteral("copy after %1 ms").arg(a.repeat_ms)
+                                               : QString());
+        for (const auto& [n, a] : slave.id_acts)
+            lines << QStringLiteral("  identification heard %1: %2%3%4")
+                         .arg(n)
+                         .arg(a.deaf ? QStringLiteral("not heard ") : QString(),
+                              a.lost ? QStringLiteral("answer lost ") : QString(),
+                              a.late_ms >= 0 ? QStringLiteral("late %1 ms ").arg(a.late_ms) : QString());
+        for (const Stall& st : slave.stalls)
+            lines << QStringLiteral("  silent from %1 to %2 ms").arg(st.from_ms).arg(st.to_ms);
+        QStringList reads;
+        for (const ScheduleRead& r : slave.reads)
+            reads << QStringLiteral("fc %1 addr %2 count %3").arg(r.fc).arg(r.address).arg(r.count);
+        lines << QStringLiteral("  client every %1 ms reads: %2")
+                     .arg(slave.tick_ms)
+                     .arg(reads.join(QStringLiteral("; ")));
+        for (const ScheduleWrite& w : slave.writes)
+            lines << QStringLiteral("  at %1 ms writes fc %2 addr %3 value %4")
+                         .arg(w.at_ms)
+                         .arg(w.fc)
+                         .arg(w.address)
+                         .arg(w.value);
+    }
+    for (qint64 t : s.identifications)
+        lines << QStringLiteral("identification outside the ring at %1 ms").arg(t);
+    return lines.join(QLatin1Char('\n'));
+}
+
+ScheduleOutcome play_schedule(const Schedule& schedule, bool events)
+{
+    Run run(schedule, events);
+    return run.play();
+}
+
+QString play_seeds(quint64 first, int count, int* played)
+{
+    for (int i = 0; i < count; ++i) {
+        const Schedule s = random_schedule(first + static_cast<quint64>(i));
+        if (played)
+            *played = i + 1;
+        const ScheduleOutcome outcome = play_schedule(s);
+        if (outcome.findings.isEmpty())
+            continue;
+        const ScheduleOutcome again = play_schedule(s, true);
+        return describe(s) + QStringLiteral("\nfindings:\n") + outcome.findings.join(QLatin1Char('\n')) +
+               QStringLiteral("\nevents:\n") + again.events.join(QLatin1Char('\n'));
+    }
+    return {};
+}

@@ -1,0 +1,116 @@
+#pragma once
+// Random schedules of an RS485 ring played against the master's own code.
+//
+// A schedule is a ring of scripted slaves and the clients that ask them. The
+// slaves answer in order, each with its habits: answers on time or late by
+// any amount, requests they do not hear, answers lost, answers sent twice
+// (at once or later), refusals, junk bytes before a frame, frames in
+// pieces, identification answers lost or late, spells of silence past the
+// marker wait. The clients read blocks on their tick, as the module windows
+// do, write now and then, and an identification is sent outside the ring
+// now and then, as the scan does. After a while the habits stop: every
+// answer made before still comes in its time, and from then on every
+// request is answered once and at once.
+//
+// The run goes in time of its own (milliseconds): Timer3 ticks every
+// 200 ms while it is on, deliveries come when due. Every frame a slave
+// sends is known (here, not in the frame) to be made for the frame it heard,
+// so each answer the master files is judged: it must have been made for the
+// very request the master files it for. Once the habits have stopped and
+// every earlier answer has come, every slave must be read again within a
+// bound.
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+// What a slave does with the requests it hears, in percent of them.
+struct SlaveHabits {
+    int late = 0; // answered late
+    int late_min_ms = 450;
+    int late_max_ms = 12000;
+    int deaf = 0;             // the request is not heard
+    int lost = 0;             // the answer is lost
+    int repeat = 0;           // the answer is sent twice
+    int repeat_max_ms = 3000; // the copy follows after 0 to this
+    int refuse = 0;           // a read is refused (exception 02)
+    int junk = 0;             // junk bytes before the frame
+    int split = 0;            // the frame comes in pieces
+    int id_lost = 0;          // an identification's answer is lost
+    int id_late = 0;          // an identification's answer is late
+};
+
+// What a slave does with one request it hears (the n-th, from 0), whatever
+// its habits say.
+struct HeardAct {
+    bool deaf = false;
+    bool lost = false;
+    int late_ms = -1;   // -1: on time
+    int repeat_ms = -1; // -1: no copy
+};
+
+// A spell in which the slave sends nothing: what is due in it comes when
+// it ends, in order.
+struct Stall {
+    qint64 from_ms = 0;
+    qint64 to_ms = 0;
+};
+
+struct ScheduleRead {
+    int fc = 3;
+    int address = 0;
+    int count = 1;
+};
+
+struct ScheduleWrite {
+    qint64 at_ms = 0;
+    int fc = 6;
+    int address = 0;
+    int value = 0;
+};
+
+struct ScheduledSlave {
+    int id = 1;
+    SlaveHabits habits;
+    std::map<int, HeardAct> acts;    // by the number of the request heard, from 0
+    std::map<int, HeardAct> id_acts; // by the number of the identification heard, from 0
+    std::vector<Stall> stalls;
+    std::vector<ScheduleRead> reads; // its client's block reads, in order, on every tick
+    std::vector<ScheduleWrite> writes;
+    int tick_ms = 500; // its client's tick
+    // What the device does with identifications, habits or not: answers
+    // them, never answers them, or refuses them (exception 01).
+    enum class Identification { answered, ignored, refused } identification = Identification::answered;
+};
+
+struct Schedule {
+    quint64 seed = 0;
+    std::vector<ScheduledSlave> slaves;
+    qint64 calm_at_ms = 20000;           // the habits stop
+    std::vector<qint64> identifications; // when an identification goes outside the ring (to the first slave)
+    int marker_wait_ms = 5000;
+    bool trace = false; // the master's traffic trace on
+};
+
+// The schedule of a seed: 1 to 4 slaves, each with habits drawn at random.
+Schedule random_schedule(quint64 seed);
+// The schedule as readable lines.
+QString describe(const Schedule& schedule);
+
+struct ScheduleOutcome {
+    QStringList findings; // empty: nothing wrong
+    QStringList events;   // what happened, when asked for
+    int frames_sent = 0;
+    int answers_taken = 0;
+    qint64 ended_ms = 0;
+};
+
+// Plays the schedule against the master (its state is reset first and
+// after). With events, every frame and answer is written down.
+ScheduleOutcome play_schedule(const Schedule& schedule, bool events = false);
+
+// Plays the schedules of seeds first to first + count - 1; the findings of
+// the first failing one, with its schedule and events, or empty.
+QString play_seeds(quint64 first, int count, int* played = nullptr);

@@ -1,0 +1,136 @@
+// The RS485 master against rings of slaves that answer in order with every
+// habit mixed: cases written out, seeds that once failed, and thousands of
+// random schedules. No answer may be filed for a request it was not made
+// for, and once the habits are over every slave is read again.
+
+#include "tests/link/rtu_schedules/rtuschedule.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using RtuSchedules = ServicesFixture;
+
+// Random schedules played in the suite; the long run plays many more.
+constexpr int kSuiteSchedules = 3000;
+
+std::string report(const Schedule& s, const ScheduleOutcome& outcome)
+{
+    const ScheduleOutcome again = play_schedule(s, true);
+    return (describe(s) + QStringLiteral("\nfindings:\n") + outcome.findings.join(QLatin1Char('\n')) +
+            QStringLiteral("\nevents:\n") + again.events.join(QLatin1Char('\n')))
+        .toStdString();
+}
+
+ScheduledSlave module(int id, std::vector<ScheduleRead> reads, int tick_ms = 500)
+{
+    ScheduledSlave s;
+    s.id = id;
+    s.reads = std::move(reads);
+    s.tick_ms = tick_ms;
+    return s;
+}
+
+Schedule ring(std::vector<ScheduledSlave> slaves, qint64 calm_at_ms)
+{
+    Schedule s;
+    s.slaves = std::move(slaves);
+    s.calm_at_ms = calm_at_ms;
+    return s;
+}
+
+// A module silent for seven seconds that then answers all it heard, in
+// order, while writes go to it: two reads of one shape (registers 1 and
+// 3) alternate on its tick.
+Schedule silent_past_the_marker_wait()
+{
+    ScheduledSlave m = module(9, {{3, 1, 1}, {3, 3, 1}});
+    m.stalls = {{1000, 8000}};
+    m.writes = {{2000, 6, 4, 17}, {4000, 6, 4, 18}, {6000, 6, 4, 19}};
+    return ring({m}, 8000);
+}
+
+// An input/output module: one answer lost, then its marker's answer lost,
+// then ten coil presses three seconds apart.
+Schedule lost_marker_answer_and_coil_presses()
+{
+    ScheduledSlave m = module(5, {{1, 0, 8}, {2, 0, 8}, {3, 0, 1}, {4, 0, 14}});
+    m.acts = {{0, HeardAct{false, true, -1, -1}}};
+    m.id_acts = {{0, HeardAct{false, true, -1, -1}}};
+    for (int press = 0; press < 10; ++press)
+        m.writes.push_back({1500 + 3000 * press, 5, 0, press % 2 == 0 ? 1 : 0});
+    return ring({m}, 2000);
+}
+
+// A module that sends every answer twice, the copy at once or a little
+// later, read two blocks of one shape at a time.
+Schedule every_answer_twice(int copy_within_ms)
+{
+    ScheduledSlave m = module(7, {{3, 1, 1}, {3, 3, 1}});
+    m.habits.repeat = 100;
+    m.habits.repeat_max_ms = copy_within_ms;
+    return ring({m}, 6000);
+}
+
+// A module that never answers identifications, read two blocks of one
+// shape at a time, an answer of it lost.
+Schedule identifications_unanswered()
+{
+    ScheduledSlave m = module(11, {{3, 1, 1}, {3, 3, 1}});
+    m.identification = ScheduledSlave::Identification::ignored;
+    m.acts = {{2, HeardAct{false, true, -1, -1}}};
+    return ring({m}, 3000);
+}
+
+TEST_F(RtuSchedules, WrittenOutCases)
+{
+    const struct {
+        const char* name;
+        Schedule schedule;
+    } cases[] = {
+        {"a module silent past the marker wait that then answers in order", silent_past_the_marker_wait()},
+        {"a lost marker answer and coil presses less than the marker wait apart",
+         lost_marker_answer_and_coil_presses()},
+        {"every answer sent twice at once", every_answer_twice(0)},
+        {"every answer sent twice, the copy up to 150 ms later", every_answer_twice(150)},
+        {"a module that does not answer identifications", identifications_unanswered()},
+    };
+    for (const auto& c : cases) {
+        const ScheduleOutcome outcome = play_schedule(c.schedule);
+        EXPECT_TRUE(outcome.findings.isEmpty()) << c.name << "\n" << report(c.schedule, outcome);
+        EXPECT_GT(outcome.answers_taken, 0) << c.name;
+    }
+}
+
+// Seeds whose schedules once found a fault, played again.
+TEST_F(RtuSchedules, SeedsThatOnceFailed)
+{
+    const struct {
+        quint64 seed;
+        const char* found;
+    } rows[] = {
+        {9, "a late answer taken for the next read of its shape"},
+        {10, "an answer taken for the next read of its shape"},
+        {14, "a copy taken for the next read of its shape"},
+        {23, "a late answer taken for a read three requests later"},
+        {33, "a late answer taken for the next read of its shape"},
+        {15, "an answer held back behind junk bytes, found with the next frame"},
+        {37, "a slave left owing alternate markers and reads, never read again"},
+        {1008276, "a slave silent on past the end of its habits"},
+        {1009582, "a frame found inside the data of an answer, the answer lost on every read"},
+        {2020, "a slave that does not answer identifications probed with markers for good"},
+    };
+    for (const auto& row : rows) {
+        const Schedule s = random_schedule(row.seed);
+        const ScheduleOutcome outcome = play_schedule(s);
+        EXPECT_TRUE(outcome.findings.isEmpty()) << row.found << "\n" << report(s, outcome);
+    }
+}
+
+TEST_F(RtuSchedules, ThousandsOfRandomSchedules)
+{
+    int played = 0;
+    const QString failure = play_seeds(1, kSuiteSchedules, &played);
+    EXPECT_TRUE(failure.isEmpty()) << "seed " << played << ":\n" << failure.toStdString();
+}
+
+} // namespace
