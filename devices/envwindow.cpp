@@ -175,8 +175,10 @@ void MB_ENV_Sensor::write(int reg, qint16 value)
 {
     if (!write_module(slave(), 6, reg, value))
         return;
-    // The holding registers read back behind the write, and asked until
-    // they are answered: the box shows what the sensor took.
+    // The holding registers read back behind the write, asked until they
+    // are answered, and read again with the next tick's reads: the box
+    // shows what the sensor took.
     poll_.ask(kEnvHoldingRead);
     poll_.queue_asked();
+    conta_tick = kEnvHoldingEvery;
 }

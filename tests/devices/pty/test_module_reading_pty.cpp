@@ -360,8 +360,9 @@ TEST_F(ModuleReadingPty, ClimateValveFormHoldsTheModulesValuesAfterItWasSilent)
 
 struct PortBack {
     const char* name;
-    bool pulled;  // the adapter pulled out and put back; else the link closed and opened
-    bool io_back; // the input/output module is on the line again
+    bool connected; // the controller connected before the port goes
+    bool pulled;    // the adapter pulled out and put back; else the link closed
+    bool io_back;   // the input/output module is on the line again
 };
 void PrintTo(const PortBack& p, std::ostream* out)
 {
@@ -372,11 +373,11 @@ class ModuleWindowsAfterThePort : public ModuleReadingPty, public ::testing::Wit
 
 // A line of the compact controller (ID 1) with a climate and an input/output
 // module, scanned; the two module windows opened from the device tree and
-// filled. Then the port goes (the adapter pulled out; or the link closed) and
-// comes back with "Open connection" for the controller: each window reads
-// its module again without being opened again, or, for a module no longer on
-// the line, says so on its foot line. The device tree still lists both
-// modules, and nothing was written to them.
+// filled; the controller connected or not. Then the port goes (the adapter
+// pulled out; or the link closed) and comes back with "Open connection" for
+// the controller: each window reads its module again without being opened
+// again, or, for a module no longer on the line, says so on its foot line.
+// The device tree still lists both modules, and nothing was written to them.
 TEST_P(ModuleWindowsAfterThePort, EachWindowReadsItsModuleAgainOrSaysItIsNotOnTheLine)
 {
     const PortBack how = GetParam();
@@ -396,6 +397,17 @@ TEST_P(ModuleWindowsAfterThePort, EachWindowReadsItsModuleAgainOrSaysItIsNotOnTh
     ASSERT_TRUE(wait_until(has(io_window, "Triac_out_0"), 3 * kWaitMs));
     ASSERT_TRUE(wait_until(has(zenta_window, "Valvola_misc_0"), 3 * kWaitMs));
 
+    if (how.connected) {
+        // The port the scan left open closes at the first press; the
+        // second connects the controller, and the windows read on.
+        press_open(1);
+        ASSERT_FALSE(RS485_port_open());
+        press_open(1);
+        ASSERT_TRUE(connesso_RS485);
+        ASSERT_TRUE(wait_until(has(io_window, "Triac_out_0"), 3 * kWaitMs)) << foot_line(io_window).toStdString();
+        ASSERT_TRUE(wait_until(has(zenta_window, "Valvola_misc_0"), 3 * kWaitMs))
+            << foot_line(zenta_window).toStdString();
+    }
     if (how.pulled) {
         ptys_.pull_out();
         ASSERT_TRUE(wait_until([] { return !RS485_port_open(); }, kWaitMs));
@@ -409,15 +421,8 @@ TEST_P(ModuleWindowsAfterThePort, EachWindowReadsItsModuleAgainOrSaysItIsNotOnTh
         start_simulator(kCompactSeed + (how.io_back ? device_line(io, 0) : QByteArray()) +
                         device_line(zenta, 0));
     } else {
-        // The port the scan left open closes at the first press; the
-        // second connects the controller; then the link is closed and
-        // opened again.
         press_open(1);
-        ASSERT_FALSE(RS485_port_open());
-        press_open(1);
-        ASSERT_TRUE(connesso_RS485);
-        press_open(1);
-        ASSERT_FALSE(connesso_RS485);
+        ASSERT_FALSE(RS485_port_open()) << "the link was not closed";
     }
     for (const LineModule* m : {&io, &zenta})
         if (m != &io || how.io_back)
@@ -447,9 +452,10 @@ TEST_P(ModuleWindowsAfterThePort, EachWindowReadsItsModuleAgainOrSaysItIsNotOnTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ModuleWindowsAfterThePort,
-                         ::testing::Values(PortBack{"AdapterPutBack", true, true},
-                                           PortBack{"LinkClosedAndOpened", false, true},
-                                           PortBack{"InputOutputModuleGone", true, false}),
+                         ::testing::Values(PortBack{"AdapterPutBack", false, true, true},
+                                           PortBack{"AdapterPutBackWhileConnected", true, true, true},
+                                           PortBack{"LinkClosedAndOpened", true, false, true},
+                                           PortBack{"InputOutputModuleGone", false, true, false}),
                          [](const ::testing::TestParamInfo<PortBack>& p) {
                              return std::string(p.param.name);
                          });
