@@ -208,6 +208,21 @@ TEST_F(EnvWindow, AnEditWritesTheRegisterThenReadsTheBlockBack)
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 5, -12}, {kSlave, 3, 0, 14}}));
 }
 
+// The port closed: the edit is not sent and the status bar says so for the
+// register edited, not for the read-back that would have followed it.
+TEST_F(EnvWindow, AnEditWhileThePortIsClosedIsSaidForItsOwnRegister)
+{
+    open();
+    fill_holding();
+    line.set_open(false);
+    retype(reg(5), QStringLiteral("-12"));
+    leave_field(reg(5));
+    EXPECT_TRUE(requests().empty());
+    const QString said = status.panels.value(8);
+    EXPECT_TRUE(said.contains(QLatin1String("Register 5 of ID 17 not sent"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QLatin1String("Register 0 of ID 17"))) << said.toStdString();
+}
+
 TEST_F(EnvWindow, FocusLossWritesOnlyAnEdit)
 {
     open();
