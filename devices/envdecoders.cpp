@@ -22,12 +22,9 @@ const EnvShown kInputShown[kEnvInput] = {
 
 } // namespace
 
-std::vector<ModuleRead> env_reads(int conta_tick)
+std::vector<ModuleRead> env_reads()
 {
-    std::vector<ModuleRead> reads = {{2, 0, 8}, {4, 0, kEnvInput}};
-    if (conta_tick >= kEnvHoldingEvery)
-        reads.push_back({3, 0, kEnvHolding});
-    return reads;
+    return {{2, 0, 8}, {4, 0, kEnvInput}};
 }
 
 int env_next_tick(int conta_tick)
@@ -73,10 +70,4 @@ std::optional<ModuleView> env_input_registers(const ModuleAnswer& answer)
             shown.hex ? module_hex_text(v) : valore_o_errore(v, QString::fromUtf8(shown.unit), shown.scale);
     }
     return view;
-}
-
-std::vector<query_RS485> env_edit_requests(int slave, int reg, qint16 value)
-{
-    const auto id = static_cast<qint16>(slave);
-    return {{id, 6, static_cast<qint16>(reg), value}, {id, 3, 0, kEnvHolding}};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The environment-sensor module's answers and schedule: which blocks a tick
-// reads (the holding registers on the first tick and every tenth after),
-// what each answer shows and what an edit writes. Pure functions from the
+// reads (the holding registers asked on the first tick and every tenth
+// after) and what each answer shows. Pure functions from the
 // answer bytes to a view; an answer whose byte count does not cover every
 // value read gives nothing, so the window keeps what it shows.
 
@@ -20,9 +20,11 @@ constexpr int kEnvInputs = 3;   // digital inputs
 constexpr int kEnvTickAtLoad = 100;
 constexpr int kEnvHoldingEvery = 10;
 
-// One tick's reads for the tick counter: functions 2 and 4, and 3 when the
-// counter has reached ten.
-std::vector<ModuleRead> env_reads(int conta_tick);
+// The holding registers, read on demand: on the tick the counter reaches
+// ten, and after an edit.
+constexpr ModuleRead kEnvHoldingRead{3, 0, kEnvHolding};
+// The reads of every tick: functions 2 and 4.
+std::vector<ModuleRead> env_reads();
 // The counter after a tick whose reads were queued.
 int env_next_tick(int conta_tick);
 
@@ -32,7 +34,3 @@ std::optional<ModuleView> env_inputs(const ModuleAnswer& answer);
 std::optional<ModuleView> env_holding(const ModuleAnswer& answer);
 // IN_Hex_0 to IN_Hex_16: hex, or scaled with their unit.
 std::optional<ModuleView> env_input_registers(const ModuleAnswer& answer);
-
-// What an edit of holding register reg to value queues, in order: the write
-// and the read of every holding register.
-std::vector<query_RS485> env_edit_requests(int slave, int reg, qint16 value);

@@ -126,11 +126,17 @@ void MB_ENV_Sensor::cancella_campi()
 void MB_ENV_Sensor::tick()
 {
     serves_shown_slave();
-    // A tick whose reads are held back (earlier reads still wait) does not
-    // count, so the holding registers are not skipped.
-    if (sensor() && poll_.queue(env_reads(conta_tick)))
-        conta_tick = env_next_tick(conta_tick);
+    // The answers first: a block answered is not asked again.
     poll_.drain();
+    if (!sensor())
+        return;
+    // The holding registers are asked on every tenth tick (at once after
+    // the fields were emptied) and read until they are answered.
+    if (conta_tick >= kEnvHoldingEvery && !poll_.asked(kEnvHoldingRead.fc))
+        poll_.ask(kEnvHoldingRead);
+    // A tick whose reads are held back (earlier reads still wait) does not count.
+    if (poll_.queue(env_reads()))
+        conta_tick = env_next_tick(conta_tick);
 }
 
 void MB_ENV_Sensor::GET_input_status(const ModuleAnswer& answer)
@@ -167,9 +173,12 @@ void MB_ENV_Sensor::GET_registri_3x(const ModuleAnswer& answer)
 
 void MB_ENV_Sensor::write(int reg, qint16 value)
 {
-    for (const query_RS485& q : env_edit_requests(slave(), reg, value))
-        write_module(q.slave, q.fc, q.indirizzo, q.valore);
-    // The next reads, queued after the write, take the holding registers too:
-    // the box shows what the sensor took.
+    if (!write_module(slave(), 6, reg, value))
+        return;
+    // The holding registers read back behind the write, asked until they
+    // are answered, and read again with the next tick's reads: the box
+    // shows what the sensor took.
+    poll_.ask(kEnvHoldingRead);
+    poll_.queue_asked();
     conta_tick = kEnvHoldingEvery;
 }

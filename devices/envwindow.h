@@ -22,8 +22,9 @@ public:
 
     void set_tag() override;
     void cancella_campi() override;
-    // Queues the reads, then decodes every stored answer of the slave.
+    // Decodes every stored answer of the slave, then queues the reads.
     void tick() override;
+    bool module_listed() const override { return sensor(); }
 
     void GET_input_status(const ModuleAnswer& answer);
     void GET_registri_4x(const ModuleAnswer& answer);

@@ -114,8 +114,7 @@ void MB_IO::cancella_campi()
 void MB_IO::tick()
 {
     serves_shown_slave();
-    poll_.queue(io_reads(model()));
-    poll_.drain();
+    poll_.tick(io_reads(model()));
 }
 
 void MB_IO::GET_coils_status(const ModuleAnswer& answer)

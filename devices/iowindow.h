@@ -22,8 +22,9 @@ public:
 
     void set_tag() override;
     void cancella_campi() override;
-    // Queues the model's reads, then decodes every stored answer of the slave.
+    // Decodes every stored answer of the slave, then queues the model's reads.
     void tick() override;
+    bool module_listed() const override { return model() != IoModel::None; }
 
     void GET_coils_status(const ModuleAnswer& answer);
     void GET_input_status(const ModuleAnswer& answer);

@@ -29,6 +29,7 @@ public:
     void cancella_campi() override;
     // The module poll cycle (Timer1's tick).
     void tick() override;
+    bool module_listed() const override { return model() != LambdaModel::None; }
 
     void GET_coils_status(const ModuleAnswer& answer);
     void GET_input_status(const ModuleAnswer& answer);

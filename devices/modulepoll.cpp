@@ -1,5 +1,7 @@
 #include "devices/modulepoll.h"
 
+#include <algorithm>
+
 bool answer_covers(const ModuleAnswer& answer, int bytes)
 {
     return bytes >= 0 && bytes <= kRS485AnswerCopyBytes - 5 && answer[2] >= bytes;
@@ -18,6 +20,26 @@ quint32 answer_bits(const ModuleAnswer& answer, int bytes)
         bits |= static_cast<quint32>(answer[static_cast<size_t>(3 + i)]) << (8 * i);
     return bits;
 }
+
+namespace {
+
+// The data bytes a read answers with.
+int read_bytes(const ModuleRead& r)
+{
+    return r.fc == 1 || r.fc == 2 ? (r.count + 7) / 8 : 2 * r.count;
+}
+
+// Queues one read; its number among every request queued, or 0 when the
+// ring had no room for it.
+quint64 put(int slave, const ModuleRead& r)
+{
+    const quint64 number = RS485_queries_taken + static_cast<quint64>(RS485_query_pendenti) + 1;
+    RS485_put_queue_query(static_cast<qint16>(slave), static_cast<qint16>(r.fc), static_cast<qint16>(r.start),
+                          static_cast<qint16>(r.count));
+    return RS485_queries_taken + static_cast<quint64>(RS485_query_pendenti) >= number ? number : 0;
+}
+
+} // namespace
 
 ModulePoll::ModulePoll(std::function<int()> slave_id) : slave_id_(std::move(slave_id))
 {
@@ -54,17 +76,65 @@ void ModulePoll::reading_lost()
         lost_();
 }
 
+void ModulePoll::ask(const ModuleRead& block)
+{
+    const auto same = [&block](const AskedBlock& b) {
+        return b.read.fc == block.fc && b.read.start == block.start;
+    };
+    const auto it = std::find_if(blocks_.begin(), blocks_.end(), same);
+    if (it != blocks_.end())
+        *it = {block, true, 0};
+    else
+        blocks_.push_back({block, true, 0});
+}
+
+bool ModulePoll::asked(int fc, int start) const
+{
+    return std::any_of(blocks_.cbegin(), blocks_.cend(), [&](const AskedBlock& b) {
+        return b.asked && b.read.fc == fc && b.read.start == start;
+    });
+}
+
+void ModulePoll::put_asked()
+{
+    for (AskedBlock& b : blocks_) {
+        if (!b.asked)
+            continue;
+        const quint64 number = put(slave(), b.read);
+        if (b.ticket == 0)
+            b.ticket = number;
+    }
+}
+
+bool ModulePoll::queue_asked()
+{
+    if (!RS485_port_open())
+        return false;
+    put_asked();
+    return true;
+}
+
+void ModulePoll::taken(const ModuleAnswer& answer)
+{
+    const quint64 request = RS485_taken_answer_request(slave());
+    for (AskedBlock& b : blocks_)
+        if (b.asked && b.ticket != 0 && request >= b.ticket && answer[1] == b.read.fc &&
+            answer_covers(answer, read_bytes(b.read)))
+            b.asked = false;
+}
+
 int ModulePoll::drain()
 {
-    int taken = 0;
+    int taken_now = 0;
     ModuleAnswer answer{};
     while (RS485_get_queue_response(slave(), answer) != 0) {
-        ++taken;
+        ++taken_now;
+        taken(answer);
         const auto it = decoders_.find(answer[1]);
         if (it != decoders_.end() && it->second)
             it->second(answer);
     }
-    return taken;
+    return taken_now;
 }
 
 bool ModulePoll::queue(const std::vector<ModuleRead>& reads)
@@ -78,8 +148,8 @@ bool ModulePoll::queue(const std::vector<ModuleRead>& reads)
         return false;
     }
     for (const ModuleRead& r : reads)
-        RS485_put_queue_query(static_cast<qint16>(id), static_cast<qint16>(r.fc), static_cast<qint16>(r.start),
-                              static_cast<qint16>(r.count));
+        put(id, r);
+    put_asked();
     return true;
 }
 

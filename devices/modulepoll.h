@@ -15,6 +15,13 @@
 // is not reading: it is told, once for whatever it showed, and the answers
 // the slave sent before are dropped with them, so nothing read before the
 // loss shows as current.
+//
+// A block a window reads only when it needs it (the climate module's holding
+// registers, the environment sensor's) is asked: it then goes with the
+// window's reads on every tick until an answer of it, to a read queued since
+// the ask, has been taken. Whatever turns of it the line loses (a time-out,
+// a marker's turn, the ring full or emptied, the port gone and back), it is
+// asked again, so a window never stays without a block it needs.
 
 #include "link/rtumaster.h"
 
@@ -62,12 +69,27 @@ public:
     // Tells the window when requests of the slave were dropped unanswered.
     void notice_lost();
 
+    // Asks for a block read only on demand; asked again before its answer,
+    // it waits for an answer to a read queued after the new ask. A block of
+    // the same function code and start as one asked before takes its place
+    // (another model's count).
+    void ask(const ModuleRead& block);
+    // Whether the block of this function code and start waits for its answer.
+    bool asked(int fc, int start = 0) const;
+    // Queues the asked blocks now, behind whatever waits in the ring (a
+    // write's read-back); true when the port took them.
+    bool queue_asked();
+    // An answer just taken from the slave's store: the asked block it
+    // answers is answered. drain() calls it; a window that takes the
+    // answers itself calls it for each.
+    void taken(const ModuleAnswer& answer);
+
     // Takes every stored answer of the slave and decodes each in turn; the
     // number taken.
     int drain();
-    // Queues the reads unless reads to the slave still wait; true when
-    // queued. While the port is closed nothing is queued and the window is
-    // told it is not reading.
+    // Queues the reads, and behind them the asked blocks, unless reads to
+    // the slave still wait; true when queued. While the port is closed
+    // nothing is queued and the window is told it is not reading.
     bool queue(const std::vector<ModuleRead>& reads);
     // One tick: drain, then queue.
     void tick(const std::vector<ModuleRead>& reads);
@@ -79,13 +101,22 @@ public:
     static constexpr int kNotAnsweringAfter = 2;
 
 private:
+    // A block read on demand: asked until an answer to a read of it queued
+    // since the ask (from request number ticket on) has been taken.
+    struct AskedBlock {
+        ModuleRead read;
+        bool asked = false;
+        quint64 ticket = 0; // 0: no read queued since the ask
+    };
     // Drops the slave's stored answers and tells the window, unless it has
     // taken no answer since it was last told.
     void reading_lost();
+    void put_asked();
 
     std::function<int()> slave_id_;
     std::map<int, Decoder> decoders_;
     std::function<void()> lost_;
+    std::vector<AskedBlock> blocks_;
     // The request whose answer the window had taken last when it was told.
     quint64 told_after_ = 0;
 };

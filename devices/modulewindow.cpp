@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kBoxHeight = 285;
 constexpr int kRowStep = 330;
+// The foot line: two lines of text below the main frame.
+constexpr int kFootGap = 30;
+constexpr int kFootHeight = 510;
 
 // The typed output box's field: a child of the box among the box's own
 // (ModuleField has no meta-object of its own, so findChild cannot tell it).
@@ -84,9 +87,52 @@ void redraw_module_form(QWidget* window, QGroupBox* main_frame)
     if (outer->isMinimized())
         return;
     const TwipsRect f = twips_geometry(main_frame);
-    set_twips_geometry(main_frame, {0, 100, f.width, f.height});
+    const TwipsRect main{0, 100, f.width, f.height};
+    set_twips_geometry(main_frame, main);
+    const int foot = place_foot_line(window, main);
     if (!outer->isMaximized())
-        resize_window_frame(window, QSize(twips_to_px(f.width + 200), twips_to_px(f.height + 600)));
+        resize_window_frame(window, QSize(twips_to_px(f.width + 200), twips_to_px(f.height + 600 + foot)));
+}
+
+ModuleNotRead module_not_read(const ModulePoll& poll, bool listed)
+{
+    if (!RS485_port_open())
+        return ModuleNotRead::PortClosed;
+    if (!listed)
+        return ModuleNotRead::NotListed;
+    return poll.not_answering() ? ModuleNotRead::NotAnswering : ModuleNotRead::None;
+}
+
+QString module_foot_word(int slave, ModuleNotRead why)
+{
+    switch (why) {
+    case ModuleNotRead::PortClosed:
+        return QStringLiteral("ID %1 is not read: %2").arg(slave).arg(RS485_port_closed_word());
+    case ModuleNotRead::NotListed:
+        return QStringLiteral("ID %1 is not on the line: no module of this kind was found there").arg(slave);
+    case ModuleNotRead::NotAnswering:
+        return QStringLiteral("ID %1 is not on the line: it does not answer").arg(slave);
+    case ModuleNotRead::None:
+        break;
+    }
+    return {};
+}
+
+QLabel* add_foot_line(QWidget* window)
+{
+    auto* foot = new QLabel(window);
+    foot->setObjectName(QStringLiteral("Foot_line"));
+    foot->setWordWrap(true);
+    return foot;
+}
+
+int place_foot_line(QWidget* window, const TwipsRect& main)
+{
+    auto* foot = window->findChild<QLabel*>(QStringLiteral("Foot_line"), Qt::FindDirectChildrenOnly);
+    if (!foot)
+        return 0;
+    set_twips_geometry(foot, {120, main.top + main.height + kFootGap, main.width - 120, kFootHeight});
+    return kFootGap + kFootHeight;
 }
 
 void mark_not_answered(QWidget* window, bool on)
@@ -141,6 +187,7 @@ ModuleWindow::~ModuleWindow() { edits_->window_ending(); }
 
 void ModuleWindow::Form_Load()
 {
+    foot_ = add_foot_line(this);
     redraw_form();
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
                       program_settings.font_button_tabs);
@@ -152,18 +199,20 @@ void ModuleWindow::Form_Load()
 
 bool ModuleWindow::serves_shown_slave()
 {
-    if (slave() == shown_slave_) {
+    const bool same = slave() == shown_slave_;
+    if (same) {
         poll_.notice_lost();
         show_answering();
-        return true;
+    } else {
+        shown_slave_ = slave();
+        empty_fields();
+        if (marked_not_answered_) {
+            marked_not_answered_ = false;
+            mark_not_answered(this, false);
+        }
     }
-    shown_slave_ = slave();
-    empty_fields();
-    if (marked_not_answered_) {
-        marked_not_answered_ = false;
-        mark_not_answered(this, false);
-    }
-    return false;
+    foot_->setText(module_foot_word(slave(), module_not_read(poll_, module_listed())));
+    return same;
 }
 
 void ModuleWindow::show_answering()

@@ -16,6 +16,7 @@
 
 class EditDiscipline;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 class Lamp;
@@ -27,6 +28,24 @@ constexpr int kModuleTickMs = 2000;
 inline const QString kNotAnsweredWord = QStringLiteral("not answered");
 // Every box of the window marked as not answered (on), or unmarked.
 void mark_not_answered(QWidget* window, bool on);
+
+// Why a module window shows no value of its module, said on its foot line.
+enum class ModuleNotRead {
+    None,         // it reads its module
+    PortClosed,   // the RS485 port is closed (pulled out, or closed by the user)
+    NotListed,    // the device list has no module of the window's kind at the id
+    NotAnswering, // the module lets its requests go unanswered
+};
+// Why the window of the poll does not read its module now; listed: the
+// device list has a module of the window's kind at the poll's slave.
+ModuleNotRead module_not_read(const ModulePoll& poll, bool listed);
+// The foot line's text; empty while the window reads its module.
+QString module_foot_word(int slave, ModuleNotRead why);
+// The foot line of a module window ("Foot_line"), below its main frame.
+QLabel* add_foot_line(QWidget* window);
+// Places the window's foot line below its main frame, placed at main; the
+// height it adds to the window.
+int place_foot_line(QWidget* window, const TwipsRect& main);
 
 struct ModuleFrameDesign {
     const char* name;
@@ -43,8 +62,8 @@ Lamp* add_module_lamp(QWidget* parent, const QString& name, const TwipsRect& pla
 // Lamps name_0 .. name_(count-1), five to a row, numbered from 1.
 void add_numbered_lamps(QGroupBox* frame, const QString& name, int count);
 
-// The main frame at left 0, top 100, and the window sized to it unless it is
-// maximised; nothing while it is minimised.
+// The main frame at left 0, top 100, the foot line below it, and the window
+// sized to both unless it is maximised; nothing while it is minimised.
 void redraw_module_form(QWidget* window, QGroupBox* main_frame);
 
 // The device type of a slave in the device list, 0 outside ids 1 to 100.
@@ -65,6 +84,8 @@ public:
     virtual void cancella_campi() = 0;
     // The module poll cycle (Timer1's tick).
     virtual void tick() = 0;
+    // The device list has a module of the window's kind at its slave.
+    virtual bool module_listed() const = 0;
     void redraw_form();
     // Shown again, perhaps for another slave: then nothing of the last slave
     // stays on show or can be written.
@@ -74,6 +95,7 @@ public:
     QTimer* Timer1() { return &timer_; }
     QGroupBox* frame(const QString& name) const;
     QLineEdit* box(const QString& array, int i) const;
+    QLabel* foot_line() const { return foot_; }
     // The window's edit flag and leaving rule (datawindow/editdiscipline.h).
     EditDiscipline& edits() const { return *edits_; }
 
@@ -88,7 +110,8 @@ protected:
     // for another slave, the window empties its fields first (and answers
     // false), so no value read from one module is written to another. Its
     // fields are emptied as well when the module's requests were dropped
-    // unanswered: nothing read before shows as current.
+    // unanswered: nothing read before shows as current. The foot line says
+    // why the window does not read its module, if it does not.
     bool serves_shown_slave();
     // The fields were emptied (another slave, or the module's requests were
     // dropped unanswered): everything is read afresh.
@@ -107,6 +130,7 @@ protected:
     ModulePoll poll_;
     QTimer timer_;
     QGroupBox* frame_ = nullptr;
+    QLabel* foot_ = nullptr;
     int shown_slave_ = 0;
     bool marked_not_answered_ = false;
     EditDiscipline* edits_ = nullptr;

@@ -48,6 +48,8 @@ constexpr int kValveRowStep = 450;
 constexpr int kValveLabelWidth = 5300;
 constexpr int kValveControlLeft = 5550;
 constexpr int kLampSide = 240;
+// The function code that reads the holding registers.
+constexpr int kHoldingFc = 3;
 
 const char* const kModeLists[kZentaModeLists] = {"sel_VM0_modo", "sel_P12_modo", "sel_VM1_modo", "sel_P34_modo"};
 const char* const kValveArrays[2] = {"Valvola_misc", "Valvola_misc2"};
@@ -144,7 +146,7 @@ MB_Zenta::MB_Zenta(QWidget* parent)
     set_tag();
     cancella_campi();
     shown_slave_ = slave();
-    rileggi_4x_ = true;
+    ask_holding();
     timer_.start();
 }
 
@@ -164,6 +166,7 @@ void MB_Zenta::build()
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { tab_clicked(index + 1); });
     wait_msg_ = add_label(frame_, QStringLiteral("Wait..."), {kTabStrip.right() + 300, 300, 1500, 285},
                           QStringLiteral("Wait_msg"));
+    foot_ = add_foot_line(this);
 
     static const char* const kPages[] = {"Valvola miscelatrice 1", "Valvola miscelatrice 2", "Parametri generali"};
     for (int k = 0; k < 3; ++k)
@@ -176,7 +179,7 @@ void MB_Zenta::build()
         if (!edit->isReadOnly()) {
             edit->installEventFilter(this);
             edits_->watch(edit);
-            connect(edit, &QLineEdit::textEdited, this, [this] { rileggi_4x_ = true; });
+            connect(edit, &QLineEdit::textEdited, this, [this] { ask_holding(); });
         }
 }
 
@@ -437,8 +440,10 @@ void MB_Zenta::redraw_form()
     const TwipsRect first = twips_geometry(pages_[0]);
     const TwipsRect main{0, 100, first.width + 200, first.height + first.top + 400};
     set_twips_geometry(frame_, main);
+    const int foot = place_foot_line(this, main);
     if (!outer->isMaximized())
-        resize_window_frame(this, QSize(twips_to_px(main.width + 200), twips_to_px(main.height + 600)));
+        resize_window_frame(this,
+                            QSize(twips_to_px(main.width + 200), twips_to_px(main.height + 600 + foot)));
 }
 
 void MB_Zenta::tab_clicked(int number)
@@ -486,7 +491,7 @@ void MB_Zenta::not_reading(const QString& why)
         chart->show_curve({});
     frame_->setEnabled(false);
     wait_msg_->show();
-    rileggi_4x_ = true;
+    ask_holding();
 }
 
 void MB_Zenta::show_outputs(ZentaModel m)
@@ -527,14 +532,26 @@ void MB_Zenta::tick()
     reopened(); // the slave or its model may have changed since the last tick
     poll_.notice_lost();
     show_answering();
+    // The answers first: a block answered is not asked again.
+    if (!take_answers())
+        return; // the window went meanwhile
     const ZentaModel m = model();
     if (m != ZentaModel::None) {
         show_outputs(m);
-        if (poll_.queue(zenta_reads(m, rileggi_4x_)))
-            rileggi_4x_ = false;
+        poll_.queue(zenta_reads(m, false));
     }
-    if (take_answers())
-        ticking_ = false;
+    foot_->setText(module_foot_word(slave(), module_not_read(poll_, m != ZentaModel::None)));
+    ticking_ = false;
+}
+
+void MB_Zenta::ask_holding()
+{
+    poll_.ask({kHoldingFc, 0, zenta_holding_count(model())});
+}
+
+bool MB_Zenta::rileggi_4x() const
+{
+    return poll_.asked(kHoldingFc);
 }
 
 void MB_Zenta::check_byte_writes()
@@ -564,6 +581,7 @@ void MB_Zenta::drain()
 {
     QPointer<MB_Zenta> alive(this);
     while (RS485_get_queue_response(slave(), answer_) != 0) {
+        poll_.taken(answer_);
         // A click or a field left meanwhile runs here, between two answers.
         process_pending_events();
         if (!alive)
@@ -737,12 +755,12 @@ void MB_Zenta::write(int fc, int address, qint16 value)
     // Read after the write in the ring, the holding registers show what the
     // module took.
     if (write_module(slave(), fc, address, value))
-        rileggi_4x_ = true;
+        ask_holding();
 }
 
 void MB_Zenta::mode_dropped_down()
 {
-    rileggi_4x_ = true;
+    ask_holding();
 }
 
 void MB_Zenta::mode_left(int list)
@@ -787,7 +805,7 @@ void MB_Zenta::write_byte(QWidget* field, int reg, int byte, int value)
 
 void MB_Zenta::byte_written(int reg, qint16 word, const QString& caption)
 {
-    rileggi_4x_ = true;
+    ask_holding();
     if (may_write())
         write(6, reg, word);
     else
@@ -800,7 +818,7 @@ void MB_Zenta::byte_refused(int reg, const QString& why)
 {
     // Said, and the module's value shown again where the user is not in it.
     say_refusal(why);
-    rileggi_4x_ = true;
+    ask_holding();
     if (holding_read_)
         show_holding([this, reg](const QWidget* w) { return tag_of(w) == reg && !edits_->held(w); });
 }
@@ -846,19 +864,19 @@ void MB_Zenta::valve_left(int circuit, int b)
 
 void MB_Zenta::day_double_clicked()
 {
-    rileggi_4x_ = true;
+    ask_holding();
     write(5, kZentaDayCoil, 0);
 }
 
 void MB_Zenta::night_double_clicked()
 {
-    rileggi_4x_ = true;
+    ask_holding();
     write(5, kZentaDayCoil, 1);
 }
 
 void MB_Zenta::coil_clicked(int i)
 {
-    rileggi_4x_ = true;
+    ask_holding();
     const std::optional<int> coil = tag_of(control(array_name(QStringLiteral("EN_coils"), i)));
     if (!coil)
         return;

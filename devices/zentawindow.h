@@ -6,13 +6,16 @@
 // four output coils. The window serves the slave of MB_Zenta_slave_id and
 // reads the model of that slave afresh on every use.
 //
-// Each tick queues the model's reads first and then takes the answers that
-// came back since the last tick, so one tick's answers show on the next. The
-// holding registers are read only when asked for (rileggi_4x): at load and
-// after each user action. Everything but the window's frame stays disabled
-// until the module has answered one input-register read, and nothing is
-// written to a slave before it has answered. A box or
-// list is written only when the user edited it and left it (the edit
+// Each tick takes the answers that came back since the last tick and then
+// queues the model's reads, so one tick's answers show on the next. The
+// holding registers are read only when asked for (rileggi_4x): at load,
+// after each user action and whenever the window emptied its fields; once
+// asked they are read on every tick until their answer has come, whatever
+// reads the line lost meanwhile. The foot line says why the window does not
+// read its module, when it does not. Everything but the window's frame
+// stays disabled until the module has answered one input-register read, and
+// nothing is written to a slave before it has answered. A box or list is
+// written only when the user edited it and left it (the edit
 // discipline of datawindow/editdiscipline.h); a read never replaces the box
 // or list the user is editing.
 //
@@ -87,7 +90,9 @@ public:
     int slave() const;
     QTimer* Timer1() { return &timer_; }
     ModuleAnswer& risposta_RS485() { return answer_; }
-    bool rileggi_4x() const { return rileggi_4x_; }
+    // The holding registers are asked and not answered yet.
+    bool rileggi_4x() const;
+    QLabel* foot_line() const { return foot_; }
     int tab_corrente() const { return tab_corrente_; }
     const ZentaHolding& registri_4x() const { return holding_; }
 
@@ -115,6 +120,8 @@ private:
     // marked as not answered (once the edit under way is left) until it
     // answers again.
     void show_answering();
+    // Asks for the holding registers, read until they are answered.
+    void ask_holding();
     // An edited box or list is left: its value is written.
     void field_left(QWidget* field);
     // The module's last value shown again in a box or list.
@@ -150,7 +157,6 @@ private:
     // Runs while a byte write waits for its read, at the ring's own pace.
     QTimer byte_check_;
     ModuleAnswer answer_{};
-    bool rileggi_4x_ = false;
     int tab_corrente_ = 1;
     bool ticking_ = false;
     ZentaModel tagged_model_ = ZentaModel::None;
@@ -170,6 +176,7 @@ private:
     QGroupBox* frame_ = nullptr;
     QTabBar* tabs_ = nullptr;
     QLabel* wait_msg_ = nullptr;
+    QLabel* foot_ = nullptr;
     std::array<QGroupBox*, 3> pages_{};
     std::array<OptionList*, kZentaModeLists> modes_{};
     std::array<HeatingCurveView*, 2> charts_{};

@@ -297,8 +297,9 @@ void connetti_RS485(ConnectWindowSink* window, int id, const QString& port, cons
     }
     if (!open_rs485_port(window, port, settings, true))
         return;
-    for (int i = kRS485FirstId; i <= kRS485LastId; ++i)
-        schede_RS485[i].tipo_scheda = 0;
+    // The modules found before stay listed (their windows may be open, and
+    // read them again): only a scan, or this identification, says what is
+    // on the line now.
     info_scheda record;
     if (RS485_identify_device(window, id, kConnectAttempts, record)) {
         if (RS485_open_device_form(id, record.tipo_scheda))

@@ -102,6 +102,9 @@ protected:
     }
     void TearDown() override
     {
+        // Answers on their way from the in-memory sensor reach this line only.
+        wait_until([this] { return line.in_flight == 0; }, 2000);
+        line.respond = nullptr;
         w.reset();
         QLocale::setDefault(QLocale::system());
         DevicesFixture::TearDown();
@@ -112,16 +115,36 @@ protected:
         w = std::make_unique<MB_ENV_Sensor>();
         w->Timer1()->stop();
     }
-    // The function codes one tick queues, the ring served before the next.
+    // The function codes one tick queues; the ring emptied before the next,
+    // nothing answered.
     std::vector<int> tick_codes()
     {
         line.written.clear();
         RS485_clear_queues();
         w->tick();
-        std::vector<int> codes;
+        return codes();
+    }
+    // The same with the sensor answering every read (zeros) before the next tick.
+    std::vector<int> answered_tick_codes()
+    {
+        line.respond = [this](const QByteArray& frame) {
+            const query_RS485 q = frame_request(frame);
+            if (q.fc >= 1 && q.fc <= 4)
+                line.deliver_later(with_crc_bytes(read_answer(
+                    q.slave, q.fc, QByteArray(q.fc <= 2 ? (q.valore + 7) / 8 : 2 * q.valore, 0))));
+        };
+        line.written.clear();
+        w->tick();
+        EXPECT_TRUE(wait_until(
+            [this] { return RS485_query_pendenti == 0 && !RS485_occupato && line.in_flight == 0; }, 2000));
+        return codes();
+    }
+    std::vector<int> codes() const
+    {
+        std::vector<int> out;
         for (const query_RS485& q : requests())
-            codes.push_back(q.fc);
-        return codes;
+            out.push_back(q.fc);
+        return out;
     }
     QLineEdit* reg(int i) const { return w->holding(i)->box(); }
     void fill_holding() { w->GET_registri_4x(as_answer(read_answer(kSlave, 3, counting(kEnvHolding, 100)))); }
@@ -129,15 +152,25 @@ protected:
     std::unique_ptr<MB_ENV_Sensor> w;
 };
 
-TEST_F(EnvWindow, HoldingRegistersAreReadOnTicks1_11And21)
+TEST_F(EnvWindow, HoldingRegistersAreReadOnTicks1_11And21WhileTheSensorAnswers)
 {
     open();
     for (int tick = 1; tick <= 22; ++tick) {
         const bool holding = tick == 1 || tick == 11 || tick == 21;
         const std::vector<int> codes = holding ? std::vector<int>{2, 4, 3} : std::vector<int>{2, 4};
-        EXPECT_EQ(tick_codes(), codes) << "tick " << tick;
+        EXPECT_EQ(answered_tick_codes(), codes) << "tick " << tick;
     }
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 2, 0, 8}, {kSlave, 4, 0, 17}}));
+}
+
+TEST_F(EnvWindow, HoldingRegistersAreReadOnEveryTickUntilTheyAreAnswered)
+{
+    open();
+    for (int tick = 1; tick <= 3; ++tick)
+        EXPECT_EQ(tick_codes(), (std::vector<int>{2, 4, 3})) << "tick " << tick << ", nothing answered";
+    RS485_clear_queues();
+    EXPECT_EQ(answered_tick_codes(), (std::vector<int>{2, 4, 3}));
+    EXPECT_EQ(answered_tick_codes(), (std::vector<int>{2, 4})) << "answered";
 }
 
 TEST_F(EnvWindow, OpenedForAnotherSensorItEmptiesItsFieldsAndReadsItsRegistersAtOnce)
@@ -173,6 +206,21 @@ TEST_F(EnvWindow, AnEditWritesTheRegisterThenReadsTheBlockBack)
     retype(reg(5), QStringLiteral("-12"));
     leave_field(reg(5));
     EXPECT_EQ(requests(), (std::vector<query_RS485>{{kSlave, 6, 5, -12}, {kSlave, 3, 0, 14}}));
+}
+
+// The port closed: the edit is not sent and the status bar says so for the
+// register edited, not for the read-back that would have followed it.
+TEST_F(EnvWindow, AnEditWhileThePortIsClosedIsSaidForItsOwnRegister)
+{
+    open();
+    fill_holding();
+    line.set_open(false);
+    retype(reg(5), QStringLiteral("-12"));
+    leave_field(reg(5));
+    EXPECT_TRUE(requests().empty());
+    const QString said = status.panels.value(8);
+    EXPECT_TRUE(said.contains(QLatin1String("Register 5 of ID 17 not sent"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QLatin1String("Register 0 of ID 17"))) << said.toStdString();
 }
 
 TEST_F(EnvWindow, FocusLossWritesOnlyAnEdit)

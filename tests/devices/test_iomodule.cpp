@@ -218,6 +218,9 @@ protected:
     }
     void TearDown() override
     {
+        // Answers on their way from the in-memory module reach this line only.
+        wait_until([this] { return line.in_flight == 0; }, 2000);
+        line.respond = nullptr;
         w.reset();
         QLocale::setDefault(QLocale::system());
         DevicesFixture::TearDown();

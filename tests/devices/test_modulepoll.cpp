@@ -1,6 +1,10 @@
-// The module poll cycle over the master's ring and answer store.
+// The module poll cycle over the master's ring and answer store, its blocks
+// read on demand, and what a module window's foot line says.
 
+#include "devices/modulewindow.h"
 #include "tests/devices/devicesfixture.h"
+
+#include "core/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,12 @@ protected:
         DevicesFixture::SetUp();
         for (int fc : {1, 3})
             poll.set_decoder(fc, [this](const ModuleAnswer& a) { decoded.push_back(a[1]); });
+    }
+    void TearDown() override
+    {
+        // Answers on their way (the markers') reach this line only.
+        wait_until([this] { return line.in_flight == 0; }, 2000);
+        DevicesFixture::TearDown();
     }
 };
 
@@ -58,6 +68,145 @@ TEST_F(ModulePollTest, ReadsAreQueuedOnlyWhileNoneOfTheSlavesReadsWaits)
     EXPECT_EQ(RS485_pending_reads(9), 0);
     RS485_put_queue_query(9, 6, 10, 5);
     EXPECT_TRUE(poll.queue(reads));
+}
+
+// ---- blocks read on demand --------------------------------------------------
+
+class AskedBlockTest : public ModulePollTest {
+protected:
+    const ModuleRead holding{3, 0, 14};
+    const std::vector<ModuleRead> every_tick{{1, 0, 8}};
+
+    // The slave answers the read on the line.
+    void answer(int fc)
+    {
+        const QByteArray data = fc == 1 ? QByteArray(1, 1) : QByteArray(2 * holding.count, 0);
+        line.deliver(with_crc_bytes(read_answer(9, fc, data)));
+    }
+    // Requests of the slave with the function code sent or waiting.
+    size_t asked_for(int fc) const
+    {
+        size_t n = 0;
+        for (const query_RS485& q : requests())
+            n += q.slave == 9 && q.fc == fc ? 1 : 0;
+        return n;
+    }
+    // The requests waiting dropped, as when the port goes; the answers
+    // stored stay.
+    void forget_requests()
+    {
+        RS485_drop_requests();
+        line.written.clear();
+    }
+};
+
+TEST_F(AskedBlockTest, GoesWithEveryTicksReadsUntilItsAnswerIsTaken)
+{
+    poll.ask(holding);
+    EXPECT_TRUE(poll.asked(3));
+    // Its turns lost: the ring emptied (the port gone and back), twice,
+    // the second time once the tick's other read was answered.
+    ASSERT_TRUE(poll.queue(every_tick));
+    EXPECT_EQ(asked_for(3), 1u);
+    forget_requests();
+    ASSERT_TRUE(poll.queue(every_tick));
+    answer(1);
+    forget_requests();
+    EXPECT_EQ(poll.drain(), 1);
+    EXPECT_TRUE(poll.asked(3));
+    // Read again on the next tick, and answered.
+    decoded.clear();
+    ASSERT_TRUE(poll.queue(every_tick));
+    EXPECT_EQ(asked_for(3), 1u);
+    answer(1);
+    answer(3);
+    EXPECT_EQ(poll.drain(), 2);
+    EXPECT_EQ(decoded, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(poll.asked(3));
+    forget_requests();
+    ASSERT_TRUE(poll.queue(every_tick));
+    EXPECT_EQ(asked_for(3), 0u);
+}
+
+TEST_F(AskedBlockTest, AnAnswerToAReadQueuedBeforeTheAskDoesNotAnswerIt)
+{
+    poll.ask(holding);
+    ASSERT_TRUE(poll.queue(every_tick));
+    answer(1);
+    answer(3);
+    // Asked again (a write went out since) before that answer was taken.
+    poll.ask(holding);
+    EXPECT_EQ(poll.drain(), 2);
+    EXPECT_TRUE(poll.asked(3)) << "answered by a read from before the write";
+    ASSERT_TRUE(poll.queue(every_tick));
+    EXPECT_EQ(asked_for(3), 2u);
+    answer(1);
+    answer(3);
+    poll.drain();
+    EXPECT_FALSE(poll.asked(3));
+}
+
+TEST_F(AskedBlockTest, ARingWithoutRoomLeavesItAsked)
+{
+    poll.ask(holding);
+    RS485_put_queue_query(4, 3, 0, 1); // on the line
+    for (int i = 0; i < kRS485MaxPending - 1; ++i)
+        RS485_put_queue_query(4, 6, 0, i);
+    ASSERT_TRUE(poll.queue(every_tick)); // the read fits, the block does not
+    EXPECT_EQ(asked_for(3), 0u);
+    forget_requests();
+    ASSERT_TRUE(poll.queue(every_tick));
+    answer(1);
+    answer(3);
+    poll.drain();
+    EXPECT_FALSE(poll.asked(3));
+}
+
+TEST_F(AskedBlockTest, QueuedAtOnceBehindAWrite)
+{
+    RS485_put_queue_query(9, 6, 5, -12);
+    poll.ask(holding);
+    EXPECT_TRUE(poll.queue_asked());
+    EXPECT_EQ(requests(), (std::vector<query_RS485>{{9, 6, 5, -12}, {9, 3, 0, 14}}));
+    line.set_open(false);
+    EXPECT_FALSE(poll.queue_asked());
+}
+
+TEST_F(AskedBlockTest, AnotherCountTakesTheAsksPlace)
+{
+    poll.ask({3, 0, 25});
+    poll.ask(holding);
+    ASSERT_TRUE(poll.queue(every_tick));
+    EXPECT_EQ(requests().back(), (query_RS485{9, 3, 0, 14}));
+    EXPECT_EQ(asked_for(3), 1u);
+}
+
+// ---- the foot line ----------------------------------------------------------
+
+TEST_F(ModulePollTest, FootLineSaysWhyTheModuleIsNotRead)
+{
+    line.answer_markers = false;
+    EXPECT_EQ(module_not_read(poll, true), ModuleNotRead::None);
+    EXPECT_EQ(module_not_read(poll, false), ModuleNotRead::NotListed);
+    poll.queue({{1, 0, 8}, {2, 0, 8}});
+    time_out();
+    time_out();
+    EXPECT_EQ(module_not_read(poll, true), ModuleNotRead::NotAnswering);
+    line.set_open(false);
+    EXPECT_EQ(module_not_read(poll, true), ModuleNotRead::PortClosed);
+
+    struct Case {
+        ModuleNotRead why;
+        QString said;
+    };
+    const Case cases[] = {
+        {ModuleNotRead::None, QString()},
+        {ModuleNotRead::PortClosed, "ID 9 is not read: the RS485 port is closed"},
+        {ModuleNotRead::NotListed, "ID 9 is not on the line: no module of this kind was found there"},
+        {ModuleNotRead::NotAnswering, "ID 9 is not on the line: it does not answer"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(module_foot_word(9, c.why), c.said);
 }
 
 TEST(AnswerBytes, ByteCountMustCoverEveryValueRead)

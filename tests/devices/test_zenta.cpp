@@ -125,6 +125,17 @@ protected:
             }
         };
     }
+    // The module answers every read on the in-memory line (zeros).
+    void module_answers_reads()
+    {
+        line.respond = [this](const QByteArray& frame) {
+            const query_RS485 q = frame_request(frame);
+            const int bytes = q.fc <= 2 ? (q.valore + 7) / 8 : q.fc <= 4 ? 2 * q.valore : 4;
+            if ((q.fc >= 1 && q.fc <= 4) || q.fc == kZentaRunTime1 || q.fc == kZentaRunTime2)
+                line.deliver_later(with_crc_bytes(read_answer(kSlave, q.fc, QByteArray(bytes, 0))));
+        };
+    }
+    bool line_idle() const { return RS485_query_pendenti == 0 && !RS485_occupato && line.in_flight == 0; }
     // Waits until the master sent or holds n requests; all of them.
     std::vector<query_RS485> requests_once(size_t n)
     {
@@ -141,26 +152,39 @@ protected:
 
 // ---- the poll tick ------------------------------------------------------------
 
-TEST_F(ZentaWindow, ATickQueuesTheModelsReadsAndTheHoldingRegistersOnlyWhenAsked)
+TEST_F(ZentaWindow, ATickQueuesTheModelsReadsAndTheHoldingRegistersWhileAskedAndUnanswered)
 {
     struct Case {
         int tipo;
         size_t with_holding, without;
     };
     for (const Case c : {Case{kM4, 6, 5}, Case{kM1, 4, 3}, Case{kM3, 4, 3}}) {
+        line.respond = nullptr;
         open(c.tipo);
         EXPECT_TRUE(w->rileggi_4x()) << "asked at load";
         w->tick();
         EXPECT_EQ(requests().size(), c.with_holding) << c.tipo;
         EXPECT_EQ(requests().back().fc, 3) << c.tipo;
-        EXPECT_FALSE(w->rileggi_4x());
+        // The read's turn lost (the ring emptied): asked again.
         forget_requests();
+        EXPECT_TRUE(w->rileggi_4x());
         w->tick();
-        EXPECT_EQ(requests().size(), c.without) << c.tipo;
+        EXPECT_EQ(requests().size(), c.with_holding) << c.tipo << " after the read was lost";
         forget_requests();
+        // Answered: no longer asked.
+        module_answers_reads();
+        w->tick();
+        ASSERT_TRUE(wait_until([this] { return line_idle(); }, 2000));
+        line.written.clear();
+        w->tick();
+        EXPECT_FALSE(w->rileggi_4x()) << c.tipo;
+        EXPECT_EQ(requests().size(), c.without) << c.tipo;
+        ASSERT_TRUE(wait_until([this] { return line_idle(); }, 2000));
+        line.written.clear();
         w->mode_dropped_down();
         w->tick();
         EXPECT_EQ(requests().size(), c.with_holding) << c.tipo << " after a list dropped down";
+        ASSERT_TRUE(wait_until([this] { return line_idle(); }, 2000));
         forget_requests();
     }
 }

@@ -335,7 +335,7 @@ TEST_F(RS485Ident, OpenButtonWithThePortOpenCloses)
     EXPECT_EQ(log_texts(), QStringList{"connetti_RS485() Connection Closed 2"});
 }
 
-TEST_F(RS485Ident, ConnectingToAModuleOpensItsWindow)
+TEST_F(RS485Ident, ConnectingToAModuleOpensItsWindowAndKeepsTheOthersListed)
 {
     schede_RS485[9].tipo_scheda = 3;
     schede_RS485[101].tipo_scheda = 3;
@@ -349,7 +349,7 @@ TEST_F(RS485Ident, ConnectingToAModuleOpensItsWindow)
     EXPECT_EQ(asked[5], 1);
     EXPECT_EQ(shown, QStringList{"ID: 5 Stelmar IO-M3"});
     EXPECT_EQ(MB_IO_slave_id, 5);
-    EXPECT_EQ(schede_RS485[9].tipo_scheda, 0); // cleared before the identification
+    EXPECT_EQ(schede_RS485[9].tipo_scheda, 3); // kept: only a scan says what left the line
     EXPECT_EQ(schede_RS485[101].tipo_scheda, 3);
     EXPECT_EQ(schede_RS485[5].tipo_scheda, 6);
     EXPECT_EQ(schede_RS485[5].DipSwitch, 0x1A);

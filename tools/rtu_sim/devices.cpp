@@ -252,6 +252,15 @@ QString parse_line(SimLine& line, const QStringList& words)
         line[*id].late_next = *count;
         return {};
     }
+    if (what == QLatin1String("mute")) {
+        if (!line.contains(*id))
+            return QStringLiteral("no device line for id %1").arg(*id);
+        const auto ms = number(words.value(2));
+        if (!ms || *ms < 0)
+            return QStringLiteral("mute needs a length in ms");
+        line[*id].muted_until = QDeadlineTimer(*ms, Qt::PreciseTimer);
+        return {};
+    }
     if (what == QLatin1String("alarms")) {
         if (!line.contains(*id))
             return QStringLiteral("no device line for id %1").arg(*id);
@@ -454,7 +463,7 @@ QByteArray answer_to(SimLine& line, const QByteArray& request)
 {
     const int id = static_cast<uint8_t>(request.at(0));
     auto it = line.find(id);
-    if (it == line.end() || it->silent)
+    if (it == line.end() || it->silent || !it->muted_until.hasExpired())
         return {};
     QByteArray body = respond(id, *it, request);
     const int fc = static_cast<uint8_t>(request.at(1));

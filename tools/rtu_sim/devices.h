@@ -42,10 +42,16 @@
 //                             answers as its device line says; a device
 //                             answers in order, so an answer never goes out
 //                             before the late answer of an earlier request
+//   mute ID MS                the device hears nothing for MS milliseconds
+//                             from now (a module busy, a loose wire): no
+//                             request is answered or taken meanwhile; its
+//                             tables can still be set. A "late" given with
+//                             it is kept for the first answers after it
 // Numbers are decimal or 0x hexadecimal; register values may be negative.
 // Tables of ids that have no device line are refused.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QString>
 
@@ -64,6 +70,7 @@ struct SimDevice {
     int recipes = 0;
     int options = 0;
     bool silent = false;
+    QDeadlineTimer muted_until; // expired: not muted
     int late_ms = 0;
     int late_max_ms = 0;     // above late_ms: each answer's delay lies between the two
     int late_step = 0;       // answers given a delay from the range so far

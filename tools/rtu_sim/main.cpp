@@ -16,7 +16,8 @@
 // While it runs, each line on stdin is a seed statement applied to the
 // devices at once, as a change made at the device itself ("hr 23 9 0x0501"
 // sets a register behind the master; a device line with "silent" mutes it;
-// "release ID" sends the device's late answers at once, in order).
+// "mute ID MS" mutes it for MS milliseconds; "release ID" sends the device's
+// late answers at once, in order).
 // The simulator answers "SET <statement>" once it is applied, or "BAD
 // <problem>".
 
