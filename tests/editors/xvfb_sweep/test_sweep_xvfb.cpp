@@ -655,7 +655,7 @@ void import_valves()
     file_RS485_Valvole_Miscelatrici[0] = {0x0201, 25, 60, 13, 2, -3, 45, 10, 0x0454};
     file_header_parm.VALV_MISCEL_SUPPORTED = -1;
     file_header_parm.MAX_VALV_MISCEL = 1;
-    file_valvole_importate = {1};
+    file_parti_importate.valvole = {1};
     file_header_parm.CUST_ID = 1;
     file_header_parm.BOIL_ID = 1;
     file_setup_caricato = true;
