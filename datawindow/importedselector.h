@@ -1,11 +1,18 @@
 #pragma once
-// The source selector of a window that shows one entry of a repeated record
-// at a time (a recipe, a clock event, a mixing valve): the controller's
+// The source selectors of the imported setup's parts.
+//
+// ImportedSelector: a window that shows one entry of a repeated record at a
+// time (a recipe, a clock event, a mixing valve) offers the controller's
 // entries 1 to N while the link is up, then the entries the last import read
 // from its file, by their numbers there. An imported entry the file did not
 // hold is never offered. Rebuilt when N or the imported numbers change.
+//
+// imported_parts_rules: a window that shows whole records ("Parametri
+// Vormex" / "Parametri da file") offers the file only while the last import
+// read one of the parts it shows.
 
 #include "datawindow/sourceselector.h"
+#include "link/importedsetup.h"
 #include "link/tcplink.h"
 
 #include <QList>
@@ -55,3 +62,30 @@ private:
 
     Rules rules_;
 };
+
+// The rules of a PairSelector whose file item stands for parts of the setup
+// file: base's own test of the file (by default the imported header naming
+// its boiler) holds and the last import read one of the parts (parts_read);
+// rebuilt also when that changes, so an import that did not read them takes
+// the item away.
+inline PairSelector::Rules imported_parts_rules(std::function<bool()> parts_read,
+                                                PairSelector::Rules base = {})
+{
+    if (!base.link_up)
+        base.link_up = [] { return connesso_TCP; };
+    std::function<bool()> header = base.file_offered;
+    if (!header)
+        header = [] { return file_header_parm.CUST_ID > 0 && file_header_parm.BOIL_ID != 0; };
+    base.file_offered = [header, parts_read] { return parts_read() && header(); };
+    std::function<std::vector<int>()> watched = base.watched;
+    if (!watched)
+        watched = [link = base.link_up] {
+            return std::vector<int>{link() ? -1 : 0, file_header_parm.CUST_ID, file_header_parm.BOIL_ID};
+        };
+    base.watched = [watched, parts_read] {
+        std::vector<int> values = watched();
+        values.push_back(parts_read() ? 1 : 0);
+        return values;
+    };
+    return base;
+}

@@ -39,9 +39,20 @@ std::optional<quint8> list_byte(int index)
     return static_cast<quint8>(index);
 }
 
+namespace {
+
+// The file's climate section was read, and its header declares climate control.
+bool climate_file_offered()
+{
+    return file_setup_caricato && file_header_parm.ZENTA_SUPPORTED != 0 && parametri_importati({9});
+}
+
+} // namespace
+
 std::vector<int> ClimateSelector::watched() const
 {
-    return {connesso_TCP ? -1 : 0, file_header_parm.CUST_ID, file_header_parm.BOIL_ID};
+    return {connesso_TCP ? -1 : 0, file_header_parm.CUST_ID, file_header_parm.BOIL_ID,
+            climate_file_offered() ? 1 : 0};
 }
 
 std::vector<SelectorItem> ClimateSelector::items() const
@@ -49,7 +60,7 @@ std::vector<SelectorItem> ClimateSelector::items() const
     built_.clear();
     if (connesso_TCP && scheda_connessa.ZENTA_SUPPORTED)
         built_.push_back({kItemController, DataSource::Controller, 0});
-    if (file_setup_caricato && file_header_parm.ZENTA_SUPPORTED != 0)
+    if (climate_file_offered())
         built_.push_back({kItemFile, DataSource::File, 0});
     return built_;
 }

@@ -27,10 +27,11 @@ std::optional<qint16> shared_register(std::optional<quint8> high, std::optional<
 std::optional<quint8> list_byte(int index);
 
 // The climate window's selector: "Parametri Vormex" while the link is up and
-// the controller declares climate control, "Parametri da file" once a setup
-// is imported whose header declares it; rebuilt when the link or the
-// imported boiler changes. The file is shown exactly while the selected item
-// is "Parametri da file", as the selector was last built.
+// the controller declares climate control, "Parametri da file" while the
+// last import read the climate section of a file whose header declares it;
+// rebuilt when the link, the imported boiler or that changes. The file is
+// shown exactly while the selected item is "Parametri da file", as the
+// selector was last built.
 class ClimateSelector final : public SourceSelector {
 public:
     std::vector<int> watched() const override;

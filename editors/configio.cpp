@@ -5,6 +5,7 @@
 #include "coreui/valuefields.h"
 #include "datawindow/entryvalue.h"
 #include "datawindow/fieldkeys.h"
+#include "datawindow/importedselector.h"
 #include "datawindow/optionlist.h"
 #include "datawindow/twips.h"
 #include "editors/configiotexts.h"
@@ -87,7 +88,9 @@ Config_IO::Config_IO(QWidget* parent) : DataWindow(config_io_setup(), parent)
     bind_fields(config_io_bindings(ask_password_));
     PairSelector::Rules rules;
     rules.file_offered = [] { return file_header_parm.CUST_ID > 0 && file_header_parm.BOIL_ID > 0; };
-    set_selector(std::make_unique<PairSelector>(std::move(rules)));
+    // The inputs with their offsets, and the outputs, of the file.
+    set_selector(std::make_unique<PairSelector>(
+        imported_parts_rules([] { return parametri_importati({6, 7}); }, std::move(rules))));
     Form_Load();
 }
 

@@ -1,6 +1,7 @@
 #include "editors/pargen.h"
 
 #include "core/boileroptions.h"
+#include "datawindow/importedselector.h"
 #include "datawindow/optionlist.h"
 #include "datawindow/twips.h"
 #include "editors/pargenfields.h"
@@ -70,7 +71,10 @@ Pargen::Pargen(QWidget* parent) : DataWindow(pargen_setup(), parent)
     build_header();
     build_pages();
     bind_fields(pargen_bindings());
-    set_selector(std::make_unique<PairSelector>());
+    // The settings, temperature, auxiliary, functional, solar and probe
+    // sections of the file.
+    set_selector(std::make_unique<PairSelector>(
+        imported_parts_rules([] { return parametri_importati({1, 2, 3, 4, 5, 10}); })));
     Form_Load();
 }
 

@@ -111,7 +111,7 @@ Ricette::Ricette(QWidget* parent) : DataWindow(ricette_setup(), parent)
     // import read from its file, by their numbers there.
     set_selector(std::make_unique<ImportedSelector>(ImportedSelector::Rules{
         .controller_count = [] { return qMin<int>(scheda_connessa.MAX_RICETTE, kControllerRecipes); },
-        .imported = &file_ricette_importate,
+        .imported = &file_parti_importate.ricette,
         .file_slots = kFileRecipes,
         .controller_text = QStringLiteral("Ricetta Vormex n."),
         .file_text = QStringLiteral("Ricetta file n.")}));

@@ -53,7 +53,7 @@ DataWindowSetup valvole_setup()
 const T_Valvola_miscelatrice* valve_at(DataSource source, int k)
 {
     if (source == DataSource::File)
-        return k >= 0 && k < kFileSlots && file_valvole_importate.contains(k + 1)
+        return k >= 0 && k < kFileSlots && file_parti_importate.valvole.contains(k + 1)
                    ? &file_RS485_Valvole_Miscelatrici[static_cast<size_t>(k)]
                    : nullptr;
     return k >= 0 && k < kControllerSlots ? &RS485_Valvole_Miscelatrici[static_cast<size_t>(k)] : nullptr;
@@ -125,7 +125,7 @@ Valvole_miscelatrici::Valvole_miscelatrici(QWidget* parent)
     bind_fields(valvole_bindings(&shown_valve_));
     set_selector(std::make_unique<ImportedSelector>(ImportedSelector::Rules{
         .controller_count = [] { return qMin<int>(scheda_connessa.MAX_VALV_MISCEL, kControllerSlots); },
-        .imported = &file_valvole_importate,
+        .imported = &file_parti_importate.valvole,
         .file_slots = kFileSlots}));
     Form_Load();
 }
@@ -155,7 +155,9 @@ void Valvole_miscelatrici::build_rows()
 
 bool Valvole_miscelatrici::declared() const
 {
-    return scheda_connessa.VALV_MISCEL_SUPPORTED || file_header_parm.VALV_MISCEL_SUPPORTED == -1;
+    // An imported setup declares them only with a valve its import read.
+    return scheda_connessa.VALV_MISCEL_SUPPORTED ||
+           (file_header_parm.VALV_MISCEL_SUPPORTED == -1 && !file_parti_importate.valvole.isEmpty());
 }
 
 int Valvole_miscelatrici::controller_valves() const

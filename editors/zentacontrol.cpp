@@ -158,7 +158,9 @@ void Zentacontrol::set_language()
 
 bool Zentacontrol::declared() const
 {
-    return scheda_connessa.ZENTA_SUPPORTED || file_header_parm.ZENTA_SUPPORTED == -1;
+    // An imported setup declares it only with its climate section read.
+    return scheda_connessa.ZENTA_SUPPORTED ||
+           (file_header_parm.ZENTA_SUPPORTED == -1 && parametri_importati({9}));
 }
 
 void Zentacontrol::draw_extra(DataSource source)

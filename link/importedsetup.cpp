@@ -1,17 +1,32 @@
 #include "link/importedsetup.h"
 
+#include <algorithm>
+
 T_header_parm file_header_parm;
 QString file_RICETTE_PRESENTI;
 QString file_RTC_PRESENTI;
 QString file_VMISC_PRESENTI;
 QString file_setup_nome;
-QList<int> file_ricette_importate;
-QList<int> file_eventi_importati;
-QList<int> file_valvole_importate;
+T_parti_importate file_parti_importate;
+
+bool parametri_importati(std::initializer_list<int> codes)
+{
+    for (int code : codes)
+        if (code >= 0 && code < static_cast<int>(file_parti_importate.parametri.size()) &&
+            file_parti_importate.parametri[static_cast<std::size_t>(code)])
+            return true;
+    return false;
+}
+
+bool parametri_ML_importati()
+{
+    const auto& p = file_parti_importate;
+    return p.ricetta_ML || std::ranges::find(p.parametri_ML, true) != p.parametri_ML.end();
+}
 
 bool ricetta_importata(int number)
 {
-    return file_ricette_importate.contains(number);
+    return file_parti_importate.ricette.contains(number);
 }
 
 void reset_imported_header()
@@ -21,7 +36,5 @@ void reset_imported_header()
     file_RTC_PRESENTI.clear();
     file_VMISC_PRESENTI.clear();
     file_setup_nome.clear();
-    file_ricette_importate.clear();
-    file_eventi_importati.clear();
-    file_valvole_importate.clear();
+    file_parti_importate = {};
 }

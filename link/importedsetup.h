@@ -8,6 +8,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+#include <initializer_list>
+
 // Identity and capabilities of an imported setup (section GLOBAL), the fields
 // of the identity record under the setup file's names. Booleans are -1 or 0,
 // and -32000 marks a value the file lacks or that cannot be read.
@@ -42,16 +45,34 @@ extern QString file_VMISC_PRESENTI;
 // Path of the file imported last (empty from the start of an import).
 extern QString file_setup_nome;
 
-// The recipe, clock-event and valve numbers (from 1, ascending) that the
-// import last read from its file: the imported entries there are. Every
-// import replaces them all, so an entry of an earlier file never stands for
-// one of this file; a file being chosen and a refused import leave none.
-extern QList<int> file_ricette_importate;
-extern QList<int> file_eventi_importati;
-extern QList<int> file_valvole_importate;
+// What the last import read from its file, part by part. A part it did not
+// read holds no data in the imported copies and is neither offered, nor
+// written, nor printed as the file's. Every import replaces the whole record
+// before it reads, so nothing of an earlier file stands for this one; a file
+// being chosen and a refused import leave nothing read.
+struct T_parti_importate {
+    // Parameter section codes (1 to 11) of a full-size import, and of a
+    // compact one: the import read the code and the file holds its sections.
+    std::array<bool, 12> parametri{};
+    std::array<bool, 12> parametri_ML{};
+    bool ricetta_ML = false; // the compact controller's recipe
+    // Recipe, clock-event and valve numbers (from 1, ascending).
+    QList<int> ricette;
+    QList<int> eventi;
+    QList<int> valvole;
+
+    bool operator==(const T_parti_importate&) const = default;
+};
+
+extern T_parti_importate file_parti_importate;
+
+// Whether the last full-size import read any of the parameter codes.
+bool parametri_importati(std::initializer_list<int> codes);
+// Whether the last compact import read any of its parameters or its recipe.
+bool parametri_ML_importati();
 // Whether imported recipe number (from 1) was read from the file.
 bool ricetta_importata(int number);
 
-// Header, list texts, imported entry numbers and file name back to their
-// start values.
+// Header, list texts, the record of the parts read and the file name back
+// to their start values.
 void reset_imported_header();

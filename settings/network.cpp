@@ -5,6 +5,7 @@
 #include "core/valuedisplay.h"
 #include "coreui/valuefields.h"
 #include "datawindow/fieldkeys.h"
+#include "datawindow/importedselector.h"
 #include "datawindow/twips.h"
 #include "datawindow/typedpaste.h"
 #include "link/datamap_params.h"
@@ -134,7 +135,9 @@ Network_config::Network_config(QWidget* parent) : DataWindow(network_setup(), pa
     bind_fields(network_bindings(service_mode_));
     PairSelector::Rules rules;
     rules.file_offered = [] { return file_header_parm.CUST_ID > 0 && file_header_parm.BOIL_ID > 0; };
-    set_selector(std::make_unique<PairSelector>(std::move(rules)));
+    // The file's network section.
+    set_selector(std::make_unique<PairSelector>(
+        imported_parts_rules([] { return parametri_importati({11}); }, std::move(rules))));
     Form_Load();
     show_server_file_state();
 }

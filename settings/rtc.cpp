@@ -54,7 +54,8 @@ const T_Evento_RTC* event_at(DataSource source, int k)
     if (k < 0 || k >= kEvents)
         return nullptr;
     if (source == DataSource::File)
-        return file_eventi_importati.contains(k + 1) ? &file_Evento_RTC[static_cast<size_t>(k)] : nullptr;
+        return file_parti_importate.eventi.contains(k + 1) ? &file_Evento_RTC[static_cast<size_t>(k)]
+                                                           : nullptr;
     return &Evento_RTC[static_cast<size_t>(k)];
 }
 
@@ -115,7 +116,7 @@ RTC::RTC(QWidget* parent) : DataWindow(rtc_setup(), parent)
     bind_fields(rtc_bindings(&shown_event_));
     set_selector(std::make_unique<ImportedSelector>(ImportedSelector::Rules{
         .controller_count = [] { return qMin<int>(scheda_connessa.MAX_RTC_PROG, kEvents); },
-        .imported = &file_eventi_importati,
+        .imported = &file_parti_importate.eventi,
         .file_slots = kEvents}));
     Form_Load();
     cell(kRtcClockColumn) = 1;

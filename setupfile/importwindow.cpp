@@ -1,7 +1,8 @@
 #include "setupfile/importwindow.h"
 
-#include "coreui/languageui.h"
+#include "core/messages.h"
 #include "core/programsettings.h"
+#include "coreui/languageui.h"
 #include "setupfile/setupfiledialogs.h"
 #include "setupfile/setuptexts.h"
 
@@ -42,6 +43,9 @@ ImportRicetteWindow::ImportRicetteWindow(QWidget* parent) : QWidget(parent)
                                                                            392 + i * 24, w, 22);
     }
     option_import_[0]->setChecked(true);
+    // A list the user edits is the user's.
+    for (std::size_t i = 0; i < liste().size(); ++i)
+        connect(liste()[i], &QLineEdit::textEdited, this, [this, i] { dal_file_[i] = false; });
     import_file_ = placed<QPushButton>(this, "Import_file", 0, 0, twips(kFrame2Width), 30);
     connect(import_file_, &QPushButton::clicked, this, &ImportRicetteWindow::Import_file_Click);
 
@@ -71,37 +75,63 @@ void ImportRicetteWindow::redraw_form()
     in_redraw_ = false;
 }
 
+std::array<QLineEdit*, 3> ImportRicetteWindow::liste() const
+{
+    return {options_.orologio, options_.ricette, options_.valvole};
+}
+
 void ImportRicetteWindow::cancella_campi()
 {
     import_nomefile_->clear();
     import_analisi_->clear();
-    options_.orologio->clear();
-    options_.ricette->clear();
-    options_.valvole->clear();
+    for (QLineEdit* box : liste())
+        box->clear();
+    dal_file_ = {};
 }
 
 void ImportRicetteWindow::Import_nomefile_Click()
 {
     azzera_conteggi_import();
     const QString chosen = setup_file_dialogs().open_file(this, cartella_setup_predefinita(), kFilter);
-    if (!chosen.isEmpty())
-        import_nomefile_->setText(chosen);
+    if (chosen.isEmpty())
+        return;
+    import_nomefile_->setText(chosen);
+    // The lists an earlier file's header gave are that file's: the chosen
+    // file's header gives them again.
+    for (std::size_t i = 0; i < liste().size(); ++i)
+        if (dal_file_[i])
+            liste()[i]->clear();
 }
 
 void ImportRicetteWindow::Import_file_Click()
 {
+    // Nothing of the import before stays in sight while this one runs.
+    import_analisi_->clear();
     SceltaImport s;
     leggi_opzioni(options_, s);
     s.nome_file = import_nomefile_->text();
     s.compatto = option_import_[1]->isChecked();
+    // A list an earlier file's header gave, whatever file the name now
+    // gives, is taken from this file's header, as an empty one is.
+    QString* lists[] = {&s.orologio, &s.ricette, &s.valvole};
+    for (std::size_t i = 0; i < liste().size(); ++i)
+        if (dal_file_[i])
+            lists[i]->clear();
     const EsitoImport esito = esegui_import(s);
-    if (!esito.riuscito)
+    if (!esito.riuscito) {
+        import_analisi_->setPlainText(messaggio(esito.messaggio));
         return;
-    options_.orologio->setText(esito.orologio);
-    options_.ricette->setText(esito.ricette);
-    options_.valvole->setText(esito.valvole);
-    import_analisi_->setPlainText(esito.avviso.isEmpty() ? testo_import_riuscito()
-                                                         : testo_import_riuscito() + QStringLiteral("\r\n") + esito.avviso);
+    }
+    const QString texts[] = {esito.orologio, esito.ricette, esito.valvole};
+    for (std::size_t i = 0; i < liste().size(); ++i) {
+        liste()[i]->setText(texts[i]);
+        dal_file_[i] = esito.liste_dal_file[i];
+    }
+    QStringList analisi{testo_import_riuscito()};
+    for (const QString& part : {esito.liste, esito.avviso})
+        if (!part.isEmpty())
+            analisi << part;
+    import_analisi_->setPlainText(analisi.join(QStringLiteral("\r\n")));
 }
 
 void ImportRicetteWindow::resizeEvent(QResizeEvent* event)

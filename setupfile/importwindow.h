@@ -37,4 +37,9 @@ private:
     std::array<QRadioButton*, 2> option_import_{};
     QPushButton* import_file_ = nullptr;
     bool in_redraw_ = false;
+
+    // The clock, recipe and valve boxes; whether each holds the list an
+    // import filled from its file's header, untouched by the user since.
+    std::array<QLineEdit*, 3> liste() const;
+    std::array<bool, 3> dal_file_{};
 };

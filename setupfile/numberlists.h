@@ -45,19 +45,24 @@ RicetteScelte ricette_scelte(QString text, int count, const std::function<bool(i
 // The numbers as a list holds them: blanks between.
 QString testo_numeri(const QList<int>& numbers);
 // How a job names the entries of a numbered array when it says which it
-// skipped: the plural, the participle that agrees with it, and where the
-// import's room for them ends (%1 the last number it takes).
+// skipped or took: the plural, the participles that agree with it, where the
+// import's room for them ends (%1 the last number it takes), and "none".
 struct NomiElementi {
     QString plurale;
     QString saltati;
     QString oltre;
+    QString importati;
+    QString nessuno;
 };
 inline const NomiElementi kNomiRicette{QStringLiteral("Ricette"), QStringLiteral("saltate"),
-                                       QStringLiteral("oltre le %1 del controllore")};
+                                       QStringLiteral("oltre le %1 del controllore"),
+                                       QStringLiteral("importate"), QStringLiteral("nessuna")};
 inline const NomiElementi kNomiEventi{QStringLiteral("Eventi orologio"), QStringLiteral("saltati"),
-                                      QStringLiteral("oltre i %1 importabili")};
+                                      QStringLiteral("oltre i %1 importabili"), QStringLiteral("importati"),
+                                      QStringLiteral("nessuno")};
 inline const NomiElementi kNomiValvole{QStringLiteral("Valvole miscelatrici"), QStringLiteral("saltate"),
-                                       QStringLiteral("oltre le %1 importabili")};
+                                       QStringLiteral("oltre le %1 importabili"), QStringLiteral("importate"),
+                                       QStringLiteral("nessuna")};
 // What a job says of the entries it skipped because their source (the
 // controller, or the file) does not hold them; empty when it skipped none.
 QString avviso_saltati(const NomiElementi& nomi, const QList<int>& saltati, bool file);

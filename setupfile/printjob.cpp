@@ -204,23 +204,29 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
     const SceltaStampa scelta = vista_.scelta();
     const bool file = vista_.sorgente() == SorgenteStampa::File;
     const QString& variant = variante_etichette_;
-    PRINT_network(printer, scegli(file, config_LAN_config, file_config_LAN_config),
-                  scegli(file, config_server, file_config_server));
-    if (scelta.pargen[0])
+    // A page of the controller's when its box is ticked; of the file's, only
+    // when its import also read the section.
+    const auto pagina = [&](int code, bool ticked = true) {
+        return ticked && (!file || parametri_importati({code}));
+    };
+    if (pagina(11))
+        PRINT_network(printer, scegli(file, config_LAN_config, file_config_LAN_config),
+                      scegli(file, config_server, file_config_server));
+    if (pagina(1, scelta.pargen[0]))
         PRINT_impostazioni(printer, header_sorgente_, scegli(file, config_Impostazioni, file_config_Impostazioni),
                            variant);
-    if (scelta.pargen[1])
+    if (pagina(2, scelta.pargen[1]))
         PRINT_temperature(printer, scegli(file, config_temperature, file_config_temperature), variant);
-    if (scelta.pargen[2])
+    if (pagina(4, scelta.pargen[2]))
         PRINT_funzionali(printer, scegli(file, parametri_funzionali, file_parametri_funzionali), variant);
-    if (scelta.pargen[3])
+    if (pagina(3, scelta.pargen[3]))
         PRINT_ausiliari(printer, scegli(file, config_ausiliari, file_config_ausiliari), variant);
-    if (scelta.pargen[6])
+    if (pagina(5, scelta.pargen[6]))
         PRINT_solare(printer,
                      header_sorgente_.SOLAR_SUPPORTED != 0 ? scegli(file, config_Solare, file_config_Solare)
                                                            : kSolareNoData,
                      variant);
-    if (scelta.pargen[7])
+    if (pagina(10, scelta.pargen[7]))
         PRINT_sonde(printer, scegli(file, config_Sonde, file_config_Sonde), variant);
 
     // Numbers past the source's own counts name records it never held; a
@@ -252,16 +258,16 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
         avvisi << avviso_saltati(nomi, saltati, true);
         return out;
     };
-    const QList<int> eventi = presi(lista_orologio_, kListaOrologioMax, h.MAX_RTC_PROG, file_eventi_importati,
-                                    kNomiEventi);
+    const QList<int> eventi =
+        presi(lista_orologio_, kListaOrologioMax, h.MAX_RTC_PROG, file_parti_importate.eventi, kNomiEventi);
     const QList<int> valvole = h.VALV_MISCEL_SUPPORTED == 0
                                    ? QList<int>()
                                    : presi(lista_valvole_, kListaValvoleMax, h.MAX_VALV_MISCEL,
-                                           file_valvole_importate, kNomiValvole);
+                                           file_parti_importate.valvole, kNomiValvole);
     avvisi.removeAll(QString());
     avviso_ = avvisi.join(QStringLiteral("\r\n"));
 
-    if (header_sorgente_.ZENTA_SUPPORTED != 0 && scelta.zentacontrol)
+    if (header_sorgente_.ZENTA_SUPPORTED != 0 && pagina(9, scelta.zentacontrol))
         PRINT_zentacontrol(printer, scegli(file, RS485_Zentacontrol, file_RS485_Zentacontrol));
 
     QString orologio = lista_orologio_;

@@ -23,10 +23,16 @@ struct EsitoImport {
     bool riuscito = false;
     int messaggio = -1; // row of the message table shown, -1 none
     // The lists as they stand after the import (empty ones filled from the
-    // file's header by a full-size import).
+    // file's header by a full-size import, kept to the entries it holds),
+    // and which of them the header filled (clock, recipes, valves).
     QString orologio;
     QString ricette;
     QString valvole;
+    std::array<bool, 3> liste_dal_file{};
+    // What each list took, one line each (recipes, clock events, valves):
+    // the numbers read, and whether the file's header or the user gave the
+    // list; empty for a compact import.
+    QString liste;
     // The recipe, clock-event and valve numbers listed that were skipped,
     // said one line each: those the file does not hold, and those it holds
     // past the last the import takes; empty when none.
@@ -36,20 +42,20 @@ struct EsitoImport {
 // The text of a successful import.
 QString testo_import_riuscito();
 
-// The three counts of the imported header back to 0, and no entry counted as
-// imported (a file being chosen, and every refusal).
+// The three counts of the imported header back to 0, and no part counted as
+// read (a file being chosen, and every refusal).
 void azzera_conteggi_import();
 
 // Runs the whole import: file_setup_nome emptied, the refusals (message 3 for
 // no name, 2 for an unreadable file or a refused header; the message is shown
 // through the notifier), file_setup_caricato 0 once a file was read, the
 // sections read in order, then the flag -1 and the file name kept. Every
-// import whose header is accepted first empties every imported recipe, clock
-// event and valve; a full-size import then reads each listed one that the
-// file holds, up to the last number the import takes (the controller's five
-// recipes, clock event 30, the eleven valves of the imported copy), and notes
-// it in file_ricette_importate, file_eventi_importati or
-// file_valvole_importate. The header's lists are kept to those; the numbers
-// skipped are said in avviso, those the file lacks apart from those past the
-// last.
+// import whose header is accepted first empties every imported copy and the
+// record of the parts read (file_parti_importate); it then notes each part it
+// reads that the file holds: a parameter code, and each listed recipe, clock
+// event and valve that the file holds, up to the last number the import
+// takes (the controller's five recipes, clock event 30, the eleven valves of
+// the imported copy). The header's lists become the entries read; the
+// numbers skipped are said in avviso, those the file lacks apart from those
+// past the last.
 EsitoImport esegui_import(const SceltaImport& scelta);

@@ -106,6 +106,7 @@ protected:
     {
         file_header_parm.CUST_ID = maker;
         file_header_parm.BOIL_ID = model;
+        file_parti_importate.parametri.fill(true); // every section read
         file_setup_caricato = true;
     }
     static qint16& cell() { return richieste_query[kPargenRow][kPargenColumn]; }

@@ -76,9 +76,9 @@ protected:
     {
         file_header_parm.MAX_RICETTE = static_cast<qint16>(recipes);
         // The import read recipes 1 to `recipes` from the file.
-        file_ricette_importate.clear();
+        file_parti_importate.ricette.clear();
         for (int n = 1; n <= recipes; ++n)
-            file_ricette_importate << n;
+            file_parti_importate.ricette << n;
         file_header_parm.CUST_ID = maker;
         file_header_parm.BOIL_ID = model;
         file_setup_caricato = true;

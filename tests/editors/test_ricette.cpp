@@ -110,7 +110,7 @@ TEST_F(RicetteWindow, UnchangedCountsCauseNoRebuild)
     EXPECT_EQ(window->sel_ricetta()->currentIndex(), 4) << "the user's choice stays";
     EXPECT_TRUE(window->Wait_msg()->isHidden()) << "no selection by program";
 
-    file_ricette_importate = {1, 2, 3, 4}; // another import
+    file_parti_importate.ricette = {1, 2, 3, 4}; // another import
     window->display_tick();
     EXPECT_EQ(items().size(), 7);
     EXPECT_EQ(window->sel_ricetta()->currentIndex(), 0) << "a new count rebuilds and picks the first item";

@@ -56,9 +56,9 @@ protected:
     {
         file_header_parm.VALV_MISCEL_SUPPORTED = flag;
         file_header_parm.MAX_VALV_MISCEL = static_cast<qint16>(valves);
-        file_valvole_importate.clear();
+        file_parti_importate.valvole.clear();
         for (int n = 1; n <= valves; ++n)
-            file_valvole_importate << n;
+            file_parti_importate.valvole << n;
         file_header_parm.CUST_ID = 2;
         file_header_parm.BOIL_ID = 1;
         file_setup_caricato = true;

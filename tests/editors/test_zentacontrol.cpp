@@ -49,6 +49,7 @@ protected:
         file_header_parm.ZENTA_SUPPORTED = zenta;
         file_header_parm.CUST_ID = 2;
         file_header_parm.BOIL_ID = 1;
+        file_parti_importate.parametri.fill(true); // every section read
         file_setup_caricato = true;
     }
     static qint16& cell(int column = kZentaColumn) { return richieste_query[kZentaRow][column]; }

@@ -50,7 +50,7 @@ TEST_F(DrawnWindows, ClockWindowCaptionsFitAndAFileEventIsMarked)
     scheda_connessa.costruttore = 1;
     scheda_connessa.modello = 1;
     file_header_parm.MAX_RTC_PROG = 4;
-    file_eventi_importati = {1, 2, 3, 4};
+    file_parti_importate.eventi = {1, 2, 3, 4};
     file_header_parm.CUST_ID = 1;
     file_header_parm.BOIL_ID = 1;
     file_setup_caricato = true;

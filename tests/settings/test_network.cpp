@@ -261,6 +261,7 @@ TEST_F(NetworkWindow, FileItemWritesNoEditButSaveAndPushStillAct)
 {
     file_header_parm.CUST_ID = 2;
     file_header_parm.BOIL_ID = 1;
+    file_parti_importate.parametri[11] = true; // the network section read
     file_config_server.PORT_SQL_UDP = 4000;
     open(true);
     ASSERT_EQ(window->sel_ricetta()->count(), 2);

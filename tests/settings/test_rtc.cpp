@@ -49,9 +49,9 @@ protected:
     static void import_file(int events)
     {
         file_header_parm.MAX_RTC_PROG = static_cast<qint16>(events);
-        file_eventi_importati.clear();
+        file_parti_importate.eventi.clear();
         for (int n = 1; n <= events; ++n)
-            file_eventi_importati << n;
+            file_parti_importate.eventi << n;
         file_header_parm.CUST_ID = 2;
         file_header_parm.BOIL_ID = 1;
         file_setup_caricato = true;

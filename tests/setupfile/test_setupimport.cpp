@@ -85,9 +85,14 @@ TEST_F(SetupImport, GoldenFileGivesCopiesEqualToItsDataMapAndListsFromItsHeader)
                                           "13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30"),
                            QStringLiteral("Valvole miscelatrici non presenti nel file, saltate: 1 2 3 4 5 6 7 8 9 10 "
                                           "11 12 13 14 15 16 17 18 19 20")}));
-    EXPECT_TRUE(file_ricette_importate.isEmpty());
-    EXPECT_TRUE(file_eventi_importati.isEmpty());
-    EXPECT_TRUE(file_valvole_importate.isEmpty());
+    EXPECT_EQ(file_RICETTE_PRESENTI, QString());
+    EXPECT_TRUE(file_parti_importate.ricette.isEmpty());
+    EXPECT_TRUE(file_parti_importate.eventi.isEmpty());
+    EXPECT_TRUE(file_parti_importate.valvole.isEmpty());
+    // Every parameter section the file holds is noted as read; 8 has none.
+    for (int code = 1; code <= 11; ++code)
+        EXPECT_EQ(file_parti_importate.parametri[static_cast<std::size_t>(code)], code != 8) << code;
+    EXPECT_FALSE(parametri_ML_importati());
     for (const auto& r : file_Ricetta_comburente)
         EXPECT_EQ(r.VVx0, kNoData);
     for (const auto& e : file_Evento_RTC)
@@ -135,7 +140,7 @@ TEST_F(SetupImport, ListsAsTypedAndOnlyTheTickedParts)
     ASSERT_TRUE(esito.riuscito);
     EXPECT_EQ(esito.ricette, QStringLiteral("2"));
     EXPECT_EQ(file_Ricetta_comburente[1].VVx0, 41);
-    EXPECT_EQ(file_ricette_importate, QList<int>{2});
+    EXPECT_EQ(file_parti_importate.ricette, QList<int>{2});
     // Every imported recipe is replaced: a part not ticked, and the recipes
     // not listed, hold no data.
     EXPECT_EQ(file_Ricetta_tempi[1].T2_Time_var, kNoData);
@@ -147,15 +152,67 @@ TEST_F(SetupImport, ListsAsTypedAndOnlyTheTickedParts)
     EXPECT_EQ(file_Evento_RTC[4].HH, 8);
     EXPECT_EQ(file_Evento_RTC[1].HH, kNoData);
     EXPECT_EQ(file_Evento_RTC[30].HH, kNoData);
-    EXPECT_EQ(file_eventi_importati, (QList<int>{1, 5}));
+    EXPECT_EQ(file_parti_importate.eventi, (QList<int>{1, 5}));
     EXPECT_EQ(file_RS485_Valvole_Miscelatrici[2].THM_miscelatr, 33);
     EXPECT_EQ(file_RS485_Valvole_Miscelatrici[0].THM_miscelatr, kNoData);
-    EXPECT_EQ(file_valvole_importate, QList<int>{3});
+    EXPECT_EQ(file_parti_importate.valvole, QList<int>{3});
     EXPECT_EQ(esito.avviso, QStringLiteral("Eventi orologio non presenti nel file, saltati: 31\r\n"
                                            "Valvole miscelatrici non presenti nel file, saltate: 15"));
     EXPECT_TRUE(log_texts().contains("Import_ricette() Valvole miscelatrici non presenti nel file, saltate: 15"));
-    EXPECT_EQ(file_config_temperature.F16_TH_Fumi_off, kSentinel); // box not ticked
-    EXPECT_EQ(file_RS485_Zentacontrol.KK0_giorno, kSentinel);
+    // What each list took, and the header's lists as the entries read.
+    EXPECT_EQ(esito.liste, QStringLiteral("Ricette importate, elenco digitato: 2\r\n"
+                                          "Eventi orologio importati, elenco digitato: 1 5\r\n"
+                                          "Valvole miscelatrici importate, elenco digitato: 3"));
+    EXPECT_EQ(esito.liste_dal_file, (std::array<bool, 3>{false, false, false}));
+    EXPECT_EQ(file_RICETTE_PRESENTI, QStringLiteral("2"));
+    EXPECT_EQ(file_RTC_PRESENTI, QStringLiteral("1 5"));
+    EXPECT_EQ(file_VMISC_PRESENTI, QStringLiteral("3"));
+    // A box not ticked reads nothing, and nothing of before stays: no data.
+    EXPECT_EQ(file_config_temperature.F16_TH_Fumi_off, kNoData);
+    EXPECT_EQ(file_RS485_Zentacontrol.KK0_giorno, kNoData);
+    EXPECT_EQ(file_parti_importate.parametri, (std::array<bool, 12>{}));
+}
+
+// A parameter part is read when its box is ticked and the file holds its
+// section: noted so, with the file's values; unticked or absent, it is
+// noted as not read and holds no data, whatever an earlier import left.
+struct PartCase {
+    const char* name;
+    bool ticked;
+    bool in_file;
+};
+
+TEST_F(SetupImport, APartIsReadOnlyTickedAndInTheFile)
+{
+    const PartCase cases[] = {
+        {"ticked, in the file", true, true}, {"unticked", false, true}, {"absent", true, false}};
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect_m3_153_pid();
+        RS485_Zentacontrol.KK0_giorno = 18;
+        config_Impostazioni.TH_caldaia = 70;
+        ASSERT_TRUE(EXPORT_header_parm(setup_path(), "", "", ""));
+        ASSERT_TRUE(EXPORT_parametri(setup_path(), 1));
+        if (c.in_file) {
+            ASSERT_TRUE(EXPORT_parametri(setup_path(), 9));
+        }
+        fill_file_copies_with_sentinel();
+        file_parti_importate.parametri.fill(true);
+        SceltaImport scelta;
+        scelta.nome_file = setup_path();
+        scelta.zentacontrol = c.ticked;
+
+        ASSERT_TRUE(esegui_import(scelta).riuscito);
+
+        const bool read = c.ticked && c.in_file;
+        EXPECT_EQ(parametri_importati({9}), read);
+        EXPECT_EQ(file_RS485_Zentacontrol.KK0_giorno, read ? 18 : kNoData);
+        EXPECT_TRUE(parametri_importati({1}));
+        EXPECT_EQ(file_config_Impostazioni.TH_caldaia, 70);
+        // No network section: not read, and no address of before.
+        EXPECT_FALSE(parametri_importati({11}));
+        EXPECT_EQ(file_config_LAN_config.IP_ADDRESS, (T_indirizzo_IP{0, 0, 0, 0}));
+    }
 }
 
 // The recipes a file gives: every one it holds up to the controller's five,
@@ -206,7 +263,7 @@ TEST_F(SetupImport, RecipesTheFileHoldsUpToFiveAndTheOthersSaid)
         fill_file_copies_with_sentinel();
         for (auto& r : file_Ricetta_comburente)
             r.VVx0 = kSentinel;
-        file_ricette_importate = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        file_parti_importate.ricette = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
         SceltaImport scelta;
         scelta.nome_file = setup_path();
         scelta.ricette = QLatin1String(c.typed);
@@ -215,14 +272,14 @@ TEST_F(SetupImport, RecipesTheFileHoldsUpToFiveAndTheOthersSaid)
 
         ASSERT_TRUE(esito.riuscito);
         EXPECT_EQ(esito.ricette, QLatin1String(c.list_after));
-        QList<int> imported;
+        QList<int> imported; // ascending
         for (int slot = 0; slot <= kFileRicetteLast; ++slot) {
             const qint16 wanted = c.read.contains(slot) ? static_cast<qint16>(101 + slot) : kNoData;
             EXPECT_EQ(file_Ricetta_comburente[static_cast<std::size_t>(slot)].VVx0, wanted) << "slot " << slot;
             if (c.read.contains(slot))
                 imported << slot + 1;
         }
-        EXPECT_EQ(file_ricette_importate, imported);
+        EXPECT_EQ(file_parti_importate.ricette, imported);
         QStringList said;
         if (*c.missing)
             said << QStringLiteral("Ricette non presenti nel file, saltate: ") + QLatin1String(c.missing);
@@ -256,6 +313,8 @@ TEST_F(SetupImport, RefusalsShowTheirMessageAndLeaveTheFlagAsTheDialogSays)
         file_header_parm.MAX_RICETTE = 4;
         file_header_parm.MAX_RTC_PROG = 30;
         file_header_parm.MAX_VALV_MISCEL = 20;
+        file_parti_importate.parametri.fill(true);
+        file_parti_importate.ricette = {1};
         notes.messages.clear();
         SceltaImport scelta;
         scelta.nome_file = c.file;
@@ -272,6 +331,7 @@ TEST_F(SetupImport, RefusalsShowTheirMessageAndLeaveTheFlagAsTheDialogSays)
         EXPECT_EQ(file_header_parm.MAX_RICETTE, 0);
         EXPECT_EQ(file_header_parm.MAX_RTC_PROG, 0);
         EXPECT_EQ(file_header_parm.MAX_VALV_MISCEL, 0);
+        EXPECT_EQ(file_parti_importate, T_parti_importate{}) << "no part counts as read";
     }
 }
 
@@ -302,8 +362,15 @@ TEST_F(SetupImport, CompactModeFillsTheCompactCopyAndLeavesTheListsAlone)
         expect_file_copies_equal_live(sezioni_parametri_ML(code));
     for (int code : {20, 22, 23, 24})
         expect_file_copies_equal_live(sezione_ricetta_ML(code));
-    EXPECT_EQ(file_parametri_ML.word_0, kSentinel);
-    EXPECT_EQ(file_config_LAN_config.IP_ADDRESS, kSentinelAddress); // no network section read
+    EXPECT_EQ(file_parametri_ML.word_0, kSentinel); // no section carries it
+    // Nothing of before stays in the full-size copies.
+    EXPECT_EQ(file_config_LAN_config.IP_ADDRESS, (T_indirizzo_IP{0, 0, 0, 0}));
+    EXPECT_EQ(file_config_temperature.F16_TH_Fumi_off, kNoData);
+    for (int code : {1, 2, 3, 4, 5, 10})
+        EXPECT_TRUE(file_parti_importate.parametri_ML[static_cast<std::size_t>(code)]) << code;
+    EXPECT_TRUE(file_parti_importate.ricetta_ML);
+    EXPECT_EQ(file_parti_importate.parametri, (std::array<bool, 12>{}));
+    EXPECT_TRUE(esito.liste.isEmpty());
 }
 
 } // namespace

@@ -222,6 +222,7 @@ TEST_F(Protocol152OnSimulator, FileViewShowsTheSecondDataServerAsNoData)
     // carries the second data server.
     file_header_parm.CUST_ID = 2;
     file_header_parm.BOIL_ID = 1;
+    file_parti_importate.parametri[11] = true; // the network section read
     file_config_LAN_config.IP_ADDRESS = {192, 168, 5, 9};
     file_config_server = {{10, 0, 0, 5}, {10, 0, 0, 6}, 4000, 12, 1, 0, {}};
     network = std::make_unique<Network_config>();

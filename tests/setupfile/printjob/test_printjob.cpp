@@ -137,11 +137,12 @@ protected:
         copy_fixed_setup_to_file();
         copy_fixed_parameters_to_file();
         file_RICETTE_PRESENTI = QStringLiteral("1 3 ");
-        file_ricette_importate = {1, 3};
+        file_parti_importate.ricette = {1, 3};
         file_RTC_PRESENTI = QStringLiteral("1 2 ");
-        file_eventi_importati = {1, 2};
+        file_parti_importate.eventi = {1, 2};
         file_VMISC_PRESENTI = QStringLiteral("1 3 ");
-        file_valvole_importate = {1, 3};
+        file_parti_importate.valvole = {1, 3};
+        file_parti_importate.parametri.fill(true); // every section read
         file_setup_caricato = true;
         file_setup_nome = QStringLiteral("/home/tecnico/boiler_setup/fixed.txt");
     }
@@ -429,7 +430,7 @@ TEST_F(PrintJob, ValvesBeyondTheImportedSlotsAreSkipped)
 {
     fixed_setup_imported();
     file_VMISC_PRESENTI = QStringLiteral("12 1 20 11");
-    file_valvole_importate = {1, 11};
+    file_parti_importate.valvole = {1, 11};
     choose_file_source();
     window().Export_file_Click();
     EXPECT_EQ(headings_starting(QStringLiteral("Valvole miscelatrici")),
@@ -459,11 +460,11 @@ TEST_F(PrintJob, NumbersBeyondTheSourcesCountsAreSkipped)
             file_header_parm.MAX_RTC_PROG = 3;
             file_header_parm.MAX_VALV_MISCEL = 2;
             file_RICETTE_PRESENTI = QStringLiteral("1 2 3 4");
-            file_ricette_importate = {1, 2, 3, 4};
+            file_parti_importate.ricette = {1, 2, 3, 4};
             file_RTC_PRESENTI = QStringLiteral("1 3 4 30");
-            file_eventi_importati = {1, 3, 4, 30};
+            file_parti_importate.eventi = {1, 3, 4, 30};
             file_VMISC_PRESENTI = QStringLiteral("2 3 20 1");
-            file_valvole_importate = {1, 2, 3};
+            file_parti_importate.valvole = {1, 2, 3};
             choose_file_source();
         } else {
             set_lists(QStringLiteral("1 2 3 4"), QStringLiteral("1 3 4 30"), QStringLiteral("2 3 20 1"));

@@ -7,10 +7,12 @@
 #include "tests/setupfile/windows/exportsimfixture.h"
 
 #include "core/valuedisplay.h"
+#include "datawindow/datawindow.h"
 #include "link/importedsetup.h"
 #include "setupfile/printwindow.h"
 #include "setupfile/setupimport.h"
 
+#include <QComboBox>
 #include <QRadioButton>
 
 // The header's counts and lists; the valves are declared when the file has any.
@@ -44,6 +46,20 @@ inline QByteArray global_section(const HeaderLists& h)
            QByteArray::number(h.max_recipes) + "\r\nRICETTE_PRESENTI=" + export_list(h.recipes) +
            "\r\nMAX_RTC_PROG=" + QByteArray::number(h.max_events) + "\r\nRTC_PRESENTI=" + export_list(h.events) +
            "\r\nDATE=07/03/25\r\nTIME=09:05:00\r\nCUSTOMER=Stelmar\r\nBOILER=Banco prova M2\r\n\r\n";
+}
+
+// Shows the window's selector item and drops the control onto the controller;
+// false when the window does not offer the item.
+inline bool drop_file_item(DataWindow& w, const QString& item, const char* control)
+{
+    const int i = w.sel_ricetta()->findText(item);
+    if (i < 0)
+        return false;
+    w.sel_ricetta()->setCurrentIndex(i);
+    w.selector_clicked();
+    w.display_tick();
+    EXPECT_EQ(w.last_view(), DataSource::File) << item.toStdString();
+    return w.drop_from(w.control(QLatin1String(control)));
 }
 
 class ImportedFileSim : public ExportWindowSim {

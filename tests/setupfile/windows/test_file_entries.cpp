@@ -127,15 +127,7 @@ protected:
     // Shows the file's entry n and drops the field onto the controller.
     bool drop_entry(const EntryCase& c, int n)
     {
-        DataWindow& w = window(c);
-        const int i = w.sel_ricetta()->findText(QStringLiteral("File n.%1").arg(n));
-        if (i < 0)
-            return false;
-        w.sel_ricetta()->setCurrentIndex(i);
-        w.selector_clicked();
-        w.display_tick();
-        EXPECT_EQ(w.last_view(), DataSource::File) << n;
-        return w.drop_from(w.control(QLatin1String(c.control)));
+        return drop_file_item(window(c), QStringLiteral("File n.%1").arg(n), c.control);
     }
     // The writes the simulator logged into entries from..last of the array.
     QStringList writes_into(const EntryCase& c, int from, int last)

@@ -114,18 +114,7 @@ protected:
         return out;
     }
     // Shows the selector's item and drops the control onto the controller.
-    bool drop_item(const QString& item, const char* control)
-    {
-        Ricette& w = recipes();
-        const int i = w.sel_ricetta()->findText(item);
-        if (i < 0)
-            return false;
-        w.sel_ricetta()->setCurrentIndex(i);
-        w.selector_clicked();
-        w.display_tick();
-        EXPECT_EQ(w.last_view(), DataSource::File) << item.toStdString();
-        return w.drop_from(w.control(QLatin1String(control)));
-    }
+    bool drop_item(const QString& item, const char* control) { return drop_file_item(recipes(), item, control); }
     // The writes the simulator logged into recipe n.
     QStringList writes_into_recipe(int n)
     {

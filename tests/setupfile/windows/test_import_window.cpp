@@ -15,6 +15,7 @@
 #include "setupfile/importwindow.h"
 #include "setupfile/setupbuffer.h"
 #include "setupfile/setupfiledialogs.h"
+#include "tests/setupfile/windows/answeringdialogs.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
@@ -30,20 +31,6 @@
 #include <QRadioButton>
 
 namespace {
-
-class AnsweringDialogs final : public SetupFileDialogs {
-public:
-    QString open_file(QWidget*, const QString& folder, const QString& filter) override
-    {
-        asked_folder = folder;
-        asked_filter = filter;
-        return answer;
-    }
-    QString choose_folder(QWidget*, const QString&) override { return answer; }
-    QString answer;
-    QString asked_folder;
-    QString asked_filter;
-};
 
 class SetupWindows : public ServicesFixture {
 protected:
@@ -90,6 +77,10 @@ const QString kNoEvents = QStringLiteral("Eventi orologio non presenti nel file,
                                          "13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30");
 const QString kNoValves = QStringLiteral("Valvole miscelatrici non presenti nel file, saltate: 1 2 3 4 5 6 7 8 9 10 11 "
                                          "12 13 14 15 16 17 18 19 20");
+// What each list the header filled took from the golden file: nothing.
+const QString kNoneTaken = QStringLiteral("Ricette importate, elenco del file: nessuna\n"
+                                          "Eventi orologio importati, elenco del file: nessuno\n"
+                                          "Valvole miscelatrici importate, elenco del file: nessuna\n");
 
 TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
 {
@@ -113,16 +104,16 @@ TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
     EXPECT_EQ(child<QLineEdit>(w, "Export_valvole")->text(), QString());
     EXPECT_EQ(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText(),
               QStringLiteral("Setup caricato correttamente\nconsultare i menu RICETTE, PARAMETRI\n"
-                             "ZENTACONTROL e VALVOLE MISCELATRICI\n"
-                             "Ricette non presenti nel file, saltate: 1 2 3 4\n") +
+                             "ZENTACONTROL e VALVOLE MISCELATRICI\n") +
+                  kNoneTaken + QStringLiteral("Ricette non presenti nel file, saltate: 1 2 3 4\n") +
                   kNoEvents + QLatin1Char('\n') + kNoValves);
     EXPECT_EQ(file_header_parm.MAX_RICETTE, 4);
 
-    // A refusal keeps the last result text and names its message.
+    // A refusal says only why, and names its message.
     child<QLineEdit>(w, "Import_nomefile")->clear();
     w.Import_file_Click();
     EXPECT_EQ(notes.messages, QStringList{messaggio(3)});
-    EXPECT_TRUE(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText().startsWith(QStringLiteral("Setup caricato")));
+    EXPECT_EQ(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText(), messaggio(3));
     EXPECT_TRUE(file_setup_caricato);
     EXPECT_EQ(file_header_parm.MAX_RICETTE, 0);
 }
@@ -151,7 +142,11 @@ TEST_F(SetupWindows, OlderFileNamingARecipeItLeftOutSaysSo)
     EXPECT_EQ(child<QLineEdit>(w, "Export_ricette")->text(), QStringLiteral("1 2 3 4"));
     EXPECT_EQ(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText(),
               QStringLiteral("Setup caricato correttamente\nconsultare i menu RICETTE, PARAMETRI\n"
-                             "ZENTACONTROL e VALVOLE MISCELATRICI\nRicette non presenti nel file, saltate: 5\n") +
+                             "ZENTACONTROL e VALVOLE MISCELATRICI\n"
+                             "Ricette importate, elenco del file: 1 2 3 4\n"
+                             "Eventi orologio importati, elenco del file: nessuno\n"
+                             "Valvole miscelatrici importate, elenco del file: nessuna\n"
+                             "Ricette non presenti nel file, saltate: 5\n") +
                   kNoEvents + QLatin1Char('\n') + kNoValves);
     EXPECT_TRUE(notes.messages.isEmpty());
 }
