@@ -31,9 +31,11 @@ QString trim_blanks(const QString& text)
     return text.mid(first, last - first);
 }
 
+// A file value of no data (a part the last import did not read) is nothing
+// to differ from.
 bool differs(double controller, double file)
 {
-    return file_setup_caricato && controller != file;
+    return file_setup_caricato && file != kNoData && controller != file;
 }
 
 } // namespace

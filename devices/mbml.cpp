@@ -1,5 +1,6 @@
 #include "devices/mbml.h"
 
+#include "datawindow/importedselector.h"
 #include "datawindow/optionlist.h"
 #include "datawindow/pictures.h"
 #include "datawindow/twips.h"
@@ -69,7 +70,8 @@ MB_ML::MB_ML(QWidget* parent) : DataWindow(mbml_setup(), parent)
     build_header();
     build_pages();
     bind_fields(mbml_bindings());
-    set_selector(std::make_unique<PairSelector>(mbml_selector_rules()));
+    set_selector(std::make_unique<PairSelector>(
+        imported_parts_rules([] { return parametri_ML_importati(); }, mbml_selector_rules())));
     set_mbml_initial_captions(this);
     Form_Load();
     richieste_query[kMBMLRow][kMBMLStatusColumn] = 1;

@@ -102,6 +102,8 @@ TEST_F(ValueDisplay, TextFieldsAndTheirBackgrounds)
         {-32001, 1, 2, false, "-3200,1°C", FieldBackground::Normal},
         {-32000, 1, 2, true, "Not data", FieldBackground::NoData},
         {-32000, 1, 1, false, "Not data", FieldBackground::NoData},
+        // A part the last import did not read holds no data: nothing to differ from.
+        {235, 235, -32000, true, "23,5°C", FieldBackground::Normal},
     };
     for (const auto& c : cases) {
         file_setup_caricato = c.loaded;
@@ -132,6 +134,7 @@ TEST_F(ValueDisplay, OptionListFields)
         {2, 2, 1, true, false, 2, FieldBackground::Differs},
         {2, 2, 1, false, false, 2, FieldBackground::Normal},
         {-1, 0, 0, false, false, -1, FieldBackground::Normal},
+        {2, 2, -32000, true, false, 2, FieldBackground::Normal},
     };
     for (const auto& c : cases) {
         file_setup_caricato = c.loaded;

@@ -162,9 +162,8 @@ bool in(const Registers& ranges, int reg)
 }
 
 // The compact controller's window shows what a compact controller's import
-// reads, and offers the file whatever the import read: its selector is
-// mended on its own, so the sweep leaves it out.
-const QStringList kNotJudged{QStringLiteral("MB_ML")};
+// reads: a full-size controller's file gives it nothing to offer.
+const QString kCompactWindow = QStringLiteral("MB_ML");
 
 class FilePartsSweep : public SweepFixture, public ::testing::WithParamInterface<Peers> {
 public:
@@ -302,7 +301,7 @@ TEST_P(FilePartsSweep, AWindowOffersAndDropsOnlyThePartsTheLastImportRead)
     import(fa);
     for (const QString& name : main->finestre().names()) {
         auto* w = dynamic_cast<DataWindow*>(open(name));
-        if (w && !file_items(w).isEmpty() && !kNotJudged.contains(name))
+        if (w && !file_items(w).isEmpty())
             file_windows_ << name;
         main->finestre().unload(name);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -311,6 +310,8 @@ TEST_P(FilePartsSweep, AWindowOffersAndDropsOnlyThePartsTheLastImportRead)
         for (const QString& name : p.windows)
             EXPECT_TRUE(file_windows_.contains(name))
                 << name.toStdString() << " does not offer the full file";
+    EXPECT_FALSE(file_windows_.contains(kCompactWindow)) << "the compact controller's window offers a file that "
+                                                           "holds nothing of a compact controller";
 
     for (const Part& p : parts()) {
         if (!quick() && !taken_at_every_pace(p))
