@@ -69,6 +69,13 @@ protected:
             record.opzioni[static_cast<size_t>(f)] = true;
         ML_set_register_map(record);
     }
+    // A compact setup file imported, its header and parameters read.
+    static void import_ml(bool parameters_read = true)
+    {
+        file_header_parm.CUST_ID = 2;
+        file_header_parm.BOIL_ID = 1;
+        file_parti_importate.parametri_ML[1] = parameters_read;
+    }
     void connect_ml()
     {
         connesso_RS485 = true;
@@ -179,24 +186,24 @@ TEST_F(MBMLTest, FurnacePowerTakesOneToThree)
 
 TEST_F(MBMLTest, DatiDaFile)
 {
+    enum Imported { none, header_only, read };
     struct Case {
         bool link;
-        bool imported;
+        Imported imported;
         int select;
         bool file;
     };
     const Case cases[] = {
-        {true, false, 0, false}, {true, true, 0, false}, {true, true, 1, true},
-        {false, true, 0, true},  {false, false, -1, false},
+        {true, none, 0, false},         {true, read, 0, false}, {true, read, 1, true},
+        {false, read, 0, true},         {false, none, -1, false},
+        {false, header_only, 0, false}, {true, header_only, 1, false},
     };
     for (const Case& c : cases) {
         reset_shared();
         if (c.link)
             connect_ml();
-        if (c.imported) {
-            file_header_parm.CUST_ID = 2;
-            file_header_parm.BOIL_ID = 1;
-        }
+        if (c.imported != none)
+            import_ml(c.imported == read);
         open();
         w->sel_ricetta()->setCurrentIndex(c.select);
         EXPECT_EQ(w->dati_da_file(), c.file) << c.link << c.imported << c.select;
@@ -223,8 +230,7 @@ TEST_F(MBMLTest, TickShowsTheControllerOnlyAfterARead)
 
 TEST_F(MBMLTest, TickShowsTheImportedCopyEveryTickAndEmptiesWithNeither)
 {
-    file_header_parm.CUST_ID = 2;
-    file_header_parm.BOIL_ID = 1;
+    import_ml();
     file_parametri_ML.CPER = 30;
     open();
     w->display_tick();
@@ -256,8 +262,7 @@ TEST_F(MBMLTest, CancellaCampiLeavesTheEditedFlag)
 TEST_F(MBMLTest, NoDataAndDiffersColours)
 {
     connect_ml();
-    file_header_parm.CUST_ID = 2;
-    file_header_parm.BOIL_ID = 1;
+    import_ml();
     file_setup_caricato = true;
     parametri_ML.VVx0 = -32000;
     parametri_ML.VVx4 = 50;
@@ -276,8 +281,7 @@ TEST_F(MBMLTest, NoDataAndDiffersColours)
 
 TEST_F(MBMLTest, OnlyTheOptionListsDrag)
 {
-    file_header_parm.CUST_ID = 2;
-    file_header_parm.BOIL_ID = 1;
+    import_ml();
     open();
     w->display_tick();
     ASSERT_EQ(w->azione_drag(), 1);
@@ -368,8 +372,7 @@ TEST_F(MBMLTest, GrabWhenAsked)
         GTEST_SKIP() << "QUARVEL_GRAB_DIR not set";
     flags({6});
     connect_ml();
-    file_header_parm.CUST_ID = 2;
-    file_header_parm.BOIL_ID = 1;
+    import_ml();
     file_setup_caricato = true;
     parametri_ML.VVx4 = 50;
     file_parametri_ML.VVx4 = 55;

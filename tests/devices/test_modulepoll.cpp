@@ -83,6 +83,10 @@ protected:
         const QByteArray data = fc == 1 ? QByteArray(1, 1) : QByteArray(2 * holding.count, 0);
         line.deliver(with_crc_bytes(read_answer(9, fc, data)));
     }
+    void markers_answered()
+    {
+        ASSERT_TRUE(wait_until([this] { return line.in_flight == 0; }, 2000));
+    }
     // Requests of the slave with the function code sent or waiting.
     size_t asked_for(int fc) const
     {
@@ -109,7 +113,10 @@ TEST_F(AskedBlockTest, GoesWithEveryTicksReadsUntilItsAnswerIsTaken)
     ASSERT_TRUE(poll.queue(every_tick));
     EXPECT_EQ(asked_for(3), 1u);
     forget_requests();
+    // The slave may still owe the read the first loss dropped: the read
+    // goes out behind the slave's marker.
     ASSERT_TRUE(poll.queue(every_tick));
+    markers_answered();
     answer(1);
     forget_requests();
     EXPECT_EQ(poll.drain(), 1);
@@ -118,7 +125,11 @@ TEST_F(AskedBlockTest, GoesWithEveryTicksReadsUntilItsAnswerIsTaken)
     decoded.clear();
     ASSERT_TRUE(poll.queue(every_tick));
     EXPECT_EQ(asked_for(3), 1u);
+    // Each read of a block the slave may still owe, or has just answered,
+    // goes out behind the slave's marker.
+    markers_answered();
     answer(1);
+    markers_answered();
     answer(3);
     EXPECT_EQ(poll.drain(), 2);
     EXPECT_EQ(decoded, (std::vector<int>{1, 3}));
