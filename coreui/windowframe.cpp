@@ -1,10 +1,15 @@
 #include "coreui/windowframe.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -30,6 +35,99 @@ std::function<void(QWidget*)>& frame_scroller()
 {
     static std::function<void(QWidget*)> scroller;
     return scroller;
+}
+
+// The borders round a window of its own, as far as the window manager has
+// told them (none before it has framed the window, and without one).
+QMargins frame_margins(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// The client area that puts the frame at the place wanted, pulled inside the room.
+QRect client_inside(const QRect& wanted, const QRect& room, const QMargins& margins)
+{
+    return pulled_inside(QRect(wanted.topLeft(), wanted.size().grownBy(margins)), room)
+        .marginsRemoved(margins);
+}
+
+// Takes a window's place again once the window manager has framed it on
+// the screen and told its frame's borders (at its first showing or at the
+// move that framing brings). Without a window manager there are no borders,
+// and the place taken before the window showed stands: the watch ends a
+// while after the first showing, so a later move is the user's own.
+class PlaceWhenFramed final : public QObject {
+public:
+    PlaceWhenFramed(QWidget* window, const QRect& wanted, const QRect& room)
+        : QObject(window)
+        , window_(window)
+        , wanted_(wanted)
+        , room_(room)
+    {
+        setObjectName(kName);
+        window->installEventFilter(this);
+        watch_native();
+    }
+    // The one a window has, if any.
+    static QObject* of(QWidget* window)
+    {
+        return window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Show)
+            watch_native();
+        else if (watched == native_ && native_->isExposed() &&
+                 (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
+                  event->type() == QEvent::Resize))
+            framed();
+        return false;
+    }
+
+private:
+    // How long after its first showing a window manager may take to frame it.
+    static constexpr int kFramingMs = 5000;
+    static inline const QString kName = QStringLiteral("place_when_framed");
+
+    void watch_native()
+    {
+        if (QWindow* handle = window_->windowHandle(); handle && handle != native_) {
+            native_ = handle;
+            handle->installEventFilter(this);
+        }
+    }
+    void framed()
+    {
+        if (!shown_) {
+            shown_ = true;
+            QTimer::singleShot(kFramingMs, this, &QObject::deleteLater);
+        }
+        const QMargins margins = frame_margins(window_);
+        if (margins.isNull())
+            return;
+        // A maximised or minimised window keeps the place of its state.
+        if (window_->windowState() == Qt::WindowNoState) {
+            const QRect client = client_inside(wanted_, room_, margins);
+            if (window_->geometry() != client)
+                window_->setGeometry(client);
+        }
+        native_->removeEventFilter(this);
+        window_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* window_;
+    QPointer<QWindow> native_;
+    QRect wanted_;
+    QRect room_;
+    bool shown_ = false;
+};
+
+bool acts_on_a_key(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) != nullptr;
 }
 
 } // namespace
@@ -124,16 +222,38 @@ QRect pulled_inside(const QRect& wanted, const QRect& room)
     return {left, top, width, height};
 }
 
+QRect frame_place(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return {handle ? handle->framePosition() : window->pos(), window->size()};
+}
+
 void place_inside(QWidget* window, const QRect& wanted, const QRect& room)
 {
-    // The frame's borders are known once the window exists on the screen.
-    if (!window->testAttribute(Qt::WA_WState_Created))
-        static_cast<void>(window->winId());
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
-    const QRect inside = pulled_inside(QRect(wanted.topLeft(), wanted.size().grownBy(margins)), room);
-    window->move(inside.topLeft());
-    window->resize(inside.size().shrunkBy(margins));
+    delete PlaceWhenFramed::of(window);
+    const QRect client = client_inside(wanted, room, frame_margins(window));
+    if (window->windowHandle()) {
+        window->setGeometry(client);
+    } else {
+        // A window not yet on the screen is moved by its frame's corner: the
+        // window manager puts the frame there when it frames it.
+        window->move(client.topLeft());
+        window->resize(client.size());
+    }
+    if (!window->windowHandle() || !window->windowHandle()->isExposed())
+        new PlaceWhenFramed(window, wanted, room);
+}
+
+QWidget* content_focus(QWidget* window)
+{
+    QWidget* was = window->focusWidget();
+    if (was && was != window && window->isAncestorOf(was) && was->isEnabled() && !was->isHidden() &&
+        !acts_on_a_key(was))
+        return was;
+    for (QWidget* c = window->nextInFocusChain(); c && c != window; c = c->nextInFocusChain()) {
+        if (window->isAncestorOf(c) && (c->focusPolicy() & Qt::TabFocus) && c->isEnabled() &&
+            c->isVisibleTo(window) && !acts_on_a_key(c))
+            return c;
+    }
+    return window;
 }

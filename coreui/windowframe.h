@@ -41,6 +41,21 @@ QSize with_scroll_bars(const QSize& outer, const QRect& room, const QWidget* fra
 // monitor, or a window designed beyond the room, comes back into sight.
 QRect pulled_inside(const QRect& wanted, const QRect& room);
 
-// Places a window of its own at the client place wanted, its frame (title bar
-// and borders as far as they are known) pulled inside the room.
+// A window of its own as its place is kept: the top left corner of its frame
+// (the title bar and borders a window manager draws round it; none without
+// one) and the size of its client area.
+QRect frame_place(const QWidget* window);
+
+// Places a window of its own: its frame's top left corner at the place
+// wanted, its client area of the size wanted, the whole frame pulled (and
+// where it is larger, shrunk) inside the room. The frame's borders are known
+// once the window manager has framed the window on the screen: until then
+// they count as none, and the place is taken again with them when the
+// window first shows.
 void place_inside(QWidget* window, const QRect& wanted, const QRect& room);
+
+// Where the keyboard goes in a window it comes back to (the window in front
+// once another has closed): the control it was on, unless that is a button,
+// which Enter or Space would press; else the first control Tab reaches that
+// is not a button; else the window itself.
+QWidget* content_focus(QWidget* window);

@@ -4,11 +4,14 @@
 
 #include "mainwin/quarvel_mdi.h"
 
+#include "core/messages.h"
+#include "datawindow/writepath.h"
 #include "link/compactcontroller.h"
 #include "link/connection.h"
 #include "link/linkinstall.h"
 #include "link/pollcycle.h"
 #include "link/rs485dialog.h"
+#include "link/rs485ident.h"
 #include "link/rtumaster.h"
 #include "link/tcplink.h"
 #include "linkui/connectrs485window.h"
@@ -20,6 +23,8 @@
 #include <QAction>
 
 namespace {
+// The message that says why a connection window does not close while its link is up.
+constexpr int kMessageCloseTheLinkFirst = 5;
 constexpr int kTimer2DesignMs = 800;
 constexpr int kTimer3Ms = 200;
 constexpr int kTimer4Ms = 1000;
@@ -62,6 +67,16 @@ void Quarvel_mdi::collega_link()
     rs485_dialog.port_setting = [] { return dati_programma.Connect_RS485_port; };
     rs485_dialog.set_port_setting = [](qint16 port) { dati_programma.Connect_RS485_port = port; };
     registry_.register_window(kConnectRs485Window, [] { return new ConnectRs485Window; });
+    // A connection window the user closes while its link is up stays; the
+    // status bar says why, as its trace does.
+    const auto close_the_link_first = [this](const QString& name, const bool& linked) {
+        registry_.on_close_refused(name, [this, name, &linked] {
+            if (linked)
+                say_refusal(messaggio(kMessageCloseTheLinkFirst), registry_.loaded(name));
+        });
+    };
+    close_the_link_first(kConnectWindow, connesso_TCP);
+    close_the_link_first(kConnectRs485Window, connesso_RS485);
     registry_.register_window(kPasswordWindow, [] { return new PasswordDialog; }, WindowRegistry::Kind::Outside);
 
     // Runs from start-up for the whole run, with or without a link.

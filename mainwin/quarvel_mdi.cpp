@@ -47,11 +47,15 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -63,6 +67,8 @@ constexpr int kSplashMs = 3000;
 constexpr int kClockMs = 1000;
 // The labels of the panels the link writes follow their texts at most this often.
 constexpr int kLinkPanelsMs = 100;
+// The foot line of panel 8 takes at most this part of the screen's height.
+constexpr int kFootLineScreenPart = 3;
 
 const char* const kPanelDesignTexts[Quarvel_mdi::kPanelCount] = {
     "Prova", "Stato o errore", "Runtime status", "Modbus connection",
@@ -129,16 +135,22 @@ public:
         // The label fills its own background, so a new text repaints no widget behind it.
         label_->setAutoFillBackground(true);
     }
-    QSize sizeHint() const override { return label_->sizeHint(); }
-    QSize minimumSizeHint() const override { return label_->minimumSizeHint(); }
+    QSize sizeHint() const override { return one_line(label_->sizeHint()); }
+    QSize minimumSizeHint() const override { return one_line(label_->minimumSizeHint()); }
     // Runs once the panel has taken a new size.
     void on_resized(std::function<void()> resized) { resized_ = std::move(resized); }
+    // The panel asks for the height of one line, whatever its text: a text of
+    // more lines is read whole elsewhere, and the bar keeps its height.
+    void keep_one_line() { one_line_ = true; }
 
     void set_text(const QString& text)
     {
-        const QSize before = label_->sizeHint();
+        const QSize before = sizeHint();
         label_->setText(text);
-        if (label_->sizeHint() != before)
+        if (one_line_) // its first line in sight
+            label_->setAlignment(Qt::AlignLeft |
+                                 (text.contains(QLatin1Char('\n')) ? Qt::AlignTop : Qt::AlignVCenter));
+        if (sizeHint() != before)
             updateGeometry();
     }
 
@@ -151,21 +163,33 @@ protected:
     }
 
 private:
+    QSize one_line(QSize hint) const
+    {
+        if (one_line_) {
+            QLabel probe(QStringLiteral("X"));
+            probe.setFont(label_->font());
+            probe.setFrameStyle(label_->frameStyle());
+            probe.setMargin(label_->margin());
+            hint.setHeight(probe.sizeHint().height());
+        }
+        return hint;
+    }
+
     QLabel* label_;
     std::function<void()> resized_;
+    bool one_line_ = false;
 };
 
 // Whether the label shows all of the text on its one line.
 bool fits(const QLabel* label, const QString& text)
 {
+    if (text.contains(QLatin1Char('\n')))
+        return false;
     // The room a framed label leaves its text: its contents less an indent
     // of half an "x" on either side.
     const QFontMetrics metrics = label->fontMetrics();
     const int room = label->contentsRect().width() - metrics.horizontalAdvance(QLatin1Char('x'));
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        if (metrics.horizontalAdvance(line) > room)
-            return false;
-    return true;
+    return metrics.horizontalAdvance(text) <= room;
 }
 
 } // namespace
@@ -178,13 +202,23 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mdi_);
-    panel_line_ = new QLabel(central);
+    // The foot line scrolls once it needs more room than it may take; its
+    // scroll bar then says that more stand than are in sight.
+    panel_line_scroll_ = new QScrollArea(central);
+    panel_line_scroll_->setObjectName(QStringLiteral("StatusBar1_8_scroll"));
+    panel_line_scroll_->setFrameShape(QFrame::NoFrame);
+    panel_line_scroll_->setWidgetResizable(true);
+    panel_line_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel_line_scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    panel_line_scroll_->setFocusPolicy(Qt::NoFocus);
+    panel_line_ = new QLabel;
     panel_line_->setObjectName(QStringLiteral("StatusBar1_8_line"));
     panel_line_->setTextFormat(Qt::PlainText);
     panel_line_->setWordWrap(true);
     panel_line_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel_line_->hide();
-    layout->addWidget(panel_line_);
+    panel_line_scroll_->setWidget(panel_line_);
+    panel_line_scroll_->hide();
+    layout->addWidget(panel_line_scroll_);
     // A child window larger than the area (or moved partly out of it) is
     // reached by scrolling.
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -201,7 +235,11 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
         label->setTextFormat(Qt::PlainText);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         keep_enabled_look(label);
-        bar->addPermanentWidget(new PanelHolder(label, bar), i == 0 ? 2 : 1);
+        auto* holder = new PanelHolder(label, bar);
+        // Panel 8's refusals, one a line, are read whole on the foot line.
+        if (i + 1 == kPanelCount)
+            holder->keep_one_line();
+        bar->addPermanentWidget(holder, i == 0 ? 2 : 1);
         panels_[static_cast<size_t>(i)] = label;
         set_pannello(i + 1, QLatin1String(kPanelDesignTexts[i]));
     }
@@ -280,7 +318,9 @@ void Quarvel_mdi::crea_tasti_chiusura()
     // by its frame's close, the same as a click on its close box, so a window
     // that refuses that refuses this. Each frame's own menu offers the same
     // keys, so as shortcuts they would be ambiguous once two windows are
-    // open: they are taken before any shortcut.
+    // open: they are taken before any shortcut. A window of the program's
+    // own beside the main window (the charts) closes by them as by its close
+    // box too.
     qApp->installEventFilter(this);
 }
 
@@ -292,16 +332,26 @@ bool Quarvel_mdi::tasto_chiusura(QObject* watched, QEvent* event)
     const bool close_key = key->modifiers() == Qt::ControlModifier &&
                            (key->key() == Qt::Key_F4 || key->key() == Qt::Key_W);
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!close_key || !widget || widget->window() != this || !isEnabled())
+    if (!close_key || !widget || !isEnabled())
         return false;
-    QMdiSubWindow* active = mdi_->activeSubWindow();
-    if (!active)
+    QWidget* target = nullptr;
+    if (widget->window() == this)
+        target = mdi_->activeSubWindow();
+    else if (registry_.is_window_of_its_own(widget->window()))
+        target = widget->window();
+    if (!target)
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
         event->accept();
         return true;
     }
-    active->close();
+    const QPointer<QWidget> closing = target;
+    target->close();
+    // Keys that come right behind these find the keyboard in the child
+    // window now in front, not on a button of it.
+    const bool child_went = closing.isNull() || closing->isHidden() || closing->isMinimized();
+    if (target != widget->window() && child_went)
+        registry_.focus_front_content();
     return true;
 }
 
@@ -679,15 +729,23 @@ void Quarvel_mdi::adatta_pannello_intero()
     const QString text = shown(panel_texts_.back());
     const bool cut = !text.isEmpty() && !fits(panels_.back(), text);
     if (cut) {
+        const bool new_text = panel_line_->text() != text;
         panel_line_->setText(text);
         // The line takes the height its whole text needs across the window
         // (two refusals and more, each on its line): a small main window
-        // grows to it.
-        const int across = panel_line_->parentWidget()->width();
-        panel_line_->setMinimumHeight(panel_line_->heightForWidth(across));
+        // grows to it. It takes at most a part of the screen, so the window
+        // stays on it; beyond that it scrolls, the latest refusal in sight.
+        const QScreen* on = screen();
+        const int most = on ? on->availableGeometry().height() / kFootLineScreenPart : QWIDGETSIZE_MAX;
+        const int across = panel_line_scroll_->parentWidget()->width();
+        panel_line_scroll_->setFixedHeight(std::min(panel_line_->heightForWidth(across), most));
+        if (new_text)
+            QTimer::singleShot(0, panel_line_scroll_, [bar = panel_line_scroll_->verticalScrollBar()] {
+                bar->setValue(bar->maximum());
+            });
     }
-    if (cut != !panel_line_->isHidden())
-        panel_line_->setVisible(cut);
+    if (cut != !panel_line_scroll_->isHidden())
+        panel_line_scroll_->setVisible(cut);
 }
 
 void Quarvel_mdi::set_pannello_link(int n, const QString& text)
@@ -715,11 +773,13 @@ QLabel* Quarvel_mdi::pannello_label(int n) const
 
 WindowPlace Quarvel_mdi::posizione() const
 {
+    // The frame's corner and the client area's size: what the start applies.
+    const QRect place = frame_place(this);
     WindowPlace p;
-    p.top = pixels_to_twips(pos().y());
-    p.left = pixels_to_twips(pos().x());
-    p.width = pixels_to_twips(width());
-    p.height = pixels_to_twips(height());
+    p.top = pixels_to_twips(place.top());
+    p.left = pixels_to_twips(place.left());
+    p.width = pixels_to_twips(place.width());
+    p.height = pixels_to_twips(place.height());
     p.mode = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
     return p;
 }
@@ -785,6 +845,8 @@ void Quarvel_mdi::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     redraw_form();
+    // Across another width the foot line's text takes another height.
+    adatta_pannello_intero();
 }
 
 void Quarvel_mdi::changeEvent(QEvent* event)

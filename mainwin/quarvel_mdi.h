@@ -25,6 +25,7 @@ class LogoIntro;
 class QAction;
 class QLabel;
 class QMdiArea;
+class QScrollArea;
 class QTextEdit;
 
 // Points the maintenance exports at the settings, the command line and the
@@ -82,12 +83,13 @@ public:
     void set_pannello(int n, const QString& text);
     QLabel* pannello_label(int n) const;
     // Panel 8's text whole, on a line of its own across the foot of the
-    // window (over as many lines as it needs), shown while the panel is too
-    // narrow for it: a refusal's reason is read whole however small the
-    // window is.
+    // window (over as many lines as it needs, scrolled beyond a part of the
+    // screen), shown while the panel is too narrow for it: a refusal's
+    // reason is read whole however small the window is.
     QLabel* pannello_intero() const { return panel_line_; }
 
-    // The window's place and state in twips, and applying a stored one.
+    // The window's place and state in twips (its frame's top left corner, its
+    // client area's size), and applying a stored one.
     WindowPlace posizione() const;
     void applica_posizione(const WindowPlace& place);
 
@@ -123,6 +125,7 @@ private:
     std::array<QLabel*, kPanelCount> panels_{};
     std::array<QString, kPanelCount> panel_texts_;
     QLabel* panel_line_ = nullptr;
+    QScrollArea* panel_line_scroll_ = nullptr;
     void adatta_pannello_intero();
     WindowRegistry registry_;
     QHash<QString, QAction*> menu_;

@@ -4,6 +4,8 @@
 
 #include "coreui/windowframe.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMdiArea>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -52,6 +54,11 @@ QStringList WindowRegistry::names() const
 void WindowRegistry::on_unload(const QString& name, std::function<void()> action)
 {
     unload_actions_.insert(name, std::move(action));
+}
+
+void WindowRegistry::on_close_refused(const QString& name, std::function<void()> action)
+{
+    refused_actions_.insert(name, std::move(action));
 }
 
 QWidget* WindowRegistry::loaded(const QString& name) const
@@ -111,6 +118,37 @@ protected:
         }
         event->accept();
     }
+};
+
+// The frame of a registered child window: a close it passes on to its
+// window and the window refuses (it stays, neither closed nor minimised)
+// runs the refusal's action, which says why; going down to a bar runs the
+// other action.
+class ChildFrame final : public QMdiSubWindow {
+public:
+    ChildFrame(std::function<void()> refused, std::function<void()> minimised)
+        : refused_(std::move(refused))
+        , minimised_(std::move(minimised))
+    {
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        QMdiSubWindow::closeEvent(event);
+        if (!event->isAccepted() && !isMinimized() && !isHidden())
+            refused_();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QMdiSubWindow::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && isMinimized())
+            minimised_();
+    }
+
+private:
+    std::function<void()> refused_;
+    std::function<void()> minimised_;
 };
 
 // A window its frame shows whole moves into a scroll area of that frame when
@@ -201,6 +239,65 @@ WindowRegistry::WindowRegistry(QMdiArea* area) : area_(area)
         },
         &context_);
     area_->viewport()->installEventFilter(watcher);
+    QObject::connect(area_, &QMdiArea::subWindowActivated, &context_,
+                     [this](QMdiSubWindow* frame) { came_to_front(frame); });
+}
+
+void WindowRegistry::came_to_front(QMdiSubWindow* frame)
+{
+    if (frame == nullptr)
+        return; // between two: the one that went, and the next
+    const QPointer<QMdiSubWindow> before = front_;
+    front_ = frame;
+    if (before == frame)
+        return;
+    // Brought to the front by the user (a click, a menu command): the
+    // keyboard goes where the user put it. Left in front by the one before
+    // it, closed or gone down to a bar: its content takes the keyboard, once
+    // the frame has given it back where it last was.
+    const bool before_went = before.isNull() || !area_->subWindowList().contains(before.data()) ||
+                             before->isHidden() || before->isMinimized();
+    if (before_went)
+        front_content_soon();
+}
+
+void WindowRegistry::front_content_soon()
+{
+    QMetaObject::invokeMethod(
+        &context_, [this] { focus_front_content(); }, Qt::QueuedConnection);
+}
+
+void WindowRegistry::focus_front_content()
+{
+    QMdiSubWindow* frame = area_ ? area_->activeSubWindow() : nullptr;
+    if (frame && frame->isMinimized()) {
+        // A window gone down to a bar leaves the front to the one last
+        // in front before it that is not a bar.
+        const QList<QMdiSubWindow*> order = area_->subWindowList(QMdiArea::ActivationHistoryOrder);
+        const auto next = std::find_if(order.rbegin(), order.rend(), [](const QMdiSubWindow* f) {
+            return !f->isMinimized() && !f->isHidden();
+        });
+        frame = next == order.rend() ? nullptr : *next;
+        if (frame)
+            area_->setActiveSubWindow(frame);
+    }
+    if (frame == nullptr || frame->widget() == nullptr)
+        return;
+    QWidget* now = QApplication::focusWidget();
+    QWidget* content = content_focus(frame->widget());
+    if (now == content || (now && frame->widget()->isAncestorOf(now) && !qobject_cast<QAbstractButton*>(now)))
+        return;
+    content->setFocus(Qt::OtherFocusReason);
+}
+
+bool WindowRegistry::is_window_of_its_own(const QWidget* window) const
+{
+    if (window == nullptr)
+        return false;
+    for (const Entry& e : entries_)
+        if (e.kind == Kind::Outside && e.window == window)
+            return true;
+    return false;
 }
 
 WindowRegistry::Entry* WindowRegistry::load(const QString& name)
@@ -225,8 +322,16 @@ WindowRegistry::Entry* WindowRegistry::load(const QString& name)
         const QRect room = area_room(area_);
         const bool larger = !designed.isEmpty() && !room.isEmpty() &&
                             (whole.width() > room.width() || whole.height() > room.height());
-        e.frame = area_->addSubWindow(larger ? static_cast<QWidget*>(new ScrolledWindow(w)) : w);
-        e.frame->setAttribute(Qt::WA_DeleteOnClose);
+        auto* frame = new ChildFrame(
+            [this, name] {
+                if (const auto action = refused_actions_.value(name))
+                    action();
+            },
+            [this] { front_content_soon(); });
+        frame->setWidget(larger ? static_cast<QWidget*>(new ScrolledWindow(w)) : w);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        area_->addSubWindow(frame);
+        e.frame = frame;
         if (!designed.isEmpty())
             fit_frame(e.frame, designed, larger ? with_scroll_bars(whole, room, e.frame) : whole);
         hold_to_area(e.frame, room);

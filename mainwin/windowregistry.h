@@ -30,6 +30,9 @@ public:
     // Runs when the named window is unloaded, however it closes; the name
     // need not be registered yet.
     void on_unload(const QString& name, std::function<void()> action);
+    // Runs when a close of the named child window (its close box, its frame's
+    // menu, the keys) is refused, the window staying as it was: it says why.
+    void on_close_refused(const QString& name, std::function<void()> action);
 
     // The window when it is loaded, else nullptr.
     QWidget* loaded(const QString& name) const;
@@ -45,6 +48,15 @@ public:
     void unload(const QString& name);
     void unload_in_order(const QStringList& names);
 
+    // Whether the widget is one of the registry's windows of their own (the
+    // charts, the about window), loaded now.
+    bool is_window_of_its_own(const QWidget* window) const;
+    // The keyboard into the content of the child window in front, unless it
+    // is there already (on no button): after the window that was in front
+    // has closed or gone down to a bar. It goes there by itself once events
+    // run; a caller that closed that window may ask for it at once.
+    void focus_front_content();
+
 private:
     struct Entry {
         Factory factory;
@@ -53,10 +65,16 @@ private:
         QPointer<QMdiSubWindow> frame;
     };
     Entry* load(const QString& name);
+    void came_to_front(QMdiSubWindow* frame);
+    // focus_front_content() once events run.
+    void front_content_soon();
 
     QMdiArea* area_;
     QHash<QString, Entry> entries_;
     QHash<QString, std::function<void()>> unload_actions_;
+    QHash<QString, std::function<void()>> refused_actions_;
+    // The child window last in front.
+    QPointer<QMdiSubWindow> front_;
     // Receives the windows' signals for as long as the registry lives.
     QObject context_;
 };

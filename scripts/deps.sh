@@ -31,6 +31,8 @@ test_pkgs=(
   python3-aiosmtpd openssl
   # Benchmark smoke run: a virtual display and the X client headers of the start-up benchmark.
   xvfb xauth libxcb1-dev
+  # The main window's place tried under a simple window manager on that display.
+  openbox
   # Customer-server tests: a private MariaDB server started by the tests.
   mariadb-server mariadb-client
   # Printing tests read the PDFs back as text and pictures.

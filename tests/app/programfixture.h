@@ -23,6 +23,16 @@ protected:
         return exe;
     }
 
+    // The program runs in the data folder on the X server of that display.
+    void on_display(QProcess& program, const QString& display)
+    {
+        program.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        program.setProcessEnvironment(env);
+    }
+
     // Starts the installed program on the offscreen platform in the data folder.
     void start_program(QProcess& program, const QStringList& arguments)
     {

@@ -15,6 +15,7 @@
 #include "link/tcplink.h"
 
 #include <QTimer>
+#include <QtWidgets/qtestsupport_widgets.h>
 
 #include <algorithm>
 #include <ostream>
@@ -115,6 +116,17 @@ protected:
     {
         window->resize(window->width() * 2 / 3, window->height() * 2 / 3);
         process_pending_events();
+    }
+
+    // Shows a registered window as its menu does, on screen; whatever the
+    // show started (a request for the window's block) settles.
+    QWidget* shown(const QString& name)
+    {
+        QWidget* w = window->finestre().show(name);
+        if (!w || !QTest::qWaitForWindowExposed(w->window()))
+            return nullptr;
+        process_pending_events();
+        return w;
     }
 
     static bool reply_awaited() { return attesa_risposta && connesso_TCP; }

@@ -77,11 +77,7 @@ protected:
     // The program on the X server, connecting to the customer at start.
     void start(const QStringList& more = {})
     {
-        program.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), x.display());
-        program.setProcessEnvironment(env);
+        on_display(program, x.display());
         const QString exe = install_program();
         // The cap goes with the program into its process, not into this one.
         const FileSizeCap cap(kCapBytes);

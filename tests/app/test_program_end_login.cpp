@@ -6,6 +6,7 @@
 // the program has ended within half a second of it.
 
 #include "core/wait.h"
+#include "tests/app/menubar.h"
 #include "tests/app/programfixture.h"
 #include "tests/support/controllersim.h"
 #include "tests/support/xserver.h"
@@ -15,10 +16,6 @@
 #include <QProcess>
 
 #include <functional>
-
-#include <xcb/xcb.h>
-
-#include <cstring>
 
 namespace {
 
@@ -32,34 +29,6 @@ constexpr std::uint32_t kKeyUp = 0xff52;
 constexpr std::uint32_t kKeyReturn = 0xff0d;
 constexpr std::uint32_t kKeyEnd = 0xff57;
 constexpr std::uint32_t kKeyBackSpace = 0xff08;
-
-// The close request a window manager sends for a click on the close box.
-bool send_close_request(const QString& display, std::uint32_t window)
-{
-    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    if (!c || xcb_connection_has_error(c))
-        return false;
-    const auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return a;
-    };
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    // A round trip before the connection goes: a server that finds it closed
-    // before it has read the request would drop the event unsent.
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    xcb_disconnect(c);
-    return true;
-}
 
 struct EndRoute {
     const char* name;
@@ -90,19 +59,9 @@ protected:
         ProgramFixture::TearDown();
     }
 
-    // Looks at the screen again at each event of the X server, at least every
-    // 50 ms, until the condition holds or the deadline has passed.
-    bool screen_shows(const std::function<bool()>& done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (waited.elapsed() > kWaitMs)
-                return false;
-            x.wait_event(50);
-        }
-        return true;
-    }
+    // Looks at the screen again at each event of the X server until the
+    // condition holds or the deadline has passed.
+    bool screen_shows(const std::function<bool()>& done) { return x.wait_for(done, kWaitMs); }
 
     XServer x;
     ControllerSimProcess sim;
@@ -112,11 +71,7 @@ protected:
 
 TEST_P(EndDuringLogIn, SendsNoFurtherLogInAndEndsAtOnce)
 {
-    program.setWorkingDirectory(dir.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    program.setProcessEnvironment(env);
+    on_display(program, x.display());
     // The longest time-out: each log-in attempt waits 4.4 s.
     program.start(install_program(), {QStringLiteral("-W"), QStringLiteral("http://127.0.0.1:9"), QStringLiteral("-U"),
                                       QStringLiteral("10")});
@@ -129,20 +84,8 @@ TEST_P(EndDuringLogIn, SendsNoFurtherLogInAndEndsAtOnce)
     const QRect at = x.geometry(main_window);
     ASSERT_EQ(at.topLeft(), QPoint(0, 0));
     const QRect file_title(QPoint(2, 1), QSize(30, 16));
-    // The main window takes input once its splash has gone: its menu titles
-    // are drawn dark on the light bar (grey while it is disabled).
-    const auto menu_bar_enabled = [this, file_title] {
-        const QImage image = x.grab(file_title);
-        bool dark = false;
-        bool light = false;
-        for (int py = 0; py < image.height(); ++py)
-            for (int px = 0; px < image.width(); ++px) {
-                dark = dark || qGray(image.pixel(px, py)) < 80;
-                light = light || qGray(image.pixel(px, py)) > 200;
-            }
-        return dark && light;
-    };
-    ASSERT_TRUE(screen_shows(menu_bar_enabled)) << "the menu bar stays disabled";
+    ASSERT_TRUE(screen_shows([&] { return menu_bar_enabled(x, main_window); }))
+        << "the menu bar stays disabled";
     const QPoint connection_title(70, 9);
     const QPoint connection_entry(94, 50);
     const QPoint host_box(220, 96);
@@ -184,7 +127,7 @@ TEST_P(EndDuringLogIn, SendsNoFurtherLogInAndEndsAtOnce)
         x.key(kKeyReturn);
     } else {
         took.start();
-        ASSERT_TRUE(send_close_request(x.display(), main_window));
+        x.request_close(main_window);
     }
     const QStringList log_ins_at_end = sim.lines_starting(QStringLiteral("LOGIN "));
     ASSERT_TRUE(program.waitForFinished(15000));

@@ -56,18 +56,6 @@ protected:
                 break;
         OrderedLinkWindow::TearDown();
     }
-
-    // Shows a registered window in the main window's frame, on screen.
-    QWidget* shown(const QString& name)
-    {
-        QWidget* w = window->finestre().show(name);
-        if (!w || !QTest::qWaitForWindowExposed(w->window()))
-            return nullptr;
-        // Whatever the show started (a request for the window's block)
-        // settles before the act under test.
-        process_pending_events();
-        return w;
-    }
 };
 
 TEST_P(UserActsDuringReplyWaits, AClickOnTheMenuBarOpensTheMenuBeforeTheRequestIsAnswered)

@@ -1,8 +1,12 @@
 #include "coreui/windowframe.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -84,6 +88,49 @@ TEST(WindowFrame, SizingThroughTheFrameKeepsTheTitleBarInTheArea)
     EXPECT_EQ(a.plain_frame->size(), QSize(150, 120));
     EXPECT_EQ(frame_decoration(a.plain), a.plain_frame->size() - a.plain->size());
     EXPECT_EQ(frame_decoration(a.inner), QSize(0, 0));
+}
+
+// Where the keyboard goes in a window it comes back to: never onto a
+// button, which Enter or Space would press.
+TEST(WindowFrame, TheKeyboardComesBackOntoNoButton)
+{
+    const struct {
+        const char* name;
+        const char* was_on;   // the control the keyboard was on; empty: none of the window's
+        const char* disabled; // controls that cannot take the keyboard
+        const char* hidden;
+        const char* goes_to; // empty: the window itself
+    } cases[] = {
+        {"a box stays", "second", "", "", "second"},
+        {"from a button to the first box", "close", "", "", "first"},
+        {"from a check box to the first box", "log", "", "", "first"},
+        {"nowhere before: the first box", "", "", "", "first"},
+        {"a disabled box is passed over", "close", "first", "", "second"},
+        {"a hidden box is passed over", "close", "", "first", "second"},
+        {"buttons alone: the window itself", "close", "first second", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QList<QWidget*> controls{new QPushButton(QStringLiteral("Close")),
+                                 new QCheckBox(QStringLiteral("Log enable")), new QLineEdit, new QLineEdit};
+        const QStringList names{QStringLiteral("close"), QStringLiteral("log"), QStringLiteral("first"),
+                                QStringLiteral("second")};
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            controls[i]->setObjectName(names[i]);
+            layout->addWidget(controls[i]);
+        }
+        window.show();
+        for (const QString& name :
+             QString::fromLatin1(c.disabled).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            controls[names.indexOf(name)]->setEnabled(false);
+        for (const QString& name : QString::fromLatin1(c.hidden).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            controls[names.indexOf(name)]->hide();
+        if (*c.was_on)
+            controls[names.indexOf(QLatin1String(c.was_on))]->setFocus();
+        EXPECT_EQ(content_focus(&window)->objectName().toStdString(), c.goes_to);
+    }
 }
 
 } // namespace

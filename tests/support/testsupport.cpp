@@ -70,3 +70,13 @@ QByteArray utf16le_with_bom(const QString& text)
     }
     return out;
 }
+
+int settings_number(const QByteArray& ini, const char* key)
+{
+    const QByteArray prefix = QByteArray("\r\n") + key + "=";
+    const qsizetype at = ini.indexOf(prefix);
+    if (at < 0)
+        return -1;
+    const qsizetype start = at + prefix.size();
+    return ini.mid(start, ini.indexOf("\r\n", start) - start).toInt();
+}

@@ -87,3 +87,6 @@ void write_file(const QString& path, const QByteArray& bytes);
 QByteArray read_file(const QString& path);
 // UTF-16LE bytes with a byte-order mark.
 QByteArray utf16le_with_bom(const QString& text);
+// The number of a line "key=number" (not the first) of a settings file's
+// bytes; -1 when no line holds the key.
+int settings_number(const QByteArray& ini, const char* key);

@@ -7,6 +7,8 @@
 #include <xcb/xproto.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QStandardPaths>
 
 #include <poll.h>
 
@@ -42,19 +44,31 @@ constexpr std::uint8_t kButtonPress = 4;
 constexpr std::uint8_t kButtonRelease = 5;
 constexpr std::uint8_t kMotion = 6;
 constexpr std::uint32_t kAltL = 0xffe9;
+constexpr std::uint32_t kControlL = 0xffe3;
+const QString kWindowManager = QStringLiteral("openbox");
+// How deep a window manager nests the windows it frames under the screen's.
+constexpr int kFrameDepth = 3;
+
+// Asks a helper to end first (so that it cleans up after itself), then ends
+// its whole process group.
+void end_asked_first(QProcess& helper)
+{
+    helper.terminate();
+    helper.waitForFinished(kHelperReadyMs);
+    end_helper(helper);
+}
 
 } // namespace
 
 XServer::~XServer()
 {
+    if (window_manager_)
+        end_asked_first(*window_manager_);
     if (c_)
         xcb_disconnect(c_);
-    if (xvfb_) {
-        // Asked first, so that it removes its socket and lock file.
-        xvfb_->terminate();
-        xvfb_->waitForFinished(kHelperReadyMs);
-        end_helper(*xvfb_);
-    }
+    // Asked first, so that it removes its socket and lock file.
+    if (xvfb_)
+        end_asked_first(*xvfb_);
 }
 
 bool XServer::start(int width, int height)
@@ -93,6 +107,51 @@ bool XServer::attach(const QString& display)
     return xcb_get_extension_data(c_, &xtest_extension)->present;
 }
 
+bool XServer::window_manager_installed()
+{
+    return !QStandardPaths::findExecutable(kWindowManager).isEmpty();
+}
+
+bool XServer::start_window_manager(const QString& home)
+{
+    if (!window_manager_installed() || !QDir().mkpath(home))
+        return false;
+    window_manager_ = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    // Whatever it keeps of its own stays in the test's folder.
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    window_manager_->setProcessEnvironment(env);
+    window_manager_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    window_manager_->setStandardOutputFile(QProcess::nullDevice());
+    own_helper(*window_manager_);
+    window_manager_->start(kWindowManager, {QStringLiteral("--sm-disable")});
+    if (!window_manager_->waitForStarted(kHelperReadyMs))
+        return false;
+    const QDeadlineTimer ready(kHelperReadyMs);
+    while (!window_manager_running()) {
+        if (ready.hasExpired() || window_manager_->state() == QProcess::NotRunning)
+            return false;
+        wait_event(50);
+    }
+    return true;
+}
+
+bool XServer::window_manager_running()
+{
+    // A window manager names the window by which others know it runs.
+    const std::uint32_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool running = r && xcb_get_property_value_length(r) == 4;
+    std::free(r);
+    return running;
+}
+
 std::uint32_t XServer::atom(const char* name)
 {
     xcb_intern_atom_reply_t* r =
@@ -126,20 +185,31 @@ std::vector<std::uint32_t> XServer::find(const QString& wanted)
     while (xcb_generic_event_t* e = xcb_poll_for_event(c_))
         std::free(e);
     std::vector<std::uint32_t> found;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
+    find_under(root_, wanted, 0, found);
+    return found;
+}
+
+void XServer::find_under(std::uint32_t parent, const QString& wanted, int depth,
+                         std::vector<std::uint32_t>& found)
+{
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, parent), nullptr);
     if (!tree)
-        return found;
+        return;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr);
         const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(a);
-        if (viewable && title(children[i]) == wanted)
+        if (!viewable)
+            continue;
+        if (title(children[i]) == wanted)
             found.push_back(children[i]);
+        else if (depth + 1 < kFrameDepth)
+            // A window manager's frame holds the window it frames.
+            find_under(children[i], wanted, depth + 1, found);
     }
     std::free(tree);
-    return found;
 }
 
 std::uint32_t XServer::window(const QString& title)
@@ -157,6 +227,17 @@ void XServer::wait_event(int timeout_ms)
 {
     pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
     ::poll(&fd, 1, timeout_ms);
+}
+
+bool XServer::wait_for(const std::function<bool()>& done, int timeout_ms)
+{
+    const QDeadlineTimer deadline(timeout_ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        wait_event(50);
+    }
+    return true;
 }
 
 std::uint32_t XServer::wait_window(const QString& title, int timeout_ms)
@@ -183,6 +264,33 @@ QRect XServer::geometry(std::uint32_t window)
     std::free(g);
     std::free(t);
     return r;
+}
+
+std::uint32_t XServer::frame(std::uint32_t window)
+{
+    std::uint32_t w = window;
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+        const std::uint32_t parent = tree ? tree->parent : root_;
+        std::free(tree);
+        if (parent == root_ || parent == XCB_WINDOW_NONE)
+            return w;
+        w = parent;
+    }
+}
+
+QRect XServer::work_area()
+{
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, root_, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    QRect area;
+    if (r && xcb_get_property_value_length(r) == 16) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+        area = QRect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                     static_cast<int>(v[3]));
+    }
+    std::free(r);
+    return area.isEmpty() ? geometry(root_) : area;
 }
 
 QImage XServer::grab(const QRect& on_screen)
@@ -246,12 +354,42 @@ void XServer::release()
     xcb_flush(c_);
 }
 
+bool XServer::pointer_free()
+{
+    xcb_grab_pointer_reply_t* r =
+        xcb_grab_pointer_reply(c_,
+                               xcb_grab_pointer(c_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                               nullptr);
+    const bool free = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(r);
+    if (free) {
+        xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+    }
+    return free;
+}
+
 void XServer::move(std::uint32_t window, QPoint on_screen)
 {
     const std::uint32_t values[] = {static_cast<std::uint32_t>(on_screen.x()),
                                     static_cast<std::uint32_t>(on_screen.y())};
     xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(c_);
+}
+
+void XServer::request_close(std::uint32_t window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    // A round trip: the server has taken the request when this returns.
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
 }
 
 void XServer::focus(std::uint32_t window)
@@ -289,15 +427,19 @@ std::uint8_t XServer::keycode(std::uint32_t keysym)
     return code;
 }
 
-void XServer::key(std::uint32_t keysym, bool alt)
+void XServer::key(std::uint32_t keysym, bool alt, bool control)
 {
-    const std::uint8_t alt_code = keycode(kAltL);
-    const std::uint8_t code = keycode(keysym);
+    std::vector<std::uint8_t> held;
     if (alt)
-        fake(kKeyPress, alt_code);
+        held.push_back(keycode(kAltL));
+    if (control)
+        held.push_back(keycode(kControlL));
+    const std::uint8_t code = keycode(keysym);
+    for (const std::uint8_t h : held)
+        fake(kKeyPress, h);
     fake(kKeyPress, code);
     fake(kKeyRelease, code);
-    if (alt)
-        fake(kKeyRelease, alt_code);
+    for (auto h = held.rbegin(); h != held.rend(); ++h)
+        fake(kKeyRelease, *h);
     xcb_flush(c_);
 }

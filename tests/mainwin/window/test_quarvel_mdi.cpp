@@ -149,16 +149,9 @@ TEST_F(MainWindow, WindowPlaceFromTheSettingsFile)
 // file the shut-down writes: "MDI_TOP=..." and its kin, twips to pixels.
 QRect stored_place(const QByteArray& ini)
 {
-    const auto value = [&ini](const char* key) {
-        const QByteArray prefix = QByteArray("\r\n") + key + "=";
-        const qsizetype at = ini.indexOf(prefix);
-        if (at < 0)
-            return -1;
-        const qsizetype start = at + prefix.size();
-        return ini.mid(start, ini.indexOf("\r\n", start) - start).toInt();
-    };
-    return {twips_to_pixels(value("MDI_LEFT")), twips_to_pixels(value("MDI_TOP")), twips_to_pixels(value("MDI_WIDTH")),
-            twips_to_pixels(value("MDI_HEIGHT"))};
+    const auto value = [&ini](const char* key) { return settings_number(ini, key); };
+    return {twips_to_pixels(value("MDI_LEFT")), twips_to_pixels(value("MDI_TOP")),
+            twips_to_pixels(value("MDI_WIDTH")), twips_to_pixels(value("MDI_HEIGHT"))};
 }
 
 // A place stored on a larger monitor (or a second one that is gone) is pulled
