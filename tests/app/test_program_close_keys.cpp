@@ -254,6 +254,18 @@ TEST_P(KeyboardOnly, TheLinkStaysUpAndARefusedCloseSaysWhy)
     ASSERT_TRUE(open->hasFocus()) << "the keyboard is on "
                                   << described(QApplication::focusWidget()).toStdString();
 
+    // The keyboard back in the Connect window's content, on no button:
+    // Enter and Space there leave the link up.
+    const auto keys_leave_the_link_up = [&] {
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_FALSE(qobject_cast<QAbstractButton*>(now))
+            << "the keyboard is on " << described(now).toStdString();
+        EXPECT_TRUE(connect_window->isAncestorOf(now)) << "the keyboard is on " << described(now).toStdString();
+        press(kKeyReturn);
+        press(kKeySpace);
+        EXPECT_FALSE(link_closed()) << "the keys closed the link";
+    };
+
     window->menu(QStringLiteral("MNU_Pargen"))->trigger();
     QPointer<QWidget> pargen = window->finestre().loaded(QStringLiteral("Pargen"));
     ASSERT_TRUE(pargen);
@@ -262,13 +274,7 @@ TEST_P(KeyboardOnly, TheLinkStaysUpAndARefusedCloseSaysWhy)
     press(kKeyF4, true);
     ASSERT_TRUE(wait_until([&] { return pargen.isNull(); }, kWaitMs)) << "Ctrl+F4 did not close the window";
     process_pending_events();
-    QWidget* now = QApplication::focusWidget();
-    EXPECT_FALSE(qobject_cast<QAbstractButton*>(now))
-        << "the keyboard is on " << described(now).toStdString();
-    EXPECT_TRUE(connect_window->isAncestorOf(now)) << "the keyboard is on " << described(now).toStdString();
-    press(kKeyReturn);
-    press(kKeySpace);
-    EXPECT_FALSE(link_closed()) << "the keys closed the link";
+    keys_leave_the_link_up();
 
     // The keyboard on Close again; the e-mail window opened over it, its
     // server started by Escape (its Start key): Ctrl+F4 takes it down to a
@@ -283,13 +289,7 @@ TEST_P(KeyboardOnly, TheLinkStaysUpAndARefusedCloseSaysWhy)
     ASSERT_FALSE(email->findChild<QAbstractButton*>(QStringLiteral("btnstart"))->isEnabled()) << "no server";
     press(kKeyF4, true);
     ASSERT_TRUE(email && frame_of(email)->isMinimized()) << "the e-mail window did not go down to a bar";
-    now = QApplication::focusWidget();
-    EXPECT_FALSE(qobject_cast<QAbstractButton*>(now))
-        << "the keyboard is on " << described(now).toStdString();
-    EXPECT_TRUE(connect_window->isAncestorOf(now)) << "the keyboard is on " << described(now).toStdString();
-    press(kKeyReturn);
-    press(kKeySpace);
-    EXPECT_FALSE(link_closed()) << "the keys closed the link";
+    keys_leave_the_link_up();
 
     for (const std::uint32_t key : {kKeyF4, kKeyW}) {
         SCOPED_TRACE(key == kKeyF4 ? "Ctrl+F4" : "Ctrl+W");

@@ -40,19 +40,10 @@ inline ModuleAnswer as_answer(const QByteArray& bytes)
     return a;
 }
 
-// The bytes and their CRC, low byte first.
-inline QByteArray with_crc_bytes(QByteArray bytes)
-{
-    const quint16 crc = crc16_modbus(reinterpret_cast<const quint8*>(bytes.constData()), static_cast<int>(bytes.size()));
-    bytes.append(static_cast<char>(crc & 0xFF));
-    bytes.append(static_cast<char>(crc >> 8));
-    return bytes;
-}
-
 // Files an answer in the master's store as the receiver does.
 inline void store_answer(const QByteArray& bytes)
 {
-    const QByteArray frame = with_crc_bytes(bytes);
+    const QByteArray frame = with_crc(bytes);
     std::copy(frame.cbegin(), frame.cend(), RS485_buffer.begin());
     RS485_lunghezza_frame = static_cast<int>(frame.size());
     RS485_put_queue_response();

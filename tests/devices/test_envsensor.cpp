@@ -130,7 +130,7 @@ protected:
         line.respond = [this](const QByteArray& frame) {
             const query_RS485 q = frame_request(frame);
             if (q.fc >= 1 && q.fc <= 4)
-                line.deliver_later(with_crc_bytes(read_answer(
+                line.deliver_later(with_crc(read_answer(
                     q.slave, q.fc, QByteArray(q.fc <= 2 ? (q.valore + 7) / 8 : 2 * q.valore, 0))));
         };
         line.written.clear();
@@ -287,7 +287,7 @@ TEST_F(EnvWindow, AnswersReachTheFieldsOnTheNextTick)
     line.respond = [this](const QByteArray& request) {
         const int fc = static_cast<quint8>(request.at(1));
         const QByteArray data = fc == 2 ? QByteArray(1, 0x05) : fc == 3 ? counting(14, 200) : counting(17, 300);
-        line.deliver_later(with_crc_bytes(read_answer(kSlave, fc, data)));
+        line.deliver_later(with_crc(read_answer(kSlave, fc, data)));
     };
     w->tick();
     ASSERT_TRUE(wait_until([] { return RS485_query_pendenti == 0 && !RS485_occupato; }, 2000));

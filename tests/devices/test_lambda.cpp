@@ -157,7 +157,7 @@ protected:
         line.respond = [this, data](const QByteArray& request) {
             const int fc = static_cast<quint8>(request.at(1));
             if (data.count(fc))
-                line.deliver_later(with_crc_bytes(read_answer(kSlave, fc, data.at(fc))));
+                line.deliver_later(with_crc(read_answer(kSlave, fc, data.at(fc))));
         };
     }
     void settle()

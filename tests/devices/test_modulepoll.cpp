@@ -81,7 +81,7 @@ protected:
     void answer(int fc)
     {
         const QByteArray data = fc == 1 ? QByteArray(1, 1) : QByteArray(2 * holding.count, 0);
-        line.deliver(with_crc_bytes(read_answer(9, fc, data)));
+        line.deliver(with_crc(read_answer(9, fc, data)));
     }
     void markers_answered()
     {

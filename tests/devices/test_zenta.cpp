@@ -118,7 +118,7 @@ protected:
         line.respond = [this](const QByteArray& frame) {
             const query_RS485 q = frame_request(frame);
             if (q.fc == 3 && q.valore == 1 && module_.count(q.indirizzo))
-                line.deliver_later(with_crc_bytes(read_answer(kSlave, 3, registers({module_[q.indirizzo]}))));
+                line.deliver_later(with_crc(read_answer(kSlave, 3, registers({module_[q.indirizzo]}))));
             if (q.fc == 6) {
                 module_[q.indirizzo] = static_cast<quint16>(q.valore);
                 line.deliver_later(frame.left(8));
@@ -132,7 +132,7 @@ protected:
             const query_RS485 q = frame_request(frame);
             const int bytes = q.fc <= 2 ? (q.valore + 7) / 8 : q.fc <= 4 ? 2 * q.valore : 4;
             if ((q.fc >= 1 && q.fc <= 4) || q.fc == kZentaRunTime1 || q.fc == kZentaRunTime2)
-                line.deliver_later(with_crc_bytes(read_answer(kSlave, q.fc, QByteArray(bytes, 0))));
+                line.deliver_later(with_crc(read_answer(kSlave, q.fc, QByteArray(bytes, 0))));
         };
     }
     bool line_idle() const { return RS485_query_pendenti == 0 && !RS485_occupato && line.in_flight == 0; }
@@ -251,7 +251,7 @@ TEST_F(ZentaWindow, AnswersOfATickShowOnTheNextTick)
                                                 {4, counting_registers(22, 1000)},
                                                 {60, QByteArray::fromHex("31400003")},
                                                 {61, QByteArray::fromHex("05200000")}};
-        line.deliver_later(with_crc_bytes(read_answer(kSlave, fc, data.at(fc))));
+        line.deliver_later(with_crc(read_answer(kSlave, fc, data.at(fc))));
     };
     w->tick();
     ASSERT_TRUE(wait_until([] { return RS485_query_pendenti == 0 && !RS485_occupato; }, 2000));
@@ -621,7 +621,7 @@ TEST_F(ZentaWindow, AByteWriteWhoseReadFailsWritesNothingAndSaysSo)
         answered();
         line.respond = [&c, this](const QByteArray& frame) {
             if (frame_request(frame).fc == 3 && !c.answer.isEmpty())
-                line.deliver_later(with_crc_bytes(c.answer));
+                line.deliver_later(with_crc(c.answer));
         };
         retype(w->valve_box(0, 7), QStringLiteral("8"));
         leave_field(w->valve_box(0, 7));

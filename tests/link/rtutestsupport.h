@@ -12,6 +12,7 @@
 #include "link/rtumaster.h"
 #include "link/serialline.h"
 #include "link/tcplink.h"
+#include "tests/link/framebytes.h"
 #include "tests/link/linktestsupport.h"
 
 #include <QList>
@@ -50,12 +51,7 @@ public:
         written.append(bytes);
         if (answer_markers && is_marker(bytes)) {
             // The slave's identification: six data bytes.
-            QByteArray answer = bytes.left(2) + QByteArray::fromHex("06010001000B03");
-            const quint16 crc =
-                crc16_modbus(reinterpret_cast<const quint8*>(answer.constData()), static_cast<int>(answer.size()));
-            answer.append(static_cast<char>(crc & 0xFF));
-            answer.append(static_cast<char>(crc >> 8));
-            deliver_later(answer);
+            deliver_later(with_crc(bytes.left(2) + QByteArray::fromHex("06010001000B03")));
             return;
         }
         if (respond)
@@ -113,11 +109,7 @@ private:
 // The frame with its CRC, low byte first.
 inline QByteArray crc_frame(const char* hex_text)
 {
-    QByteArray bytes = hex(hex_text);
-    const quint16 crc = crc16_modbus(reinterpret_cast<const quint8*>(bytes.constData()), static_cast<int>(bytes.size()));
-    bytes.append(static_cast<char>(crc & 0xFF));
-    bytes.append(static_cast<char>(crc >> 8));
-    return bytes;
+    return with_crc(hex(hex_text));
 }
 
 class RtuFixture : public ServicesFixture {

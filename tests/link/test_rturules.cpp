@@ -4,6 +4,7 @@
 
 #include "link/rtumaster.h"
 #include "link/rturules.h"
+#include "tests/link/framebytes.h"
 
 #include <QByteArray>
 
@@ -15,14 +16,7 @@ namespace {
 
 QByteArray frame(std::initializer_list<int> bytes)
 {
-    QByteArray f;
-    for (int b : bytes)
-        f.append(static_cast<char>(b));
-    const quint16 crc =
-        crc16_modbus(reinterpret_cast<const quint8*>(f.constData()), static_cast<int>(f.size()));
-    f.append(static_cast<char>(crc & 0xFF));
-    f.append(static_cast<char>(crc >> 8));
-    return f;
+    return with_crc(bytes_of(bytes));
 }
 
 RtuVerdict judge(RtuLineRules& rules, const QByteArray& f)

@@ -10,6 +10,7 @@
 #include "tests/editors/xvfb_sim/titlebarclick.h"
 #include "tests/editors/xvfb_sweep/sweepfixture.h"
 #include "tests/editors/xvfb_sweep/sweeppeers.h"
+#include "tests/support/tabchain.h"
 
 #include "core/programsettings.h"
 #include "core/valuedisplay.h"
@@ -70,16 +71,6 @@ public:
     {
     }
 
-    // The controls a Tab reaches in the window, in the focus chain's order.
-    static QList<QWidget*> tab_chain(QWidget* w)
-    {
-        QList<QWidget*> chain;
-        for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain())
-            if (w->isAncestorOf(c) && (c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && c->isVisibleTo(w) &&
-                !chain.contains(c))
-                chain.append(c);
-        return chain;
-    }
     // Tabs through every control of the window without typing.
     static void tab_through(QWidget* w)
     {

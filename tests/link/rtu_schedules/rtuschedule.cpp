@@ -30,15 +30,6 @@ QString hex_of(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
-QByteArray with_crc(QByteArray bytes)
-{
-    const quint16 crc =
-        crc16_modbus(reinterpret_cast<const quint8*>(bytes.constData()), static_cast<int>(bytes.size()));
-    bytes.append(static_cast<char>(crc & 0xFF));
-    bytes.append(static_cast<char>(crc >> 8));
-    return bytes;
-}
-
 int byte_at(const QByteArray& b, int i)
 {
     return static_cast<quint8>(b.at(i));

@@ -2,6 +2,7 @@
 
 #include "link/modbusframe.h"
 #include "link/tcplinerules.h"
+#include "tests/link/framebytes.h"
 
 #include <QStringList>
 
@@ -20,28 +21,20 @@ constexpr int kConnections = 8;
 constexpr int kCleanRounds = 3;
 constexpr qint64 kQuietAfterHealMs = 70000;
 
-QByteArray pdu(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
 // What the caller reads and writes: blocks of one size and function side by
 // side (two of them holding the same values), the analogue inputs read from
 // register 0 with function 4 as the markers are, bit maps, a meter record,
 // single writes.
-const QByteArray kLogIn = pdu({1, 17, 0x12, 0x34, 0, 0, 0, 0, 0, 0});
+const QByteArray kLogIn = bytes_of({1, 17, 0x12, 0x34, 0, 0, 0, 0, 0, 0});
 QList<QByteArray> blocks()
 {
-    return {pdu({1, 3, 0, 100, 0, 11}), pdu({1, 3, 0, 200, 0, 11}),  pdu({1, 3, 2, 0xBC, 0, 14}),
-            pdu({1, 3, 3, 0x20, 0, 22}), pdu({1, 4, 0, 0, 0, 12}),    pdu({1, 1, 0, 0, 0, 32}),
-            pdu({1, 12, 0, 5, 0, 1}),    pdu({1, 3, 0x4E, 0x20, 0, 64}), pdu({1, 3, 0x4E, 0x60, 0, 64})};
+    return {bytes_of({1, 3, 0, 100, 0, 11}), bytes_of({1, 3, 0, 200, 0, 11}),  bytes_of({1, 3, 2, 0xBC, 0, 14}),
+            bytes_of({1, 3, 3, 0x20, 0, 22}), bytes_of({1, 4, 0, 0, 0, 12}),    bytes_of({1, 1, 0, 0, 0, 32}),
+            bytes_of({1, 12, 0, 5, 0, 1}),    bytes_of({1, 3, 0x4E, 0x20, 0, 64}), bytes_of({1, 3, 0x4E, 0x60, 0, 64})};
 }
 QList<QByteArray> writes()
 {
-    return {pdu({1, 6, 0, 100, 0, 7}), pdu({1, 6, 0, 200, 0, 9}), pdu({1, 5, 0, 13, 0xFF, 0})};
+    return {bytes_of({1, 6, 0, 100, 0, 7}), bytes_of({1, 6, 0, 200, 0, 9}), bytes_of({1, 5, 0, 13, 0xFF, 0})};
 }
 
 QString hex(const QByteArray& b)

@@ -1,5 +1,7 @@
 #include "tests/link/tcp_schedules/scriptedcontroller.h"
 
+#include "tests/link/framebytes.h"
+
 #include <algorithm>
 
 namespace schedules {
@@ -22,14 +24,6 @@ constexpr int kVeryLateMaxMs = 60000;
 int word(const QByteArray& pdu, int at)
 {
     return (static_cast<quint8>(pdu.at(at)) << 8) | static_cast<quint8>(pdu.at(at + 1));
-}
-
-QByteArray bytes_of(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
 }
 
 const char* habit_name(IdHabit h)
