@@ -8,6 +8,7 @@
 #include "link/tcplink.h"
 
 #include <algorithm>
+#include <vector>
 
 T_Log_dati Log_dati;
 GraphCheckBoxes* Graph_check = nullptr;
@@ -35,9 +36,9 @@ bool sensor_error(qint16 v)
     return std::find(std::begin(kSensorErrors), std::end(kSensorErrors), v) != std::end(kSensorErrors);
 }
 
-// The first sample of a read: offers the box of every value that is no
-// sensor error, unticks the others (and stores 0 for them in this sample),
-// and deletes the controller's earlier rows.
+// The first sample of a whole read: offers the box of every value that is
+// no sensor error, unticks the others (and stores 0 for them in this
+// sample), and deletes the controller's earlier rows.
 void start_of_read(T_Log_dati& s, const QString& reader)
 {
     if (Graph_check) {
@@ -92,15 +93,21 @@ void store_sample(T_Log_dati& s, int idx, const QString& reader)
         write_log_program(reader + QStringLiteral("():") + stored.error_number + stored.error_text);
 }
 
+struct ReadSample {
+    T_Log_dati sample;
+    int idx = 0;
+};
+
 Task<bool> read_data_log(QString reader)
 {
     const bool solar = scheda_connessa.SOLAR_SUPPORTED;
     const int record_size = data_log_record_size(solar);
     const int capacity = scheda_connessa.MAX_LOG_DATI;
-    bool first_sample = true;
     // The read is done only when every block was answered; a block without
-    // its own answer stores nothing and leaves the read to be asked again.
+    // its own answer leaves the read to be asked again. Only a whole read
+    // replaces the controller's rows: the samples wait here until then.
     bool every_block = true;
+    std::vector<ReadSample> samples;
     for (const int first : data_log_blocks(capacity)) {
         co_await MB_query(1, kDataLogFunctionCode, first * record_size, kSamplesPerBlock * record_size);
         if (!TCP_last_query) {
@@ -108,20 +115,22 @@ Task<bool> read_data_log(QString reader)
             continue;
         }
         const int present = std::min({kSamplesPerBlock, capacity - first, byte_at(2) / (2 * record_size)});
-        for (int k = 0; k < present; ++k) {
-            Log_dati = decode_sample(k, record_size);
-            if (!solar && Graph_check) {
-                for (const int box : kSolarBoxes)
-                    Graph_check->uncheck(box);
-            }
-            if (first_sample) {
-                start_of_read(Log_dati, reader);
-                first_sample = false;
-            }
-            store_sample(Log_dati, capacity - (first + k), reader);
-        }
+        for (int k = 0; k < present; ++k)
+            samples.push_back({decode_sample(k, record_size), capacity - (first + k)});
     }
-    co_return every_block;
+    if (!every_block)
+        co_return false;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        Log_dati = samples[i].sample;
+        if (!solar && Graph_check) {
+            for (const int box : kSolarBoxes)
+                Graph_check->uncheck(box);
+        }
+        if (i == 0)
+            start_of_read(Log_dati, reader);
+        store_sample(Log_dati, samples[i].idx, reader);
+    }
+    co_return true;
 }
 
 } // namespace

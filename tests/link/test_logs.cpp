@@ -107,7 +107,8 @@ protected:
 };
 
 // A refused block stores nothing and the read goes on; the read is done only
-// when every block was answered.
+// when every block was answered, and only a read that is done replaces the
+// controller's rows.
 TEST_F(DataLogBlocks, ARefusedBlockIsSkippedAndTheReadIsNotDone)
 {
     const struct {
@@ -115,16 +116,18 @@ TEST_F(DataLogBlocks, ARefusedBlockIsSkippedAndTheReadIsNotDone)
         bool result;
         QList<int> idx;
     } cases[] = {
-        {{0}, false, {5, 4, 3, 2, 1}},  // the earlier rows go with the first good block
-        {{5}, false, {10, 9, 8, 7, 6}},
-        {{0, 5}, false, {10, 9, 8, 7, 6}}, // no good block: the rows of the last read stay
+        {{0}, false, {99}},
+        {{5}, false, {99}},
+        {{0, 5}, false, {99}},
+        {{}, true, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {{5}, false, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}}, // the rows of the last whole read stay
     };
     for (const auto& c : cases) {
         refused = c.refused;
         EXPECT_EQ(finish(GET_Log_dati_1_5_2()), c.result);
         EXPECT_EQ(stored_idx(), c.idx);
     }
-    EXPECT_EQ(peer.requests.size(), 6);
+    EXPECT_EQ(peer.requests.size(), 10);
 }
 
 } // namespace

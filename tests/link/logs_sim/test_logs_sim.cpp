@@ -329,12 +329,46 @@ TEST_P(LogsWithALateBlock, DataLogStoresEachBlockFromItsOwnAnswer)
     const QString flue = QStringLiteral("SELECT TempFumi FROM logdati");
     EXPECT_FALSE(finish(GET_Log_dati())) << "a read with a block missing is not done";
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=10 addr=50")));
-    EXPECT_EQ(stored_ids(flue), (std::set<int>{100, 101, 102, 103, 104, 110, 111, 112, 113, 114}));
+    EXPECT_EQ(stored_ids(flue), std::set<int>{}) << "a read with a block missing stores nothing";
     EXPECT_TRUE(finish(GET_Log_dati()));
     std::set<int> all;
     for (int n = 0; n < 15; ++n)
         all.insert(100 + n);
     EXPECT_EQ(stored_ids(flue), all);
+}
+
+// A whole read, then a read whose answer for one block comes too late to be
+// taken, from a controller whose samples have changed meanwhile: the rows
+// of the whole read stay, every sample of them, until a read is whole again.
+TEST_P(LogsWithALateBlock, DataLogKeepsTheRowsOfTheLastWholeReadWhenABlockIsLost)
+{
+    const auto seed = [](int flue_base) {
+        QString text = login_line(QStringLiteral("1.5.3"), 15, 0);
+        for (int n = 0; n < 15; ++n)
+            text += QStringLiteral("datalog %1 = %2 1 8 0 %3\n").arg(n).arg(n + 1).arg(flue_base + n);
+        return text;
+    };
+    const auto samples = [](int flue_base) {
+        std::set<int> flue;
+        for (int n = 0; n < 15; ++n)
+            flue.insert(flue_base + n);
+        return flue;
+    };
+    const QString flue = QStringLiteral("SELECT TempFumi FROM logdati");
+    ControllerSimProcess whole;
+    log_in(whole.start(seed(100)));
+    ASSERT_TRUE(finish(GET_Log_dati()));
+    ASSERT_EQ(stored_ids(flue), samples(100));
+    connetti_TCP(sim_port, QStringLiteral("127.0.0.1")); // closes
+
+    connect_late(seed(200), 50); // the block of samples 5 to 9
+    EXPECT_FALSE(finish(GET_Log_dati())) << "a read with a block missing is not done";
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=10 addr=50")));
+    EXPECT_EQ(stored_ids(flue), samples(100)) << "the rows of the last whole read stay";
+    EXPECT_EQ(rows(QStringLiteral("SELECT idx FROM logdati")).size(), 15);
+
+    EXPECT_TRUE(finish(GET_Log_dati()));
+    EXPECT_EQ(stored_ids(flue), samples(200));
 }
 
 // The same with a controller that answers id 0, the late block's answer
