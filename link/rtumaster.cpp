@@ -71,6 +71,13 @@ struct MasterState {
     // The request each stored answer answered, and the one last taken.
     std::array<std::array<quint64, kRS485RingLast + 1>, kRS485Slaves> answered_request{};
     std::array<quint64, kRS485Slaves> taken_request{};
+    // Bytes the port has brought since the start; where the frame last
+    // taken ended among them, and where each stored answer and the one last
+    // taken ended.
+    quint64 received = 0;
+    quint64 frame_end = 0;
+    std::array<std::array<quint64, kRS485RingLast + 1>, kRS485Slaves> answer_end{};
+    std::array<quint64, kRS485Slaves> taken_end{};
     // Requests of each slave dropped unanswered and not yet told.
     std::array<int, kRS485Slaves> dropped{};
     // Slaves whose answers could not be told apart, said once until an
@@ -250,6 +257,7 @@ void take_frame(const QByteArray& frame)
 {
     std::copy(frame.cbegin(), frame.cend(), RS485_buffer.begin());
     RS485_lunghezza_frame = static_cast<int>(frame.size());
+    master.frame_end = master.received - static_cast<quint64>(master.gathered.size());
     RS485_risposta_OK = true;
     end_turn();
     if (tracing()) {
@@ -326,6 +334,7 @@ bool judge_gathered()
 // them until the wait ends.
 bool gather(const QByteArray& bytes)
 {
+    master.received += static_cast<quint64>(bytes.size());
     if (master.gathering == Gathering::overflowed) {
         trace_dropped("Bytes", bytes_of(bytes), static_cast<int>(bytes.size()));
         return false;
@@ -728,6 +737,7 @@ void RS485_put_queue_response()
     RS485_risposte_wr[k] = wrap(RS485_risposte_wr[k]);
     master.answered_request[static_cast<size_t>(k)][static_cast<size_t>(RS485_risposte_wr[k])] =
         master.request;
+    master.answer_end[static_cast<size_t>(k)][static_cast<size_t>(RS485_risposte_wr[k])] = master.frame_end;
     // The answer and the one byte after it; the slot keeps no length.
     std::copy_n(RS485_buffer.cbegin(), RS485_lunghezza_frame + 1,
                 RS485_risposte[k][RS485_risposte_wr[k]].begin());
@@ -748,6 +758,8 @@ int RS485_get_queue_response(int slave, std::array<quint8, kRS485AnswerCopyBytes
     std::copy_n(slot.cbegin(), kRS485AnswerCopyBytes, destination.begin());
     master.taken_request[static_cast<size_t>(k)] =
         master.answered_request[static_cast<size_t>(k)][static_cast<size_t>(RS485_risposte_rd[k])];
+    master.taken_end[static_cast<size_t>(k)] =
+        master.answer_end[static_cast<size_t>(k)][static_cast<size_t>(RS485_risposte_rd[k])];
     ++RS485_risposte_rd[k];
     return stored;
 }
@@ -757,6 +769,13 @@ quint64 RS485_taken_answer_request(int slave)
     if (slave < 1 || slave > kRS485Slaves)
         return 0;
     return master.taken_request[static_cast<size_t>(slave - 1)];
+}
+
+quint64 RS485_taken_answer_end(int slave)
+{
+    if (slave < 1 || slave > kRS485Slaves)
+        return 0;
+    return master.taken_end[static_cast<size_t>(slave - 1)];
 }
 
 void RS485_device_lost()

@@ -180,6 +180,10 @@ int RS485_get_queue_response(int slave, std::array<quint8, kRS485AnswerCopyBytes
 // every request queued (see RS485_queries_taken), 0 for an answer to a frame
 // sent outside the ring.
 quint64 RS485_taken_answer_request(int slave);
+// Where the answer last taken for the slave ended among the bytes the port
+// has brought since the master's state was reset: the count of those bytes
+// up to and with its last one (0 for none).
+quint64 RS485_taken_answer_end(int slave);
 
 // The port's device failed and the line has closed itself: the wait ends,
 // the requests still waiting are dropped, the reason goes to the program

@@ -24,6 +24,41 @@ RtuRequest marker_of(int slave)
     return {slave, kRtuMarkerFunction, 0, 0};
 }
 
+bool is_read(int fc)
+{
+    return fc >= 1 && fc <= 4;
+}
+
+// The most reshaped forms of one read that probe a slave.
+constexpr int kReshapedMost = 6;
+
+// The reads of the same function and address as the read whose answers are
+// shaped otherwise: fewer items first (registers, or bytes of bits), down
+// to one, which ask no more than the slave answered for that read; then
+// more, as many as make kReshapedMost in all.
+std::vector<RtuRequest> reshaped(const RtuRequest& read)
+{
+    const bool bits = read.fc == 1 || read.fc == 2;
+    const int step = bits ? 8 : 1;
+    const int most = bits ? 2000 : 125;
+    const int items = bits ? (read.value + 7) / 8 : read.value;
+    std::vector<int> counts;
+    for (int n = items - 1; n >= 1 && static_cast<int>(counts.size()) < kReshapedMost; --n)
+        counts.push_back(n * step);
+    for (int n = items + 1; static_cast<int>(counts.size()) < kReshapedMost && n * step <= most; ++n)
+        counts.push_back(n * step);
+    std::vector<RtuRequest> out;
+    for (const int count : counts) {
+        RtuRequest r = read;
+        r.value = count;
+        out.push_back(r);
+    }
+    return out;
+}
+
+// The most reads a slave is remembered to have answered.
+constexpr size_t kReadsRemembered = 8;
+
 } // namespace
 
 bool rtu_is_write(int fc)
@@ -70,9 +105,31 @@ bool RtuLineRules::could_share(const Owed& owed, const RtuRequest& request)
     return (owed.request.fc & 0x7F) == (request.fc & 0x7F);
 }
 
+// Whether an answer the owed request may still send could be taken for an
+// answer of `request` with data (not its refusal).
+bool RtuLineRules::could_share_data(const Owed& owed, const RtuRequest& request)
+{
+    if (owed.anything)
+        return (request.fc & 0x7F) != kRtuMarkerFunction;
+    if (!owed.answer.empty())
+        return !(owed.answer[1] & 0x80) &&
+               rtu_answer_fits(request, owed.answer.data(), static_cast<int>(owed.answer.size()));
+    if ((owed.request.fc & 0x7F) != (request.fc & 0x7F))
+        return false;
+    const int bytes = read_bytes(owed.request.fc & 0x7F, owed.request.value);
+    return bytes < 0 || bytes == read_bytes(request.fc & 0x7F, request.value);
+}
+
 bool RtuLineRules::clashes(const std::vector<Owed>& owed, const RtuRequest& request)
 {
     return std::any_of(owed.cbegin(), owed.cend(), [&](const Owed& o) { return could_share(o, request); });
+}
+
+// Whether the slave's marker may go in a request's turn: it has answered
+// one before, or let none go unanswered (a slave never sent one is tried).
+bool RtuLineRules::markers_answered(const Slave& s)
+{
+    return s.answers[kRtuMarkerFunction] || s.silences[kRtuMarkerFunction] == 0;
 }
 
 RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now) const
@@ -81,43 +138,99 @@ RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now) const
     const bool room = static_cast<int>(s.owed.size()) < kMostOwed;
     if (room && !clashes(s.owed, head))
         return {RtuTurn::send, {}};
-    if (room && !clashes(s.owed, marker_of(head.slave)))
+    if (room && markers_answered(s) && !clashes(s.owed, marker_of(head.slave)))
         return {RtuTurn::marker, {}};
     if (rtu_is_write(head.fc))
         return {room ? RtuTurn::send : RtuTurn::withhold, {}};
     if (now < s.quiet_until)
         return {RtuTurn::pass, {}};
-    return {RtuTurn::probe, probe_for(s, head.slave)};
+    return {RtuTurn::probe, probe_for(s, head)};
 }
 
 // A probe whose answer, whenever it comes, tells that the slave owes
-// nothing older than some request owed. The marker while the oldest request
-// owed could not be answered like it; else one whose answer no request owed
-// could send, a one-register read of a function none of them uses (a slave
-// answers any of them, with data or a refusal); else the one whose first
-// request owed that could be answered like it is the latest. Once a marker
-// owed has gone unanswered in its time, no marker is a probe: the slave
-// may not answer identifications.
-RtuRequest RtuLineRules::probe_for(const Slave& s, int id)
+// nothing older than some request owed. It asks only what the slave has
+// answered before: the marker, once it has answered one (and no marker owed
+// went unanswered in its time); its own reads answered with data, as they
+// were or reshaped (same function and address, an answer of another
+// length); one item at address 0 of another function it answered (if only
+// with a refusal, that refusal is its answer). A slave that has answered no
+// read yet is probed with the reads it is asked, and one that has answered
+// nothing at all with its marker as well.
+//
+// Best is the marker while the oldest request owed could not be answered
+// like it; else a probe no answer owed could be taken for; then one whose
+// answer with data none could (only a refusal would leave it in doubt), the
+// one of a function the slave let go unanswered least first; else the one
+// whose first request owed that could be answered like it is the latest. A
+// probe the slave let go unanswered stays owed, so the next is another.
+RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
 {
-    const std::array<RtuRequest, 5> probes{marker_of(id), RtuRequest{id, 1, 0, 1}, RtuRequest{id, 2, 0, 1},
-                                           RtuRequest{id, 3, 0, 1}, RtuRequest{id, 4, 0, 1}};
-    const bool markers = std::none_of(s.owed.cbegin(), s.owed.cend(), [](const Owed& o) {
+    const int id = head.slave;
+    std::vector<RtuRequest> candidates;
+    const auto add = [&candidates](const RtuRequest& r) {
+        if (std::find(candidates.cbegin(), candidates.cend(), r) == candidates.cend())
+            candidates.push_back(r);
+    };
+    const bool marker_owed_unanswered = std::any_of(s.owed.cbegin(), s.owed.cend(), [](const Owed& o) {
         return o.timed_out && (o.request.fc & 0x7F) == kRtuMarkerFunction;
     });
-    if (markers && !could_share(s.owed.front(), probes.front()))
-        return probes.front();
-    RtuRequest best = probes[1];
-    size_t best_first = 0;
-    for (size_t p = markers ? 0 : 1; p < probes.size(); ++p) {
+    // After a frame nothing asked explains, only a marker's answer can be
+    // told: the marker then goes even when one owed went unanswered (the
+    // answer of either settles everything before them).
+    const bool unexplained = !s.owed.empty() && s.owed.front().anything;
+    if (markers_answered(s) && (!marker_owed_unanswered || unexplained)) {
+        // The marker while the oldest request owed could not be answered
+        // like it: its answer, whenever it comes, settles that one.
+        if (!could_share(s.owed.front(), marker_of(id)))
+            return marker_of(id);
+        add(marker_of(id));
+    }
+    std::vector<RtuRequest> reads(s.reads_answered.crbegin(), s.reads_answered.crend());
+    if (reads.empty()) {
+        if (is_read(head.fc))
+            reads.push_back(head);
+        for (auto o = s.owed.crbegin(); o != s.owed.crend(); ++o)
+            if (!o->anything && is_read(o->request.fc) && o->kind == RtuSend::request)
+                reads.push_back(o->request);
+    }
+    for (const RtuRequest& r : reads)
+        add(r);
+    for (const RtuRequest& r : reads)
+        for (const RtuRequest& other : reshaped(r))
+            add(other);
+    for (int fc = 1; fc <= 4; ++fc) {
+        const bool read =
+            std::any_of(reads.cbegin(), reads.cend(), [fc](const RtuRequest& r) { return r.fc == fc; });
+        if (s.answers[static_cast<size_t>(fc)] && !read)
+            add(RtuRequest{id, fc, 0, 1});
+    }
+    if (candidates.empty())
+        return marker_of(id);
+
+    RtuRequest best = candidates.front();
+    int best_tier = -1;
+    std::pair<size_t, size_t> best_first;
+    int best_silences = 0;
+    for (const RtuRequest& p : candidates) {
         size_t first = 0;
-        while (first < s.owed.size() && !could_share(s.owed[first], probes[p]))
+        while (first < s.owed.size() && !could_share(s.owed[first], p))
             ++first;
-        if (first == s.owed.size())
-            return probes[p];
-        if (first > best_first) {
-            best = probes[p];
-            best_first = first;
+        size_t data_first = first;
+        while (data_first < s.owed.size() && !could_share_data(s.owed[data_first], p))
+            ++data_first;
+        const int tier = first == s.owed.size() ? 2 : (data_first == s.owed.size() ? 1 : 0);
+        // With data, its answer settles everything before the first request
+        // owed that could send the like.
+        const std::pair<size_t, size_t> reach{data_first, first};
+        const int silences = s.silences[static_cast<size_t>(p.fc & 0xFF)];
+        const bool better = tier != best_tier ? tier > best_tier
+                            : tier == 0      ? reach > best_first
+                                             : silences < best_silences;
+        if (better) {
+            best = p;
+            best_tier = tier;
+            best_first = reach;
+            best_silences = silences;
         }
     }
     return best;
@@ -148,10 +261,36 @@ void RtuLineRules::sent(const RtuRequest& request, RtuSend kind)
 // its copies are these bytes.
 void RtuLineRules::settle(Slave& s, size_t first, const quint8* f, int length, bool alone)
 {
+    // What was waited for and never answered: the slave may not answer its
+    // function at all.
+    for (size_t i = 0; i < first; ++i) {
+        const Owed& gone = s.owed[i];
+        quint8& silences = s.silences[static_cast<size_t>(gone.request.fc & 0xFF)];
+        if (gone.timed_out && gone.answer.empty() && silences < 255)
+            ++silences;
+    }
     s.owed.erase(s.owed.begin(), s.owed.begin() + static_cast<std::ptrdiff_t>(first));
     Owed& oldest = s.owed.front();
-    if (alone && !oldest.several && !oldest.anything)
+    if (alone && !oldest.several && !oldest.anything) {
         oldest.answer.assign(f, f + length);
+        learn(s, oldest.request, f);
+    }
+}
+
+// The slave answered the request with f: it answers that function, and a
+// read answered with data may probe it later.
+void RtuLineRules::learn(Slave& s, const RtuRequest& request, const quint8* f)
+{
+    const auto fc = static_cast<size_t>(request.fc & 0xFF);
+    s.answers[fc] = true;
+    s.silences[fc] = 0;
+    if (!is_read(request.fc) || (f[1] & 0x80))
+        return;
+    std::vector<RtuRequest>& reads = s.reads_answered;
+    reads.erase(std::remove(reads.begin(), reads.end(), request), reads.end());
+    reads.push_back(request);
+    if (reads.size() > kReadsRemembered)
+        reads.erase(reads.begin());
 }
 
 RtuVerdict RtuLineRules::judge_on_line(Slave& s, const std::vector<size_t>& matches, const quint8* f,

@@ -25,12 +25,16 @@
 // come or is lost); otherwise its marker goes first, an identification
 // (function 17), which no other request asks. When an identification is
 // owed as well (a marker unanswered, or the slave's last answer was one),
-// a read has its turn unsent while the marker wait runs since a marker or
-// probe of the slave last went unanswered (a write still goes out: its
-// value is the user's); after it, one probe goes out in its turn: a request
-// whose answer, whenever it comes, tells that the slave owes nothing older
-// than some request owed (see probe_for). A slave that answers again, in
-// order, however late, is thus read again within a few turns.
+// or the slave, which never answered a marker, let one go unanswered (many
+// modules ignore a function they lack), a read has its turn unsent while the marker wait
+// runs since a marker or probe of the slave last went unanswered (a write
+// still goes out: its value is the user's); after it, one probe goes out in
+// its turn: a request whose answer, whenever it comes, tells that the slave
+// owes nothing older than some request owed (see probe_for). A probe asks
+// only what the slave has answered before: its own reads, or the marker
+// once it has answered one; a probe it lets go unanswered is followed by
+// another. A slave that answers again, in order, however late, is thus read
+// again within a few turns.
 //
 // A slave that owes the answers of kMostOwed requests gets no write more:
 // no answer of another could be told.
@@ -140,13 +144,22 @@ private:
         qint64 quiet_until = 0; // no probe before this
         int unanswered = 0;
         bool talking = false;
+        // What it has shown it answers: the reads it answered with data,
+        // newest last, and the functions it answered (data or refusal);
+        // per function, the requests it let go unanswered since.
+        std::vector<RtuRequest> reads_answered;
+        std::array<bool, 256> answers{};
+        std::array<quint8, 256> silences{};
     };
 
     static bool fits(const Owed& owed, const quint8* f, int length);
     static bool could_share(const Owed& owed, const RtuRequest& request);
+    static bool could_share_data(const Owed& owed, const RtuRequest& request);
     static bool clashes(const std::vector<Owed>& owed, const RtuRequest& request);
-    static RtuRequest probe_for(const Slave& slave, int id);
+    static bool markers_answered(const Slave& slave);
+    static RtuRequest probe_for(const Slave& slave, const RtuRequest& head);
     static void settle(Slave& slave, size_t first, const quint8* f, int length, bool alone);
+    static void learn(Slave& slave, const RtuRequest& request, const quint8* f);
     RtuVerdict judge_on_line(Slave& slave, const std::vector<size_t>& matches, const quint8* f, int length);
     void end_line();
 

@@ -347,7 +347,12 @@ protected:
                 a = request.left(1);
                 a.append(static_cast<char>(fc | 0x80));
                 a.append(static_cast<char>(2));
-            } else if (fc == 1 || fc == 2 || fc == 8) {
+            } else if (fc == 1 || fc == 2) {
+                const QByteArray bits =
+                    QByteArray::fromHex("05000080").leftJustified((count + 7) / 8, '\0', true);
+                a.append(static_cast<char>(bits.size()));
+                a += bits;
+            } else if (fc == 8) {
                 a += QByteArray::fromHex("0405000080");
             } else {
                 a.append(static_cast<char>(2 * count));

@@ -382,12 +382,12 @@ TEST_F(RtuMaster, AnUnansweredMarkerIsWaitedForAndItsLateAnswerBringsTheSlaveBac
 }
 
 // The marker wait passed without the marker's answer: in the next read's
-// turn a probe goes, a read of a function the slave owes nothing of (one
-// coil), since another identification's answer could be the first one's
-// and the slave may not answer identifications at all. The slave then
-// answers everything in order, late: its answers and the marker's are
-// dropped, the probe's brings it back, and only then the read goes and its
-// own answer is taken.
+// turn a probe goes, that read asking two registers where the reads owed
+// ask one (only a refusal could be theirs), since another identification's
+// answer could be the first one's and the slave may not answer
+// identifications at all. The slave then answers everything in order,
+// late: its answers and the marker's are dropped, the probe's brings it
+// back, and only then the read goes and its own answer is taken.
 TEST_F(RtuMaster, TheLateAnswerOfAMarkerGivenUpIsNeverTakenForARead)
 {
     line.set_open(true);
@@ -400,11 +400,11 @@ TEST_F(RtuMaster, TheLateAnswerOfAMarkerGivenUpIsNeverTakenForARead)
     time_out();
     RS485_put_queue_query(9, 3, 2, 1);
     ASSERT_EQ(line.written.size(), 3);
-    EXPECT_EQ(line.written.last(), crc_frame("09 01 00 00 00 01") + hex("00")) << "no second identification";
+    EXPECT_EQ(line.written.last(), crc_frame("09 03 00 02 00 02") + hex("00")) << "no second identification";
     line.deliver(crc_frame("09 03 02 00 01"));             // the first read's, late
     line.deliver(crc_frame("09 11 06 01 00 01 00 02 00")); // the marker's, late
     EXPECT_EQ(line.written.size(), 3);
-    line.deliver(crc_frame("09 01 01 00")); // the probe's
+    line.deliver(crc_frame("09 03 04 00 02 00 03")); // the probe's
     ASSERT_EQ(line.written.size(), 4);
     EXPECT_EQ(line.written.last(), crc_frame("09 03 00 02 00 01") + hex("00"));
     line.deliver(crc_frame("09 03 02 00 03"));

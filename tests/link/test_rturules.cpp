@@ -147,24 +147,63 @@ TEST(RtuLineRules, WhatGoesOutInARequestsTurn)
          kWaitMs - 1,
          RtuTurn::send,
          {}},
-        {"after the wait, the marker owed unanswered in its time: a read of a function none owed uses",
-         marker_unanswered, kRead3, kWaitMs, RtuTurn::probe, RtuRequest{9, 1, 0, 1}},
-        {"the marker again when the marker owed was not waited for (the ring emptied), the read owed older",
-         [](RtuLineRules& r) {
-             r.sent(kRead1, RtuSend::request);
-             r.time_out(0);
-             r.sent(kMarker, RtuSend::marker);
-             r.line_dropped();
-         },
-         kRead3, 0, RtuTurn::probe, kMarker},
-        {"after the wait, the oldest owed an identification: a read of a function none owed uses",
+        {"after the wait, the marker owed unanswered in its time, nothing answered yet: the read asked, "
+         "two registers where one is owed (only a refusal could be the other's)",
+         marker_unanswered, kRead3, kWaitMs, RtuTurn::probe, RtuRequest{9, 3, 3, 2}},
+        {"after the wait, the oldest owed an identification: no marker, whose answer could be its copy",
          [](RtuLineRules& r) {
              r.sent(kMarker, RtuSend::marker);
              judge(r, kIdentity);
              r.sent(kRead1, RtuSend::request);
              r.time_out(0);
          },
-         kRead3, 0, RtuTurn::probe, RtuRequest{9, 1, 0, 1}},
+         kRead3, 0, RtuTurn::probe, RtuRequest{9, 3, 3, 2}},
+        {"a slave that answered only reads of registers, its marker unanswered: its own read reshaped, never "
+         "a function it never answered",
+         [](RtuLineRules& r) {
+             r.sent(kRead1, RtuSend::request);
+             judge(r, kAnswer1);
+             r.sent(kRead3, RtuSend::request);
+             r.time_out(0);
+             r.sent(kMarker, RtuSend::marker);
+             r.time_out(0);
+         },
+         kRead3, kWaitMs, RtuTurn::probe, RtuRequest{9, 3, 1, 2}},
+        {"a slave that let its last marker go unanswered: a read like the last answer goes behind a probe, "
+         "no marker",
+         [](RtuLineRules& r) {
+             r.sent(kMarker, RtuSend::marker);
+             r.time_out(0);
+             r.sent(kRead1, RtuSend::request);
+             judge(r, kAnswer1);
+         },
+         kRead3, kWaitMs, RtuTurn::probe, RtuRequest{9, 3, 1, 2}},
+        {"a slave that answered its inputs and refused a read of registers: a single input read, which no "
+         "answer owed is like",
+         [](RtuLineRules& r) {
+             r.sent(kInputs, RtuSend::request);
+             judge(r, kInputsAnswer);
+             r.sent(kRead1, RtuSend::request);
+             judge(r, frame({9, 0x83, 2}));
+             r.sent(kRead3, RtuSend::request);
+             r.time_out(0);
+             r.sent(kMarker, RtuSend::marker);
+             r.time_out(0);
+         },
+         kRead3, kWaitMs, RtuTurn::probe, kInputs},
+        {"a slave that answers markers, the marker owed not waited for (the ring emptied), a read owed "
+         "older: the marker again",
+         [](RtuLineRules& r) {
+             r.sent(kMarker, RtuSend::marker);
+             judge(r, kIdentity);
+             r.sent(kRead1, RtuSend::request);
+             judge(r, kAnswer1);
+             r.sent(kRead3, RtuSend::request);
+             r.time_out(0);
+             r.sent(kMarker, RtuSend::marker);
+             r.line_dropped();
+         },
+         kRead3, 0, RtuTurn::probe, kMarker},
     };
     for (const auto& c : cases) {
         RtuLineRules rules(static_cast<int>(kWaitMs));

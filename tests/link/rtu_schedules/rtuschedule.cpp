@@ -3,6 +3,7 @@
 #include "link/linkports.h"
 #include "link/refusedrequest.h"
 #include "link/rtumaster.h"
+#include "link/rturules.h"
 #include "link/serialline.h"
 #include "tests/link/rtutestsupport.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -22,6 +24,8 @@ constexpr qint64 kFrameGapMs = 5;
 // Once the habits are over and every earlier answer has come, each slave is
 // read again within the marker wait and this.
 constexpr qint64 kReadAgainMs = 10000;
+// A write queued once the habits are over goes out within this.
+constexpr qint64 kWriteOutMs = 3000;
 // The events kept for a failing schedule.
 constexpr int kEventsKept = 400;
 
@@ -97,6 +101,7 @@ struct Delivery {
     QByteArray junk;
     int pieces = 1;
     bool copy = false;
+    quint64 end = 0; // where its last byte stands among every byte the line brought
     bool operator<(const Delivery& o) const { return due != o.due ? due < o.due : order < o.order; }
 };
 
@@ -110,7 +115,8 @@ struct SlaveRun {
     std::map<int, bool> coils;
     qint64 next_tick = 0;
     size_t next_write = 0;
-    qint64 last_read_taken = -1;
+    // When an answer of each block its client reads was last taken.
+    std::map<std::tuple<int, int, int>, qint64> read_taken;
 
     int percent() { return static_cast<int>(random() % 100); }
     int between(int low, int high)
@@ -131,13 +137,15 @@ private:
     void find(const QString& text);
     // What the master wrote reaches the ring.
     void heard(const QByteArray& bytes);
-    void answer(SlaveRun& slave, size_t made_for, HeardAct act, bool refused);
-    QByteArray answer_bytes(SlaveRun& slave, const Sent& request, bool refused);
+    void answer(SlaveRun& slave, size_t made_for, HeardAct act, int exception);
+    QByteArray answer_bytes(SlaveRun& slave, const Sent& request, int exception);
     qint64 after_stalls(const SlaveRun& slave, qint64 due) const;
     void schedule_delivery(SlaveRun& slave, size_t made_for, const QByteArray& frame, qint64 due, bool copy);
     HeardAct act_for(SlaveRun& slave, const Sent& request, bool& refused);
     void deliver(const Delivery& d);
     void judge();
+    void judge_answer(int id, const std::array<quint8, kRS485AnswerCopyBytes>& taken);
+    void check_read_again();
     void client_tick(SlaveRun& slave);
     void queue(int slave, int fc, int address, int value);
     void identify_step();
@@ -163,12 +171,12 @@ private:
     std::vector<Sent> sent_;
     std::map<quint64, QByteArray> queued_; // request number -> its frame
     std::set<quint64> written_;
+    std::map<quint64, qint64> writes_queued_; // request number -> when queued
     std::set<Delivery> deliveries_;
-    // Frames delivered since the master last wrote before the delivery now
-    // under way: an answer it files now is one of them (what came before it
-    // was judged, or dropped, as it wrote).
-    std::vector<Delivery> since_write_;
-    std::vector<Delivery> delivering_;
+    // Every frame delivered, by where its last byte stands among the bytes
+    // the line brought (received_ so far).
+    std::map<quint64, Delivery> frame_ends_;
+    quint64 received_ = 0;
     quint64 order_ = 0;
     qint64 habit_due_ = 0; // when the last answer made under the habits comes
     size_t next_identification_ = 0;
@@ -249,6 +257,8 @@ void Run::queue(int slave, int fc, int address, int value)
                           static_cast<qint16>(value));
     if (RS485_query_pendenti == before && RS485_queries_taken < number)
         queued_.erase(number); // the ring was full
+    else if (rtu_is_write(fc))
+        writes_queued_[number] = current_ms;
     event(QStringLiteral("queue #%1 slave %2 fc %3 addr %4 value %5")
               .arg(number)
               .arg(slave)
@@ -275,22 +285,28 @@ void Run::heard(const QByteArray& bytes)
         }
     }
     sent_.push_back(s);
-    since_write_.clear();
     event(QStringLiteral("TX %1 = %2").arg(hex_of(bytes.left(bytes.size() - 1)), sent_text(s)));
+    if (rtu_is_write(s.fc) && s.number == 0)
+        find(QStringLiteral("a write went out that is no request in its turn: ") + sent_text(s));
     SlaveRun* slave = slave_of(s.slave);
     if (!slave)
         return;
     bool refused = false;
     HeardAct act = act_for(*slave, s, refused);
+    int exception = refused ? 2 : 0;
     const auto identification = slave->script->identification;
-    if (s.fc == 17 && identification == ScheduledSlave::Identification::ignored)
+    const auto lacking = slave->script->lacks.find(s.fc);
+    const bool lacks = lacking != slave->script->lacks.end();
+    using Identification = ScheduledSlave::Identification;
+    if ((s.fc == 17 && identification == Identification::ignored) || (lacks && lacking->second))
         act.deaf = true;
-    refused = refused || (s.fc == 17 && identification == ScheduledSlave::Identification::refused);
+    if ((s.fc == 17 && identification == Identification::refused) || lacks)
+        exception = 1;
     if (act.deaf) {
         event(QStringLiteral("slave %1 does not hear it").arg(s.slave));
         return;
     }
-    answer(*slave, sent_.size() - 1, act, refused);
+    answer(*slave, sent_.size() - 1, act, exception);
 }
 
 HeardAct Run::act_for(SlaveRun& slave, const Sent& request, bool& refused)
@@ -318,14 +334,14 @@ HeardAct Run::act_for(SlaveRun& slave, const Sent& request, bool& refused)
     return act;
 }
 
-QByteArray Run::answer_bytes(SlaveRun& slave, const Sent& r, bool refused)
+QByteArray Run::answer_bytes(SlaveRun& slave, const Sent& r, int exception)
 {
     QByteArray a;
     a.append(static_cast<char>(r.slave));
     const bool known = (r.fc >= 1 && r.fc <= 6) || r.fc == 17;
-    if (refused || !known) {
+    if (exception != 0 || !known) {
         a.append(static_cast<char>(r.fc | 0x80));
-        a.append(static_cast<char>(refused ? 2 : 1));
+        a.append(static_cast<char>(exception != 0 ? exception : 1));
         return with_crc(a);
     }
     a.append(static_cast<char>(r.fc));
@@ -419,9 +435,9 @@ void Run::schedule_delivery(SlaveRun& slave, size_t made_for, const QByteArray& 
     deliveries_.insert(d);
 }
 
-void Run::answer(SlaveRun& slave, size_t made_for, HeardAct act, bool refused)
+void Run::answer(SlaveRun& slave, size_t made_for, HeardAct act, int exception)
 {
-    const QByteArray frame = answer_bytes(slave, sent_[made_for], refused);
+    const QByteArray frame = answer_bytes(slave, sent_[made_for], exception);
     if (act.lost) {
         event(QStringLiteral("slave %1 answer lost: %2").arg(slave.script->id).arg(hex_of(frame)));
         return;
@@ -437,20 +453,24 @@ void Run::deliver(const Delivery& d)
     event(QStringLiteral("RX %1%2 made for %3")
               .arg(d.junk.isEmpty() ? QString() : QStringLiteral("[junk %1] ").arg(hex_of(d.junk)),
                    hex_of(d.frame), sent_text(sent_[d.made_for])));
-    since_write_.push_back(d);
-    delivering_ = since_write_;
-    if (!d.junk.isEmpty())
+    Delivery delivered = d;
+    delivered.end = received_ + static_cast<quint64>(d.junk.size() + d.frame.size());
+    frame_ends_[delivered.end] = delivered;
+    if (!d.junk.isEmpty()) {
+        received_ += static_cast<quint64>(d.junk.size());
         line_.deliver(d.junk);
+    }
     const qsizetype piece = (d.frame.size() + d.pieces - 1) / d.pieces;
-    for (qsizetype at = 0; at < d.frame.size(); at += piece)
-        line_.deliver(d.frame.mid(at, piece));
-    judge();
+    for (qsizetype at = 0; at < d.frame.size(); at += piece) {
+        const QByteArray bytes = d.frame.mid(at, piece);
+        received_ += static_cast<quint64>(bytes.size());
+        line_.deliver(bytes);
+    }
 }
 
-// Whatever the master files is a frame delivered since it last wrote, and
-// was made for the very request it is filed for. (Frames of equal bytes made
-// for different requests cannot be told apart here either: the one made for
-// the request named is taken to be it.)
+// Every answer the master files is a frame the slave sent, the very one the
+// master says it took (where its last byte came), and that frame was made
+// for the request the master files it for.
 void Run::judge()
 {
     std::array<quint8, kRS485AnswerCopyBytes> taken{};
@@ -458,43 +478,40 @@ void Run::judge()
         while (RS485_risposte_num[static_cast<size_t>(id - 1)] > 0) {
             RS485_get_queue_response(id, taken);
             ++out_.answers_taken;
-            const quint64 number = RS485_taken_answer_request(id);
-            event(QStringLiteral("taken for #%1").arg(number));
-            const Delivery* delivered = nullptr;
-            bool right = false;
-            for (const Delivery& d : delivering_) {
-                const QByteArray filed(reinterpret_cast<const char*>(taken.data()), d.frame.size());
-                if (d.slave != id || filed != d.frame)
-                    continue;
-                delivered = &d;
-                const Sent& made = sent_[d.made_for];
-                right = number == 0 ? made.fc == 17 : made.number == number;
-                if (right)
-                    break;
-            }
-            if (!delivered) {
-                find(QStringLiteral("filed for slave %1 as request #%2: %3, no frame the slave sent")
-                         .arg(id)
-                         .arg(number)
-                         .arg(hex_of(QByteArray(reinterpret_cast<const char*>(taken.data()), 12))));
-                continue;
-            }
-            const Sent& made = sent_[delivered->made_for];
-            if (!right) {
-                Sent asked;
-                for (const Sent& s : sent_)
-                    if (s.number == number)
-                        asked = s;
-                find(QStringLiteral("answer %1 made for %2 taken for %3")
-                         .arg(hex_of(delivered->frame), sent_text(made),
-                              number == 0 ? QStringLiteral("an identification") : sent_text(asked)));
-                continue;
-            }
-            if (made.fc >= 1 && made.fc <= 4)
-                if (SlaveRun* slave = slave_of(id))
-                    slave->last_read_taken = current_ms;
+            judge_answer(id, taken);
         }
     }
+}
+
+void Run::judge_answer(int id, const std::array<quint8, kRS485AnswerCopyBytes>& taken)
+{
+    const quint64 number = RS485_taken_answer_request(id);
+    const auto it = frame_ends_.find(RS485_taken_answer_end(id));
+    event(QStringLiteral("taken for #%1").arg(number));
+    const Delivery* d = it == frame_ends_.end() ? nullptr : &it->second;
+    if (!d || d->slave != id ||
+        QByteArray(reinterpret_cast<const char*>(taken.data()), d->frame.size()) != d->frame) {
+        find(QStringLiteral("filed for slave %1 as request #%2: %3, no frame the slave sent")
+                 .arg(id)
+                 .arg(number)
+                 .arg(hex_of(QByteArray(reinterpret_cast<const char*>(taken.data()), 12))));
+        return;
+    }
+    const Sent& made = sent_[d->made_for];
+    const bool right = number == 0 ? made.fc == 17 && made.number == 0 : made.number == number;
+    if (!right) {
+        Sent asked;
+        for (const Sent& s : sent_)
+            if (s.number == number)
+                asked = s;
+        find(QStringLiteral("answer %1 made for %2 taken for %3")
+                 .arg(hex_of(d->frame), sent_text(made),
+                      number == 0 ? QStringLiteral("an identification") : sent_text(asked)));
+        return;
+    }
+    if (made.fc >= 1 && made.fc <= 4)
+        if (SlaveRun* slave = slave_of(id))
+            slave->read_taken[{made.fc, made.address, made.value}] = current_ms;
 }
 
 void Run::client_tick(SlaveRun& slave)
@@ -578,7 +595,34 @@ bool Run::step()
         }
     }
     identify_step();
+    judge();
     return true;
+}
+
+// Every block each client reads has been read again since the habits were
+// over and every earlier answer had come, and every write queued since then
+// (in time for its turn) has gone out.
+void Run::check_read_again()
+{
+    for (const SlaveRun& s : slaves_) {
+        for (const ScheduleRead& r : s.script->reads) {
+            const auto taken = s.read_taken.find({r.fc, r.address, r.count});
+            if (taken == s.read_taken.end() || taken->second < settled())
+                find(QStringLiteral("slave %1: fc %2 addr %3 count %4 not read from %5 ms, when its habits "
+                                    "were over and every earlier answer had come, to %6 ms")
+                         .arg(s.script->id)
+                         .arg(r.fc)
+                         .arg(r.address)
+                         .arg(r.count)
+                         .arg(settled())
+                         .arg(end()));
+        }
+    }
+    for (const auto& [number, at] : writes_queued_)
+        if (at >= settled() && at + kWriteOutMs <= end() && !written_.count(number))
+            find(QStringLiteral("write #%1, queued at %2 ms when every answer had come, never went out")
+                     .arg(number)
+                     .arg(at));
 }
 
 ScheduleOutcome Run::play()
@@ -587,14 +631,7 @@ ScheduleOutcome Run::play()
     while (step()) {
     }
     if (out_.findings.isEmpty())
-        for (const SlaveRun& s : slaves_)
-            if (!s.script->reads.empty() && s.last_read_taken < settled())
-                find(QStringLiteral(
-                         "slave %1 not read from %2 ms, when its habits were over and every earlier answer "
-                         "had come, to %3 ms")
-                         .arg(s.script->id)
-                         .arg(settled())
-                         .arg(end()));
+        check_read_again();
     out_.ended_ms = current_ms;
     tear_down();
     return out_;
@@ -631,12 +668,15 @@ SlaveHabits random_habits(std::mt19937_64& r)
     return h;
 }
 
-std::vector<ScheduleRead> random_reads(std::mt19937_64& r)
+std::vector<ScheduleRead> random_reads(std::mt19937_64& r, const std::map<int, bool>& lacks)
 {
     std::vector<ScheduleRead> reads;
     const int n = draw(r, 1, 4);
     for (int i = 0; i < n; ++i) {
         ScheduleRead read{draw(r, 1, 4), draw(r, 0, 20), draw(r, 1, 16)};
+        // A client reads only what its module has.
+        if (lacks.count(read.fc))
+            read.fc = 3;
         // Now and then a block of the shape of the one before.
         if (!reads.empty() && r() % 3 == 0) {
             read.fc = reads.back().fc;
@@ -665,10 +705,20 @@ Schedule random_schedule(quint64 seed)
         ScheduledSlave slave;
         slave.id = id;
         slave.habits = random_habits(r);
-        slave.reads = random_reads(r);
+        // A third of the slaves lack read functions, drawn apart so the
+        // schedules of the other slaves stay as they were.
+        std::mt19937_64 module(seed * 7919u + static_cast<quint64>(id));
+        if (module() % 3 == 0) {
+            for (const int fc : {1, 2, 4})
+                if (const int what = draw(module, 0, 2); what > 0)
+                    slave.lacks[fc] = what == 1;
+            if (module() % 2 == 0)
+                slave.identification = ScheduledSlave::Identification::ignored;
+        }
+        slave.reads = random_reads(r, slave.lacks);
         slave.tick_ms = draw(r, 200, 1000);
         const int identification = draw(r, 0, 11);
-        if (identification < 2)
+        if (identification < 2 && slave.identification == ScheduledSlave::Identification::answered)
             slave.identification = identification == 0 ? ScheduledSlave::Identification::ignored
                                                        : ScheduledSlave::Identification::refused;
         if (r() % 3 == 0) {
@@ -722,6 +772,10 @@ QString describe(const Schedule& s)
                          .arg(slave.identification == ScheduledSlave::Identification::ignored
                                   ? QStringLiteral("does not answer")
                                   : QStringLiteral("refuses"));
+        for (const auto& [fc, ignored] : slave.lacks)
+            lines << QStringLiteral("  lacks fc %1: %2")
+                         .arg(fc)
+                         .arg(ignored ? QStringLiteral("does not answer it") : QStringLiteral("refuses it"));
         for (const auto& [n, a] : slave.acts)
             lines << QStringLiteral("  request heard %1: %2%3%4%5")
                          .arg(n)

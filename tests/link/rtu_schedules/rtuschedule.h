@@ -15,10 +15,16 @@
 // The run goes in time of its own (milliseconds): Timer3 ticks every
 // 200 ms while it is on, deliveries come when due. Every frame a slave
 // sends is known (here, not in the frame) to be made for the frame it heard,
-// so each answer the master files is judged: it must have been made for the
-// very request the master files it for. Once the habits have stopped and
-// every earlier answer has come, every slave must be read again within a
-// bound.
+// and the master says where in the bytes it received each answer it files
+// ended, so each answer is judged by that record, never by its bytes: it
+// must be a frame the slave sent, made for the very request the master
+// files it for. A write goes out once, in its own turn. Once the habits
+// have stopped and every earlier answer has come, every block each client
+// reads must be read again within a bound while the poll goes on.
+//
+// Like a module, a slave may lack functions: it ignores them (sends
+// nothing) or refuses them (exception 01), whatever its habits. Its client
+// reads only functions it has.
 
 #include <QString>
 #include <QStringList>
@@ -83,6 +89,8 @@ struct ScheduledSlave {
     // What the device does with identifications, habits or not: answers
     // them, never answers them, or refuses them (exception 01).
     enum class Identification { answered, ignored, refused } identification = Identification::answered;
+    // The read functions (1, 2, 4) it lacks: ignored (true) or refused.
+    std::map<int, bool> lacks;
 };
 
 struct Schedule {

@@ -1,7 +1,8 @@
 // The RS485 master against rings of slaves that answer in order with every
 // habit mixed: cases written out, seeds that once failed, and thousands of
 // random schedules. No answer may be filed for a request it was not made
-// for, and once the habits are over every slave is read again.
+// for, no write goes out twice, and once the habits are over every block of
+// every slave is read again.
 
 #include "tests/link/rtu_schedules/rtuschedule.h"
 #include "tests/support/testsupport.h"
@@ -81,6 +82,26 @@ Schedule identifications_unanswered()
     return ring({m}, 3000);
 }
 
+// A module that ignores the read functions it lacks (1, 2 and 4) and, as
+// given, identifications, its client reading the blocks given, with or
+// without writes between; one answer is lost, or its marker's answer as
+// well.
+using Identification = ScheduledSlave::Identification;
+
+Schedule silent_to_functions_it_lacks(Identification identification, bool marker_lost,
+                                      std::vector<ScheduleRead> reads, bool writes = true)
+{
+    ScheduledSlave m = module(12, std::move(reads));
+    m.lacks = {{1, true}, {2, true}, {4, true}};
+    m.identification = identification;
+    m.acts = {{2, HeardAct{false, true, -1, -1}}};
+    if (marker_lost)
+        m.id_acts = {{0, HeardAct{false, true, -1, -1}}};
+    if (writes)
+        m.writes = {{4000, 6, 4, 17}, {9000, 6, 4, 18}};
+    return ring({m}, 3000);
+}
+
 TEST_F(RtuSchedules, WrittenOutCases)
 {
     const struct {
@@ -93,6 +114,22 @@ TEST_F(RtuSchedules, WrittenOutCases)
         {"every answer sent twice at once", every_answer_twice(0)},
         {"every answer sent twice, the copy up to 150 ms later", every_answer_twice(150)},
         {"a module that does not answer identifications", identifications_unanswered()},
+        {"a module silent to functions 1, 2, 4 and identifications",
+         silent_to_functions_it_lacks(Identification::ignored, false, {{3, 1, 1}, {3, 3, 1}})},
+        {"a module silent to functions 1, 2, 4 and identifications, one block read",
+         silent_to_functions_it_lacks(Identification::ignored, false, {{3, 0, 10}})},
+        {"a module silent to functions 1, 2, 4 and identifications, one block read, no writes",
+         silent_to_functions_it_lacks(Identification::ignored, false, {{3, 0, 10}}, false)},
+        {"a module silent to functions 1, 2, 4 and identifications, two blocks of other shapes, no writes",
+         silent_to_functions_it_lacks(Identification::ignored, false, {{3, 0, 10}, {3, 20, 4}},
+                                      false)},
+        {"a module silent to functions 1, 2 and 4, its marker's answer lost, no writes",
+         silent_to_functions_it_lacks(Identification::answered, true, {{3, 0, 10}, {3, 20, 4}},
+                                      false)},
+        {"a module silent to functions 1, 2 and 4, its marker's answer lost",
+         silent_to_functions_it_lacks(Identification::answered, true, {{3, 1, 1}, {3, 3, 1}})},
+        {"a module silent to functions 1, 2 and 4 that refuses identifications, its marker's answer lost",
+         silent_to_functions_it_lacks(Identification::refused, true, {{3, 1, 1}, {3, 3, 1}})},
     };
     for (const auto& c : cases) {
         const ScheduleOutcome outcome = play_schedule(c.schedule);
@@ -118,6 +155,8 @@ TEST_F(RtuSchedules, SeedsThatOnceFailed)
         {1008276, "a slave silent on past the end of its habits"},
         {1009582, "a frame found inside the data of an answer, the answer lost on every read"},
         {2020, "a slave that does not answer identifications probed with markers for good"},
+        {1, "a module that ignores identifications and functions it lacks, probed with those for good"},
+        {561, "the one other answer shape of a slave's read lost once, that shape probed for good"},
     };
     for (const auto& row : rows) {
         const Schedule s = random_schedule(row.seed);
