@@ -261,6 +261,19 @@ QString parse_line(SimLine& line, const QStringList& words)
         line[*id].muted_until = QDeadlineTimer(*ms, Qt::PreciseTimer);
         return {};
     }
+    if (what == QLatin1String("ignore")) {
+        if (!line.contains(*id))
+            return QStringLiteral("no device line for id %1").arg(*id);
+        QList<int> fcs;
+        for (int i = 2; i < words.size(); ++i) {
+            const auto fc = number(words.at(i));
+            if (!fc || *fc < 1 || *fc > 127)
+                return QStringLiteral("ignore takes function codes from 1 to 127");
+            fcs.append(*fc);
+        }
+        line[*id].ignored_fcs = fcs;
+        return {};
+    }
     if (what == QLatin1String("alarms")) {
         if (!line.contains(*id))
             return QStringLiteral("no device line for id %1").arg(*id);
@@ -463,10 +476,10 @@ QByteArray answer_to(SimLine& line, const QByteArray& request)
 {
     const int id = static_cast<uint8_t>(request.at(0));
     auto it = line.find(id);
-    if (it == line.end() || it->silent || !it->muted_until.hasExpired())
+    const int fc = static_cast<uint8_t>(request.at(1));
+    if (it == line.end() || it->silent || !it->muted_until.hasExpired() || it->ignored_fcs.contains(fc))
         return {};
     QByteArray body = respond(id, *it, request);
-    const int fc = static_cast<uint8_t>(request.at(1));
     if (it->short_answers && fc >= 1 && fc <= 4 && body.size() > 3) {
         // One data byte fewer, the byte count saying so.
         body.chop(1);

@@ -47,11 +47,17 @@
 //                             request is answered or taken meanwhile; its
 //                             tables can still be set. A "late" given with
 //                             it is kept for the first answers after it
+//   ignore ID [FC ...]        from now the device sends nothing at all for
+//                             requests with these function codes, as a
+//                             module that ignores a function it lacks
+//                             (instead of refusing it); with none given it
+//                             answers every function again
 // Numbers are decimal or 0x hexadecimal; register values may be negative.
 // Tables of ids that have no device line are refused.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -71,6 +77,7 @@ struct SimDevice {
     int options = 0;
     bool silent = false;
     QDeadlineTimer muted_until; // expired: not muted
+    QList<int> ignored_fcs;     // function codes it sends nothing for
     int late_ms = 0;
     int late_max_ms = 0;     // above late_ms: each answer's delay lies between the two
     int late_step = 0;       // answers given a delay from the range so far

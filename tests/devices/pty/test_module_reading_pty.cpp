@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -217,6 +218,22 @@ protected:
                 found.append(line);
         return found;
     }
+    // The functions among 1 to 4 and 17 that no request to the slave the
+    // simulator took so far used, each after a blank.
+    QByteArray unread_functions(int slave) const
+    {
+        QByteArray out;
+        const QByteArray asked = "REQ id=" + QByteArray::number(slave) + " fc=";
+        for (const int fc : {1, 2, 3, 4, 17}) {
+            const QByteArray request = asked + QByteArray::number(fc);
+            const bool used = std::any_of(log_.cbegin(), log_.cend(), [&request](const QByteArray& line) {
+                return line == request || line.startsWith(request + ' ');
+            });
+            if (!used)
+                out += ' ' + QByteArray::number(fc);
+        }
+        return out;
+    }
     void show_main_window(const QSize& size)
     {
         mdi_->show();
@@ -247,6 +264,10 @@ struct SweepPace {
     const char* name;
     int late_ms; // every answer of every module this late, within the line's time-out
     QSize main;  // the main window's size; invalid: as designed
+    // From its silence on, the module sends nothing for the functions its
+    // window did not read (identifications included), as a module that
+    // ignores what it lacks.
+    bool ignores_what_it_lacks = false;
 };
 void PrintTo(const SweepPace& p, std::ostream* out)
 {
@@ -299,13 +320,19 @@ TEST_P(ModuleSilentThenLate, EveryModuleWindowHoldsItsModulesValuesAgain)
         SCOPED_TRACE(m.name);
         const std::set<QString> before = filled_boxes(w);
         const QByteArray id = QByteArray::number(m.slave);
+        int wait_ms = kSilentMs + kLateAnswerMs + kModuleTickMs + RS485_marker_wait_ms + kSlackMs;
+        if (GetParam().ignores_what_it_lacks) {
+            at_module("ignore " + id);
+            at_module("ignore " + id + unread_functions(m.slave));
+            // Its marker goes unanswered before the read that brings it back.
+            wait_ms += RS485_marker_wait_ms;
+        }
         at_module("mute " + id + ' ' + QByteArray::number(kSilentMs));
         at_module("late " + id + ' ' + QByteArray::number(kLateAnswerMs));
         for (const QByteArray& statement : m.holds)
             at_module(statement);
         QElapsedTimer since_silence;
         since_silence.start();
-        const int wait_ms = kSilentMs + kLateAnswerMs + kModuleTickMs + RS485_marker_wait_ms + kSlackMs;
         EXPECT_EQ(shows_within(w, m.shows, wait_ms), QString())
             << "fields that do not hold the module's values " << wait_ms << " ms after its silence began";
         RecordProperty("refilled_ms_id" + std::to_string(m.slave), static_cast<int>(since_silence.elapsed()));
@@ -324,7 +351,8 @@ TEST_P(ModuleSilentThenLate, EveryModuleWindowHoldsItsModulesValuesAgain)
 INSTANTIATE_TEST_SUITE_P(Paces, ModuleSilentThenLate,
                          ::testing::Values(SweepPace{"AtOnce", 0, {}},
                                            SweepPace{"LateWithinTheTimeOut", 120, {}},
-                                           SweepPace{"SmallMainWindow", 0, {800, 600}}),
+                                           SweepPace{"SmallMainWindow", 0, {800, 600}},
+                                           SweepPace{"IgnoresWhatItLacks", 0, {}, true}),
                          [](const ::testing::TestParamInfo<SweepPace>& p) {
                              return std::string(p.param.name);
                          });
