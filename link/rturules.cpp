@@ -148,14 +148,14 @@ RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now) const
 }
 
 // A probe whose answer, whenever it comes, tells that the slave owes
-// nothing older than some request owed. It asks only what the slave has
-// answered before: the marker, once it has answered one (and no marker owed
-// went unanswered in its time); its own reads answered with data, as they
-// were or reshaped (same function and address, an answer of another
-// length); one item at address 0 of another function it answered (if only
-// with a refusal, that refusal is its answer). A slave that has answered no
-// read yet is probed with the reads it is asked, and one that has answered
-// nothing at all with its marker as well.
+// nothing older than some request owed. It asks only what the slave
+// answers: the marker, unless the slave never answered one and let one go
+// unanswered (and not while a marker owed went unanswered in its time); its
+// own reads answered with data, as they were or reshaped (same function and
+// address, an answer of another length); one item at address 0 of another
+// function it answered (if only with a refusal, that refusal is its answer).
+// A slave that has answered no read yet is probed with the reads it is
+// asked.
 //
 // Best is the marker while the oldest request owed could not be answered
 // like it; else a probe no answer owed could be taken for; then one whose
