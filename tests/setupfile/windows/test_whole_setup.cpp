@@ -3,19 +3,28 @@
 // has goes through export, import and printout; a block the controller
 // refuses stops only a job that chose its part; the last import stays in
 // force until another file is read; a recipe part not imported is not
-// printed, and its "Not data" field's drop is refused with a word. The
+// printed, and the drop of any window's "Not data" field is refused with a
+// word. The
 // simulator's seed gives the expected values, its write log judges drops.
 
 #include "tests/setupfile/windows/clickedsetup.h"
 #include "tests/setupfile/windows/partsfiles.h"
 #include "tests/setupfile/windows/recipedrop.h"
 
+#include "coreui/valuefields.h"
 #include "datawindow/writepath.h"
+#include "editors/configio.h"
+#include "editors/pargen.h"
 #include "editors/ricette.h"
 #include "editors/valvole.h"
+#include "editors/zentacontrol.h"
+#include "settings/network.h"
 #include "settings/rtc.h"
 
 #include <QRegularExpression>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -256,6 +265,72 @@ TEST_F(WholeSetup, RecipePartNotImportedIsNeitherPrintedNorDropped)
     EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=20008 value=20009"), 10000));
     static const QRegularExpression primary(QStringLiteral("addr=200(0[0-7]) "));
     EXPECT_TRUE(sim.writes().filter(primary).isEmpty()) << sim.writes().join(QLatin1Char('|')).toStdString();
+}
+
+// FA with every section kept and every key taken out: the import reads
+// each part, and the file holds no value of any field.
+QByteArray hollow(const QByteArray& file)
+{
+    QByteArray out;
+    bool header = false;
+    for (const QByteArray& line : file.split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith('['))
+            header = t == "[GLOBAL]";
+        if (header || !t.contains('='))
+            out += line + '\n';
+    }
+    return out;
+}
+
+// Every window that offers the hollow file shows its fields as "Not data";
+// a drop of each such field of each of the file's records is refused with
+// its word on panel 8, and nothing reaches the controller.
+TEST_F(WholeSetup, EveryNotDataFieldsDropIsRefusedWithAWord)
+{
+    const QString fa = export_of(0, "FA.txt");
+    const QString path = dir.filePath(QStringLiteral("hollow.txt"));
+    write_file(path, hollow(read(fa)));
+    import_by_click(path);
+    ASSERT_TRUE(import_analysis().startsWith(QStringLiteral("Setup caricato correttamente")));
+
+    const std::pair<const char*, std::function<DataWindow&()>> windows[] = {
+        {"Pargen", [this]() -> DataWindow& { return open<Pargen>(); }},
+        {"Ricette", [this]() -> DataWindow& { return open<Ricette>(); }},
+        {"RTC", [this]() -> DataWindow& { return open<RTC>(); }},
+        {"Valvole_miscelatrici", [this]() -> DataWindow& { return open<Valvole_miscelatrici>(); }},
+        {"Zentacontrol", [this]() -> DataWindow& { return open<Zentacontrol>(); }},
+        {"Config_IO", [this]() -> DataWindow& { return open<Config_IO>(); }},
+        {"Network_config", [this]() -> DataWindow& { return open<Network_config>(); }},
+    };
+    for (const auto& [name, window] : windows) {
+        DataWindow& w = window();
+        int refused = 0;
+        for (int i = 0; i < w.sel_ricetta()->count(); ++i) {
+            w.sel_ricetta()->setCurrentIndex(i);
+            if (w.selected_item().source != DataSource::File)
+                continue;
+            w.selector_clicked();
+            w.display_tick();
+            for (const FieldBinding& b : w.bindings()) {
+                QWidget* field = w.control(b.control);
+                if (!field || field->palette().color(QPalette::Base) != kNoDataColour)
+                    continue;
+                EXPECT_FALSE(w.drop_from(field)) << name << ", " << field->objectName().toStdString();
+                EXPECT_TRUE(w.drop_refused().contains(QStringLiteral("Not data")))
+                    << name << ", " << field->objectName().toStdString() << ": " << w.drop_refused().toStdString();
+                // The panel stands the refusals one a line.
+                EXPECT_TRUE(status.panels.value(kDropStatusPanel).split(QLatin1Char('\n')).contains(w.drop_refused()))
+                    << name << ", " << field->objectName().toStdString();
+                ++refused;
+            }
+        }
+        EXPECT_GT(refused, 0) << name << ": no field of the file shown as Not data";
+    }
+    // Were a drop queued, it would go out before this coil write.
+    queue_write({}, 5, 99, 1);
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=99 value=1"), 10000));
+    EXPECT_EQ(sim.writes(), QStringList{QStringLiteral("WRITE fc=5 addr=99 value=1")});
 }
 
 } // namespace
