@@ -171,7 +171,6 @@ void leggi_parametri(qint16 code)
         nel_file(sezioni_parametri(code, file_header_parm.HW_REW));
 }
 
-
 // What a list took, said in the analysis: the numbers read, and whether
 // the file's header gave the list or the user typed it.
 QString detto_della_lista(const ArrayNumerato& array, const NumeriDellaLista& numeri)
