@@ -622,8 +622,11 @@ bool DataWindow::drop_from(QWidget* source)
     const FieldBinding* b = find_binding(bindings_, source->objectName());
     if (!b || control(b->control) != source)
         return false;
-    if (source->palette().color(QPalette::Base) == kNoDataColour)
+    if (source->palette().color(QPalette::Base) == kNoDataColour) {
+        drop_refused_ = field_named(source, QStringLiteral("Not written: the field holds no data (\"Not data\")"));
+        say_refusal(drop_refused_, source);
         return false;
+    }
     if (const std::optional<QString> refusal = drop_refusal(source, *b)) {
         drop_refused_ = field_named(source, *refusal);
         say_refusal(drop_refused_, source);

@@ -29,6 +29,13 @@ bool ricetta_importata(int number)
     return file_parti_importate.ricette.contains(number);
 }
 
+bool parte_ricetta_importata(int number, int code)
+{
+    const int k = code - 20;
+    return k >= 0 && k < static_cast<int>(file_parti_importate.parti_ricette.size()) &&
+           file_parti_importate.parti_ricette[static_cast<std::size_t>(k)].contains(number);
+}
+
 void reset_imported_header()
 {
     file_header_parm = {};

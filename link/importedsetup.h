@@ -58,6 +58,8 @@ struct T_parti_importate {
     bool ricetta_ML = false; // the compact controller's recipe
     // Recipe, clock-event and valve numbers (from 1, ascending).
     QList<int> ricette;
+    // The recipe numbers read, part by part (codes 20 to 28).
+    std::array<QList<int>, 9> parti_ricette{};
     QList<int> eventi;
     QList<int> valvole;
 
@@ -72,6 +74,8 @@ bool parametri_importati(std::initializer_list<int> codes);
 bool parametri_ML_importati();
 // Whether imported recipe number (from 1) was read from the file.
 bool ricetta_importata(int number);
+// Whether the part of code (20 to 28) of imported recipe number was read.
+bool parte_ricetta_importata(int number, int code);
 
 // Header, list texts, the record of the parts read and the file name back
 // to their start values.

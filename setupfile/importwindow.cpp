@@ -91,7 +91,8 @@ void ImportRicetteWindow::cancella_campi()
 
 void ImportRicetteWindow::Import_nomefile_Click()
 {
-    azzera_conteggi_import();
+    // Choosing reads no file: the last import stays in force until the
+    // chosen file is imported, and a cancelled choice changes nothing.
     const QString chosen = setup_file_dialogs().open_file(this, cartella_setup_predefinita(), kFilter);
     if (chosen.isEmpty())
         return;

@@ -3,6 +3,7 @@
 #include "setupfile/setupbuffer.h"
 
 #include <algorithm>
+#include <utility>
 
 int scan_parm(QString& text, NumeriLista& numbers)
 {
@@ -33,12 +34,12 @@ QList<int> numeri_in_lista(QString text, int last)
     return out;
 }
 
-RicetteScelte ricette_scelte(QString text, int count, const std::function<bool(int)>& presente)
+NumeriScelti numeri_scelti(QString text, int range_last, int count, const std::function<bool(int)>& presente)
 {
     NumeriLista numbers{};
     const int n_numbers = scan_parm(text, numbers);
-    const int last = ultimo_numero(kListaRicetteMax, count);
-    RicetteScelte out;
+    const int last = ultimo_numero(range_last, count);
+    NumeriScelti out;
     for (int i = 0; i < n_numbers; ++i) {
         const int n = numbers[static_cast<std::size_t>(i)];
         if (n <= last && (!presente || presente(n)))
@@ -47,6 +48,11 @@ RicetteScelte ricette_scelte(QString text, int count, const std::function<bool(i
             out.saltate.append(n);
     }
     return out;
+}
+
+RicetteScelte ricette_scelte(QString text, int count, const std::function<bool(int)>& presente)
+{
+    return numeri_scelti(std::move(text), kListaRicetteMax, count, presente);
 }
 
 QString testo_numeri(const QList<int>& numbers)

@@ -2,6 +2,8 @@
 // The number lists of the setup dialogs: recipe, clock-event and valve
 // numbers typed as text, separated by blanks.
 
+#include "link/datamap_arrays.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -23,24 +25,27 @@ int scan_parm(QString& text, NumeriLista& numbers);
 // The numbers of the list within 1..last, in list order, duplicates kept.
 QList<int> numeri_in_lista(QString text, int last);
 
-// The ranges the dialogs accept: every recipe of the controller's recipe
-// array, every clock event and valve the register map gives.
-constexpr int kListaRicetteMax = 5;
-constexpr int kListaOrologioMax = 30;
-constexpr int kListaValvoleMax = 20;
+// The ranges the dialogs accept: every recipe, clock event and valve of the
+// controller's arrays, the last record included.
+constexpr int kListaRicetteMax = kRicetteLast + 1;
+constexpr int kListaOrologioMax = kEventiRTCLast + 1;
+constexpr int kListaValvoleMax = kValvoleLast + 1;
 
 // The last number a list takes for a controller (or a file) that has count
 // records of its kind: the dialog's range, cut to the count.
 int ultimo_numero(int range_last, int count);
 
-// The recipe numbers of a list that a job takes, in list order, duplicates
-// kept: within 1 to the source's count (at most kListaRicetteMax) and, when
-// presente is given, held by the source. The other positive numbers are
-// skipped, each named once in list order.
-struct RicetteScelte {
+// The numbers of a list that a job takes, in list order, duplicates kept:
+// within 1 to the source's count (at most range_last) and, when presente is
+// given, held by the source. The other positive numbers are skipped, each
+// named once in list order.
+struct NumeriScelti {
     QList<int> prese;
     QList<int> saltate;
 };
+NumeriScelti numeri_scelti(QString text, int range_last, int count, const std::function<bool(int)>& presente = {});
+using RicetteScelte = NumeriScelti;
+// The same for the recipe lists (at most kListaRicetteMax).
 RicetteScelte ricette_scelte(QString text, int count, const std::function<bool(int)>& presente = {});
 // The numbers as a list holds them: blanks between.
 QString testo_numeri(const QList<int>& numbers);

@@ -183,8 +183,7 @@ void StampaSetup::tick()
         stato_RS485_precedente_ = rs485;
         leggi_sorgente(sorgente); // the controller's lists as the boxes now hold them
     }
-    // The printout reads no input/output configuration, so the offsets are not awaited.
-    attesa_.tick(false);
+    attesa_.tick();
 }
 
 void StampaSetup::abbandona()
@@ -236,27 +235,23 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
     const std::function<bool(int)> importata = file ? ricetta_importata : std::function<bool(int)>();
     const RicetteScelte ricette = ricette_scelte(lista_ricette_, h.MAX_RICETTE, importata);
     QStringList avvisi{avviso_ricette_saltate(ricette.saltate, file)};
+    // From the file, only the parts of a recipe that its import read.
     for (int n : ricette.prese) {
         for (int k = 0; k < kTabelleRicetta; ++k) {
-            if (scelta.ricette_opz[static_cast<std::size_t>(k)] &&
+            if (scelta.ricette_opz[static_cast<std::size_t>(k)] && (!file || parte_ricetta_importata(n, 20 + k)) &&
                 !stampa_tabella_ricetta(printer, n - 1, 20 + k, recipes, variant))
                 return false;
         }
     }
     // The clock events and valves of a list within the source's count; from
-    // the file only those its import read, the others said.
+    // the file only those its import read; the others said.
     const auto presi = [&](const QString& lista, int range_last, int count, const QList<int>& importati,
                            const NomiElementi& nomi) {
-        QList<int> out;
-        QList<int> saltati;
-        for (int n : numeri_in_lista(lista, ultimo_numero(range_last, count))) {
-            if (!file || importati.contains(n))
-                out << n;
-            else if (!saltati.contains(n))
-                saltati << n;
-        }
-        avvisi << avviso_saltati(nomi, saltati, true);
-        return out;
+        const std::function<bool(int)> letto = [&importati](int n) { return importati.contains(n); };
+        const NumeriScelti scelti =
+            numeri_scelti(lista, range_last, count, file ? letto : std::function<bool(int)>());
+        avvisi << avviso_saltati(nomi, scelti.saltate, file);
+        return scelti.prese;
     };
     const QList<int> eventi =
         presi(lista_orologio_, kListaOrologioMax, h.MAX_RTC_PROG, file_parti_importate.eventi, kNomiEventi);
@@ -297,6 +292,8 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
 void StampaSetup::esegui()
 {
     const SorgenteStampa sorgente = vista_.sorgente();
+    // Nothing an earlier job said stays in sight while this one runs.
+    vista_.set_analisi(QString());
     if (!prepara_sorgente(sorgente))
         return;
     avviso_.clear();
@@ -319,7 +316,8 @@ void StampaSetup::esegui()
     stampa_banner(printer, sorgente);
     PRINT_header(printer, header_sorgente_, lista_valvole_, lista_ricette_, lista_orologio_, variante_etichette_);
 
-    const bool dati_ricevuti = sorgente == SorgenteStampa::File || attesa_.attendi();
+    const bool dati_ricevuti =
+        sorgente == SorgenteStampa::File || attesa_.attendi(parti_attese(vista_.scelta(), scheda_connessa, false));
     if (sorgente == SorgenteStampa::Vormex && attesa_.abbandonata()) {
         printer.abort_document();
         return;

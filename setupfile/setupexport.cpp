@@ -94,25 +94,53 @@ void prepara_riga_export()
         richieste_query[kRigaExport][static_cast<std::size_t>(column)] = kNotRequested;
 }
 
-QList<int> colonne_attese(const info_scheda& scheda, bool ingressi)
+PartiAttese parti_attese(const SceltaExport& scelta, const info_scheda& scheda, bool export_job)
+{
+    const auto& p = scelta.pargen;
+    PartiAttese parti;
+    parti.parametri = p[0] || p[1] || p[2] || p[3] || p[6] || p[7] || (export_job && (p[4] || p[5]));
+    parti.solare = p[6];
+    parti.ingressi_uscite = export_job && (p[4] || p[5]);
+    parti.offset = export_job && p[kBoxIngressi];
+    // The printout has no table of the general PID part (the last box).
+    const auto last_part = scelta.ricette_opz.end() - (export_job ? 0 : 1);
+    parti.ricette = std::any_of(scelta.ricette_opz.begin(), last_part, [](bool ticked) { return ticked; }) &&
+                    !ricette_scelte(scelta.ricette, scheda.MAX_RICETTE).prese.isEmpty();
+    parti.orologio = !eventi_scelti(scelta, scheda).prese.isEmpty();
+    parti.clima = scelta.zentacontrol;
+    parti.valvole = !valvole_scelte(scelta, scheda).prese.isEmpty();
+    return parti;
+}
+
+QList<int> colonne_attese(const info_scheda& scheda, const PartiAttese& parti)
 {
     if (compact(scheda))
         return {18};
-    QList<int> columns{19, 8, 25, 26, 20, 18, 13};
-    if (scheda.ZENTA_SUPPORTED)
-        columns << 16;
-    if (scheda.VALV_MISCEL_SUPPORTED)
-        columns << 17;
-    if (ingressi)
-        columns << 23 << 24;
+    QList<int> columns;
+    const std::pair<int, bool> chosen[] = {
+        {19, parti.parametri},
+        {8, parti.ingressi_uscite},
+        {25, true},
+        {26, true},
+        {20, parti.solare},
+        {18, parti.ricette},
+        {13, parti.orologio},
+        {16, parti.clima && scheda.ZENTA_SUPPORTED},
+        {17, parti.valvole && scheda.VALV_MISCEL_SUPPORTED},
+        {23, parti.offset},
+        {24, parti.offset},
+    };
+    for (const auto& [column, awaited] : chosen)
+        if (awaited)
+            columns << column;
     return columns;
 }
 
-BlocchiRicevuti check_export_blocchi(const info_scheda& scheda, bool ingressi)
+BlocchiRicevuti check_export_blocchi(const info_scheda& scheda, const PartiAttese& parti)
 {
     auto& row = richieste_query[kRigaExport];
     BlocchiRicevuti blocchi;
-    for (int column : colonne_attese(scheda, ingressi)) {
+    for (int column : colonne_attese(scheda, parti)) {
         qint16& cell = row[static_cast<std::size_t>(column)];
         if (cell == kNotRequested)
             cell = kRequested;
@@ -123,9 +151,23 @@ BlocchiRicevuti check_export_blocchi(const info_scheda& scheda, bool ingressi)
     return blocchi;
 }
 
-bool check_export_received(const info_scheda& scheda, bool ingressi)
+bool check_export_received(const info_scheda& scheda, const PartiAttese& parti)
 {
-    return check_export_blocchi(scheda, ingressi).tutti();
+    return check_export_blocchi(scheda, parti).tutti();
+}
+
+NumeriScelti eventi_scelti(const SceltaExport& scelta, const info_scheda& scheda)
+{
+    return numeri_scelti(scelta.orologio, kListaOrologioMax, scheda.MAX_RTC_PROG);
+}
+
+NumeriScelti valvole_scelte(const SceltaExport& scelta, const info_scheda& scheda)
+{
+    // A controller without mixing valves has no valve part to take or skip
+    // (its file says so in the header), whatever the list holds.
+    if (!scheda.VALV_MISCEL_SUPPORTED)
+        return {};
+    return numeri_scelti(scelta.valvole, kListaValvoleMax, scheda.MAX_VALV_MISCEL);
 }
 
 bool export_M2M3(const SetupTarget& path, const SceltaExport& scelta)
@@ -149,17 +191,15 @@ bool export_M2M3(const SetupTarget& path, const SceltaExport& scelta)
                 return false;
         }
     }
-    for (int n : numeri_in_lista(scelta.orologio, ultimo_numero(kListaOrologioMax, s.MAX_RTC_PROG))) {
+    for (int n : eventi_scelti(scelta, s).prese) {
         if (!EXPORT_rtc_event(path, static_cast<qint16>(n - 1)))
             return false;
     }
     if (scheda_connessa.ZENTA_SUPPORTED && scelta.zentacontrol && !EXPORT_parametri(path, 9))
         return false;
-    if (scheda_connessa.VALV_MISCEL_SUPPORTED) {
-        for (int n : numeri_in_lista(scelta.valvole, ultimo_numero(kListaValvoleMax, s.MAX_VALV_MISCEL))) {
-            if (!EXPORT_miscelatrice(path, static_cast<qint16>(n - 1)))
-                return false;
-        }
+    for (int n : valvole_scelte(scelta, s).prese) {
+        if (!EXPORT_miscelatrice(path, static_cast<qint16>(n - 1)))
+            return false;
     }
     return true;
 }
@@ -248,7 +288,7 @@ void AttesaRigaExport::osserva_rifiuti()
     // Only a read of an awaited block that has not come counts: a refused
     // write, or another window's block, is no business of this wait.
     const bool lettura = r.fc != 5 && r.fc != 6;
-    if (!lettura || !colonne_attese(scheda_connessa, ingressi_).contains(r.colonna) ||
+    if (!lettura || !colonne_attese(scheda_connessa, parti_).contains(r.colonna) ||
         richieste_query[kRigaExport][static_cast<std::size_t>(r.colonna)] == kReceived)
         return;
     rifiuto_ = r;
@@ -267,7 +307,7 @@ bool AttesaRigaExport::esaurita() const
            dall_ultima_richiesta_.elapsed() >= tempo_senza_richieste_ms();
 }
 
-void AttesaRigaExport::tick(bool ingressi)
+void AttesaRigaExport::tick()
 {
     if (!in_attesa_)
         return;
@@ -281,7 +321,7 @@ void AttesaRigaExport::tick(bool ingressi)
     osserva_rifiuti();
     if (rifiuto_)
         return;
-    const BlocchiRicevuti blocchi = check_export_blocchi(scheda_connessa, ingressi);
+    const BlocchiRicevuti blocchi = check_export_blocchi(scheda_connessa, parti_);
     dati_ricevuti_ = blocchi.tutti();
     const bool cambiati = !controllata_ || !(blocchi == blocchi_);
     if (blocchi.ricevuti > blocchi_.ricevuti)
@@ -302,10 +342,10 @@ void AttesaRigaExport::abbandona()
     in_attesa_ = false;
 }
 
-bool AttesaRigaExport::attendi(bool ingressi)
+bool AttesaRigaExport::attendi(const PartiAttese& parti)
 {
     prepara_riga_export();
-    ingressi_ = ingressi;
+    parti_ = parti;
     rifiuto_.reset();
     rifiuti_visti_ = ultima_richiesta_rifiutata.numero;
     conta_tick_ = 0;
@@ -348,7 +388,7 @@ QString testo_blocco_rifiutato(const RichiestaRifiutata& rifiuto)
 void SetupExport::tick()
 {
     refresh_connection();
-    attesa_.tick(ingressi_);
+    attesa_.tick();
 }
 
 void SetupExport::abbandona()
@@ -431,8 +471,7 @@ void SetupExport::esegui(const SceltaExport& scelta)
         fallita(path, true);
         return;
     }
-    ingressi_ = scelta.pargen[kBoxIngressi];
-    if (!attesa_.attendi(ingressi_)) {
+    if (!attesa_.attendi(parti_attese(scelta, scheda_connessa, true))) {
         if (attesa_.rifiuto())
             rifiutata(path, *attesa_.rifiuto());
         else
@@ -452,9 +491,12 @@ void SetupExport::esegui(const SceltaExport& scelta)
     if (!full)
         return;
     QString analisi = QStringLiteral("File \r\n") + path + QStringLiteral("\r\nwrite OK");
-    if (const QString avviso = avviso_ricette_saltate(ricette_scelte(scelta.ricette, scheda_connessa.MAX_RICETTE).saltate,
-                                                      false);
-        !avviso.isEmpty()) {
+    const info_scheda& s = scheda_connessa;
+    for (const QString& avviso : {avviso_ricette_saltate(ricette_scelte(scelta.ricette, s.MAX_RICETTE).saltate, false),
+                                  avviso_saltati(kNomiEventi, eventi_scelti(scelta, s).saltate, false),
+                                  avviso_saltati(kNomiValvole, valvole_scelte(scelta, s).saltate, false)}) {
+        if (avviso.isEmpty())
+            continue;
         write_log_program(QStringLiteral("Export_ricette() ") + avviso);
         analisi += QStringLiteral("\r\n") + avviso;
     }

@@ -7,6 +7,7 @@
 
 #include "link/identity.h"
 #include "link/refusedrequest.h"
+#include "setupfile/numberlists.h"
 #include "setupfile/setupwriter.h"
 
 #include <QDateTime>
@@ -40,9 +41,26 @@ std::optional<QString> nome_file_export(const info_scheda& scheda, const QDateTi
 // Clears the export's request row, the columns 23 to 26 of the link's own
 // blocks included, so every awaited block is read again for this controller.
 void prepara_riga_export();
-// The columns the export awaits for the controller; with the inputs box
-// ticked also the two offset blocks (23, 24).
-QList<int> colonne_attese(const info_scheda& scheda, bool ingressi);
+// The parts of a job that it reads from the controller: a job waits only for
+// the blocks of these, so a block the controller refuses stops only a job
+// that takes its part. The network blocks are always awaited.
+struct PartiAttese {
+    bool parametri = true;       // a general-parameter box ticked (19)
+    bool solare = true;          // the solar box ticked (20)
+    bool ingressi_uscite = true; // the inputs or the outputs box ticked (8)
+    bool offset = false;         // the inputs section written: its offsets (23, 24)
+    bool ricette = true;         // a recipe taken with a part ticked (18)
+    bool orologio = true;        // a clock event taken (13)
+    bool clima = true;           // the ZentaControl box ticked (16)
+    bool valvole = true;         // a mixing valve taken (17)
+    bool operator==(const PartiAttese&) const = default;
+};
+// The parts a full-size controller's job takes with these choices: the
+// export's, or (export false) the printout's, which has no input or output
+// page and no general-PID table.
+PartiAttese parti_attese(const SceltaExport& scelta, const info_scheda& scheda, bool export_job);
+// The columns the job awaits for the controller and the parts it takes.
+QList<int> colonne_attese(const info_scheda& scheda, const PartiAttese& parti);
 // The awaited blocks of the export row: how many have been received, of how
 // many.
 struct BlocchiRicevuti {
@@ -54,9 +72,9 @@ struct BlocchiRicevuti {
 // One completion check on the export row: every awaited cell at 0 is asked
 // for; counts the awaited cells that read 2. The compact controller awaits
 // its recipe column only.
-BlocchiRicevuti check_export_blocchi(const info_scheda& scheda, bool ingressi);
+BlocchiRicevuti check_export_blocchi(const info_scheda& scheda, const PartiAttese& parti);
 // The same check; true when every awaited cell reads 2.
-bool check_export_received(const info_scheda& scheda, bool ingressi);
+bool check_export_received(const info_scheda& scheda, const PartiAttese& parti);
 
 // The sections of a full-size and of the compact controller in the dialog's
 // order; false at the first writer that fails (the rest is not written).
@@ -64,6 +82,10 @@ bool check_export_received(const info_scheda& scheda, bool ingressi);
 // (recipes beyond the array's 5 too) are skipped; the solar section of a controller without the solar circuit
 // and the PID recipe parts of one without PID loops are written as no data.
 bool export_M2M3(const SetupTarget& path, const SceltaExport& scelta);
+// The clock events and mixing valves of the lists that the controller holds,
+// and the others, skipped.
+NumeriScelti eventi_scelti(const SceltaExport& scelta, const info_scheda& scheda);
+NumeriScelti valvole_scelte(const SceltaExport& scelta, const info_scheda& scheda);
 bool export_ML(const SetupTarget& path, const SceltaExport& scelta);
 
 // What the export shows on its window.
@@ -101,12 +123,11 @@ public:
     // count changes.
     std::function<void(const BlocchiRicevuti&)> su_blocchi;
 
-    // Clears the row and waits (with the inputs box ticked the two offset
-    // blocks too); true when every awaited block arrived, none was refused
-    // and nobody gave up.
-    bool attendi(bool ingressi = false);
+    // Clears the row and waits for the blocks of the parts; true when every
+    // awaited block arrived, none was refused and nobody gave up.
+    bool attendi(const PartiAttese& parti);
     // One tick of the dialog's timer; nothing while not waiting.
-    void tick(bool ingressi);
+    void tick();
     // The window is closing: the wait ends as a give-up.
     void abbandona();
 
@@ -147,7 +168,7 @@ private:
     int richieste_senza_blocchi_ = 0;
     int timeout_di_fila_ = 0;
     QElapsedTimer dall_ultima_richiesta_;
-    bool ingressi_ = false;
+    PartiAttese parti_;
     quint64 rifiuti_visti_ = 0;
     std::optional<RichiestaRifiutata> rifiuto_;
 };
@@ -187,7 +208,6 @@ private:
     qint16 stato_TCP_precedente_ = 100;
     qint16 stato_RS485_precedente_ = 100;
     AttesaRigaExport attesa_;
-    bool ingressi_ = false;
     QString nome_file_;
 };
 

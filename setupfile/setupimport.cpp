@@ -26,9 +26,12 @@ EsitoImport esito_con_liste(const SceltaImport& scelta)
     return esito;
 }
 
-EsitoImport rifiuto(int row, const SceltaImport& scelta)
+// A refusal; one of a file that was read (and not taken) leaves nothing
+// imported, one without a file read leaves the last import in force.
+EsitoImport rifiuto(int row, const SceltaImport& scelta, bool file_letto)
 {
-    azzera_conteggi_import();
+    if (file_letto)
+        azzera_conteggi_import();
     notifier().message(messaggio(row));
     EsitoImport esito = esito_con_liste(scelta);
     esito.messaggio = row;
@@ -168,15 +171,6 @@ void leggi_parametri(qint16 code)
         nel_file(sezioni_parametri(code, file_header_parm.HW_REW));
 }
 
-// Whether the file holds recipe n in any of the ticked parts.
-bool parti_ricetta_nel_file(int n, const SceltaImport& scelta)
-{
-    for (int k = 0; k < 9; ++k)
-        if (scelta.ricette_opz[static_cast<std::size_t>(k)] && nel_file(sezione_ricetta(20 + k, n)))
-            return true;
-    return false;
-}
-
 // What a list took, said in the analysis: the numbers read, and whether
 // the file's header gave the list or the user typed it.
 QString detto_della_lista(const ArrayNumerato& array, const NumeriDellaLista& numeri)
@@ -203,13 +197,20 @@ void import_M2M3(EsitoImport& esito, const SceltaImport& scelta)
     di_saltati(kEventi, eventi, avvisi);
     di_saltati(kValvole, valvole, avvisi);
     esito.avviso = avvisi.join(QStringLiteral("\r\n"));
+    // A recipe counts as read when the file holds one of its ticked parts;
+    // each part read is noted on its own.
     for (int n : ricette.prese) {
         for (int k = 0; k < 9; ++k) {
-            if (scelta.ricette_opz[static_cast<std::size_t>(k)])
-                IMPORT_ricetta(static_cast<qint16>(n), static_cast<qint16>(20 + k));
-        }
-        if (parti_ricetta_nel_file(n, scelta))
+            if (!scelta.ricette_opz[static_cast<std::size_t>(k)])
+                continue;
+            IMPORT_ricetta(static_cast<qint16>(n), static_cast<qint16>(20 + k));
+            if (!nel_file(sezione_ricetta(20 + k, n)))
+                continue;
+            QList<int>& lette = file_parti_importate.parti_ricette[static_cast<std::size_t>(k)];
+            if (!lette.contains(n))
+                lette.append(n);
             nota_importato(kRicette, n);
+        }
     }
     for (int n : eventi.prese) {
         IMPORT_rtc_event(static_cast<qint16>(n));
@@ -273,14 +274,15 @@ void azzera_conteggi_import()
 
 EsitoImport esegui_import(const SceltaImport& scelta)
 {
-    file_setup_nome.clear();
+    // Until a file has been read, the last import stays in force.
     if (scelta.nome_file.isEmpty())
-        return rifiuto(3, scelta);
+        return rifiuto(3, scelta, false);
     if (load_setup_file(scelta.nome_file) <= 0)
-        return rifiuto(2, scelta);
+        return rifiuto(2, scelta, false);
+    file_setup_nome.clear();
     file_setup_caricato = false;
     if (IMPORT_header_parm() != -1)
-        return rifiuto(2, scelta);
+        return rifiuto(2, scelta, true);
     EsitoImport esito = esito_con_liste(scelta);
     esito.riuscito = true;
     azzera_importati();

@@ -43,19 +43,20 @@ struct EsitoImport {
 QString testo_import_riuscito();
 
 // The three counts of the imported header back to 0, and no part counted as
-// read (a file being chosen, and every refusal).
+// read (a file read whose header is refused).
 void azzera_conteggi_import();
 
-// Runs the whole import: file_setup_nome emptied, the refusals (message 3 for
-// no name, 2 for an unreadable file or a refused header; the message is shown
-// through the notifier), file_setup_caricato 0 once a file was read, the
-// sections read in order, then the flag -1 and the file name kept. Every
-// import whose header is accepted first empties every imported copy and the
-// record of the parts read (file_parti_importate); it then notes each part it
-// reads that the file holds: a parameter code, and each listed recipe, clock
-// event and valve that the file holds, up to the last number the import
-// takes (the controller's five recipes, clock event 30, the eleven valves of
-// the imported copy). The header's lists become the entries read; the
-// numbers skipped are said in avviso, those the file lacks apart from those
-// past the last.
+// Runs the whole import: the refusals (message 3 for no name, 2 for an
+// unreadable file or a refused header; the message is shown through the
+// notifier); a refusal before a file was read changes nothing of the last
+// import. Once a file was read: file_setup_nome emptied, file_setup_caricato
+// 0, the sections read in order, then the flag -1 and the file name kept.
+// Every import whose header is accepted first empties every imported copy and
+// the record of the parts read (file_parti_importate); it then notes each part
+// it reads that the file holds: a parameter code, each recipe part, and each
+// listed recipe, clock event and valve that the file holds, up to the last
+// number the import takes (the controller's five recipes and 31 clock events,
+// the eleven valves of the imported copy). The header's lists become the
+// entries read; the numbers skipped are said in avviso, those the file lacks
+// apart from those past the last.
 EsitoImport esegui_import(const SceltaImport& scelta);

@@ -68,8 +68,10 @@ TEST(ScanParm, RangesOfTheDialogs)
 {
     // Every recipe of the controller's array: 1 to 5.
     EXPECT_EQ(numeri_in_lista(QStringLiteral("0 5 7 2"), kListaRicetteMax), (QList<int>{5, 2}));
-    EXPECT_EQ(numeri_in_lista(QStringLiteral("1 5 31"), kListaOrologioMax), (QList<int>{1, 5}));
-    EXPECT_EQ(numeri_in_lista(QStringLiteral("20 21 3a"), kListaValvoleMax), (QList<int>{20, 3}));
+    // Every record of the controller's arrays: clock event 31 and valve 21
+    // are the last ones.
+    EXPECT_EQ(numeri_in_lista(QStringLiteral("1 5 31 32"), kListaOrologioMax), (QList<int>{1, 5, 31}));
+    EXPECT_EQ(numeri_in_lista(QStringLiteral("20 21 22 3a"), kListaValvoleMax), (QList<int>{20, 21, 3}));
     EXPECT_TRUE(tasto_lista_ammesso(QLatin1Char('7'), false));
     EXPECT_TRUE(tasto_lista_ammesso(QLatin1Char(' '), false));
     EXPECT_TRUE(tasto_lista_ammesso(QChar(), true));

@@ -63,6 +63,9 @@ TEST_F(SetupExportLogic, FileNameFromMakerModelSerialAndClock)
     EXPECT_FALSE(nome_file_export(scheda_connessa, at));
 }
 
+const PartiAttese kSenzaOffset{};
+const PartiAttese kConOffset{.offset = true};
+
 TEST_F(SetupExportLogic, RowClearedWithTheLinkColumnsAndEveryAwaitedBlockAsked)
 {
     connect_m3_153_pid();
@@ -72,30 +75,91 @@ TEST_F(SetupExportLogic, RowClearedWithTheLinkColumnsAndEveryAwaitedBlockAsked)
         EXPECT_EQ(richieste_query[3][c], 0) << c;
     EXPECT_EQ(richieste_query[3][27], 2);
 
-    EXPECT_EQ(colonne_attese(scheda_connessa, false), (QList<int>{19, 8, 25, 26, 20, 18, 13, 16, 17}));
-    EXPECT_EQ(colonne_attese(scheda_connessa, true), (QList<int>{19, 8, 25, 26, 20, 18, 13, 16, 17, 23, 24}));
+    EXPECT_EQ(colonne_attese(scheda_connessa, kSenzaOffset), (QList<int>{19, 8, 25, 26, 20, 18, 13, 16, 17}));
+    EXPECT_EQ(colonne_attese(scheda_connessa, kConOffset), (QList<int>{19, 8, 25, 26, 20, 18, 13, 16, 17, 23, 24}));
     scheda_connessa.ZENTA_SUPPORTED = false;
     scheda_connessa.VALV_MISCEL_SUPPORTED = false;
-    EXPECT_EQ(colonne_attese(scheda_connessa, false), (QList<int>{19, 8, 25, 26, 20, 18, 13}));
+    EXPECT_EQ(colonne_attese(scheda_connessa, kSenzaOffset), (QList<int>{19, 8, 25, 26, 20, 18, 13}));
 
-    EXPECT_FALSE(check_export_received(scheda_connessa, true));
+    EXPECT_FALSE(check_export_received(scheda_connessa, kConOffset));
     for (int c : {19, 8, 25, 26, 20, 18, 13, 23, 24})
         EXPECT_EQ(richieste_query[3][c], 1) << c;
     EXPECT_EQ(richieste_query[3][16], 0);
     for (int c : {19, 8, 25, 26, 20, 18, 13, 23})
         richieste_query[3][c] = 2;
-    EXPECT_FALSE(check_export_received(scheda_connessa, true));
-    EXPECT_EQ(check_export_blocchi(scheda_connessa, true), (BlocchiRicevuti{8, 9}));
+    EXPECT_FALSE(check_export_received(scheda_connessa, kConOffset));
+    EXPECT_EQ(check_export_blocchi(scheda_connessa, kConOffset), (BlocchiRicevuti{8, 9}));
     richieste_query[3][24] = 2;
-    EXPECT_TRUE(check_export_received(scheda_connessa, true));
+    EXPECT_TRUE(check_export_received(scheda_connessa, kConOffset));
 
     connect_compact();
     prepara_riga_export();
-    EXPECT_EQ(colonne_attese(scheda_connessa, true), (QList<int>{18}));
-    EXPECT_FALSE(check_export_received(scheda_connessa, true));
+    EXPECT_EQ(colonne_attese(scheda_connessa, kConOffset), (QList<int>{18}));
+    EXPECT_FALSE(check_export_received(scheda_connessa, kConOffset));
     EXPECT_EQ(richieste_query[3][18], 1);
     richieste_query[3][18] = 2;
-    EXPECT_TRUE(check_export_received(scheda_connessa, true));
+    EXPECT_TRUE(check_export_received(scheda_connessa, kConOffset));
+}
+
+// A job waits only for the blocks of the parts it takes: the network's
+// always; each other block only while a box of its part is ticked or its
+// list takes a number the controller holds.
+TEST_F(SetupExportLogic, AwaitedBlocksAreThoseOfThePartsChosen)
+{
+    connect_m3_153_pid();
+    SceltaExport all;
+    all.orologio = QStringLiteral("1 2");
+    all.ricette = QStringLiteral("1");
+    all.valvole = QStringLiteral("1");
+    SceltaExport none = all;
+    none.pargen.fill(false);
+    none.ricette_opz.fill(false);
+    none.zentacontrol = false;
+    none.orologio = none.ricette = none.valvole = QString();
+    const auto with = [&none](const std::function<void(SceltaExport&)>& change) {
+        SceltaExport s = none;
+        change(s);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        SceltaExport scelta;
+        bool export_job;
+        QList<int> columns;
+    };
+    const Case cases[] = {
+        {"everything", all, true, {19, 8, 25, 26, 20, 18, 13, 16, 17, 23, 24}},
+        {"everything printed", all, false, {19, 25, 26, 20, 18, 13, 16, 17}},
+        {"nothing", none, true, {25, 26}},
+        {"outputs", with([](SceltaExport& s) { s.pargen[5] = true; }), true, {19, 8, 25, 26}},
+        {"outputs printed", with([](SceltaExport& s) { s.pargen[5] = true; }), false, {25, 26}},
+        {"solar", with([](SceltaExport& s) { s.pargen[6] = true; }), true, {19, 25, 26, 20}},
+        {"recipe part without a recipe", with([](SceltaExport& s) { s.ricette_opz[0] = true; }), true, {25, 26}},
+        {"recipe without a part", with([](SceltaExport& s) { s.ricette = QStringLiteral("2"); }), true, {25, 26}},
+        {"general PID printed", with([](SceltaExport& s) {
+             s.ricette = QStringLiteral("2");
+             s.ricette_opz[8] = true;
+         }),
+         false, {25, 26}},
+        {"recipe 6 only", with([](SceltaExport& s) {
+             s.ricette = QStringLiteral("6");
+             s.ricette_opz[0] = true;
+         }),
+         true, {25, 26}},
+        {"clock event past the controller's", with([](SceltaExport& s) { s.orologio = QStringLiteral("32"); }), true,
+         {25, 26}},
+        {"clock event 31", with([](SceltaExport& s) { s.orologio = QStringLiteral("31"); }), true, {25, 26, 13}},
+        {"climate", with([](SceltaExport& s) { s.zentacontrol = true; }), true, {25, 26, 16}},
+        {"valve", with([](SceltaExport& s) { s.valvole = QStringLiteral("3"); }), true, {25, 26, 17}},
+    };
+    scheda_connessa.MAX_RTC_PROG = 31;
+    scheda_connessa.MAX_VALV_MISCEL = 4;
+    for (const Case& c : cases)
+        EXPECT_EQ(colonne_attese(scheda_connessa, parti_attese(c.scelta, scheda_connessa, c.export_job)), c.columns)
+            << c.name;
+    scheda_connessa.VALV_MISCEL_SUPPORTED = false;
+    EXPECT_EQ(colonne_attese(scheda_connessa, parti_attese(cases[13].scelta, scheda_connessa, true)),
+              (QList<int>{25, 26}));
 }
 
 TEST_F(SetupExportLogic, FullSizeOrderNetworkFirstRecipeListAsTyped)
@@ -199,6 +263,11 @@ protected:
     }
     RecordingView view;
     SetupExport exporter{view};
+    // A number in each list, so that the job takes every part.
+    void every_part()
+    {
+        scelta.orologio = scelta.ricette = scelta.valvole = QStringLiteral("1");
+    }
     SceltaExport scelta;
 };
 
@@ -285,6 +354,7 @@ void export_over(PacedLink& link, SetupExport& exporter, const SceltaExport& sce
 TEST_F(SetupExportRun, NoBlockOverTheLinksRequestsGivesMessageZeroAndNoFile)
 {
     connect_m3_153_pid();
+    every_part();
     contatore_query = 500;
     PacedLink link;
     export_over(link, exporter, scelta);
@@ -303,6 +373,7 @@ TEST_F(SetupExportRun, BlocksThatKeepComingKeepTheWaitGoingAndAreCounted)
 {
     fill_data_map();
     connect_m3_153_pid();
+    every_part();
     PacedLink link{AttesaRigaExport::kRichiesteSenzaBlocchi / 5};
     export_over(link, exporter, scelta);
     ASSERT_EQ(files().size(), 1) << view.analysis.toStdString();

@@ -294,15 +294,18 @@ struct RefusalCase {
     QString file;    // empty: no name typed
     QByteArray text; // written to file when not empty
     int message;
-    bool flag_after; // with the flag -1 before
+    bool file_read; // a file was read (and refused): nothing stays imported
 };
 
-TEST_F(SetupImport, RefusalsShowTheirMessageAndLeaveTheFlagAsTheDialogSays)
+// A refusal before any file is read (no name, a file that cannot be read)
+// leaves the last import in force, flag, name, counts and parts; a file read
+// whose header is refused leaves nothing imported.
+TEST_F(SetupImport, RefusalsShowTheirMessageAndKeepTheLastImportUntilAFileIsRead)
 {
     const QList<RefusalCase> cases{
-        {"no name", QString(), {}, 3, true},
-        {"missing file", data_path(QStringLiteral("none.txt")), {}, 2, true},
-        {"not a setup file", data_path(QStringLiteral("other.txt")), "[SOMETHING]\r\nA=1\r\n", 2, false},
+        {"no name", QString(), {}, 3, false},
+        {"missing file", data_path(QStringLiteral("none.txt")), {}, 2, false},
+        {"not a setup file", data_path(QStringLiteral("other.txt")), "[SOMETHING]\r\nA=1\r\n", 2, true},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,6 +318,7 @@ TEST_F(SetupImport, RefusalsShowTheirMessageAndLeaveTheFlagAsTheDialogSays)
         file_header_parm.MAX_VALV_MISCEL = 20;
         file_parti_importate.parametri.fill(true);
         file_parti_importate.ricette = {1};
+        const T_parti_importate before = file_parti_importate;
         notes.messages.clear();
         SceltaImport scelta;
         scelta.nome_file = c.file;
@@ -325,13 +329,14 @@ TEST_F(SetupImport, RefusalsShowTheirMessageAndLeaveTheFlagAsTheDialogSays)
         EXPECT_FALSE(esito.riuscito);
         EXPECT_EQ(esito.messaggio, c.message);
         EXPECT_EQ(notes.messages.last(), messaggio(c.message));
-        EXPECT_EQ(file_setup_caricato, c.flag_after);
-        EXPECT_TRUE(file_setup_nome.isEmpty());
         EXPECT_EQ(esito.ricette, QStringLiteral("1 "));
-        EXPECT_EQ(file_header_parm.MAX_RICETTE, 0);
-        EXPECT_EQ(file_header_parm.MAX_RTC_PROG, 0);
-        EXPECT_EQ(file_header_parm.MAX_VALV_MISCEL, 0);
-        EXPECT_EQ(file_parti_importate, T_parti_importate{}) << "no part counts as read";
+        EXPECT_EQ(file_setup_caricato, !c.file_read);
+        EXPECT_EQ(file_setup_nome.isEmpty(), c.file_read);
+        const int kept = c.file_read ? 0 : 1;
+        EXPECT_EQ(file_header_parm.MAX_RICETTE, 4 * kept);
+        EXPECT_EQ(file_header_parm.MAX_RTC_PROG, 30 * kept);
+        EXPECT_EQ(file_header_parm.MAX_VALV_MISCEL, 20 * kept);
+        EXPECT_EQ(file_parti_importate, c.file_read ? T_parti_importate{} : before);
     }
 }
 

@@ -461,6 +461,7 @@ TEST_F(PrintJob, NumbersBeyondTheSourcesCountsAreSkipped)
             file_header_parm.MAX_VALV_MISCEL = 2;
             file_RICETTE_PRESENTI = QStringLiteral("1 2 3 4");
             file_parti_importate.ricette = {1, 2, 3, 4};
+            file_parti_importate.parti_ricette.fill({1, 2, 3, 4});
             file_RTC_PRESENTI = QStringLiteral("1 3 4 30");
             file_parti_importate.eventi = {1, 3, 4, 30};
             file_VMISC_PRESENTI = QStringLiteral("2 3 20 1");
@@ -507,6 +508,8 @@ TEST_F(PrintJob, PidTablesAndSolarPageOfASourceWithoutThemPrintNoData)
     }
 }
 
+// Message 3 without an import in force: none yet, or the last file read
+// refused; a file that cannot be read changes nothing of the import before.
 enum class Import { None, RefusedHeader, UnreadableFile };
 
 class PrintJobNoFile : public PrintJob, public ::testing::WithParamInterface<Import> {};
@@ -525,6 +528,12 @@ TEST_P(PrintJobNoFile, FileSourceGivesMessageThree)
     }
     choose_file_source();
     window().Export_file_Click();
+    if (GetParam() == Import::UnreadableFile) {
+        // No file was read: the import before stays in force and prints.
+        EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dialog.asked, 1);
+        return;
+    }
     EXPECT_EQ(notes.messages, QStringList{messaggio(3)});
     EXPECT_EQ(analysis(), messaggio(3));
     EXPECT_EQ(dialog.asked, 0);

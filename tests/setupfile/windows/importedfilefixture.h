@@ -7,6 +7,7 @@
 #include "tests/setupfile/windows/exportsimfixture.h"
 
 #include "core/valuedisplay.h"
+#include "core/wait.h"
 #include "datawindow/datawindow.h"
 #include "link/importedsetup.h"
 #include "setupfile/printwindow.h"
@@ -14,6 +15,9 @@
 
 #include <QComboBox>
 #include <QRadioButton>
+
+#include <memory>
+#include <vector>
 
 // The header's counts and lists; the valves are declared when the file has any.
 struct HeaderLists {
@@ -60,6 +64,43 @@ inline bool drop_file_item(DataWindow& w, const QString& item, const char* contr
     w.display_tick();
     EXPECT_EQ(w.last_view(), DataSource::File) << item.toStdString();
     return w.drop_from(w.control(QLatin1String(control)));
+}
+
+// The data windows a test opens, each once, drawn once the poll has read
+// their blocks.
+class OpenedWindows {
+public:
+    template <class W> DataWindow& open()
+    {
+        for (const auto& w : windows_)
+            if (dynamic_cast<W*>(w.get()))
+                return *w;
+        windows_.push_back(std::make_unique<W>());
+        DataWindow& w = *windows_.back();
+        EXPECT_TRUE(wait_until([&w] { return w.setup().cells.all_read(); }, 10000))
+            << w.objectName().toStdString() << ": its blocks were not read";
+        w.display_tick();
+        return w;
+    }
+    void clear() { windows_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<DataWindow>> windows_;
+};
+
+// The selector's items of the window that show the file.
+inline QStringList file_items(DataWindow& w)
+{
+    w.display_tick();
+    QStringList out;
+    const int shown = w.sel_ricetta()->currentIndex();
+    for (int i = 0; i < w.sel_ricetta()->count(); ++i) {
+        w.sel_ricetta()->setCurrentIndex(i);
+        if (w.selected_item().source == DataSource::File)
+            out << w.sel_ricetta()->itemText(i);
+    }
+    w.sel_ricetta()->setCurrentIndex(shown);
+    return out;
 }
 
 class ImportedFileSim : public ExportWindowSim {

@@ -13,16 +13,18 @@
 
 // A third-generation controller under protocol 1.5.3 with PID loops, solar
 // circuit, mixing valves and climate control; five recipes, thirty clock
-// events, four valves. Every parameter, recipe and valve register holds its
-// own address plus shift, so a write tells the register and the file its
-// value came from; the clock events hold an hour, minute, day and command a
+// events and four valves unless said otherwise. Every parameter, recipe and
+// valve register holds its own address plus shift, so a write tells the
+// register and the file its value came from; the clock events hold an hour, minute, day and command a
 // clock takes, moved by the shift too; the addresses and ports are ordinary
 // ones, their last octet moved.
-inline QByteArray parts_seed(int shift)
+inline QByteArray parts_seed(int shift, int clock_events = 30, int valves = 4)
 {
     QByteArray seed =
         "login firmware=2.74 protocol=1.5.3 type=15 serial=0011223344CC maker=1 model=1 features=0x0F\n"
-        "login recipes=5 rtc=30 valves=4\n"
+        "login recipes=5 rtc=" +
+        QByteArray::number(clock_events) + " valves=" + QByteArray::number(valves) +
+        "\n"
         "hr 0 * 100 = 0\n";
     const auto values = [&seed](int first, const QList<int>& list) {
         seed += "hr " + QByteArray::number(first) + " =";
@@ -37,7 +39,7 @@ inline QByteArray parts_seed(int shift)
         values(first, list);
     };
     const std::pair<int, int> blocks[] = {{600, 610},   {700, 713},   {800, 821},   {900, 926},
-                                          {1000, 1016}, {1100, 1135}, {1300, 1306}, {6700, 6721},
+                                          {1000, 1016}, {1100, 1099 + 9 * valves}, {1300, 1306}, {6700, 6721},
                                           {6800, 6808}, {6900, 6902}, {6920, 6923}, {7000, 7011}};
     for (const auto& [first, last] : blocks)
         own_addresses(first, last);
@@ -49,7 +51,7 @@ inline QByteArray parts_seed(int shift)
     // Server 10.22.1.2 (+ shift), time server, port, refresh, time zone.
     values(7100, {2582 + shift, 258, 2583 + shift, 772, 5000 + shift, 60 + shift, 1 + shift, 0, 2584, 1286});
     QList<int> events;
-    for (int n = 1; n <= 30; ++n)
+    for (int n = 1; n <= clock_events; ++n)
         events << (n - 1) % 20 + shift << n + shift << (n - 1) % 9 + shift << (n - 1) % 8 + shift;
     values(8000, events);
     values(8100, {3102, 3845, 792, 2024, 1});

@@ -84,32 +84,7 @@ protected:
     }
 
     // The window, opened once and drawn from the controller's data.
-    template <class W> DataWindow& open()
-    {
-        for (const auto& w : windows_)
-            if (dynamic_cast<W*>(w.get()))
-                return *w;
-        windows_.push_back(std::make_unique<W>());
-        DataWindow& w = *windows_.back();
-        EXPECT_TRUE(wait_until([&w] { return w.setup().cells.all_read(); }, 10000))
-            << w.objectName().toStdString() << ": its blocks were not read";
-        w.display_tick();
-        return w;
-    }
-    // The selector's items that show the file.
-    static QStringList file_items(DataWindow& w)
-    {
-        w.display_tick();
-        QStringList out;
-        const int shown = w.sel_ricetta()->currentIndex();
-        for (int i = 0; i < w.sel_ricetta()->count(); ++i) {
-            w.sel_ricetta()->setCurrentIndex(i);
-            if (w.selected_item().source == DataSource::File)
-                out << w.sel_ricetta()->itemText(i);
-        }
-        w.sel_ricetta()->setCurrentIndex(shown);
-        return out;
-    }
+    template <class W> DataWindow& open() { return windows_.open<W>(); }
     // Everything queued so far has reached the controller: a coil write no
     // window makes, behind it.
     void settle()
@@ -157,7 +132,7 @@ protected:
     QString fa_;
     QString fb_;
     AnsweringDialogs dialogs_;
-    std::vector<std::unique_ptr<DataWindow>> windows_;
+    OpenedWindows windows_;
     std::unique_ptr<ImportRicetteWindow> import_window_;
 };
 

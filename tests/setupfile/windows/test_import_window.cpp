@@ -88,7 +88,7 @@ TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
     dialogs.answer = QStringLiteral(SETUPFILE_TEST_DATA "/golden/m3_153_pid.txt");
     file_header_parm.MAX_RICETTE = 9;
     w.Import_nomefile_Click();
-    EXPECT_EQ(file_header_parm.MAX_RICETTE, 0);
+    EXPECT_EQ(file_header_parm.MAX_RICETTE, 9) << "choosing reads no file";
     EXPECT_EQ(dialogs.asked_filter, QStringLiteral("Text (*.txt *.Txt *.TXT)"));
     EXPECT_EQ(dialogs.asked_folder, dir.filePath(QStringLiteral("boiler_setup")));
     EXPECT_EQ(child<QLineEdit>(w, "Import_nomefile")->text(), dialogs.answer);
@@ -115,7 +115,7 @@ TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
     EXPECT_EQ(notes.messages, QStringList{messaggio(3)});
     EXPECT_EQ(child<QPlainTextEdit>(w, "Import_analisi")->toPlainText(), messaggio(3));
     EXPECT_TRUE(file_setup_caricato);
-    EXPECT_EQ(file_header_parm.MAX_RICETTE, 0);
+    EXPECT_EQ(file_header_parm.MAX_RICETTE, 4) << "no file read: the last import stays";
 }
 
 // A file of an older export from a five-recipe controller: its header names

@@ -1,0 +1,336 @@
+// A setup taken whole and kept whole, the dialogs worked by clicks against
+// the controller simulator: every clock event and mixing valve the controller
+// has goes through export, import and printout; a block the controller
+// refuses stops only a job that chose its part; the last import stays in
+// force until another file is read; a recipe part not imported is not
+// printed, and the drop of any window's "Not data" field is refused with a
+// word. The
+// simulator's seed gives the expected values, its write log judges drops.
+
+#include "tests/setupfile/windows/clickedsetup.h"
+#include "tests/setupfile/windows/partsfiles.h"
+#include "tests/setupfile/windows/recipedrop.h"
+
+#include "coreui/valuefields.h"
+#include "datawindow/writepath.h"
+#include "editors/configio.h"
+#include "editors/pargen.h"
+#include "editors/ricette.h"
+#include "editors/valvole.h"
+#include "editors/zentacontrol.h"
+#include "settings/network.h"
+#include "settings/rtc.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Names of the day and command codes of a clock event in a setup file.
+const char* const kDays[] = {"LUN", "MART", "MERC", "GIOV", "VEN", "SAB", "DOM", "LUN_VEN", "SAB_DOM", "LUN_DOM"};
+const char* const kCommands[] = {"DISABLED", "CALD_ON",  "CALD_OFF", "ZENTA_NIGHT", "ZENTA_DAY",
+                                 "PRESET1",  "PRESET2", "PRESET3",  "PRESET4"};
+
+// Clock event n of the seed of shift: its four registers (8000 + 4(n-1)).
+std::array<int, 4> seeded_event(int n, int shift)
+{
+    return {(n - 1) % 20 + shift, n + shift, (n - 1) % 9 + shift, (n - 1) % 8 + shift};
+}
+
+// The text between a section line and the next section line.
+QByteArray section_of(const QByteArray& file, const QByteArray& name)
+{
+    const qsizetype at = file.indexOf("[" + name + "]\r\n");
+    if (at < 0)
+        return {};
+    const qsizetype next = file.indexOf("\r\n[", at + 1);
+    return file.mid(at, next < 0 ? -1 : next - at);
+}
+
+class WholeSetup : public ClickedSetup {
+protected:
+    void SetUp() override
+    {
+        ClickedSetup::SetUp();
+        allow_recipe_drops();
+    }
+    // Logs in to the simulator holding the seed (the link to an earlier one
+    // closed first).
+    void connect_seed(const QByteArray& seed, QStringList options = {})
+    {
+        if (connesso_TCP) {
+            connetti_TCP(sim_port, QStringLiteral("127.0.0.1")); // the connection button closes it
+            hang_up();
+        }
+        const QString path = dir.filePath(QStringLiteral("seed_%1.txt").arg(++seeds_));
+        write_file(path, seed);
+        connect_sim_file(path, options);
+    }
+    // A real export of the controller of the shift, kept as name.
+    QString export_of(int shift, const char* name)
+    {
+        connect_seed(parts_seed(shift));
+        const QByteArray file = export_by_click();
+        EXPECT_FALSE(file.isEmpty()) << analysis().toStdString();
+        const QString path = dir.filePath(QLatin1String(name));
+        write_file(path, file);
+        return path;
+    }
+    int seeds_ = 0;
+};
+
+// A controller with 31 clock events and 21 mixing valves: the export writes
+// event 31 and valve 21 with the simulator's values and says no skip; the
+// import takes event 31 back (valves past the eleven an imported setup holds
+// are said as such) and the clock window offers it; the
+// printouts from the file and from the controller print event 31, the
+// controller's valve 21 too.
+TEST_F(WholeSetup, EveryClockEventAndValveOfTheControllerGoesThroughExportImportAndPrint)
+{
+    connect_seed(parts_seed(0, 31, 21));
+    const QByteArray file = export_by_click();
+    ASSERT_FALSE(file.isEmpty()) << analysis().toStdString();
+    EXPECT_TRUE(analysis().contains(QStringLiteral("write OK"))) << analysis().toStdString();
+    EXPECT_FALSE(analysis().contains(QStringLiteral("saltat"))) << analysis().toStdString();
+    const std::array<int, 4> e31 = seeded_event(31, 0);
+    EXPECT_EQ(section_of(file, "RTC_EVENTS%31"),
+              "[RTC_EVENTS%31]\r\nHH=" + QByteArray::number(e31[0]) + "\r\nMM=" + QByteArray::number(e31[1]) +
+                  "\r\nDay_of_week=" + kDays[e31[2]] + "\r\nCMD=" + kCommands[e31[3]] + "\r\n");
+    // Valve 21's registers hold their own addresses: 1280 to 1288.
+    EXPECT_TRUE(section_of(file, "MISCELATRICE%21").contains("\r\nTHM_miscelatr=1281\r\n"))
+        << file.right(600).toStdString();
+
+    const QString path = dir.filePath(QStringLiteral("whole.txt"));
+    write_file(path, file);
+    import_by_click(path);
+    const QString said = import_analysis();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Setup caricato correttamente"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Eventi orologio importati, elenco del file: ") + one_to_text(31)))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Eventi orologio non presenti"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Eventi orologio oltre"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Valvole miscelatrici oltre le 11 importabili, saltate: 12 13 14 15 "
+                                             "16 17 18 19 20 21")))
+        << said.toStdString();
+    EXPECT_EQ(file_Evento_RTC[30], (T_Evento_RTC{static_cast<qint16>(e31[0]), static_cast<qint16>(e31[1]),
+                                                 static_cast<qint16>(e31[2]), static_cast<qint16>(e31[3])}));
+    EXPECT_TRUE(file_items(open<RTC>()).contains(QStringLiteral("File n.31")));
+
+    QStringList all_events;
+    for (int n = 1; n <= 31; ++n)
+        all_events << QString::number(n);
+    EXPECT_EQ(rtc_rows(print_by_click(1)), all_events);
+    EXPECT_FALSE(print_analysis().contains(QStringLiteral("Eventi orologio"))) << print_analysis().toStdString();
+    const RecordingLinePrinter& from_controller = print_by_click(0);
+    EXPECT_EQ(rtc_rows(from_controller), all_events);
+    EXPECT_TRUE(headings(from_controller).contains(QStringLiteral("Valvole miscelatrici n.21:")))
+        << headings(from_controller).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(print_analysis(), QString());
+}
+
+// A block the controller refuses, of a part the job does not take (its box
+// unticked or its list emptied by the user): the export writes its file and
+// the printout prints; with the part chosen the refusal still stops the job.
+struct RefusedPart {
+    const char* name;
+    int address;         // the refused block's first register
+    const char* control; // the box unticked or the list emptied
+    bool list;
+};
+
+const RefusedPart kRefusedParts[] = {
+    {"climate", 1300, "Export_Zentacontrol", false},
+    {"mixing_valves", 1100, "Export_valvole", true},
+    {"clock_events", 8000, "Export_orologio", true},
+    {"recipes", 20000, "Export_ricette", true},
+};
+
+void PrintTo(const RefusedPart& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedBlock : public WholeSetup, public ::testing::WithParamInterface<std::tuple<RefusedPart, bool>> {};
+
+TEST_P(RefusedBlock, StopsOnlyAJobThatChoseItsPart)
+{
+    const auto& [c, print] = GetParam();
+    connect_seed(parts_seed(0), {QStringLiteral("--refuse-read"), QString::number(c.address)});
+    QWidget& dialog = print ? static_cast<QWidget&>(print_window()) : export_window();
+    if (print)
+        print_window().Timer_export_Timer();
+    const QString refusal = QStringLiteral("il controllore rifiuta il blocco %1").arg(c.address);
+
+    // Chosen: refused, said, nothing written or printed.
+    if (print) {
+        print_by_click(0);
+        EXPECT_FALSE(printer_.recording.transcript().contains(QStringLiteral("{end}")));
+        EXPECT_TRUE(print_analysis().contains(refusal)) << print_analysis().toStdString();
+    } else {
+        EXPECT_TRUE(export_by_click().isEmpty());
+        EXPECT_TRUE(analysis().contains(refusal)) << analysis().toStdString();
+    }
+
+    if (c.list)
+        empty_list(dialog, c.control);
+    else
+        untick(dialog, c.control);
+    if (print) {
+        const RecordingLinePrinter& printed = print_by_click(0);
+        EXPECT_FALSE(print_analysis().contains(refusal)) << print_analysis().toStdString();
+        EXPECT_TRUE(printed.transcript().contains(QStringLiteral("{end}")));
+        EXPECT_EQ(notes.messages.filter(refusal).size(), 1) << notes.messages.join(QLatin1Char('|')).toStdString();
+    } else {
+        const QByteArray file = export_by_click();
+        EXPECT_FALSE(file.isEmpty()) << analysis().toStdString();
+        EXPECT_TRUE(analysis().contains(QStringLiteral("write OK"))) << analysis().toStdString();
+        EXPECT_TRUE(file.contains("[Parametri_Network]"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, RefusedBlock, ::testing::Combine(::testing::ValuesIn(kRefusedParts), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<RefusedPart, bool>>& param) {
+                             return std::string(std::get<0>(param.param).name) +
+                                    (std::get<1>(param.param) ? "_print" : "_export");
+                         });
+
+// FA imported by clicks; then the file chooser cancelled, the name box
+// emptied and imported, a file that cannot be read imported: none of them
+// reads a file, so FA stays in force: the windows offer it as before, the
+// dialog says it is loaded, the printout from the file is the same.
+TEST_F(WholeSetup, LastImportStaysUntilAnotherFileIsRead)
+{
+    const QString fa = export_of(0, "FA.txt");
+    import_by_click(fa);
+    const QString loaded = import_analysis();
+    ASSERT_TRUE(loaded.startsWith(QStringLiteral("Setup caricato correttamente"))) << loaded.toStdString();
+    const QStringList offered_rtc = file_items(open<RTC>());
+    const QStringList offered_recipes = file_items(open<Ricette>());
+    const QStringList offered_valves = file_items(open<Valvole_miscelatrici>());
+    ASSERT_EQ(offered_rtc.size(), 30);
+    const QStringList printed = print_by_click(1).lines();
+    ASSERT_TRUE(printed.join(QLatin1Char('\n')).contains(QStringLiteral("FA.txt")));
+    const auto unchanged = [&](const char* after) {
+        EXPECT_EQ(file_items(open<RTC>()), offered_rtc) << after;
+        EXPECT_EQ(file_items(open<Ricette>()), offered_recipes) << after;
+        EXPECT_EQ(file_items(open<Valvole_miscelatrici>()), offered_valves) << after;
+        EXPECT_EQ(print_by_click(1).lines(), printed) << after;
+        EXPECT_TRUE(drop_file_item(open<RTC>(), QStringLiteral("File n.5"), "RTC_evento_1")) << after;
+    };
+
+    choose(QString()); // Escape in the chooser
+    EXPECT_EQ(child<QLineEdit>(import_window(), "Import_nomefile")->text(), fa);
+    EXPECT_EQ(import_analysis(), loaded);
+    unchanged("a cancelled chooser");
+
+    child<QLineEdit>(import_window(), "Import_nomefile")->clear();
+    click(child<QPushButton>(import_window(), "Import_file"));
+    EXPECT_EQ(notes.messages.last(), messaggio(3));
+    unchanged("an import without a name");
+
+    import_by_click(dir.filePath(QStringLiteral("gone.txt")));
+    EXPECT_EQ(notes.messages.last(), messaggio(2));
+    unchanged("a file that cannot be read");
+}
+
+// FA, then FB with "Ventilatore primaria" unticked by a click: the printout
+// from the file has FB's other recipe tables but none of the primary air;
+// the recipe window shows that part as "Not data", and its drop is refused
+// with a word on panel 8, nothing written.
+TEST_F(WholeSetup, RecipePartNotImportedIsNeitherPrintedNorDropped)
+{
+    const QString fb = export_of(1, "FB.txt");
+    const QString fa = export_of(0, "FA.txt");
+    import_by_click(fa);
+    untick(import_window(), "Export_ricette_opz_0");
+    import_by_click(fb);
+    ASSERT_TRUE(import_analysis().startsWith(QStringLiteral("Setup caricato correttamente")));
+
+    const QStringList pages = headings(print_by_click(1));
+    EXPECT_TRUE(pages.contains(QStringLiteral("Aria secondaria n.1:"))) << pages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pages.filter(QStringLiteral("Aria comburente")).isEmpty())
+        << pages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(printer_.recording.lines().join(QLatin1Char('\n')).contains(QStringLiteral("-32000")));
+
+    DataWindow& recipes = open<Ricette>();
+    EXPECT_FALSE(drop_file_item(recipes, QStringLiteral("Ricetta file n.1"), "VxVentola_0"));
+    const QString said = recipes.drop_refused();
+    EXPECT_TRUE(said.contains(QStringLiteral("Not written"))) << said.toStdString();
+    EXPECT_EQ(status.panels.value(kDropStatusPanel), said);
+    // The secondary air of FB's recipe 1 still goes out: register 20008 + 1.
+    ASSERT_TRUE(drop_file_item(recipes, QStringLiteral("Ricetta file n.1"), "VsVentola_0"))
+        << recipes.drop_refused().toStdString();
+    EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=6 addr=20008 value=20009"), 10000));
+    static const QRegularExpression primary(QStringLiteral("addr=200(0[0-7]) "));
+    EXPECT_TRUE(sim.writes().filter(primary).isEmpty()) << sim.writes().join(QLatin1Char('|')).toStdString();
+}
+
+// FA with every section kept and every key taken out: the import reads
+// each part, and the file holds no value of any field.
+QByteArray hollow(const QByteArray& file)
+{
+    QByteArray out;
+    bool header = false;
+    for (const QByteArray& line : file.split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith('['))
+            header = t == "[GLOBAL]";
+        if (header || !t.contains('='))
+            out += line + '\n';
+    }
+    return out;
+}
+
+// Every window that offers the hollow file shows its fields as "Not data";
+// a drop of each such field of each of the file's records is refused with
+// its word on panel 8, and nothing reaches the controller.
+TEST_F(WholeSetup, EveryNotDataFieldsDropIsRefusedWithAWord)
+{
+    const QString fa = export_of(0, "FA.txt");
+    const QString path = dir.filePath(QStringLiteral("hollow.txt"));
+    write_file(path, hollow(read(fa)));
+    import_by_click(path);
+    ASSERT_TRUE(import_analysis().startsWith(QStringLiteral("Setup caricato correttamente")));
+
+    const std::pair<const char*, std::function<DataWindow&()>> windows[] = {
+        {"Pargen", [this]() -> DataWindow& { return open<Pargen>(); }},
+        {"Ricette", [this]() -> DataWindow& { return open<Ricette>(); }},
+        {"RTC", [this]() -> DataWindow& { return open<RTC>(); }},
+        {"Valvole_miscelatrici", [this]() -> DataWindow& { return open<Valvole_miscelatrici>(); }},
+        {"Zentacontrol", [this]() -> DataWindow& { return open<Zentacontrol>(); }},
+        {"Config_IO", [this]() -> DataWindow& { return open<Config_IO>(); }},
+        {"Network_config", [this]() -> DataWindow& { return open<Network_config>(); }},
+    };
+    for (const auto& [name, window] : windows) {
+        DataWindow& w = window();
+        int refused = 0;
+        for (int i = 0; i < w.sel_ricetta()->count(); ++i) {
+            w.sel_ricetta()->setCurrentIndex(i);
+            if (w.selected_item().source != DataSource::File)
+                continue;
+            w.selector_clicked();
+            w.display_tick();
+            for (const FieldBinding& b : w.bindings()) {
+                QWidget* field = w.control(b.control);
+                if (!field || field->palette().color(QPalette::Base) != kNoDataColour)
+                    continue;
+                EXPECT_FALSE(w.drop_from(field)) << name << ", " << field->objectName().toStdString();
+                EXPECT_TRUE(w.drop_refused().contains(QStringLiteral("Not data")))
+                    << name << ", " << field->objectName().toStdString() << ": " << w.drop_refused().toStdString();
+                // The panel stands the refusals one a line.
+                EXPECT_TRUE(status.panels.value(kDropStatusPanel).split(QLatin1Char('\n')).contains(w.drop_refused()))
+                    << name << ", " << field->objectName().toStdString();
+                ++refused;
+            }
+        }
+        EXPECT_GT(refused, 0) << name << ": no field of the file shown as Not data";
+    }
+    // Were a drop queued, it would go out before this coil write.
+    queue_write({}, 5, 99, 1);
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=99 value=1"), 10000));
+    EXPECT_EQ(sim.writes(), QStringList{QStringLiteral("WRITE fc=5 addr=99 value=1")});
+}
+
+} // namespace
