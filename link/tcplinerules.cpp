@@ -134,8 +134,10 @@ std::optional<LineSend> TcpLineRules::toward_request() {
         new_connection_ = true;
         return give_up(LineOutcome::untold);
     }
-    if (habit_ != IdHabit::echoed && markers_for_request_ < kMarkersPerRequest &&
-        owed_could_answer(request_)) {
+    // A write goes out behind one marker at most, so a typed value does not
+    // wait for several markers' waits.
+    const int markers = write_code(function_of(request_)) ? 1 : kMarkersPerRequest;
+    if (habit_ != IdHabit::echoed && markers_for_request_ < markers && owed_could_answer(request_)) {
         if (std::optional<LineSend> marker = send_marker(true)) {
             ++markers_for_request_;
             phase_ = Phase::markers_before;
