@@ -269,6 +269,7 @@ void show_link_state(LineOutcome outcome)
 {
     switch (outcome) {
     case LineOutcome::taken:
+    case LineOutcome::unchanged:
         if (TCP_last_query)
             set_status_panel(4, tcp_link_state_text(true));
         break;
@@ -379,6 +380,7 @@ void send_frame(const LineSend& send)
     const qsizetype length = std::min<qsizetype>(send.pdu.size(), kBufferModbusSize - kMbapHeaderBytes);
     std::copy(send.pdu.begin(), send.pdu.begin() + length, buffer_modbus.begin());
     lunghezza_frame = static_cast<int>(length);
+    line.framer.expect(send.pdu);
     put_header(send.id);
     attesa_risposta = true;
     TCP_timeout_tick = 0;
@@ -476,17 +478,18 @@ void conclude(const QByteArray& request)
                               .arg(kRepliesUntoldText)
                               .arg(static_cast<quint8>(request.at(1)))
                               .arg((static_cast<quint8>(request.at(2)) << 8) | static_cast<quint8>(request.at(3))));
-    if (outcome == LineOutcome::taken)
+    if (outcome == LineOutcome::taken || outcome == LineOutcome::unchanged)
         line.frames_since_taken = 0;
     line.outcome = outcome;
     TCP_last_query = false;
-    if (outcome == LineOutcome::taken || outcome == LineOutcome::refused) {
+    // An answer confirmed unchanged is the one stored last: stored again.
+    if (outcome == LineOutcome::taken || outcome == LineOutcome::unchanged || outcome == LineOutcome::refused) {
         const TcpFrame& answer = line.rules.answer();
         lunghezza_frame = static_cast<int>(answer.pdu.size());
         TCP_last_query = check_reply(answer, expected_reply(request)) == ReplyVerdict::accepted;
         if (TCP_last_query)
             std::copy(answer.pdu.begin(), answer.pdu.end(), buffer_modbus.begin());
-        if (outcome == LineOutcome::refused)
+        if (outcome == LineOutcome::refused || (outcome == LineOutcome::unchanged && answer.is_exception()))
             note_refusal(request, answer);
     }
     show_link_state(outcome);
@@ -767,7 +770,14 @@ Task<void> Send_and_receive_CDM()
     const int answer_length = lunghezza_frame;
     if ((line.rules.wants_new_connection() || !line.renewal_asked.isEmpty()) && socket_connected() &&
         !program_ending()) {
+        const bool untold = line.outcome == LineOutcome::untold;
         co_await renew_connection();
+        // Nothing could be told for the request: it goes first on the new
+        // connection, which carries nothing of the old one.
+        if (untold && line.outcome == LineOutcome::taken && socket_connected()) {
+            co_await exchange(request);
+            co_return;
+        }
         // The request's own outcome stands.
         line.outcome = refused ? LineOutcome::refused : taken ? LineOutcome::taken : LineOutcome::untold;
         buffer_modbus = answer;

@@ -1,11 +1,12 @@
 #include "link/modbusframe.h"
 
+#include <optional>
+
 #include "tests/link/linktestsupport.h"
 
 namespace {
 
-TEST(ModbusFrame, ExpectedReplyByFunctionCode)
-{
+TEST(ModbusFrame, ExpectedReplyByFunctionCode) {
     const struct {
         const char* request_pdu;
         int function_code;
@@ -30,8 +31,7 @@ TEST(ModbusFrame, ExpectedReplyByFunctionCode)
     }
 }
 
-QByteArray registers_reply(int count)
-{
+QByteArray registers_reply(int count) {
     QByteArray pdu = hex("01 03");
     pdu.append(static_cast<char>(2 * count));
     for (int i = 0; i < count; ++i)
@@ -39,8 +39,7 @@ QByteArray registers_reply(int count)
     return mbap(pdu);
 }
 
-TEST(ModbusFrame, CheckReplyTable)
-{
+TEST(ModbusFrame, CheckReplyTable) {
     const ReplyExpectation read25{3, 50};
     const ReplyExpectation coils{1, kBitMapBytes};
     const ReplyExpectation write6{6, kAnyByteCount};
@@ -65,8 +64,10 @@ TEST(ModbusFrame, CheckReplyTable)
         {"one byte short", registers_reply(25).chopped(1), read25, ReplyVerdict::need_more},
         // A peer that pads its replies: the frame ends where its length field says.
         {"one byte after the frame", registers_reply(25) + hex("00"), read25, ReplyVerdict::accepted},
-        {"several bytes after the frame", registers_reply(25) + hex("00 00 FF 01 03"), read25, ReplyVerdict::accepted},
-        {"an exception followed by bytes", mbap(hex("01 83 02")) + hex("00 00 00"), read25, ReplyVerdict::exception},
+        {"several bytes after the frame", registers_reply(25) + hex("00 00 FF 01 03"), read25,
+         ReplyVerdict::accepted},
+        {"an exception followed by bytes", mbap(hex("01 83 02")) + hex("00 00 00"), read25,
+         ReplyVerdict::exception},
         {"length field 259", hex("00 00 00 00 01 03"), read25, ReplyVerdict::bad_length},
         {"length field negative", hex("00 00 00 00 80 00"), read25, ReplyVerdict::bad_length},
         {"length field 2", hex("00 00 00 00 00 02 01 03"), read25, ReplyVerdict::bad_length},
@@ -97,31 +98,77 @@ TEST(ModbusFrame, CheckReplyTable)
 }
 
 // A header can begin a reply with protocol id 0 and a length from 3 to 254.
-TEST(ModbusFrame, UsableFrameHeaders)
-{
+TEST(ModbusFrame, UsableFrameHeaders) {
     const struct {
         const char* bytes;
         bool usable;
     } cases[] = {
-        {"00 01 00 00 00 03", true},     {"12 34 00 00 00 FE", true},  {"00 01 00 00 00 02", false},
-        {"12 34 00 00 00 FF", false},    {"00 00 00 00 01 00", false}, {"12 34 00 00 01 02", false},
-        {"00 01 00 00 01 03", false},    {"00 01 00 01 00 05", false}, {"00 01 01 00 00 05", false},
-        {"00 01 00 00 00", false},       {"00 00 00 00 00 00", false},
+        {"00 01 00 00 00 03", true},  {"12 34 00 00 00 FE", true},  {"00 01 00 00 00 02", false},
+        {"12 34 00 00 00 FF", false}, {"00 00 00 00 01 00", false}, {"12 34 00 00 01 02", false},
+        {"00 01 00 00 01 03", false}, {"00 01 00 01 00 05", false}, {"00 01 01 00 00 05", false},
+        {"00 01 00 00 00", false},    {"00 00 00 00 00 00", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(frame_header_usable(hex(c.bytes)), c.usable) << c.bytes;
     EXPECT_EQ(dropped_bytes_trace_line(hex("00 01")), "RX dropped bytes(2)< 0x00 0x01\r\n");
 }
 
-TEST(ModbusFrame, TraceLines)
-{
+// Junk before a reply, once requests have been sent: whatever it is, the
+// framer finds the reply and makes no frame of the junk and the header
+// behind it (four 0x00 before an echoing controller's reply read as a frame
+// with id 0 and length 5), nor of a copy under another protocol that runs
+// into the reply.
+TEST(ModbusFrame, TheFramerMakesNoFrameOfJunkRunIntoAReply) {
+    const QByteArray read = hex("01 03 00 64 00 02");
+    const QByteArray reply = hex("00 05 00 00 00 07 01 03 04 00 0A 00 0B");
+    const struct {
+        const char* name;
+        QByteArray junk;
+    } cases[] = {
+        {"four zeros", hex("00 00 00 00")},
+        {"one zero", hex("00")},
+        {"zeros and a header of no frame", hex("00 00 00 00 01 00")},
+        {"a copy under protocol 1, cut short", hex("00 04 00 01 00 07 01 03 04 00")},
+        {"a header whose frame fits nothing sent", hex("00 00 00 00 00 03 01 04")},
+        {"stray bytes", hex("FF 00 00 13 00")},
+    };
+    for (const auto& c : cases) {
+        TcpFramer framer;
+        framer.expect(hex("01 11 12 34 00 00 00 00 00 00"));
+        framer.expect(read);
+        framer.append(c.junk);
+        framer.append(reply);
+        QByteArray skipped;
+        const std::optional<TcpFrame> frame = framer.next(&skipped);
+        ASSERT_TRUE(frame) << c.name;
+        EXPECT_EQ(frame->bytes(), reply) << c.name;
+        EXPECT_EQ(skipped, c.junk) << c.name;
+        EXPECT_EQ(framer.pending_bytes(), 0) << c.name;
+    }
+}
+
+// A frame that fits, inside which a fitting header begins whose frame runs
+// past it, is junk run into that header: the inner frame is taken.
+TEST(ModbusFrame, TheFramerPrefersAHeaderInsideAFrameThatRunsPastIt) {
+    TcpFramer framer;
+    framer.expect(hex("01 03 00 64 00 01"));
+    const QByteArray inner = hex("00 09 00 00 00 05 01 03 02 00 2A");
+    // A frame of length 5 whose last bytes are the inner frame's header.
+    const QByteArray junk = hex("00 00 00 00 00 05 01 03 02 00 09");
+    framer.append(junk.left(6) + hex("01 03 02") + inner);
+    QByteArray skipped;
+    const std::optional<TcpFrame> frame = framer.next(&skipped);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->bytes(), inner);
+}
+
+TEST(ModbusFrame, TraceLines) {
     EXPECT_EQ(tx_trace_line(hex("00 00 00 00 00 06 01 03 00 00 00 19")),
               "TX> 0x00 0x00 0x00 0x00 0x00 0x06 0x01 0x03 0x00 0x00 0x00 0x19\r\n");
     EXPECT_EQ(rx_trace_line(hex("01 06 03 20 AB CD")), "RX(6)< 0x01 0x06 0x03 0x20 0xAB 0xCD\r\n");
 }
 
-TEST(ModbusFrame, LoginPasswordsAreMaskedInTheTrace)
-{
+TEST(ModbusFrame, LoginPasswordsAreMaskedInTheTrace) {
     const QString line = tx_trace_line(hex("00 00 00 00 00 0A 01 11 12 34 AB CD 00 07 FF FF"));
     EXPECT_EQ(line, "TX> 0x00 0x00 0x00 0x00 0x00 0x0A 0x01 0x11"
                     " 0x** 0x** 0x** 0x** 0x** 0x** 0x** 0x**\r\n");
