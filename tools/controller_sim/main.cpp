@@ -42,9 +42,10 @@
 // it); the copy keeps its place: the answers behind it wait for it.
 // --late-every N answers every Nth request after the log-in late, as
 // --late-request does.
-// --zeros-before N sends, once, K bytes 0x00 (--zeros-count K, 4 unless
-// given) in a segment of their own right before the Nth answer after the
-// log-in. --copy-ms MS sends every answer (every Nth with --copy-every N) a
+// Answers are counted from the first log-in over every connection: a habit
+// of one answer happens once a run. --zeros-before N sends, once, K bytes
+// 0x00 (--zeros-count K, 4 unless given) in a segment of their own right
+// before the Nth answer after the log-in. --copy-ms MS sends every answer (every Nth with --copy-every N) a
 // second time MS later on its own time: the answers behind it do not wait,
 // so a copy later than the next answer comes after it (out of order).
 // --protocol-copy-before N sends, once, right before the Nth answer after

@@ -54,11 +54,13 @@ QByteArray take_frame(QByteArray& received, QByteArray* header)
     return {};
 }
 
-Session::Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions& delivery, QObject* parent)
+Session::Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions& delivery, int& answers,
+                 QObject* parent)
     : QObject(parent)
     , socket_(socket)
     , responder_(responder)
     , delivery_(delivery)
+    , answers_(answers)
 {
     clock_.start();
     send_timer_.setSingleShot(true);
@@ -222,7 +224,7 @@ bool SimServer::open_log(const QString& path)
 void SimServer::on_new_connection()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        auto* session = new Session(socket, responder_, delivery_, this);
+        auto* session = new Session(socket, responder_, delivery_, answers_, this);
         connect(session, &Session::event, this, &SimServer::record);
     }
 }

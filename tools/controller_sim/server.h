@@ -72,7 +72,9 @@ QByteArray take_frame(QByteArray& received, QByteArray* header);
 class Session : public QObject {
     Q_OBJECT
 public:
-    Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions& delivery, QObject* parent);
+    // answers counts the answers queued after a log-in on every connection
+    // of the simulator: the habits that happen once happen once a run.
+    Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions& delivery, int& answers, QObject* parent);
 
 signals:
     void event(const QString& line);
@@ -99,7 +101,7 @@ private:
     QByteArray received_;
     std::deque<Piece> outgoing_;
     std::deque<Piece> loose_; // copies on their own time, by due time
-    int answers_ = 0;         // answers queued after the log-in
+    int& answers_;            // answers queued after a log-in, all connections
     QByteArray last_answer_;  // the frame of the last answer queued
     QTimer send_timer_;
     QElapsedTimer clock_;
@@ -127,5 +129,6 @@ private:
     QTcpServer server_;
     Responder& responder_;
     DeliveryOptions delivery_;
+    int answers_ = 0;
     QFile log_;
 };
