@@ -62,6 +62,10 @@ struct LineState {
     // Frames received since a caller's request last took its answer: none
     // means the controller has gone silent, not that its replies are untold.
     int frames_since_taken = 0;
+    // When the last frame came (ms of the line's clock), and whether the
+    // silence since has been said.
+    qint64 last_frame_ms = 0;
+    bool silence_said = false;
     // Frames that came while the caller's request was under way and that the
     // rules dropped as neither its answer nor a late one (copies, frames
     // nothing owed explains, frames more than one request could have sent).
@@ -445,6 +449,8 @@ void take_frames()
         const std::optional<LineSend> next = line.rules.frame(*frame, line_clock_ms());
         trace_frame(*frame, line.rules.judgement());
         ++line.frames_since_taken;
+        line.last_frame_ms = line_clock_ms();
+        line.silence_said = false;
         if (waiting && frame_dropped_unexplained(line.rules.judgement()))
             ++line.dropped_in_request;
         if (waiting)
@@ -461,6 +467,10 @@ void gather_received()
     if (s->bytesAvailable() > 0)
         line.framer.append(s->readAll());
 }
+
+// Nothing received for this long while requests go out: the controller does
+// not answer.
+constexpr qint64 kSilenceSaidMs = 10000;
 
 // The caller's request ended: TCP_last_query, buffer_modbus and the panels
 // tell how. A write's echo is its answer, but as before it counts as a reply
@@ -480,6 +490,14 @@ void conclude(const QByteArray& request)
                               .arg((static_cast<quint8>(request.at(2)) << 8) | static_cast<quint8>(request.at(3))));
     if (outcome == LineOutcome::taken || outcome == LineOutcome::unchanged)
         line.frames_since_taken = 0;
+    // Requests that get nothing at all for a while: said once, as a
+    // controller that does not answer, until a frame comes again.
+    if (outcome == LineOutcome::no_reply && !line.silence_said &&
+        line_clock_ms() - line.last_frame_ms >= kSilenceSaidMs) {
+        line.silence_said = true;
+        write_log_program(QStringLiteral("ERROR: the controller does not answer: nothing received for %1 s")
+                              .arg((line_clock_ms() - line.last_frame_ms) / 1000));
+    }
     line.outcome = outcome;
     TCP_last_query = false;
     // An answer confirmed unchanged is the one stored last: stored again.

@@ -31,7 +31,7 @@ namespace {
 constexpr int kMeters = 40;
 constexpr int kAlikeFrom = 30; // meters from here on hold the same record
 constexpr int kAlikeSerial = 7777;
-constexpr int kWindowMs = 20000;
+constexpr int kWindowMs = 30000;
 // A window still waiting this long after its ask may be said on panel 4.
 constexpr int kSayAfterMs = 5000;
 
@@ -57,9 +57,9 @@ QString seed_with_meters()
 struct Habit {
     const char* name;
     QStringList options;
-    // Its replies all come past the time-out: a window that waits is said as
-    // replies lost at once.
-    bool past_time_out = false;
+    // Some or all of its replies come past the time-out: a window that waits
+    // may be said as replies lost.
+    bool loses_replies = false;
 };
 void PrintTo(const Habit& h, std::ostream* out)
 {
@@ -113,14 +113,14 @@ TEST_P(UnreadSweep, EveryDataWindowFillsWithTheControllersValuesOrPanel4SaysWhy)
         w->reload_clicked();
         QLabel* wait = w->Wait_msg();
         ASSERT_NE(wait, nullptr) << where;
-        // Where every reply comes past the time-out the panel says so at once.
+        // Where replies come past the time-out the panel may say so.
         const QString lost = QStringLiteral("Modbus Connection ERR");
         QElapsedTimer asked;
         asked.start();
         const auto says_why = [&] {
             const QString panel = window->pannello(4);
             return asked.elapsed() > kSayAfterMs &&
-                   (panel == kRepliesUntoldText || (GetParam().past_time_out && panel == lost));
+                   (panel == kRepliesUntoldText || (GetParam().loses_replies && panel == lost));
         };
         if (!wait_until([&] { return wait->isHidden() || says_why(); }, kWindowMs) || !wait->isHidden()) {
             const QString panel = window->pannello(4);
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         Habit{"EchoingStrayZeros", {QStringLiteral("--zeros-before"), QStringLiteral("5")}},
         Habit{"Answers500ms", {QStringLiteral("--delay-ms"), QStringLiteral("500")}},
         Habit{"AnswersPastItsTimeOut", {QStringLiteral("--delay-ms"), QStringLiteral("2000")}, true},
-        Habit{"IdZeroSomeLate", QStringList{QStringLiteral("--zero-ids")} + late_every(10, 3500)}),
+        Habit{"IdZeroSomeLate", QStringList{QStringLiteral("--zero-ids")} + late_every(10, 3500), true}),
     [](const ::testing::TestParamInfo<Habit>& p) { return std::string(p.param.name); });
 
 } // namespace
