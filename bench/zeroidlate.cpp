@@ -52,7 +52,8 @@ struct Side {
     double meter_reads = 0;
     double ms = 0;
     std::vector<double> write_waits_ms;
-    int writes_lost = 0;
+    int writes_lost = 0;          // still queued when the run ended
+    double longest_queued_ms = 0; // how long such a write had waited
 };
 
 // One run against a fresh simulator: logs in, then lets the poll read what
@@ -108,8 +109,11 @@ bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
             writer.start(write_every_ms);
         wait_until([] { return !connesso_TCP; }, seconds * 1000);
         side.ms += static_cast<double>(clock.elapsed());
-        if (queued_at >= 0)
+        if (queued_at >= 0) {
             ++side.writes_lost;
+            side.longest_queued_ms =
+                std::max(side.longest_queued_ms, static_cast<double>(clock.elapsed() - queued_at));
+        }
         clock.invalidate();
     }
     if (tcp_socket_connected())
@@ -179,8 +183,9 @@ int main(int argc, char* argv[])
         return 2;
     for (const Side* side : {&zero_late, &echo_late}) {
         const Figures f = figures_of(side->write_waits_ms);
-        std::printf("%s: %zu writes, %d still queued at the end, wait median %.0f ms, p99 %.0f ms\n", side->name,
-                    side->write_waits_ms.size(), side->writes_lost, f.median, f.p99);
+        std::printf("%s: %zu writes, wait median %.0f ms, p99 %.0f ms; %d still queued at the end, after %.0f ms\n",
+                    side->name, side->write_waits_ms.size(), f.median, f.p99, side->writes_lost,
+                    side->longest_queued_ms);
     }
     report(QStringLiteral("typed value's wait before it goes out, zero ids against echoed ids (median)"),
            figures_of(zero_late.write_waits_ms).median, figures_of(echo_late.write_waits_ms).median,
