@@ -14,7 +14,7 @@ constexpr int kMarkerReadFunction = 4;
 // outputs 2), each count an answer of its own length, then read-only
 // function codes that no request of the program uses, so that their answer,
 // or their refusal, is theirs alone.
-constexpr int kMarkerCounts = 31; // 1, 3, ... 61
+constexpr int kMarkerCounts = 63; // 1, 3, ... 125
 constexpr quint8 kMarkerCodes[] = {7, 11, 24, 43};
 constexpr size_t kMarkerForms = kMarkerCounts + std::size(kMarkerCodes);
 
