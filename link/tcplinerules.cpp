@@ -14,7 +14,7 @@ constexpr int kMarkerReadFunction = 4;
 // outputs 2), each count an answer of its own length, then read-only
 // function codes that no request of the program uses, so that their answer,
 // or their refusal, is theirs alone.
-constexpr int kMarkerCounts = 31; // 1, 3, ... 61
+constexpr int kMarkerCounts = 63; // 1, 3, ... 125
 constexpr quint8 kMarkerCodes[] = {7, 11, 24, 43};
 constexpr size_t kMarkerForms = kMarkerCounts + std::size(kMarkerCodes);
 
@@ -148,11 +148,21 @@ std::optional<LineSend> TcpLineRules::toward_request() {
     return send(request_, -1);
 }
 
-// An owed request of the same function code could answer alike, or refuse
-// alike (a marker too, read with the same function code).
+// An owed request (or marker) could answer alike: a read of the same
+// function code and byte count, the same write. (Its refusal could be like
+// the request's too; should one come, the frame is in doubt and nothing is
+// taken.)
 bool TcpLineRules::owed_could_answer(const QByteArray& request) const {
-    const int fc = function_of(request);
-    return std::any_of(owed_.begin(), owed_.end(), [fc](const Sent& s) { return function_of(s.pdu) == fc; });
+    const ReplyExpectation wanted = expected_reply(request);
+    const bool write = write_code(wanted.function_code);
+    return std::any_of(owed_.begin(), owed_.end(), [&](const Sent& s) {
+        if (write)
+            return s.pdu.left(6) == request.left(6);
+        const ReplyExpectation theirs = expected_reply(s.pdu);
+        return theirs.function_code == wanted.function_code &&
+               (theirs.byte_count == wanted.byte_count || theirs.byte_count == kAnyByteCount ||
+                wanted.byte_count == kAnyByteCount);
+    });
 }
 
 // A marker of a form whose answer nothing owed could send; fresh_only: one

@@ -38,9 +38,11 @@ TEST(TcpSchedules, RandomSchedulesTakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTh
 
 // Seeds whose schedules once found a fault: a marker that the controller
 // never answered chosen again and again; a marker's refusal behind a held
-// answer of the analogue inputs taken for a second answer of theirs.
+// answer of the analogue inputs taken for a second answer of theirs; a
+// marker's answer taken for the request before it when its id showed the
+// echo.
 TEST(TcpSchedules, SeedsThatOnceFailed) {
-    for (const std::uint32_t seed : {3u, 538u}) {
+    for (const std::uint32_t seed : {3u, 538u, 628u}) {
         const schedules::RunResult r = schedules::run_schedule(schedules::habits_for_seed(seed), seed);
         EXPECT_TRUE(r.ok) << "seed " << seed << ": " << r.finding.toStdString();
     }
