@@ -32,6 +32,8 @@ constexpr int kMeters = 40;
 constexpr int kAlikeFrom = 30; // meters from here on hold the same record
 constexpr int kAlikeSerial = 7777;
 constexpr int kWindowMs = 30000;
+// Where replies are lost a window may never fill: it is given less.
+constexpr int kLossyWindowMs = 15000;
 // A window still waiting this long after its ask may be said on panel 4.
 constexpr int kSayAfterMs = 5000;
 
@@ -122,10 +124,11 @@ TEST_P(UnreadSweep, EveryDataWindowFillsWithTheControllersValuesOrPanel4SaysWhy)
             return asked.elapsed() > kSayAfterMs &&
                    (panel == kRepliesUntoldText || (GetParam().loses_replies && panel == lost));
         };
-        if (!wait_until([&] { return wait->isHidden() || says_why(); }, kWindowMs) || !wait->isHidden()) {
+        const int window_ms = GetParam().loses_replies ? kLossyWindowMs : kWindowMs;
+        if (!wait_until([&] { return wait->isHidden() || says_why(); }, window_ms) || !wait->isHidden()) {
             const QString panel = window->pannello(4);
             EXPECT_TRUE(panel == kRepliesUntoldText || panel == lost)
-                << where << ": still waits after " << kWindowMs << " ms while panel 4 reads \"" << panel.toStdString()
+                << where << ": still waits after " << window_ms << " ms while panel 4 reads \"" << panel.toStdString()
                 << "\"";
             said << name + QStringLiteral(": ") + panel;
         }
