@@ -8,17 +8,20 @@
 
 namespace {
 
-quint8 byte_at(const QByteArray& bytes, int i) {
+quint8 byte_at(const QByteArray& bytes, int i)
+{
     return static_cast<quint8>(bytes.at(i));
 }
 
-const quint8* bytes_of(const QByteArray& bytes) {
+const quint8* bytes_of(const QByteArray& bytes)
+{
     return reinterpret_cast<const quint8*>(bytes.constData());
 }
 
 } // namespace
 
-ReplyExpectation expected_reply(const QByteArray& request_pdu) {
+ReplyExpectation expected_reply(const QByteArray& request_pdu)
+{
     ReplyExpectation e;
     if (request_pdu.size() < 2)
         return e;
@@ -45,15 +48,18 @@ ReplyExpectation expected_reply(const QByteArray& request_pdu) {
     return e;
 }
 
-int reply_transaction_id(const QByteArray& received) {
+int reply_transaction_id(const QByteArray& received)
+{
     return (byte_at(received, 0) << 8) | byte_at(received, 1);
 }
 
-int reply_length_field(const QByteArray& received) {
+int reply_length_field(const QByteArray& received)
+{
     return bytes_to_int(byte_at(received, 4), byte_at(received, 5));
 }
 
-QByteArray TcpFrame::bytes() const {
+QByteArray TcpFrame::bytes() const
+{
     QByteArray out;
     out.reserve(kMbapHeaderBytes + pdu.size());
     out.append(static_cast<char>(id >> 8));
@@ -64,7 +70,8 @@ QByteArray TcpFrame::bytes() const {
     return out + pdu;
 }
 
-void TcpFramer::expect(const QByteArray& request_pdu) {
+void TcpFramer::expect(const QByteArray& request_pdu)
+{
     if (request_pdu.size() < 2)
         return;
     const ReplyExpectation e = expected_reply(request_pdu);
@@ -90,7 +97,8 @@ void TcpFramer::expect(const QByteArray& request_pdu) {
 // Whether the bytes from at on begin a frame that could answer a request
 // sent: a usable header and, once its first PDU bytes have come, a unit id,
 // function code and length of one of the requests' replies.
-TcpFramer::Fit TcpFramer::fits_at(qsizetype at) const {
+TcpFramer::Fit TcpFramer::fits_at(qsizetype at) const
+{
     const qsizetype left = pending_.size() - at;
     if (left < kMbapHeaderBytes)
         return Fit::need_more;
@@ -122,7 +130,8 @@ TcpFramer::Fit TcpFramer::fits_at(qsizetype at) const {
     return Fit::no;
 }
 
-std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped) {
+std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped)
+{
     qsizetype start = 0;
     const auto take_skipped = [&] {
         skipped->append(pending_.constData(), start);
@@ -137,9 +146,8 @@ std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped) {
         }
         if (fit == Fit::need_more)
             break;
-        const qsizetype size =
-            kMbapHeaderBytes + bytes_to_int(byte_at(pending_, static_cast<int>(start) + 4),
-                                            byte_at(pending_, static_cast<int>(start) + 5));
+        const qsizetype size = kMbapHeaderBytes + bytes_to_int(byte_at(pending_, static_cast<int>(start) + 4),
+                                                               byte_at(pending_, static_cast<int>(start) + 5));
         if (pending_.size() - start < size)
             break;
         // A fitting header inside whose frame runs past this one's end: this
@@ -185,7 +193,8 @@ std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped) {
     return std::nullopt;
 }
 
-ReplyVerdict check_reply(const TcpFrame& frame, const ReplyExpectation& expected) {
+ReplyVerdict check_reply(const TcpFrame& frame, const ReplyExpectation& expected)
+{
     const int length = static_cast<int>(frame.pdu.size());
     if (length < 3 || length > kMaxReplyLength)
         return ReplyVerdict::bad_length;
@@ -202,7 +211,8 @@ ReplyVerdict check_reply(const TcpFrame& frame, const ReplyExpectation& expected
     return ReplyVerdict::accepted;
 }
 
-ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& expected) {
+ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& expected)
+{
     if (received.size() < kMbapHeaderBytes)
         return ReplyVerdict::need_more;
     const int length = reply_length_field(received);
@@ -216,30 +226,35 @@ ReplyVerdict check_reply(const QByteArray& received, const ReplyExpectation& exp
     return check_reply(frame, expected);
 }
 
-int reply_frame_size(const QByteArray& received) {
+int reply_frame_size(const QByteArray& received)
+{
     return kMbapHeaderBytes + reply_length_field(received);
 }
 
-bool frame_header_usable(const QByteArray& received) {
+bool frame_header_usable(const QByteArray& received)
+{
     if (received.size() < kMbapHeaderBytes || byte_at(received, 2) != 0 || byte_at(received, 3) != 0)
         return false;
     const int length = reply_length_field(received);
     return length >= 3 && length <= kMaxReplyLength;
 }
 
-QString tx_trace_line(const QByteArray& frame) {
+QString tx_trace_line(const QByteArray& frame)
+{
     const bool login = frame.size() > 7 && byte_at(frame, 7) == kLoginFunctionCode;
     return trace_line(QLatin1StringView("TX>"), bytes_of(frame), frame.size(), {},
                       login ? TraceMask{8, 15} : TraceMask{});
 }
 
-QString rx_trace_line(const QByteArray& pdu) {
+QString rx_trace_line(const QByteArray& pdu)
+{
     char head[16];
     const int n = std::snprintf(head, sizeof head, "RX(%d)<", static_cast<int>(pdu.size()));
     return trace_line(QLatin1StringView(head, n), bytes_of(pdu), pdu.size());
 }
 
-QString dropped_trace_line(const QByteArray& frame) {
+QString dropped_trace_line(const QByteArray& frame)
+{
     const QByteArray pdu = frame.mid(kMbapHeaderBytes);
     char head[40];
     const int n = std::snprintf(head, sizeof head, "RX dropped id=%d(%d)<", reply_transaction_id(frame),
@@ -247,7 +262,8 @@ QString dropped_trace_line(const QByteArray& frame) {
     return trace_line(QLatin1StringView(head, n), bytes_of(pdu), pdu.size());
 }
 
-QString dropped_bytes_trace_line(const QByteArray& bytes) {
+QString dropped_bytes_trace_line(const QByteArray& bytes)
+{
     char head[40];
     const int n = std::snprintf(head, sizeof head, "RX dropped bytes(%d)<", static_cast<int>(bytes.size()));
     return trace_line(QLatin1StringView(head, n), bytes_of(bytes), bytes.size());

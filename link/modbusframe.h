@@ -70,7 +70,8 @@ public:
     std::optional<TcpFrame> next(QByteArray* skipped);
     qsizetype pending_bytes() const { return pending_.size(); }
     // A new connection: no bytes, nothing sent.
-    void clear() {
+    void clear()
+    {
         pending_.clear();
         shapes_.clear();
     }

@@ -24,20 +24,23 @@ constexpr int kAgainstEcho = 3;
 constexpr int kForEcho = 2;
 constexpr size_t kMaxSentIds = 256;
 
-int function_of(const QByteArray& pdu) {
+int function_of(const QByteArray& pdu)
+{
     return pdu.size() > 1 ? static_cast<quint8>(pdu.at(1)) : -1;
 }
 
-bool marker_code(int function_code) {
-    return std::find(std::begin(kMarkerCodes), std::end(kMarkerCodes), function_code) !=
-           std::end(kMarkerCodes);
+bool marker_code(int function_code)
+{
+    return std::find(std::begin(kMarkerCodes), std::end(kMarkerCodes), function_code) != std::end(kMarkerCodes);
 }
 
-bool write_code(int function_code) {
+bool write_code(int function_code)
+{
     return function_code == 5 || function_code == 6 || function_code == 15 || function_code == 16;
 }
 
-QByteArray marker_pdu(size_t form) {
+QByteArray marker_pdu(size_t form)
+{
     const bool read = form < kMarkerCounts;
     const char bytes[] = {static_cast<char>(kUnitId),
                           static_cast<char>(read ? kMarkerReadFunction : kMarkerCodes[form - kMarkerCounts]),
@@ -50,7 +53,8 @@ QByteArray marker_pdu(size_t form) {
 
 // The marker forms a frame could answer: a read's answer its count's form, a
 // refusal of the reads every read form.
-void forms_answered_by(const TcpFrame& frame, std::vector<bool>& spent) {
+void forms_answered_by(const TcpFrame& frame, std::vector<bool>& spent)
+{
     const int fc = frame.function_code() & 0x7F;
     if (fc == kMarkerReadFunction) {
         if (frame.is_exception()) {
@@ -69,7 +73,8 @@ void forms_answered_by(const TcpFrame& frame, std::vector<bool>& spent) {
 
 // A mark of a frame's bytes (FNV-1a, 64 bits). Two frames with one mark are
 // taken as alike: the rules then take neither, never a wrong one.
-quint64 mark_of(const QByteArray& pdu) {
+quint64 mark_of(const QByteArray& pdu)
+{
     quint64 h = 14695981039346656037ULL;
     for (const char c : pdu) {
         h ^= static_cast<quint8>(c);
@@ -80,7 +85,8 @@ quint64 mark_of(const QByteArray& pdu) {
 
 } // namespace
 
-bool frame_fits_request(const TcpFrame& frame, const QByteArray& request) {
+bool frame_fits_request(const TcpFrame& frame, const QByteArray& request)
+{
     const int fc = function_of(request);
     if (fc < 0)
         return false;
@@ -95,7 +101,8 @@ bool frame_fits_request(const TcpFrame& frame, const QByteArray& request) {
     return check_reply(frame, expected_reply(request)) == ReplyVerdict::accepted;
 }
 
-void TcpLineRules::reset() {
+void TcpLineRules::reset()
+{
     const quint16 last_id = last_id_;
     QHash<QByteArray, QByteArray> last_answer = std::move(last_answer_);
     *this = TcpLineRules{};
@@ -103,7 +110,8 @@ void TcpLineRules::reset() {
     last_answer_ = std::move(last_answer);
 }
 
-std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 /*now_ms*/) {
+std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 /*now_ms*/)
+{
     if (form_spent_.empty()) {
         form_spent_.assign(kMarkerForms, false);
         form_answered_.assign(kMarkerForms, false);
@@ -129,10 +137,14 @@ std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 /*now_
 
 // The request goes out, behind a marker while an answer still owed could be
 // taken for its own (and a marker of a new form can still go).
-std::optional<LineSend> TcpLineRules::toward_request() {
+std::optional<LineSend> TcpLineRules::toward_request()
+{
     if (owed_.size() > kMaxOwed) {
+        // Nothing received since the oldest went out: the controller is
+        // silent, not untold.
+        const bool silent = owed_.front().frames_before == frames_received_;
         new_connection_ = true;
-        return give_up(LineOutcome::untold);
+        return give_up(silent ? LineOutcome::no_reply : LineOutcome::untold);
     }
     // A write goes out behind one marker at most, so a typed value does not
     // wait for several markers' waits.
@@ -152,7 +164,8 @@ std::optional<LineSend> TcpLineRules::toward_request() {
 // function code and byte count, the same write. (Its refusal could be like
 // the request's too; should one come, the frame is in doubt and nothing is
 // taken.)
-bool TcpLineRules::owed_could_answer(const QByteArray& request) const {
+bool TcpLineRules::owed_could_answer(const QByteArray& request) const
+{
     const ReplyExpectation wanted = expected_reply(request);
     const bool write = write_code(wanted.function_code);
     return std::any_of(owed_.begin(), owed_.end(), [&](const Sent& s) {
@@ -170,7 +183,8 @@ bool TcpLineRules::owed_could_answer(const QByteArray& request) const {
 // Of those, preferably one this controller has answered (not one it let time
 // out), whose function code is not the request's (its refusal could then not
 // be taken for the request's). The forms take turns.
-std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only) {
+std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only)
+{
     const int request_fc = function_of(request_);
     int best_score = -1;
     size_t best = 0;
@@ -199,13 +213,15 @@ std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only) {
     return send(marker_pdu(best), static_cast<int>(best));
 }
 
-quint16 TcpLineRules::next_id() {
+quint16 TcpLineRules::next_id()
+{
     last_id_ = last_id_ == 0xFFFF ? 1 : static_cast<quint16>(last_id_ + 1);
     return last_id_;
 }
 
-std::optional<LineSend> TcpLineRules::send(const QByteArray& pdu, int form) {
-    Sent sent{pdu, next_id(), form, ++serials_};
+std::optional<LineSend> TcpLineRules::send(const QByteArray& pdu, int form)
+{
+    Sent sent{pdu, next_id(), form, ++serials_, frames_received_};
     if (form < 0)
         request_serial_ = sent.serial;
     in_flight_ = sent;
@@ -216,7 +232,8 @@ std::optional<LineSend> TcpLineRules::send(const QByteArray& pdu, int form) {
     return LineSend{pdu, in_flight_.id, form >= 0};
 }
 
-std::optional<LineSend> TcpLineRules::give_up(LineOutcome outcome) {
+std::optional<LineSend> TcpLineRules::give_up(LineOutcome outcome)
+{
     outcome_ = outcome;
     phase_ = Phase::idle;
     if (outcome == LineOutcome::untold)
@@ -224,18 +241,19 @@ std::optional<LineSend> TcpLineRules::give_up(LineOutcome outcome) {
     return std::nullopt;
 }
 
-std::optional<LineSend> TcpLineRules::finish(const TcpFrame& frame, LineOutcome outcome) {
+std::optional<LineSend> TcpLineRules::finish(const TcpFrame& frame, LineOutcome outcome)
+{
     answer_ = frame;
     outcome_ = outcome;
     phase_ = Phase::idle;
-    if ((outcome == LineOutcome::taken || outcome == LineOutcome::refused) &&
-        function_of(request_) != kLogInFunction)
+    if ((outcome == LineOutcome::taken || outcome == LineOutcome::refused) && function_of(request_) != kLogInFunction)
         last_answer_.insert(request_, frame.pdu);
     return std::nullopt;
 }
 
 // The caller's request's wait is over without an answer told its own.
-std::optional<LineSend> TcpLineRules::request_over() {
+std::optional<LineSend> TcpLineRules::request_over()
+{
     if (saw_last_answer_) {
         TcpFrame same;
         same.pdu = last_answer_.value(request_);
@@ -244,13 +262,15 @@ std::optional<LineSend> TcpLineRules::request_over() {
     return give_up(saw_doubt_ ? LineOutcome::untold : LineOutcome::no_reply);
 }
 
-void TcpLineRules::abandon() {
+void TcpLineRules::abandon()
+{
     phase_ = Phase::idle;
     if (outcome_ == LineOutcome::waiting)
         outcome_ = LineOutcome::no_reply;
 }
 
-std::optional<LineSend> TcpLineRules::timed_out(qint64 /*now_ms*/) {
+std::optional<LineSend> TcpLineRules::timed_out(qint64 /*now_ms*/)
+{
     switch (phase_) {
     case Phase::idle:
         return std::nullopt;
@@ -266,17 +286,20 @@ std::optional<LineSend> TcpLineRules::timed_out(qint64 /*now_ms*/) {
     return std::nullopt;
 }
 
-bool TcpLineRules::caller_request_in_flight() const {
+bool TcpLineRules::caller_request_in_flight() const
+{
     return phase_ == Phase::request || phase_ == Phase::marker_behind;
 }
 
-bool TcpLineRules::log_in_in_flight() const {
+bool TcpLineRules::log_in_in_flight() const
+{
     return phase_ == Phase::request && function_of(in_flight_.pdu) == kLogInFunction;
 }
 
 // A frame never received on this connection: marked, and the marker forms
 // it could answer are spent.
-bool TcpLineRules::keep_mark(const TcpFrame& frame) {
+bool TcpLineRules::keep_mark(const TcpFrame& frame)
+{
     if (!marks_.insert(mark_of(frame.pdu)).second)
         return false;
     if (form_spent_.empty())
@@ -287,12 +310,14 @@ bool TcpLineRules::keep_mark(const TcpFrame& frame) {
     return true;
 }
 
-std::optional<LineSend> TcpLineRules::frame(const TcpFrame& frame, qint64 /*now_ms*/) {
+std::optional<LineSend> TcpLineRules::frame(const TcpFrame& frame, qint64 /*now_ms*/)
+{
     if (form_spent_.empty()) {
         form_spent_.assign(kMarkerForms, false);
         form_answered_.assign(kMarkerForms, false);
         form_silent_.assign(kMarkerForms, false);
     }
+    ++frames_received_;
     learn_habit(frame);
     const bool fresh = keep_mark(frame);
     return habit_ == IdHabit::echoed ? judge_by_id(frame, fresh) : judge_by_place(frame, fresh);
@@ -304,7 +329,8 @@ std::optional<LineSend> TcpLineRules::frame(const TcpFrame& frame, qint64 /*now_
 // flight on a frame that does not answer tells nothing); frames with id 0, an id never sent lately, or the id
 // of another request that they cannot answer, three in a row, show a line without ids. Until the echo is
 // shown the line has none.
-void TcpLineRules::learn_habit(const TcpFrame& frame) {
+void TcpLineRules::learn_habit(const TcpFrame& frame)
+{
     const bool own_id = phase_ != Phase::idle && frame.id != 0 && frame.id == in_flight_.id;
     // The id in flight on a frame that answers nothing: the request's own
     // reply, which tells nothing of the habit.
@@ -314,18 +340,17 @@ void TcpLineRules::learn_habit(const TcpFrame& frame) {
         against_echo_ = 0;
         // At first one frame shows it, when its place shows it too: never
         // received before, and nothing else owed could have sent it.
-        const bool told_by_place =
-            habit_ == IdHabit::unknown && function_of(in_flight_.pdu) != kLogInFunction &&
-            marks_.count(mark_of(frame.pdu)) == 0 &&
-            std::none_of(owed_.begin(), owed_.end(), [this, &frame](const Sent& s) {
-                return s.serial != in_flight_.serial && frame_fits_request(frame, s.pdu);
-            });
+        const bool told_by_place = habit_ == IdHabit::unknown && function_of(in_flight_.pdu) != kLogInFunction &&
+                                   marks_.count(mark_of(frame.pdu)) == 0 &&
+                                   std::none_of(owed_.begin(), owed_.end(), [this, &frame](const Sent& s) {
+                                       return s.serial != in_flight_.serial && frame_fits_request(frame, s.pdu);
+                                   });
         if (++echo_streak_ >= kForEcho || told_by_place)
             habit_ = IdHabit::echoed;
         return;
     }
-    const auto sent = std::find_if(sent_ids_.rbegin(), sent_ids_.rend(),
-                                   [&frame](const Sent& s) { return s.id == frame.id; });
+    const auto sent =
+        std::find_if(sent_ids_.rbegin(), sent_ids_.rend(), [&frame](const Sent& s) { return s.id == frame.id; });
     const bool against = frame.id == 0 || sent == sent_ids_.rend() || !frame_fits_request(frame, sent->pdu);
     if (!against)
         return;
@@ -336,13 +361,13 @@ void TcpLineRules::learn_habit(const TcpFrame& frame) {
 
 // On an echoing line the id tells whose a frame is. The requests owed are
 // kept as without ids, should the line prove to have none after all.
-std::optional<LineSend> TcpLineRules::judge_by_id(const TcpFrame& frame, bool fresh) {
+std::optional<LineSend> TcpLineRules::judge_by_id(const TcpFrame& frame, bool fresh)
+{
     const auto owner = std::find_if(owed_.begin(), owed_.end(), [&frame](const Sent& s) {
         return s.id == frame.id && frame_fits_request(frame, s.pdu);
     });
     // The log-in's attempts are all alike: the answer of any of them will do.
-    const bool log_in_answer =
-        log_in_in_flight() && owner != owed_.end() && function_of(owner->pdu) == kLogInFunction;
+    const bool log_in_answer = log_in_in_flight() && owner != owed_.end() && function_of(owner->pdu) == kLogInFunction;
     if (phase_ != Phase::idle && (frame.id == in_flight_.id || log_in_answer)) {
         if (!frame_fits_request(frame, in_flight_.pdu)) {
             // The request's own reply answers nothing: its wait is over.
@@ -367,7 +392,8 @@ std::optional<LineSend> TcpLineRules::judge_by_id(const TcpFrame& frame, bool fr
     return std::nullopt;
 }
 
-std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool fresh) {
+std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool fresh)
+{
     if (!fresh) {
         // Perhaps a copy of a frame received before: nobody's answer.
         if (caller_request_in_flight() && frame_fits_request(frame, request_))
@@ -409,7 +435,8 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
 }
 
 // A frame that only the owed request at index could have sent.
-std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t index) {
+std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t index)
+{
     const Sent source = owed_[index];
     settle_through(index);
     if (source.serial == request_serial_ && caller_request_in_flight()) {
@@ -432,7 +459,8 @@ std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t in
 // A frame that could answer the caller's request but cannot be told its
 // own. The wait goes on for its own answer, behind a marker whose answer
 // will tell when nothing more can come.
-std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame) {
+std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame)
+{
     judgement_ = FrameJudgement::held;
     const auto last = last_answer_.constFind(request_);
     if (last != last_answer_.constEnd() && *last == frame.pdu)
@@ -453,6 +481,7 @@ std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame) {
 }
 
 // Requests up to the one at index can send nothing more.
-void TcpLineRules::settle_through(size_t index) {
+void TcpLineRules::settle_through(size_t index)
+{
     owed_.erase(owed_.begin(), owed_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
 }

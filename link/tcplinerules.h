@@ -44,7 +44,9 @@
 // When nothing can be told (a request's answer is untold, too many answers
 // are owed, or the connection's marks grow too many) the caller's request
 // gets nothing and the line asks for a new connection: it carries none of
-// the old frames, so the request sent first on it is told.
+// the old frames, so the request sent first on it is told. A controller that
+// has sent nothing since the oldest answer owed has no reply, never replies
+// not told apart.
 
 #include "link/modbusframe.h"
 
@@ -143,6 +145,7 @@ private:
         quint16 id = 0;
         int form = -1; // a marker's form, -1 for a caller's request
         quint64 serial = 0;
+        quint64 frames_before = 0; // frames received on the connection before it went out
     };
 
     std::optional<LineSend> toward_request();
@@ -194,6 +197,7 @@ private:
     size_t next_form_ = 0;
     quint16 last_id_ = 0;
     quint64 serials_ = 0;
+    quint64 frames_received_ = 0;
     bool new_connection_ = false;
     // The answer last taken for each request, kept across connections.
     QHash<QByteArray, QByteArray> last_answer_;

@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(ModbusFrame, ExpectedReplyByFunctionCode) {
+TEST(ModbusFrame, ExpectedReplyByFunctionCode)
+{
     const struct {
         const char* request_pdu;
         int function_code;
@@ -31,7 +32,8 @@ TEST(ModbusFrame, ExpectedReplyByFunctionCode) {
     }
 }
 
-QByteArray registers_reply(int count) {
+QByteArray registers_reply(int count)
+{
     QByteArray pdu = hex("01 03");
     pdu.append(static_cast<char>(2 * count));
     for (int i = 0; i < count; ++i)
@@ -39,7 +41,8 @@ QByteArray registers_reply(int count) {
     return mbap(pdu);
 }
 
-TEST(ModbusFrame, CheckReplyTable) {
+TEST(ModbusFrame, CheckReplyTable)
+{
     const ReplyExpectation read25{3, 50};
     const ReplyExpectation coils{1, kBitMapBytes};
     const ReplyExpectation write6{6, kAnyByteCount};
@@ -64,10 +67,8 @@ TEST(ModbusFrame, CheckReplyTable) {
         {"one byte short", registers_reply(25).chopped(1), read25, ReplyVerdict::need_more},
         // A peer that pads its replies: the frame ends where its length field says.
         {"one byte after the frame", registers_reply(25) + hex("00"), read25, ReplyVerdict::accepted},
-        {"several bytes after the frame", registers_reply(25) + hex("00 00 FF 01 03"), read25,
-         ReplyVerdict::accepted},
-        {"an exception followed by bytes", mbap(hex("01 83 02")) + hex("00 00 00"), read25,
-         ReplyVerdict::exception},
+        {"several bytes after the frame", registers_reply(25) + hex("00 00 FF 01 03"), read25, ReplyVerdict::accepted},
+        {"an exception followed by bytes", mbap(hex("01 83 02")) + hex("00 00 00"), read25, ReplyVerdict::exception},
         {"length field 259", hex("00 00 00 00 01 03"), read25, ReplyVerdict::bad_length},
         {"length field negative", hex("00 00 00 00 80 00"), read25, ReplyVerdict::bad_length},
         {"length field 2", hex("00 00 00 00 00 02 01 03"), read25, ReplyVerdict::bad_length},
@@ -77,28 +78,24 @@ TEST(ModbusFrame, CheckReplyTable) {
         {"length not byte count + 3", mbap(hex("01 03 32") + QByteArray(49, '\0')), read25,
          ReplyVerdict::length_mismatch},
         {"exception", mbap(hex("01 83 02")), read25, ReplyVerdict::exception},
-        {"another function code", mbap(hex("01 04 32") + QByteArray(50, '\0')), read25,
-         ReplyVerdict::wrong_function},
+        {"another function code", mbap(hex("01 04 32") + QByteArray(50, '\0')), read25, ReplyVerdict::wrong_function},
         {"coils, four bytes", mbap(hex("01 01 04 01 00 00 80")), coils, ReplyVerdict::accepted},
         {"coils, one byte", mbap(hex("01 01 01 01")), coils, ReplyVerdict::wrong_byte_count},
-        {"echo of register 600 (high byte 2)", mbap(hex("01 06 02 58 00 07")), write6,
-         ReplyVerdict::length_mismatch},
-        {"echo of register 800 (high byte 3)", mbap(hex("01 06 03 20 00 07")), write6,
-         ReplyVerdict::accepted},
+        {"echo of register 600 (high byte 2)", mbap(hex("01 06 02 58 00 07")), write6, ReplyVerdict::length_mismatch},
+        {"echo of register 800 (high byte 3)", mbap(hex("01 06 03 20 00 07")), write6, ReplyVerdict::accepted},
         {"echo of coil 13", mbap(hex("01 05 00 0D FF 00")), write5, ReplyVerdict::length_mismatch},
         {"write exception", mbap(hex("01 86 02")), write6, ReplyVerdict::exception},
         {"meter record", meter_reply, meter, ReplyVerdict::accepted},
-        {"log-in reply of 25 bytes", mbap(hex("01 11 19") + QByteArray(25, '\x01')), login,
-         ReplyVerdict::accepted},
-        {"log-in reply of 24 bytes", mbap(hex("01 11 18") + QByteArray(24, '\x01')), login,
-         ReplyVerdict::accepted},
+        {"log-in reply of 25 bytes", mbap(hex("01 11 19") + QByteArray(25, '\x01')), login, ReplyVerdict::accepted},
+        {"log-in reply of 24 bytes", mbap(hex("01 11 18") + QByteArray(24, '\x01')), login, ReplyVerdict::accepted},
     };
     for (const auto& c : cases)
         EXPECT_EQ(check_reply(c.received, c.expected), c.verdict) << c.name;
 }
 
 // A header can begin a reply with protocol id 0 and a length from 3 to 254.
-TEST(ModbusFrame, UsableFrameHeaders) {
+TEST(ModbusFrame, UsableFrameHeaders)
+{
     const struct {
         const char* bytes;
         bool usable;
@@ -118,7 +115,8 @@ TEST(ModbusFrame, UsableFrameHeaders) {
 // behind it (four 0x00 before an echoing controller's reply read as a frame
 // with id 0 and length 5), nor of a copy under another protocol that runs
 // into the reply.
-TEST(ModbusFrame, TheFramerMakesNoFrameOfJunkRunIntoAReply) {
+TEST(ModbusFrame, TheFramerMakesNoFrameOfJunkRunIntoAReply)
+{
     const QByteArray read = hex("01 03 00 64 00 02");
     const QByteArray reply = hex("00 05 00 00 00 07 01 03 04 00 0A 00 0B");
     const struct {
@@ -149,7 +147,8 @@ TEST(ModbusFrame, TheFramerMakesNoFrameOfJunkRunIntoAReply) {
 
 // A frame that fits, inside which a fitting header begins whose frame runs
 // past it, is junk run into that header: the inner frame is taken.
-TEST(ModbusFrame, TheFramerPrefersAHeaderInsideAFrameThatRunsPastIt) {
+TEST(ModbusFrame, TheFramerPrefersAHeaderInsideAFrameThatRunsPastIt)
+{
     TcpFramer framer;
     framer.expect(hex("01 03 00 64 00 01"));
     const QByteArray inner = hex("00 09 00 00 00 05 01 03 02 00 2A");
@@ -162,13 +161,15 @@ TEST(ModbusFrame, TheFramerPrefersAHeaderInsideAFrameThatRunsPastIt) {
     EXPECT_EQ(frame->bytes(), inner);
 }
 
-TEST(ModbusFrame, TraceLines) {
+TEST(ModbusFrame, TraceLines)
+{
     EXPECT_EQ(tx_trace_line(hex("00 00 00 00 00 06 01 03 00 00 00 19")),
               "TX> 0x00 0x00 0x00 0x00 0x00 0x06 0x01 0x03 0x00 0x00 0x00 0x19\r\n");
     EXPECT_EQ(rx_trace_line(hex("01 06 03 20 AB CD")), "RX(6)< 0x01 0x06 0x03 0x20 0xAB 0xCD\r\n");
 }
 
-TEST(ModbusFrame, LoginPasswordsAreMaskedInTheTrace) {
+TEST(ModbusFrame, LoginPasswordsAreMaskedInTheTrace)
+{
     const QString line = tx_trace_line(hex("00 00 00 00 00 0A 01 11 12 34 AB CD 00 07 FF FF"));
     EXPECT_EQ(line, "TX> 0x00 0x00 0x00 0x00 0x00 0x0A 0x01 0x11"
                     " 0x** 0x** 0x** 0x** 0x** 0x** 0x** 0x**\r\n");

@@ -15,22 +15,24 @@ const QByteArray kLogInAnswer = hex("01 11 03 02 02 02");
 const QByteArray kRead100 = hex("01 03 00 64 00 01");
 const QByteArray kRead200 = hex("01 03 00 C8 00 01");
 
-TcpFrame frame(quint16 id, const QByteArray& pdu) {
+TcpFrame frame(quint16 id, const QByteArray& pdu)
+{
     TcpFrame f;
     f.id = id;
     f.pdu = pdu;
     return f;
 }
 
-QByteArray answer(int value) {
+QByteArray answer(int value)
+{
     return hex("01 03 02 00") + QByteArray(1, static_cast<char>(value));
 }
 
 // A marker's answer: its registers, or an empty answer of its code.
-QByteArray marker_answer(const QByteArray& marker) {
+QByteArray marker_answer(const QByteArray& marker)
+{
     if (marker.at(1) == 4)
-        return hex("01 04") + QByteArray(1, static_cast<char>(2 * marker.at(5))) +
-               QByteArray(2 * marker.at(5), '\0');
+        return hex("01 04") + QByteArray(1, static_cast<char>(2 * marker.at(5))) + QByteArray(2 * marker.at(5), '\0');
     return hex("01") + marker.mid(1, 1) + hex("00");
 }
 
@@ -40,10 +42,9 @@ struct Line {
     qint64 now = 0;
 
     std::optional<LineSend> ask(const QByteArray& pdu) { return rules.begin(pdu, now); }
-    std::optional<LineSend> take(quint16 id, const QByteArray& pdu) {
-        return rules.frame(frame(id, pdu), now += 10);
-    }
-    void log_in(quint16 answer_id) {
+    std::optional<LineSend> take(quint16 id, const QByteArray& pdu) { return rules.frame(frame(id, pdu), now += 10); }
+    void log_in(quint16 answer_id)
+    {
         const std::optional<LineSend> sent = ask(kLogIn);
         ASSERT_TRUE(sent);
         take(answer_id == 0xFFFF ? sent->id : answer_id, kLogInAnswer);
@@ -51,7 +52,8 @@ struct Line {
     }
 };
 
-TEST(TcpLineRules, TheIdHabitIsLearntFromTheFirstFrames) {
+TEST(TcpLineRules, TheIdHabitIsLearntFromTheFirstFrames)
+{
     constexpr quint16 kOwn = 0xFFFF; // the id of the request answered
     const struct {
         const char* name;
@@ -85,7 +87,8 @@ TEST(TcpLineRules, TheIdHabitIsLearntFromTheFirstFrames) {
 // An echoing line: a stray frame with id 0 or an id never sent is dropped
 // and the echo stands; three in a row make it a line without ids, and two
 // answers in a row with their own ids make it echo again.
-TEST(TcpLineRules, OneStrayFrameDoesNotDecideTheIdHabit) {
+TEST(TcpLineRules, OneStrayFrameDoesNotDecideTheIdHabit)
+{
     Line line;
     line.log_in(0xFFFF);
     std::optional<LineSend> read = line.ask(kRead100);
@@ -115,7 +118,8 @@ TEST(TcpLineRules, OneStrayFrameDoesNotDecideTheIdHabit) {
 // long ago, is never taken for another block's answer. The block's own new
 // answer behind it is; when only the copy comes, nothing is taken and the
 // line asks for a new connection, where the request goes first.
-TEST(TcpLineRules, ACopyOfAnOldAnswerIsNeverTakenForAnotherBlock) {
+TEST(TcpLineRules, ACopyOfAnOldAnswerIsNeverTakenForAnotherBlock)
+{
     for (const bool own_answer_follows : {true, false}) {
         Line line;
         line.log_in(0);
@@ -153,7 +157,8 @@ TEST(TcpLineRules, ACopyOfAnOldAnswerIsNeverTakenForAnotherBlock) {
 // A block whose values do not change: its answer like the last one taken for
 // it is said unchanged (nothing new stored), whoever sent it; a controller
 // that sends nothing has no reply, never replies not told apart.
-TEST(TcpLineRules, AnUnchangedBlockAndASilentController) {
+TEST(TcpLineRules, AnUnchangedBlockAndASilentController)
+{
     Line line;
     line.log_in(0);
     ASSERT_TRUE(line.ask(kRead100));
@@ -182,7 +187,8 @@ TEST(TcpLineRules, AnUnchangedBlockAndASilentController) {
 
 // On a controller without ids that lets the first marker forms time out,
 // the request's markers move on to other forms.
-TEST(TcpLineRules, MarkersMoveOnToOtherForms) {
+TEST(TcpLineRules, MarkersMoveOnToOtherForms)
+{
     Line line;
     line.log_in(0);
     ASSERT_TRUE(line.ask(kRead100));
@@ -194,8 +200,7 @@ TEST(TcpLineRules, MarkersMoveOnToOtherForms) {
     ASSERT_TRUE(sent && sent->marker);
     EXPECT_NE(sent->pdu, first_form);
     // The second form is answered (an exception is an answer): the request follows.
-    const QByteArray refusal =
-        hex("01") + QByteArray(1, static_cast<char>(sent->pdu.at(1) | 0x80)) + hex("01");
+    const QByteArray refusal = hex("01") + QByteArray(1, static_cast<char>(sent->pdu.at(1) | 0x80)) + hex("01");
     sent = line.take(0, refusal);
     ASSERT_TRUE(sent && !sent->marker);
     line.take(0, answer(1));

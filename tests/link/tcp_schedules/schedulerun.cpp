@@ -33,32 +33,35 @@ constexpr qint64 kMeterPeriodMs = 120;
 // register 0 with function 4 as the markers are, bit maps, a meter record,
 // single writes.
 const QByteArray kLogIn = bytes_of({1, 17, 0x12, 0x34, 0, 0, 0, 0, 0, 0});
-QList<QByteArray> blocks() {
-    return {bytes_of({1, 3, 0, 100, 0, 11}),    bytes_of({1, 3, 0, 200, 0, 11}),
-            bytes_of({1, 3, 2, 0xBC, 0, 14}),   bytes_of({1, 3, 3, 0x20, 0, 22}),
-            bytes_of({1, 4, 0, 0, 0, 12}),      bytes_of({1, 1, 0, 0, 0, 32}),
-            bytes_of({1, 12, 0, 5, 0, 1}),      bytes_of({1, 3, 0x4E, 0x20, 0, 64}),
-            bytes_of({1, 3, 0x4E, 0x60, 0, 64})};
+QList<QByteArray> blocks()
+{
+    return {bytes_of({1, 3, 0, 100, 0, 11}),  bytes_of({1, 3, 0, 200, 0, 11}),     bytes_of({1, 3, 2, 0xBC, 0, 14}),
+            bytes_of({1, 3, 3, 0x20, 0, 22}), bytes_of({1, 4, 0, 0, 0, 12}),       bytes_of({1, 1, 0, 0, 0, 32}),
+            bytes_of({1, 12, 0, 5, 0, 1}),    bytes_of({1, 3, 0x4E, 0x20, 0, 64}), bytes_of({1, 3, 0x4E, 0x60, 0, 64})};
 }
 // A gateway's meters: 40 blocks of one shape.
-QList<QByteArray> meter_blocks() {
+QList<QByteArray> meter_blocks()
+{
     QList<QByteArray> out;
     for (int i = 0; i < kMeters; ++i)
         out.append(bytes_of({1, 3, 0x10 + i / 16, (i % 16) * 16, 0, 11}));
     return out;
 }
-QList<QByteArray> writes() {
+QList<QByteArray> writes()
+{
     return {bytes_of({1, 6, 0, 100, 0, 7}), bytes_of({1, 6, 0, 200, 0, 9}), bytes_of({1, 5, 0, 13, 0xFF, 0})};
 }
 
-QString hex(const QByteArray& b) {
+QString hex(const QByteArray& b)
+{
     return QString::fromLatin1(b.toHex(' '));
 }
 
 class Run {
 public:
-    Run(const Habits& habits, std::uint32_t seed)
-        : habits_(habits), controller_(habits, seed), random_(seed ^ 0x5EED) {}
+    Run(const Habits& habits, std::uint32_t seed) : habits_(habits), controller_(habits, seed), random_(seed ^ 0x5EED)
+    {
+    }
 
     RunResult go(int caller_requests);
 
@@ -72,6 +75,8 @@ private:
     void idle_until(qint64 until_ms);
     bool log_in();
     void new_connection();
+    // New connections until one logs in.
+    void reconnect();
     void judge(const QByteArray& request, LineOutcome outcome);
     // A request of the caller, judged; a new connection when the rules ask.
     LineOutcome one(const QByteArray& request);
@@ -92,6 +97,8 @@ private:
     // the frame the rules took or held.
     quint64 request_number_ = 0;
     quint64 taken_source_ = 0;
+    // Whole frames the framer found during the caller's request.
+    int frames_in_ask_ = 0;
     // Whole frames that came, in the order of the line, not yet found by the
     // framer.
     std::deque<SentFrame> arrived_;
@@ -102,14 +109,16 @@ private:
     QStringList trace_;
 };
 
-void Run::fail(const QString& what) {
+void Run::fail(const QString& what)
+{
     if (!result_.ok)
         return;
     result_.ok = false;
     result_.finding = what;
 }
 
-void Run::transmit(const LineSend& send) {
+void Run::transmit(const LineSend& send)
+{
     framer_.expect(send.pdu);
     const quint64 n = controller_.receive(send.pdu, send.id, now_);
     if (!send.marker)
@@ -122,7 +131,8 @@ void Run::transmit(const LineSend& send) {
              .arg(n));
 }
 
-void Run::deliver() {
+void Run::deliver()
+{
     for (const Piece& piece : controller_.due(now_)) {
         framer_.append(piece.bytes);
         if (piece.request != 0) {
@@ -148,6 +158,7 @@ void Run::deliver() {
                 source = *found;
                 arrived_.erase(arrived_.begin(), found + 1);
             }
+            ++frames_in_ask_;
             std::optional<LineSend> step = rules_.frame(*frame, now_);
             const FrameJudgement j = rules_.judgement();
             note(QStringLiteral("frame %1%2 %3: judged %4")
@@ -164,9 +175,11 @@ void Run::deliver() {
     }
 }
 
-LineOutcome Run::ask(const QByteArray& request) {
+LineOutcome Run::ask(const QByteArray& request)
+{
     request_number_ = 0;
     taken_source_ = 0;
+    frames_in_ask_ = 0;
     note(QStringLiteral("caller asks %1").arg(hex(request)));
     std::optional<LineSend> step = rules_.begin(request, now_);
     if (step)
@@ -188,16 +201,17 @@ LineOutcome Run::ask(const QByteArray& request) {
     return rules_.outcome();
 }
 
-void Run::idle_until(qint64 until_ms) {
-    for (qint64 due = controller_.next_due(); due >= 0 && due <= until_ms && result_.ok;
-         due = controller_.next_due()) {
+void Run::idle_until(qint64 until_ms)
+{
+    for (qint64 due = controller_.next_due(); due >= 0 && due <= until_ms && result_.ok; due = controller_.next_due()) {
         now_ = std::max(now_, due);
         deliver();
     }
     now_ = std::max(now_, until_ms);
 }
 
-void Run::judge(const QByteArray& request, LineOutcome outcome) {
+void Run::judge(const QByteArray& request, LineOutcome outcome)
+{
     if (outcome == LineOutcome::unchanged) {
         // Nothing stored: only a frame like the last one taken for the same
         // request may say so.
@@ -226,25 +240,30 @@ void Run::judge(const QByteArray& request, LineOutcome outcome) {
         last_take_[request] = source.answer_pdu;
 }
 
-bool Run::read_again(LineOutcome outcome) const {
+bool Run::read_again(LineOutcome outcome) const
+{
     if (outcome == LineOutcome::taken)
         return true;
     return outcome == LineOutcome::unchanged && request_number_ != 0 &&
            controller_.request(request_number_).answer_pdu == rules_.answer().pdu;
 }
 
-LineOutcome Run::one(const QByteArray& request) {
+LineOutcome Run::one(const QByteArray& request)
+{
     if (!result_.ok)
         return LineOutcome::no_reply;
     LineOutcome outcome = ask(request);
     ++result_.requests;
     judge(request, outcome);
+    // A controller that sends nothing has no reply.
+    if (outcome == LineOutcome::untold && controller_.silent() && frames_in_ask_ == 0)
+        fail(QStringLiteral("request %1 (%2): a silent controller's replies said not told apart")
+                 .arg(request_number_)
+                 .arg(hex(request)));
     if (outcome == LineOutcome::taken)
         ++result_.taken;
     if (rules_.wants_new_connection()) {
-        new_connection();
-        while (!log_in() && result_.ok)
-            new_connection();
+        reconnect();
         // Nothing could be told: the request goes first on the new
         // connection, where nothing of the old one can come.
         if (outcome == LineOutcome::untold && result_.ok) {
@@ -258,7 +277,8 @@ LineOutcome Run::one(const QByteArray& request) {
     return outcome;
 }
 
-void Run::new_connection() {
+void Run::new_connection()
+{
     note(QStringLiteral("new connection"));
     controller_.drop_connection();
     rules_.reset();
@@ -267,7 +287,20 @@ void Run::new_connection() {
     pending_frame_.clear();
 }
 
-bool Run::log_in() {
+void Run::reconnect()
+{
+    // A controller that never logs in is healed in the end.
+    for (int connections = 1; result_.ok; ++connections) {
+        if (connections >= kConnections)
+            controller_.heal();
+        new_connection();
+        if (log_in())
+            return;
+    }
+}
+
+bool Run::log_in()
+{
     for (int attempt = 0; attempt < kLogInAttempts && result_.ok; ++attempt) {
         const LineOutcome outcome = ask(kLogIn);
         judge(kLogIn, outcome);
@@ -277,16 +310,12 @@ bool Run::log_in() {
     return false;
 }
 
-RunResult Run::go(int caller_requests) {
+RunResult Run::go(int caller_requests)
+{
     const QList<QByteArray> reads = habits_.meters ? meter_blocks() + blocks() : blocks();
     const QList<QByteArray> edits = writes();
-    int connections = 0;
-    while (!log_in() && result_.ok) {
-        if (++connections >= kConnections) {
-            controller_.heal();
-        }
-        new_connection();
-    }
+    if (!log_in())
+        reconnect();
     int next_meter = 0;
     for (int i = 0; i < caller_requests && result_.ok; ++i) {
         const bool write = std::uniform_int_distribution<int>(0, 9)(random_) == 0;
@@ -322,24 +351,27 @@ RunResult Run::go(int caller_requests) {
         }
     }
     if (!result_.ok)
-        result_.finding += QStringLiteral("\ncontroller: %1\n--- controller\n%2\n--- link\n%3")
-                               .arg(habits_.describe(), controller_.log().join(QLatin1Char('\n')),
-                                    trace_.join(QLatin1Char('\n')));
+        result_.finding +=
+            QStringLiteral("\ncontroller: %1\n--- controller\n%2\n--- link\n%3")
+                .arg(habits_.describe(), controller_.log().join(QLatin1Char('\n')), trace_.join(QLatin1Char('\n')));
     return result_;
 }
 
-int pick(std::mt19937& r, int low, int high) {
+int pick(std::mt19937& r, int low, int high)
+{
     return std::uniform_int_distribution<int>(low, high)(r);
 }
 
 // A fault is absent from a third of the schedules.
-int sometimes(std::mt19937& r, int high) {
+int sometimes(std::mt19937& r, int high)
+{
     return pick(r, 0, 2) == 0 ? 0 : pick(r, 0, high);
 }
 
 } // namespace
 
-Habits habits_for_seed(std::uint32_t seed) {
+Habits habits_for_seed(std::uint32_t seed)
+{
     std::mt19937 r(seed);
     Habits h;
     const int ids = pick(r, 0, 9);
@@ -363,6 +395,7 @@ Habits habits_for_seed(std::uint32_t seed) {
     h.repeat_out_of_order_permille = sometimes(r, 1000);
     h.repeat_every_answer = pick(r, 0, 9) == 0;
     h.zeros_before_answer = pick(r, 0, 5) == 0 ? pick(r, 1, 8) : 0;
+    h.silent_after = pick(r, 0, 9) == 0 ? pick(r, 1, 60) : 0;
     h.delay_ms = pick(r, 0, 4) == 0 ? pick(r, 300, 1500) : pick(r, 0, 50);
     h.refuse_forms = pick(r, 0, 3) == 0 ? pick(r, 0, 255) : 0;
     h.ignore_forms = (pick(r, 0, 3) == 0 ? pick(r, 0, 255) : 0) & ~h.refuse_forms;
@@ -372,7 +405,8 @@ Habits habits_for_seed(std::uint32_t seed) {
     return h;
 }
 
-RunResult run_schedule(const Habits& habits, std::uint32_t seed, int caller_requests) {
+RunResult run_schedule(const Habits& habits, std::uint32_t seed, int caller_requests)
+{
     if (habits.meters)
         caller_requests = std::max(caller_requests, 3 * kMeters);
     return Run(habits, seed).go(caller_requests);

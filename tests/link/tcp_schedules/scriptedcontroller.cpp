@@ -24,7 +24,8 @@ constexpr int kFormCounts[] = {1, 3, 5, 7};
 constexpr int kFormCodes[] = {7, 11, 24, 43};
 
 // The form's bit of a request no block is read with, or -1.
-int form_of(int fc, int address, int count) {
+int form_of(int fc, int address, int count)
+{
     for (int i = 0; i < 4; ++i) {
         if (fc == 4 && address == 0 && count == kFormCounts[i])
             return i;
@@ -40,11 +41,13 @@ int form_of(int fc, int address, int count) {
 constexpr int kVeryLatePermille = 20;
 constexpr int kVeryLateMaxMs = 60000;
 
-int word(const QByteArray& pdu, int at) {
+int word(const QByteArray& pdu, int at)
+{
     return (static_cast<quint8>(pdu.at(at)) << 8) | static_cast<quint8>(pdu.at(at + 1));
 }
 
-const char* habit_name(IdHabit h) {
+const char* habit_name(IdHabit h)
+{
     switch (h) {
     case IdHabit::echo:
         return "echoes ids";
@@ -58,11 +61,12 @@ const char* habit_name(IdHabit h) {
 
 } // namespace
 
-QString Habits::describe() const {
+QString Habits::describe() const
+{
     return QStringLiteral(
                "%1%2; stall %3 replies by %4 ms; late %5/1000 (%6-%7 ms), lost %8, repeated %9%10 "
                "(later %11, %23-%12 ms, out of order %13), refused %14, split %15, junk %16; zeros "
-               "before answer %17; delay %18 ms; values change %19/1000; marker forms refused %20, "
+               "before answer %17, silent after %24; delay %18 ms; values change %19/1000; marker forms refused %20, "
                "ignored %21%22")
         .arg(QLatin1String(habit_name(ids)))
         .arg(ids == IdHabit::fixed ? QStringLiteral(" %1").arg(fixed_id) : QString())
@@ -85,24 +89,26 @@ QString Habits::describe() const {
         .arg(change_permille)
         .arg(refuse_forms, 2, 16, QLatin1Char('0'))
         .arg(ignore_forms, 2, 16, QLatin1Char('0'))
-        .arg(meters ? (meters_equal ? QStringLiteral("; 40 meters, equal values")
-                                    : QStringLiteral("; 40 meters"))
+        .arg(meters ? (meters_equal ? QStringLiteral("; 40 meters, equal values") : QStringLiteral("; 40 meters"))
                     : QString())
-        .arg(repeat_min_ms);
+        .arg(repeat_min_ms)
+        .arg(silent_after);
 }
 
-ScriptedController::ScriptedController(const Habits& habits, std::uint32_t seed)
-    : habits_(habits), random_(seed) {}
+ScriptedController::ScriptedController(const Habits& habits, std::uint32_t seed) : habits_(habits), random_(seed) {}
 
-bool ScriptedController::chance(int permille) {
+bool ScriptedController::chance(int permille)
+{
     return permille > 0 && std::uniform_int_distribution<int>(0, 999)(random_) < permille;
 }
 
-int ScriptedController::between(int low, int high) {
+int ScriptedController::between(int low, int high)
+{
     return std::uniform_int_distribution<int>(low, std::max(low, high))(random_);
 }
 
-QByteArray ScriptedController::block_bytes(int fc, int address, int count) {
+QByteArray ScriptedController::block_bytes(int fc, int address, int count)
+{
     // A marker read's registers never change; a block's change as it is read.
     // Twin blocks, and the meters when they hold equal values, share theirs.
     int group = fc == 4 && address == 0 ? -1 : (address == kTwinB ? kTwinA : address);
@@ -117,7 +123,8 @@ QByteArray ScriptedController::block_bytes(int fc, int address, int count) {
     return data;
 }
 
-QByteArray ScriptedController::answer_to(const QByteArray& pdu, bool* refused) {
+QByteArray ScriptedController::answer_to(const QByteArray& pdu, bool* refused)
+{
     const int fc = static_cast<quint8>(pdu.at(1));
     const int address = pdu.size() >= 4 ? word(pdu, 2) : 0;
     const int count = pdu.size() >= 6 ? word(pdu, 4) : 0;
@@ -164,7 +171,8 @@ QByteArray ScriptedController::answer_to(const QByteArray& pdu, bool* refused) {
     }
 }
 
-QByteArray ScriptedController::frame_bytes(quint16 id, const QByteArray& pdu) const {
+QByteArray ScriptedController::frame_bytes(quint16 id, const QByteArray& pdu) const
+{
     switch (habits_.ids) {
     case IdHabit::echo:
         break;
@@ -175,12 +183,13 @@ QByteArray ScriptedController::frame_bytes(quint16 id, const QByteArray& pdu) co
         id = static_cast<quint16>(habits_.fixed_id);
         break;
     }
-    return bytes_of({id >> 8, id & 0xFF, 0, 0, static_cast<int>(pdu.size()) >> 8,
-                     static_cast<int>(pdu.size()) & 0xFF}) +
+    return bytes_of(
+               {id >> 8, id & 0xFF, 0, 0, static_cast<int>(pdu.size()) >> 8, static_cast<int>(pdu.size()) & 0xFF}) +
            pdu;
 }
 
-void ScriptedController::emit_junk(qint64 at_ms) {
+void ScriptedController::emit_junk(qint64 at_ms)
+{
     // Stray bytes of any value, four 0x00, a header whose length no frame
     // has, or a copy of the last answer under protocol 1 cut short, so that
     // the frame behind it runs into it.
@@ -208,7 +217,8 @@ void ScriptedController::emit_junk(qint64 at_ms) {
     line_.push_back({at_ms, junk});
 }
 
-std::deque<Piece>::iterator ScriptedController::place(qint64 at_ms) {
+std::deque<Piece>::iterator ScriptedController::place(qint64 at_ms)
+{
     // Before the copies out of order that are due later.
     auto at = line_.end();
     while (at != line_.begin() && std::prev(at)->at_ms > at_ms && std::prev(at)->copy)
@@ -216,7 +226,8 @@ std::deque<Piece>::iterator ScriptedController::place(qint64 at_ms) {
     return at;
 }
 
-void ScriptedController::emit_frame(const QByteArray& frame, quint64 request, bool copy, qint64 at_ms) {
+void ScriptedController::emit_frame(const QByteArray& frame, quint64 request, bool copy, qint64 at_ms)
+{
     // Nothing overtakes what went out before it, but a copy out of order.
     at_ms = std::max(at_ms, last_out_ms_);
     if (!healed_ && chance(habits_.junk_permille)) {
@@ -240,7 +251,8 @@ void ScriptedController::emit_frame(const QByteArray& frame, quint64 request, bo
     last_out_ms_ = std::max(last_out_ms_, at_ms);
 }
 
-void ScriptedController::emit_out_of_order(const QByteArray& frame, quint64 request, qint64 at_ms) {
+void ScriptedController::emit_out_of_order(const QByteArray& frame, quint64 request, qint64 at_ms)
+{
     // Between whole frames only, after every piece due no later.
     auto at = line_.end();
     while (at != line_.begin() && (std::prev(at)->at_ms > at_ms || !std::prev(at)->ends_frame))
@@ -253,7 +265,8 @@ void ScriptedController::emit_out_of_order(const QByteArray& frame, quint64 requ
     line_.insert(at, Piece{std::max(at_ms, after), frame, request, true});
 }
 
-quint64 ScriptedController::receive(const QByteArray& pdu, quint16 id, qint64 now_ms) {
+quint64 ScriptedController::receive(const QByteArray& pdu, quint16 id, qint64 now_ms)
+{
     Received r;
     r.pdu = pdu;
     r.id = id;
@@ -268,7 +281,7 @@ quint64 ScriptedController::receive(const QByteArray& pdu, quint16 id, qint64 no
                     .arg(QString::fromLatin1(pdu.toHex(' ')));
         return n;
     }
-    if (!healed_ && chance(habits_.lost_permille)) {
+    if (!healed_ && (silent() || chance(habits_.lost_permille))) {
         received_.back().lost = true;
         log_ << QStringLiteral("%1 ms: request %2 %3, answer lost")
                     .arg(now_ms)
@@ -290,8 +303,8 @@ quint64 ScriptedController::receive(const QByteArray& pdu, quint16 id, qint64 no
     last_frame_ = frame;
     QString copies;
     if (!healed_ && (habits_.repeat_every_answer || chance(habits_.repeat_permille))) {
-        const bool later = habits_.repeat_every_answer ? habits_.repeat_later_permille >= 500
-                                                       : chance(habits_.repeat_later_permille);
+        const bool later =
+            habits_.repeat_every_answer ? habits_.repeat_later_permille >= 500 : chance(habits_.repeat_later_permille);
         const qint64 copy_at =
             later ? at + (habits_.repeat_every_answer ? habits_.repeat_max_ms
                                                       : between(habits_.repeat_min_ms, habits_.repeat_max_ms))
@@ -315,12 +328,14 @@ quint64 ScriptedController::receive(const QByteArray& pdu, quint16 id, qint64 no
     return n;
 }
 
-void ScriptedController::heal() {
+void ScriptedController::heal()
+{
     healed_ = true;
     log_ << QStringLiteral("faults stop");
 }
 
-void ScriptedController::drop_connection() {
+void ScriptedController::drop_connection()
+{
     line_.clear();
     mid_frame_ = false;
     last_out_ms_ = 0;
@@ -328,7 +343,8 @@ void ScriptedController::drop_connection() {
     log_ << QStringLiteral("new connection");
 }
 
-std::vector<Piece> ScriptedController::due(qint64 now_ms) {
+std::vector<Piece> ScriptedController::due(qint64 now_ms)
+{
     std::vector<Piece> out;
     while (!line_.empty() && line_.front().at_ms <= now_ms) {
         mid_frame_ = !line_.front().ends_frame;
@@ -338,7 +354,8 @@ std::vector<Piece> ScriptedController::due(qint64 now_ms) {
     return out;
 }
 
-qint64 ScriptedController::next_due() const {
+qint64 ScriptedController::next_due() const
+{
     return line_.empty() ? -1 : line_.front().at_ms;
 }
 

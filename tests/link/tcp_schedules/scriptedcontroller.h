@@ -51,6 +51,9 @@ struct Habits {
     // One of the answers after the log-in (counted from 1) goes behind four
     // 0x00 bytes; 0: none.
     int zeros_before_answer = 0;
+    // After this many answers following the log-in the controller sends
+    // nothing more until the faults stop; 0: never.
+    int silent_after = 0;
     // Every answer at least this late.
     int delay_ms = 2;
     // Requests no block is read with, form by form (bit i: the i-th of the
@@ -114,6 +117,11 @@ public:
     std::vector<Piece> due(qint64 now_ms);
     // Pieces still to come.
     bool quiet() const { return line_.empty(); }
+    // It has gone silent (and the faults go on).
+    bool silent() const
+    {
+        return !healed_ && habits_.silent_after > 0 && answers_after_log_in_ >= habits_.silent_after;
+    }
     // When the next piece is due, or -1.
     qint64 next_due() const;
     const Received& request(quint64 n) const { return received_.at(n - 1); }

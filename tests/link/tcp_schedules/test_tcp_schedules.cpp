@@ -17,12 +17,14 @@ using schedules::IdHabit;
 
 // Schedules of the normal run; QUARVEL_SCHEDULES sets another count (the
 // long run, tcp_schedules_long, runs 100,000).
-int schedule_count() {
+int schedule_count()
+{
     const char* n = std::getenv("QUARVEL_SCHEDULES");
     return n ? std::atoi(n) : 3000;
 }
 
-TEST(TcpSchedules, RandomSchedulesTakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTheFaultsStop) {
+TEST(TcpSchedules, RandomSchedulesTakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTheFaultsStop)
+{
     const int count = schedule_count();
     int taken = 0;
     int requests = 0;
@@ -41,7 +43,8 @@ TEST(TcpSchedules, RandomSchedulesTakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTh
 // answer of the analogue inputs taken for a second answer of theirs; a
 // marker's answer taken for the request before it when its id showed the
 // echo.
-TEST(TcpSchedules, SeedsThatOnceFailed) {
+TEST(TcpSchedules, SeedsThatOnceFailed)
+{
     for (const std::uint32_t seed : {3u, 538u, 628u}) {
         const schedules::RunResult r = schedules::run_schedule(schedules::habits_for_seed(seed), seed);
         EXPECT_TRUE(r.ok) << "seed " << seed << ": " << r.finding.toStdString();
@@ -54,7 +57,8 @@ struct Row {
     std::uint32_t seed;
 };
 
-Habits row(void (*edit)(Habits&), IdHabit ids = IdHabit::zero) {
+Habits row(void (*edit)(Habits&), IdHabit ids = IdHabit::zero)
+{
     Habits h;
     h.ids = ids;
     edit(h);
@@ -221,6 +225,15 @@ const Row kRows[] = {
          h.repeat_out_of_order_permille = 1000;
      }),
      79},
+    // A controller that stops answering altogether: no reply, never replies
+    // not told apart.
+    {"ZeroIdsSilentAfterTenAnswers", row([](Habits& h) {
+         h.silent_after = 10;
+         h.repeat_permille = 200;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 15000;
+     }),
+     89},
     {"FixedIdSevenCopiesOutOfOrderJunk",
      row(
          [](Habits& h) {
@@ -237,7 +250,8 @@ const Row kRows[] = {
 
 class TcpScheduleRows : public ::testing::TestWithParam<Row> {};
 
-TEST_P(TcpScheduleRows, TakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTheFaultsStop) {
+TEST_P(TcpScheduleRows, TakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTheFaultsStop)
+{
     const Row& r = GetParam();
     for (std::uint32_t seed = r.seed; seed < r.seed + 20; ++seed) {
         const schedules::RunResult result = schedules::run_schedule(r.habits, seed, 200);
