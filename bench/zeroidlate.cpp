@@ -1,62 +1,70 @@
-// Late replies without ids: the time a request takes, on average, from a
-// controller that answers transaction id 0 whatever it was sent (three blocks
-// read in turn), against the
-// same controller sending each request's id back, with one reply in ten
-// coming past the time-out on both. The program's link is the same on both
-// sides (its main window's socket, its log-in, its Timer2); only the
-// controller's habit differs, and the two take turns in rounds so that both
-// meet the same machine.
+// Controllers without ids, with the program's own poll: a controller that
+// answers transaction id 0 whatever it was sent, against the same controller
+// sending each request's id back, taking turns in rounds so both meet the
+// same machine. The link and the poll are the program's (its main window's
+// socket, its log-in, Timer1 and Timer2); only the controller's habit differs.
 //
-//   bench_zeroidlate [--seconds 20] [--rounds 2] [--tick-ms 400]
+// 1. Data-request rate: the M-Bus meter window's blocks (40 records of one
+//    shape, read in turn while the window asks for them), every reply in time:
+//    meter reads a minute as the controller logged them (markers not counted).
+// 2. Typed values: with one reply in five past the time-out, a value queued
+//    as a window queues what the user typed, every few seconds; the time from
+//    the queue to the controller's log of the write.
 //
-// --tick-ms is Timer2's interval: the time-out is four of them (the default
-// time-out, 1.6 s at 400 ms); the late replies come 1.25 time-outs late.
+//   bench_zeroidlate [--seconds 30] [--rounds 2] [--answer-ms 30] [--write-every-ms 3000]
+//
+// --answer-ms is how long the controller takes over every answer.
 
 #include "bench/benchsupport.h"
 
 #include "core/programsettings.h"
 #include "core/wait.h"
 #include "link/linkports.h"
+#include "link/richieste.h"
 #include "link/tcplink.h"
 #include "mainwin/quarvel_mdi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
-#include <iterator>
+#include <vector>
 
 namespace {
 
-constexpr int kLateEvery = 10;
-constexpr int kMaxLateRequests = 3000;
-// The blocks read in turn: the general parameters' settings, temperature and
-// auxiliary blocks, each holding values of its own, so that a link without
-// ids also weighs each answer against the other blocks' answers taken lately.
-struct Block {
-    int start;
-    int registers;
-};
-constexpr Block kBlocks[] = {{600, 11}, {700, 14}, {800, 22}};
+constexpr int kMeterColumn = 27;
+// The meter column is asked again as soon as it is read for the rate, and
+// once a second (a window's refresh) while values are typed.
+constexpr int kAskAtOnceMs = 5;
+constexpr int kAskWindowMs = 1000;
+constexpr int kLateEvery = 5; // one reply in five
+constexpr int kLateMs = 2000; // past the default time-out (1.6 s)
+constexpr int kWriteRegister = 7300;
 
 struct Side {
+    Side(const char* n, bool zero, bool some_late) : name(n), zero_ids(zero), late(some_late) {}
     const char* name;
     bool zero_ids;
-    double requests = 0;
-    double answered = 0;
+    bool late;
+    double meter_reads = 0;
     double ms = 0;
+    std::vector<double> write_waits_ms;
+    int writes_lost = 0;          // still queued when the run ended
+    double longest_queued_ms = 0; // how long such a write had waited
 };
 
-// One run against a fresh simulator: logs in, then reads the block for the
-// given time; false when the simulator or the log-in could not be had.
-bool run_side(Side& side, int seconds, int tick_ms)
+// One run against a fresh simulator: logs in, then lets the poll read what
+// the meter window asks for, queueing a write now and then when asked to.
+bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
 {
-    const int late_ms = 5 * tick_ms; // 1.25 time-outs of four ticks
-    QStringList options{QStringLiteral("--seed"), QStringLiteral(CONTROLLER_SIM_SEEDS "/general_pid.txt"),
-                        QStringLiteral("--late-ms"), QString::number(late_ms)};
-    for (int n = kLateEvery; n <= kMaxLateRequests; n += kLateEvery)
-        options << QStringLiteral("--late-request") << QString::number(n);
+    QStringList options{QStringLiteral("--seed"), QStringLiteral(CONTROLLER_SIM_SEEDS "/mbus_meters.txt"),
+                        QStringLiteral("--log-reads"), QStringLiteral("--delay-ms"), QString::number(answer_ms)};
+    if (side.late)
+        options << QStringLiteral("--late-every") << QString::number(kLateEvery) << QStringLiteral("--late-ms")
+                << QString::number(kLateMs);
     if (side.zero_ids)
         options << QStringLiteral("--zero-ids");
     QProcess sim;
@@ -64,30 +72,75 @@ bool run_side(Side& side, int seconds, int tick_ms)
     const QString port = start_peer(sim, QStringLiteral(CONTROLLER_SIM), options, QStringLiteral("PORT "));
     if (port.isEmpty())
         return false;
-    connetti_TCP(port, QStringLiteral("127.0.0.1"));
-    bool ok = wait_until([] { return connesso_TCP; }, 15000);
-    if (ok) {
-        // Only this loop's requests go out: the poll tick stays off.
-        if (link_ports.Timer1)
-            link_ports.Timer1->set_enabled(false);
-        link_ports.Timer2->set_interval(tick_ms);
-        QElapsedTimer clock;
-        clock.start();
-        for (size_t n = 0; clock.elapsed() < seconds * 1000 && connesso_TCP; ++n) {
-            const Block& block = kBlocks[n % std::size(kBlocks)];
-            Task<void> request = MB_query(1, 3, block.start, block.registers);
-            if (!wait_for_task(request, reply_wait_limit_ms() * 3 + 1000))
-                break;
-            side.requests += 1;
-            side.answered += TCP_last_query ? 1 : 0;
+    QElapsedTimer clock;
+    qint64 queued_at = -1;
+    int value = 0;
+    QByteArray pending;
+    QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] {
+        pending += sim.readAllStandardOutput();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (!clock.isValid())
+                continue;
+            if (line.startsWith("READ fc=12 "))
+                side.meter_reads += 1;
+            else if (line.startsWith("WRITE fc=6 addr=" + QByteArray::number(kWriteRegister) + ' ') && queued_at >= 0) {
+                side.write_waits_ms.push_back(static_cast<double>(clock.elapsed() - queued_at));
+                queued_at = -1;
+            }
         }
+    });
+    connetti_TCP(port, QStringLiteral("127.0.0.1"));
+    const bool ok = wait_until([] { return connesso_TCP; }, 15000);
+    if (ok) {
+        QTimer asker;
+        QObject::connect(&asker, &QTimer::timeout, [] { richieste_query[0][kMeterColumn] = 1; });
+        asker.start(write_every_ms > 0 ? kAskWindowMs : kAskAtOnceMs);
+        QTimer writer;
+        QObject::connect(&writer, &QTimer::timeout, [&] {
+            if (queued_at >= 0)
+                return; // the last one has not gone out yet
+            queued_at = clock.elapsed();
+            accoda_comando(6, kWriteRegister, ++value);
+        });
+        clock.start();
+        if (write_every_ms > 0)
+            writer.start(write_every_ms);
+        wait_until([] { return !connesso_TCP; }, seconds * 1000);
         side.ms += static_cast<double>(clock.elapsed());
+        if (queued_at >= 0) {
+            ++side.writes_lost;
+            side.longest_queued_ms =
+                std::max(side.longest_queued_ms, static_cast<double>(clock.elapsed() - queued_at));
+        }
+        clock.invalidate();
     }
     if (tcp_socket_connected())
         connetti_TCP(port, QStringLiteral("127.0.0.1"));
     sim.kill();
     sim.waitForFinished();
     return ok;
+}
+
+bool run_rounds(std::vector<Side*> sides, int seconds, int rounds, int answer_ms, int write_every_ms)
+{
+    for (int k = 0; k < rounds; ++k) {
+        if (k % 2 == 1)
+            std::reverse(sides.begin(), sides.end());
+        for (Side* side : sides) {
+            if (!run_side(*side, seconds, answer_ms, write_every_ms)) {
+                std::printf("%s: not measured (no simulator or no log-in)\n", side->name);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+double per_minute(const Side& s)
+{
+    return s.meter_reads * 60000.0 / std::max(s.ms, 1.0);
 }
 
 } // namespace
@@ -100,9 +153,10 @@ int main(int argc, char* argv[])
         qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    const int seconds = std::max(1, int_option(args, QStringLiteral("--seconds"), 20));
+    const int seconds = std::max(1, int_option(args, QStringLiteral("--seconds"), 30));
     const int rounds = std::max(1, int_option(args, QStringLiteral("--rounds"), 2));
-    const int tick_ms = std::clamp(int_option(args, QStringLiteral("--tick-ms"), kTimer2IntervalMs), 20, 2000);
+    const int write_every_ms = std::max(500, int_option(args, QStringLiteral("--write-every-ms"), 3000));
+    const int answer_ms = std::clamp(int_option(args, QStringLiteral("--answer-ms"), 30), 0, 1000);
 
     QTemporaryDir data;
     program_settings.app_path = data.path() + QLatin1Char('/');
@@ -110,24 +164,31 @@ int main(int argc, char* argv[])
     window.show();
     window.Timer_intro_Timer();
 
-    Side zero{"answers id 0", true};
-    Side echo{"echoes ids", false};
-    std::printf("late replies: one in %d past the time-out (%d ms), %d s a side, %d rounds\n", kLateEvery, 4 * tick_ms,
-                seconds, rounds);
-    for (int k = 0; k < rounds; ++k) {
-        Side* order[] = {k % 2 == 0 ? &zero : &echo, k % 2 == 0 ? &echo : &zero};
-        for (Side* side : order) {
-            if (!run_side(*side, seconds, tick_ms)) {
-                std::printf("%s: not measured (no simulator or no log-in)\n", side->name);
-                return 2;
-            }
-        }
-    }
+    std::printf("meter window's blocks (40 records of one shape), answers after %d ms, %d s a side, %d rounds\n",
+                answer_ms, seconds, rounds);
+    Side zero{"answers id 0", true, false};
+    Side echo{"echoes ids", false, false};
+    if (!run_rounds({&zero, &echo}, seconds, rounds, answer_ms, 0))
+        return 2;
     for (const Side* side : {&zero, &echo})
-        std::printf("%s: %.0f requests, %.0f answered, %.1f requests a minute\n", side->name, side->requests,
-                    side->answered, side->requests * 60000.0 / std::max(side->ms, 1.0));
-    const auto ms_per_request = [](const Side& s) { return s.ms / std::max(s.requests, 1.0); };
-    report(QStringLiteral("time per request, zero ids against echoed ids"), ms_per_request(zero), ms_per_request(echo),
+        std::printf("%s: %.0f meter reads, %.1f a minute\n", side->name, side->meter_reads, per_minute(*side));
+    report(QStringLiteral("meter reads a minute, zero ids against echoed ids"), per_minute(zero), per_minute(echo),
+           QStringLiteral("/min"));
+
+    std::printf("typed values: one reply in %d %d ms late, a value queued every %d ms\n", kLateEvery, kLateMs,
+                write_every_ms);
+    Side zero_late{"answers id 0, some late", true, true};
+    Side echo_late{"echoes ids, some late", false, true};
+    if (!run_rounds({&zero_late, &echo_late}, seconds, rounds, answer_ms, write_every_ms))
+        return 2;
+    for (const Side* side : {&zero_late, &echo_late}) {
+        const Figures f = figures_of(side->write_waits_ms);
+        std::printf("%s: %zu writes, wait median %.0f ms, p99 %.0f ms; %d still queued at the end, after %.0f ms\n",
+                    side->name, side->write_waits_ms.size(), f.median, f.p99, side->writes_lost,
+                    side->longest_queued_ms);
+    }
+    report(QStringLiteral("typed value's wait before it goes out, zero ids against echoed ids (median)"),
+           figures_of(zero_late.write_waits_ms).median, figures_of(echo_late.write_waits_ms).median,
            QStringLiteral("ms"));
     return 0;
 }

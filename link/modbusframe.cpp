@@ -3,6 +3,7 @@
 #include "core/conversions.h"
 #include "link/traceline.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -69,23 +70,126 @@ QByteArray TcpFrame::bytes() const
     return out + pdu;
 }
 
+void TcpFramer::expect(const QByteArray& request_pdu)
+{
+    if (request_pdu.size() < 2)
+        return;
+    const ReplyExpectation e = expected_reply(request_pdu);
+    Shape shape{byte_at(request_pdu, 0), static_cast<quint8>(e.function_code)};
+    switch (e.function_code) {
+    case 5:
+    case 6:
+    case 15:
+    case 16:
+        shape.length = 6;
+        break;
+    default:
+        if (e.byte_count != kAnyByteCount) {
+            shape.byte_count = e.byte_count;
+            shape.length = e.byte_count + 3;
+        }
+        break;
+    }
+    if (std::find(shapes_.begin(), shapes_.end(), shape) == shapes_.end())
+        shapes_.push_back(shape);
+}
+
+// Whether the bytes from at on begin a frame that could answer a request
+// sent: a usable header and, once its first PDU bytes have come, a unit id,
+// function code and length of one of the requests' replies.
+TcpFramer::Fit TcpFramer::fits_at(qsizetype at) const
+{
+    const qsizetype left = pending_.size() - at;
+    if (left < kMbapHeaderBytes)
+        return Fit::need_more;
+    const quint8* p = bytes_of(pending_) + at;
+    if (p[2] != 0 || p[3] != 0)
+        return Fit::no;
+    const int length = bytes_to_int(p[4], p[5]);
+    if (length < 3 || length > kMaxReplyLength)
+        return Fit::no;
+    if (shapes_.empty())
+        return Fit::yes;
+    if (left < kMbapHeaderBytes + 3)
+        return Fit::need_more;
+    const quint8 unit = p[6];
+    const quint8 fc = p[7];
+    const int third = p[8];
+    for (const Shape& s : shapes_) {
+        if (s.unit != unit)
+            continue;
+        if (fc == (s.function_code | 0x80) && length == 3)
+            return Fit::yes;
+        if (fc != s.function_code)
+            continue;
+        // A read's reply whose byte count is not the one asked for is still
+        // a frame (the reply check refuses it), when its length is its own.
+        if (s.byte_count >= 0 ? length == third + 3 : (s.length < 0 || s.length == length))
+            return Fit::yes;
+    }
+    return Fit::no;
+}
+
 std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped)
 {
-    while (pending_.size() >= kMbapHeaderBytes) {
-        if (!frame_header_usable(pending_)) {
-            skipped->append(pending_.front());
-            pending_.remove(0, 1);
+    qsizetype start = 0;
+    const auto take_skipped = [&] {
+        skipped->append(pending_.constData(), start);
+        pending_.remove(0, start);
+        start = 0;
+    };
+    while (pending_.size() - start >= kMbapHeaderBytes) {
+        const Fit fit = fits_at(start);
+        if (fit == Fit::no) {
+            ++start;
             continue;
         }
-        const int size = reply_frame_size(pending_);
-        if (pending_.size() < size)
-            return std::nullopt;
+        if (fit == Fit::need_more)
+            break;
+        const qsizetype size = kMbapHeaderBytes + bytes_to_int(byte_at(pending_, static_cast<int>(start) + 4),
+                                                               byte_at(pending_, static_cast<int>(start) + 5));
+        if (pending_.size() - start < size)
+            break;
+        // A fitting header inside whose frame runs past this one's end: this
+        // one is junk run into it.
+        qsizetype inner = -1;
+        bool wait = false;
+        if (!shapes_.empty()) {
+            for (qsizetype j = start + 1; j < start + size && inner < 0 && !wait; ++j) {
+                const Fit f = fits_at(j);
+                if (f == Fit::no)
+                    continue;
+                const qsizetype left = pending_.size() - j;
+                if (left < kMbapHeaderBytes) {
+                    // Too few bytes to tell; only a header cut short by the
+                    // end of what has come could begin there.
+                    continue;
+                }
+                const qsizetype inner_size =
+                    kMbapHeaderBytes + bytes_to_int(byte_at(pending_, static_cast<int>(j) + 4),
+                                                    byte_at(pending_, static_cast<int>(j) + 5));
+                if (j + inner_size <= start + size)
+                    continue;
+                if (f == Fit::need_more || left < inner_size)
+                    wait = true;
+                else
+                    inner = j;
+            }
+        }
+        if (inner >= 0) {
+            start = inner;
+            continue;
+        }
+        if (wait)
+            break;
+        take_skipped();
         TcpFrame frame;
         frame.id = static_cast<quint16>(reply_transaction_id(pending_));
         frame.pdu = pending_.mid(kMbapHeaderBytes, size - kMbapHeaderBytes);
         pending_.remove(0, size);
         return frame;
     }
+    take_skipped();
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The largest length field a Modbus TCP frame may carry: the unit id and a
 // PDU of at most 253 bytes. A header with more is no frame (a stray byte
@@ -49,21 +50,46 @@ struct TcpFrame {
 };
 
 // Takes whole frames off the front of the bytes received: bytes that cannot
-// begin a frame (stray bytes between frames, a header of another protocol or
-// with a length no reply has) are skipped until a header that can be one; a
-// frame still arriving stays until its last byte has come.
+// begin a frame are skipped until a header that can be one; a frame still
+// arriving stays until its last byte has come. Once requests have been sent
+// (expect()), a frame is only one that could answer one of them: its unit
+// id and function code are those of a request sent on the connection, and
+// its length fits (an exception's is 3, a write echo's 6, a read's its byte
+// count and 3); junk that runs into a real
+// header is then no frame, and the search goes on a byte further. A frame
+// inside which a fitting header begins whose own frame runs past it is junk
+// run into that header: the inner frame is preferred.
 class TcpFramer {
 public:
     void append(const QByteArray& bytes) { pending_.append(bytes); }
+    // A request sent on the connection (its PDU, unit id on).
+    void expect(const QByteArray& request_pdu);
     // The next whole frame, if one is complete; the bytes skipped before it
     // (or, when none is complete, the bytes that can begin none) are added
     // to *skipped.
     std::optional<TcpFrame> next(QByteArray* skipped);
     qsizetype pending_bytes() const { return pending_.size(); }
-    void clear() { pending_.clear(); }
+    // A new connection: no bytes, nothing sent.
+    void clear()
+    {
+        pending_.clear();
+        shapes_.clear();
+    }
 
 private:
+    // What a reply to a request sent looks like.
+    struct Shape {
+        quint8 unit = 0;
+        quint8 function_code = 0;
+        int length = -1;     // the length field; -1: any
+        int byte_count = -1; // a read's: the length is the byte count and 3; -1: not a read
+        bool operator==(const Shape&) const = default;
+    };
+    enum class Fit { no, yes, need_more };
+    Fit fits_at(qsizetype at) const;
+
     QByteArray pending_;
+    std::vector<Shape> shapes_;
 };
 
 // The expectation for a request PDU (unit id, function code, start, count or

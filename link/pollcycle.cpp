@@ -12,6 +12,7 @@
 #include "link/richieste.h"
 #include "link/tcplink.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -80,8 +81,11 @@ Task<bool> call_reader(Reader reader)
     const bool ok = co_await reader();
     // A refusal is the controller's answer: the link works.
     if (contatore_query != counted) {
+        poll_link_state.column_requested = true;
         poll_link_state.last_read_ok = TCP_last_query || tcp_last_request_refused();
         poll_link_state.last_read_untold = tcp_last_request_untold();
+        if (!TCP_last_query && tcp_last_request_dropped())
+            poll_link_state.column_dropped = true;
     }
     co_return ok;
 }
@@ -117,17 +121,90 @@ Task<bool> run_readers(std::vector<Reader> readers, bool empties)
     co_return true;
 }
 
+// Poll cycles in a row, or the time, after which a block that goes unread is
+// said: on a line where every request waits long a cycle lasts long.
+constexpr int kUnreadCyclesSaid = 3;
+constexpr qint64 kUnreadSaidMs = 20000;
+
+qint64 poll_clock_ms()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+// The column has gone unread that many cycles in a row, or for that long.
+bool unread_long(const std::map<int, int>& cycles, const std::map<int, qint64>& since, int column)
+{
+    const auto n = cycles.find(column);
+    const auto t = since.find(column);
+    return n != cycles.end() &&
+           (n->second >= kUnreadCyclesSaid || (t != since.end() && poll_clock_ms() - t->second >= kUnreadSaidMs));
+}
+
+// An asked block that has gone unread for several cycles, and how: its
+// reads timed out, or the controller answered but nothing could be taken.
+UnreadBlocks unread_block_state()
+{
+    UnreadBlocks state = UnreadBlocks::none;
+    for (const auto& [column, cycles] : poll_link_state.unread_cycles) {
+        if (!unread_long(poll_link_state.unread_cycles, poll_link_state.unread_since_ms, column) ||
+            !column_asked(column))
+            continue;
+        if (poll_link_state.untold_columns.contains(column))
+            return UnreadBlocks::untold;
+        state = UnreadBlocks::timed_out;
+    }
+    return state;
+}
+
+// Counts the cycles in a row that read nothing of the column. A block whose
+// reads keep taking nothing although the controller answers cannot be read
+// on this connection: the link says so and opens a new one.
+void note_unread(int column, bool answered)
+{
+    const bool dropped = std::exchange(poll_link_state.column_dropped, false);
+    const bool requested = std::exchange(poll_link_state.column_requested, false);
+    PollLinkState& s = poll_link_state;
+    if (answered) {
+        s.unread_cycles.erase(column);
+        s.unread_since_ms.erase(column);
+        s.dropped_cycles.erase(column);
+        s.dropped_since_ms.erase(column);
+        s.untold_columns.erase(column);
+    } else if (requested) {
+        ++s.unread_cycles[column];
+        s.unread_since_ms.try_emplace(column, poll_clock_ms());
+        if (dropped) {
+            s.untold_columns.insert(column);
+            ++s.dropped_cycles[column];
+            s.dropped_since_ms.try_emplace(column, poll_clock_ms());
+            if (unread_long(s.dropped_cycles, s.dropped_since_ms, column)) {
+                s.dropped_cycles.erase(column);
+                s.dropped_since_ms.erase(column);
+                ask_new_tcp_connection(QStringLiteral("the block of poll column %1 was not read in %2 poll cycles")
+                                           .arg(column)
+                                           .arg(s.unread_cycles[column]));
+            }
+        }
+    }
+    set_unread_blocks(unread_block_state());
+}
+
 // The outcome of a column's readers into the whole column: read, asked again
 // on the next tick, or refused by the controller: a refused block is not
 // asked again until a window asks for it again.
 void write_outcome(int column, bool ok, quint64 refusals_before)
 {
+    const bool refused = !ok && lettura_rifiutata_dopo(refusals_before, column);
     if (ok)
         write_column(column, kRead);
-    else if (lettura_rifiutata_dopo(refusals_before, column))
+    else if (refused)
         rinuncia_colonna(column);
     else
         write_column(column, kAsked);
+    note_unread(column, ok || refused);
 }
 
 // The shape of every poll method: nothing unless some row asks; otherwise the
@@ -163,13 +240,15 @@ qsizetype trace_length()
 void judge_last_read()
 {
     const bool ok = poll_link_state.last_read_ok.value_or(TCP_last_query);
+    // All is well only while no block a window asks for goes unread.
+    set_unread_blocks(unread_block_state());
     if (ok) {
-        set_status_panel(4, QStringLiteral("Modbus OK"));
+        set_status_panel(4, tcp_link_state_text(true));
         return;
     }
     // The controller answers, but its replies could not be told apart: no
     // packet was lost.
-    if (poll_link_state.last_read_untold) {
+    if (poll_link_state.last_read_untold || unread_block_state() == UnreadBlocks::untold) {
         set_status_panel(4, kRepliesUntoldText);
         return;
     }
@@ -330,6 +409,7 @@ bool server_push_allowed()
 void reset_poll_link_state()
 {
     poll_link_state = {};
+    set_unread_blocks(UnreadBlocks::none);
 }
 
 void reset_poll_cycle_state()

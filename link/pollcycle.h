@@ -15,6 +15,8 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <set>
 #include <optional>
 
 // The controller's server-settings record as the push compares it: the three
@@ -55,6 +57,21 @@ struct PollLinkState {
     std::optional<bool> last_read_ok;
     // The frames that came for it could not be told apart.
     bool last_read_untold = false;
+    // A request of the column being served took nothing although the
+    // controller answered (its frames were dropped or untold).
+    bool column_dropped = false;
+    // A request of the column being served went out.
+    bool column_requested = false;
+    // By column: poll cycles in a row whose read of it failed (a refusal
+    // not counted), and how many of those took nothing from frames that came.
+    std::map<int, int> unread_cycles;
+    std::map<int, int> dropped_cycles;
+    // Columns whose last failed read took nothing from frames that came.
+    std::set<int> untold_columns;
+    // When the first of a column's failed reads in a row ended (ms of the
+    // poll's clock), and when the first that took nothing from frames did.
+    std::map<int, qint64> unread_since_ms;
+    std::map<int, qint64> dropped_since_ms;
 };
 extern PollLinkState poll_link_state;
 

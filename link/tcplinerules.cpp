@@ -7,35 +7,31 @@ namespace {
 
 constexpr quint8 kUnitId = 1;
 constexpr int kLogInFunction = 17;
+constexpr int kMarkerReadFunction = 4;
 
-// The markers: reads of the first input registers in counts that no block of
-// the controller is read with (its analogue inputs take 8 or 12, its outputs
-// 2), then read-only function codes that no request of the program uses, so
-// that their answer, or their refusal, is theirs alone.
-struct MarkerForm {
-    quint8 function_code;
-    quint8 count;
-};
-constexpr MarkerForm kMarkerForms[] = {{4, 1}, {4, 3}, {4, 5}, {4, 7}, {7, 1}, {11, 1}, {24, 1}, {43, 1}};
+// The markers: reads of the first input registers in odd counts (no block of
+// the controller is read with one: its analogue inputs take 8 or 12, its
+// outputs 2), each count an answer of its own length, then read-only
+// function codes that no request of the program uses, so that their answer,
+// or their refusal, is theirs alone.
+constexpr int kMarkerCounts = 63; // 1, 3, ... 125
+constexpr quint8 kMarkerCodes[] = {7, 11, 24, 43};
+constexpr size_t kMarkerForms = kMarkerCounts + std::size(kMarkerCodes);
 
-// Requests owed an answer, beyond which the line can no longer be followed.
-constexpr size_t kMaxOwed = 64;
-// Markers sent without a frame told apart, while frames keep coming, beyond
-// which the line can no longer be followed.
-constexpr int kMaxMarkersUntold = 9;
-constexpr size_t kMaxRecent = 64;
-constexpr size_t kMaxSentIds = 1024;
+// Frames against the echo in a row, beyond which the line has no ids; frames
+// with the id in flight in a row, from which the line echoes.
+constexpr int kAgainstEcho = 3;
+constexpr int kForEcho = 2;
+constexpr size_t kMaxSentIds = 256;
 
 int function_of(const QByteArray& pdu)
 {
     return pdu.size() > 1 ? static_cast<quint8>(pdu.at(1)) : -1;
 }
 
-bool own_marker_code(int function_code)
+bool marker_code(int function_code)
 {
-    return std::any_of(std::begin(kMarkerForms), std::end(kMarkerForms), [function_code](const MarkerForm& m) {
-        return m.function_code != 4 && m.function_code == function_code;
-    });
+    return std::find(std::begin(kMarkerCodes), std::end(kMarkerCodes), function_code) != std::end(kMarkerCodes);
 }
 
 bool write_code(int function_code)
@@ -43,18 +39,48 @@ bool write_code(int function_code)
     return function_code == 5 || function_code == 6 || function_code == 15 || function_code == 16;
 }
 
-QByteArray marker_pdu(const MarkerForm& form)
+QByteArray marker_pdu(size_t form)
 {
-    const char bytes[] = {static_cast<char>(kUnitId), static_cast<char>(form.function_code), 0, 0, 0,
-                          static_cast<char>(form.count)};
+    const bool read = form < kMarkerCounts;
+    const char bytes[] = {static_cast<char>(kUnitId),
+                          static_cast<char>(read ? kMarkerReadFunction : kMarkerCodes[form - kMarkerCounts]),
+                          0,
+                          0,
+                          0,
+                          static_cast<char>(read ? 2 * form + 1 : 1)};
     return QByteArray(bytes, sizeof bytes);
 }
 
-TcpFrame frame_of(const QByteArray& pdu)
+// The marker forms a frame could answer: a read's answer its count's form, a
+// refusal of the reads every read form.
+void forms_answered_by(const TcpFrame& frame, std::vector<bool>& spent)
 {
-    TcpFrame frame;
-    frame.pdu = pdu;
-    return frame;
+    const int fc = frame.function_code() & 0x7F;
+    if (fc == kMarkerReadFunction) {
+        if (frame.is_exception()) {
+            std::fill(spent.begin(), spent.begin() + kMarkerCounts, true);
+            return;
+        }
+        const int count = frame.third_byte() / 2;
+        if (frame.third_byte() % 2 == 0 && count % 2 == 1 && count / 2 < kMarkerCounts)
+            spent[static_cast<size_t>(count / 2)] = true;
+        return;
+    }
+    for (size_t i = 0; i < std::size(kMarkerCodes); ++i)
+        if (kMarkerCodes[i] == fc)
+            spent[kMarkerCounts + i] = true;
+}
+
+// A mark of a frame's bytes (FNV-1a, 64 bits). Two frames with one mark are
+// taken as alike: the rules then take neither, never a wrong one.
+quint64 mark_of(const QByteArray& pdu)
+{
+    quint64 h = 14695981039346656037ULL;
+    for (const char c : pdu) {
+        h ^= static_cast<quint8>(c);
+        h *= 1099511628211ULL;
+    }
+    return h;
 }
 
 } // namespace
@@ -66,7 +92,7 @@ bool frame_fits_request(const TcpFrame& frame, const QByteArray& request)
         return false;
     if (frame.is_exception())
         return frame.function_code() == (fc | 0x80) && frame.pdu.size() == 3;
-    if (fc == kLogInFunction || own_marker_code(fc))
+    if (fc == kLogInFunction || marker_code(fc))
         return frame.function_code() == fc;
     // A write is answered with its echo: a single write sent back whole, a
     // multiple write's address and count.
@@ -78,96 +104,104 @@ bool frame_fits_request(const TcpFrame& frame, const QByteArray& request)
 void TcpLineRules::reset()
 {
     const quint16 last_id = last_id_;
+    QHash<QByteArray, QByteArray> last_answer = std::move(last_answer_);
     *this = TcpLineRules{};
     last_id_ = last_id;
+    last_answer_ = std::move(last_answer);
 }
 
-std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 now_ms)
+std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 /*now_ms*/)
 {
+    if (form_spent_.empty()) {
+        form_spent_.assign(kMarkerForms, false);
+        form_answered_.assign(kMarkerForms, false);
+        form_silent_.assign(kMarkerForms, false);
+    }
     request_ = pdu;
+    request_serial_ = 0;
     outcome_ = LineOutcome::waiting;
     markers_for_request_ = 0;
+    saw_last_answer_ = false;
+    saw_doubt_ = false;
     answer_ = {};
-    held_ = {};
     phase_ = Phase::idle;
     if (new_connection_)
         return give_up(LineOutcome::untold);
     // The log-in's attempts are all alike: any of their answers is as good.
     if (function_of(pdu) == kLogInFunction) {
         phase_ = Phase::request;
-        return send(pdu, false);
+        return send(pdu, -1);
     }
-    return toward_request(now_ms);
+    return toward_request();
 }
 
-std::optional<LineSend> TcpLineRules::toward_request(qint64 /*now_ms*/)
+// The request goes out, behind a marker while an answer still owed could be
+// taken for its own (and a marker of a new form can still go).
+std::optional<LineSend> TcpLineRules::toward_request()
 {
-    if (running_out()) {
+    if (owed_.size() > kMaxOwed) {
+        // Nothing received since the oldest went out: the controller is
+        // silent, not untold.
+        const bool silent = owed_.front().frames_before == frames_received_;
         new_connection_ = true;
-        return give_up(LineOutcome::untold);
+        return give_up(silent ? LineOutcome::no_reply : LineOutcome::untold);
     }
-    if (!needs_marker(request_)) {
-        phase_ = Phase::request;
-        return send(request_, false);
+    // A write goes out behind one marker at most, so a typed value does not
+    // wait for several markers' waits.
+    const int markers = write_code(function_of(request_)) ? 1 : kMarkersPerRequest;
+    if (habit_ != IdHabit::echoed && markers_for_request_ < markers && owed_could_answer(request_)) {
+        if (std::optional<LineSend> marker = send_marker(true)) {
+            ++markers_for_request_;
+            phase_ = Phase::markers_before;
+            return marker;
+        }
     }
-    if (markers_for_request_ >= kMarkersPerRequest)
-        return give_up(frames_untold_ > 0 ? LineOutcome::untold : LineOutcome::no_reply);
-    std::optional<LineSend> marker = send_marker_for(request_);
-    if (!marker)
-        return give_up(LineOutcome::untold);
-    ++markers_for_request_;
-    phase_ = Phase::markers_before;
-    return marker;
+    phase_ = Phase::request;
+    return send(request_, -1);
 }
 
-bool TcpLineRules::running_out() const
+// An owed request (or marker) could answer alike: a read of the same
+// function code and byte count, the same write. (Its refusal could be like
+// the request's too; should one come, the frame is in doubt and nothing is
+// taken.)
+bool TcpLineRules::owed_could_answer(const QByteArray& request) const
 {
-    if (habit_ == IdHabit::echoed)
-        return false;
-    return owed_.size() > kMaxOwed || (markers_untold_ >= kMaxMarkersUntold && frames_untold_ > 0);
+    const ReplyExpectation wanted = expected_reply(request);
+    const bool write = write_code(wanted.function_code);
+    return std::any_of(owed_.begin(), owed_.end(), [&](const Sent& s) {
+        if (write)
+            return s.pdu.left(6) == request.left(6);
+        const ReplyExpectation theirs = expected_reply(s.pdu);
+        return theirs.function_code == wanted.function_code &&
+               (theirs.byte_count == wanted.byte_count || theirs.byte_count == kAnyByteCount ||
+                wanted.byte_count == kAnyByteCount);
+    });
 }
 
-// Something still to come could be taken for the request's answer or
-// refusal: a request of its function code is owed, or a frame that may be
-// copied fits it.
-bool TcpLineRules::needs_marker(const QByteArray& request) const
+// A marker of a form whose answer nothing owed could send; fresh_only: one
+// whose answer this connection has never received, so that its answer tells.
+// Of those, preferably one this controller has answered (not one it let time
+// out), whose function code is not the request's (its refusal could then not
+// be taken for the request's). The forms take turns.
+std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only)
 {
-    if (habit_ == IdHabit::echoed)
-        return false;
-    const int fc = function_of(request);
-    if (std::any_of(owed_.begin(), owed_.end(), [fc](const Sent& s) { return function_of(s.pdu) == fc; }))
-        return true;
-    return std::any_of(copyable_.begin(), copyable_.end(),
-                       [&request](const Received& r) { return frame_fits_request(frame_of(r.pdu), request); });
-}
-
-// The marker whose answer nothing owed could send and no frame that may be
-// copied is like. Of those, preferably one of a form this controller has
-// answered (not one it let time out), whose function code is not the
-// request's (its refusal could then not be taken for the request's), nor an
-// owed marker's (its refusal is then its own alone). The forms take turns.
-std::optional<LineSend> TcpLineRules::send_marker_for(const QByteArray& request)
-{
-    const size_t forms = std::size(kMarkerForms);
+    const int request_fc = function_of(request_);
     int best_score = -1;
     size_t best = 0;
-    for (size_t k = 0; k < forms; ++k) {
-        const size_t i = (next_marker_form_ + k) % forms;
-        const MarkerForm& form = kMarkerForms[i];
-        const QByteArray pdu = marker_pdu(form);
-        const bool clashes_owed = std::any_of(owed_.begin(), owed_.end(), [&form](const Sent& s) {
-            return !s.marker && function_of(s.pdu) == form.function_code;
-        });
-        const bool like_copyable = std::any_of(copyable_.begin(), copyable_.end(), [&pdu](const Received& r) {
-            return frame_fits_request(frame_of(r.pdu), pdu);
-        });
-        if (clashes_owed || like_copyable)
+    for (size_t k = 0; k < kMarkerForms; ++k) {
+        const size_t i = (next_form_ + k) % kMarkerForms;
+        const bool fresh = !form_spent_[i];
+        if (fresh_only && !fresh)
             continue;
-        const bool beside_marker = std::any_of(owed_.begin(), owed_.end(), [&form](const Sent& s) {
-            return s.marker && function_of(s.pdu) == form.function_code;
+        const QByteArray pdu = marker_pdu(i);
+        const int fc = function_of(pdu);
+        const bool clashes_owed = std::any_of(owed_.begin(), owed_.end(), [fc, i](const Sent& s) {
+            return (s.form < 0 && function_of(s.pdu) == fc) || s.form == static_cast<int>(i);
         });
-        const int answers = marker_answered_.test(i) ? 2 : marker_silent_.test(i) ? 0 : 1;
-        const int score = answers * 4 + (form.function_code != function_of(request) ? 2 : 0) + (beside_marker ? 0 : 1);
+        if (clashes_owed)
+            continue;
+        const int answers = form_answered_[i] ? 2 : form_silent_[i] ? 0 : 1;
+        const int score = (fresh ? 16 : 0) + answers * 4 + (fc != request_fc ? 2 : 0);
         if (score > best_score) {
             best_score = score;
             best = i;
@@ -175,45 +209,57 @@ std::optional<LineSend> TcpLineRules::send_marker_for(const QByteArray& request)
     }
     if (best_score < 0)
         return std::nullopt;
-    next_marker_form_ = (best + 1) % forms;
-    marker_form_ = best;
-    return send(marker_pdu(kMarkerForms[best]), true);
+    next_form_ = (best + 1) % kMarkerForms;
+    return send(marker_pdu(best), static_cast<int>(best));
 }
 
 quint16 TcpLineRules::next_id()
 {
-    if (habit_ == IdHabit::none)
-        return 0;
     last_id_ = last_id_ == 0xFFFF ? 1 : static_cast<quint16>(last_id_ + 1);
     return last_id_;
 }
 
-std::optional<LineSend> TcpLineRules::send(const QByteArray& pdu, bool marker)
+std::optional<LineSend> TcpLineRules::send(const QByteArray& pdu, int form)
 {
-    Sent sent{pdu, next_id(), marker, expected_reply(pdu), ++serials_};
+    Sent sent{pdu, next_id(), form, ++serials_, frames_received_};
+    if (form < 0)
+        request_serial_ = sent.serial;
     in_flight_ = sent;
     sent_ids_.push_back(sent);
     if (sent_ids_.size() > kMaxSentIds)
         sent_ids_.pop_front();
-    owed_.push_back(sent);
-    if (marker)
-        ++markers_untold_;
-    return LineSend{sent.pdu, sent.id, marker};
+    owed_.push_back(std::move(sent));
+    return LineSend{pdu, in_flight_.id, form >= 0};
 }
 
 std::optional<LineSend> TcpLineRules::give_up(LineOutcome outcome)
 {
     outcome_ = outcome;
     phase_ = Phase::idle;
+    if (outcome == LineOutcome::untold)
+        new_connection_ = true;
     return std::nullopt;
 }
 
-std::optional<LineSend> TcpLineRules::finish(const TcpFrame& frame)
+std::optional<LineSend> TcpLineRules::finish(const TcpFrame& frame, LineOutcome outcome)
 {
     answer_ = frame;
-    outcome_ = frame.is_exception() ? LineOutcome::refused : LineOutcome::taken;
+    outcome_ = outcome;
     phase_ = Phase::idle;
+    if ((outcome == LineOutcome::taken || outcome == LineOutcome::refused) && function_of(request_) != kLogInFunction)
+        last_answer_.insert(request_, frame.pdu);
     return std::nullopt;
+}
+
+// The caller's request's wait is over without an answer told its own.
+std::optional<LineSend> TcpLineRules::request_over()
+{
+    if (saw_last_answer_) {
+        TcpFrame same;
+        same.pdu = last_answer_.value(request_);
+        return finish(same, LineOutcome::unchanged);
+    }
+    return give_up(saw_doubt_ ? LineOutcome::untold : LineOutcome::no_reply);
 }
 
 void TcpLineRules::abandon()
@@ -223,144 +269,214 @@ void TcpLineRules::abandon()
         outcome_ = LineOutcome::no_reply;
 }
 
-std::optional<LineSend> TcpLineRules::timed_out(qint64 now_ms)
+std::optional<LineSend> TcpLineRules::timed_out(qint64 /*now_ms*/)
 {
     switch (phase_) {
     case Phase::idle:
         return std::nullopt;
     case Phase::markers_before:
-        marker_silent_.set(marker_form_);
-        return toward_request(now_ms);
+        form_silent_[static_cast<size_t>(in_flight_.form)] = true;
+        return toward_request();
     case Phase::request:
-        return give_up(LineOutcome::no_reply);
+        return request_over();
     case Phase::marker_behind:
-        marker_silent_.set(marker_form_);
-        return give_up(LineOutcome::no_reply);
+        form_silent_[static_cast<size_t>(in_flight_.form)] = true;
+        return request_over();
     }
     return std::nullopt;
 }
 
-std::optional<LineSend> TcpLineRules::frame(const TcpFrame& frame, qint64 now_ms)
+bool TcpLineRules::caller_request_in_flight() const
 {
-    if (habit_ != IdHabit::none)
-        learn_habit(frame);
-    return habit_ == IdHabit::echoed ? judge_by_id(frame, now_ms) : judge_by_place(frame, now_ms);
+    return phase_ == Phase::request || phase_ == Phase::marker_behind;
 }
 
-// A frame that carries the id of the request in flight and could answer it
-// shows the echo; one with id 0, an id never sent, or the id of another
-// request that it cannot answer shows a line without ids, whatever was
-// believed before. A fixed id can meet the id of one request sent, the
-// log-in's, whose answer no other request's is like: the next frame tells.
+bool TcpLineRules::log_in_in_flight() const
+{
+    return phase_ == Phase::request && function_of(in_flight_.pdu) == kLogInFunction;
+}
+
+// A frame never received on this connection: marked, and the marker forms
+// it could answer are spent.
+bool TcpLineRules::keep_mark(const TcpFrame& frame)
+{
+    if (!marks_.insert(mark_of(frame.pdu)).second)
+        return false;
+    if (form_spent_.empty())
+        form_spent_.assign(kMarkerForms, false);
+    forms_answered_by(frame, form_spent_);
+    if (marks_.size() > kMaxFramesKept)
+        new_connection_ = true;
+    return true;
+}
+
+std::optional<LineSend> TcpLineRules::frame(const TcpFrame& frame, qint64 /*now_ms*/)
+{
+    if (form_spent_.empty()) {
+        form_spent_.assign(kMarkerForms, false);
+        form_answered_.assign(kMarkerForms, false);
+        form_silent_.assign(kMarkerForms, false);
+    }
+    ++frames_received_;
+    learn_habit(frame);
+    const bool fresh = keep_mark(frame);
+    return habit_ == IdHabit::echoed ? judge_by_id(frame, fresh) : judge_by_place(frame, fresh);
+}
+
+// Two frames in a row with the id of the request in flight that answer it
+// show the echo, or at first one whose place shows it is the answer too (not
+// the log-in's: a fixed id may be the first id of a connection; the id in
+// flight on a frame that does not answer tells nothing); frames with id 0, an id never sent lately, or the id
+// of another request that they cannot answer, three in a row, show a line without ids. Until the echo is
+// shown the line has none.
 void TcpLineRules::learn_habit(const TcpFrame& frame)
 {
-    const auto sent = std::find_if(sent_ids_.rbegin(), sent_ids_.rend(),
-                                   [&frame](const Sent& s) { return s.id == frame.id; });
-    const bool in_flight = phase_ != Phase::idle && sent != sent_ids_.rend() && sent->serial == in_flight_.serial;
-    if (frame.id == 0 || sent == sent_ids_.rend() || (!in_flight && !frame_fits_request(frame, sent->pdu))) {
-        habit_ = IdHabit::none;
+    const bool own_id = phase_ != Phase::idle && frame.id != 0 && frame.id == in_flight_.id;
+    // The id in flight on a frame that answers nothing: the request's own
+    // reply, which tells nothing of the habit.
+    if (own_id && !frame_fits_request(frame, in_flight_.pdu))
+        return;
+    if (own_id) {
+        against_echo_ = 0;
+        // At first one frame shows it, when its place shows it too: never
+        // received before, and nothing else owed could have sent it.
+        const bool told_by_place = habit_ == IdHabit::unknown && function_of(in_flight_.pdu) != kLogInFunction &&
+                                   marks_.count(mark_of(frame.pdu)) == 0 &&
+                                   std::none_of(owed_.begin(), owed_.end(), [this, &frame](const Sent& s) {
+                                       return s.serial != in_flight_.serial && frame_fits_request(frame, s.pdu);
+                                   });
+        if (++echo_streak_ >= kForEcho || told_by_place)
+            habit_ = IdHabit::echoed;
         return;
     }
-    if (habit_ == IdHabit::unknown && frame_fits_request(frame, sent->pdu))
-        habit_ = IdHabit::echoed;
+    const auto sent =
+        std::find_if(sent_ids_.rbegin(), sent_ids_.rend(), [&frame](const Sent& s) { return s.id == frame.id; });
+    const bool against = frame.id == 0 || sent == sent_ids_.rend() || !frame_fits_request(frame, sent->pdu);
+    if (!against)
+        return;
+    echo_streak_ = 0;
+    if (habit_ == IdHabit::unknown || ++against_echo_ >= kAgainstEcho)
+        habit_ = IdHabit::none;
 }
 
-// On an echoing line the id tells whose a frame is. The requests owed and
-// the frames that may be copied are kept as without ids, should the line
-// prove to have none after all.
-std::optional<LineSend> TcpLineRules::judge_by_id(const TcpFrame& frame, qint64 now_ms)
+// On an echoing line the id tells whose a frame is. The requests owed are
+// kept as without ids, should the line prove to have none after all.
+std::optional<LineSend> TcpLineRules::judge_by_id(const TcpFrame& frame, bool fresh)
 {
     const auto owner = std::find_if(owed_.begin(), owed_.end(), [&frame](const Sent& s) {
         return s.id == frame.id && frame_fits_request(frame, s.pdu);
     });
     // The log-in's attempts are all alike: the answer of any of them will do.
-    const bool log_in_answer = in_flight_is_log_in() && owner != owed_.end() &&
-                               function_of(owner->pdu) == kLogInFunction;
+    const bool log_in_answer = log_in_in_flight() && owner != owed_.end() && function_of(owner->pdu) == kLogInFunction;
     if (phase_ != Phase::idle && (frame.id == in_flight_.id || log_in_answer)) {
         if (!frame_fits_request(frame, in_flight_.pdu)) {
             // The request's own reply answers nothing: its wait is over.
             judgement_ = FrameJudgement::malformed;
-            remember(frame, now_ms, {});
-            return timed_out(now_ms);
+            return timed_out(0);
         }
         if (owner != owed_.end())
             settle_through(static_cast<size_t>(owner - owed_.begin()));
-        copyable_.assign(1, {frame.pdu, now_ms, in_flight_.pdu});
-        return in_flight_answered(frame, now_ms);
+        if (in_flight_.form >= 0) {
+            judgement_ = FrameJudgement::marker;
+            form_answered_[static_cast<size_t>(in_flight_.form)] = true;
+            form_silent_[static_cast<size_t>(in_flight_.form)] = false;
+            return phase_ == Phase::markers_before ? toward_request() : request_over();
+        }
+        judgement_ = FrameJudgement::taken;
+        return finish(frame, frame.is_exception() ? LineOutcome::refused : LineOutcome::taken);
     }
-    if (owner != owed_.end()) {
-        const QByteArray request = owner->pdu;
+    if (owner != owed_.end())
         settle_through(static_cast<size_t>(owner - owed_.begin()));
-        copyable_.assign(1, {frame.pdu, now_ms, request});
-    } else {
-        copyable_.push_back({frame.pdu, now_ms, {}});
-    }
     judgement_ = FrameJudgement::other_id;
-    remember(frame, now_ms, {});
+    (void)fresh;
     return std::nullopt;
 }
 
-bool TcpLineRules::in_flight_is_log_in() const
+std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool fresh)
 {
-    return phase_ == Phase::request && function_of(in_flight_.pdu) == kLogInFunction;
-}
-
-// The frame could be one received since the last frame told apart, again.
-bool TcpLineRules::copyable(const QByteArray& pdu, QByteArray* owner) const
-{
-    const auto it =
-        std::find_if(copyable_.rbegin(), copyable_.rend(), [&pdu](const Received& r) { return r.pdu == pdu; });
-    if (it == copyable_.rend())
-        return false;
-    *owner = it->owner;
-    return true;
-}
-
-std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, qint64 now_ms)
-{
-    QByteArray copied_owner;
-    const bool copy = copyable(frame.pdu, &copied_owner);
+    if (!fresh) {
+        // Perhaps a copy of a frame received before: nobody's answer.
+        if (caller_request_in_flight() && frame_fits_request(frame, request_))
+            return in_doubt(frame);
+        if (log_in_in_flight() && frame_fits_request(frame, in_flight_.pdu)) {
+            judgement_ = FrameJudgement::taken;
+            return finish(frame, LineOutcome::taken);
+        }
+        judgement_ = FrameJudgement::copy;
+        return std::nullopt;
+    }
     std::vector<size_t> fitting;
     for (size_t i = 0; i < owed_.size(); ++i)
         if (frame_fits_request(frame, owed_[i].pdu))
             fitting.push_back(i);
-    if (phase_ == Phase::marker_behind && frame_fits_request(frame, request_) && frame.pdu != held_.pdu &&
-        !frame_fits_request(frame, in_flight_.pdu)) {
-        // Only a copy sent out of order explains two answers to one request.
-        judgement_ = FrameJudgement::conflict;
-        out_of_order_ = true;
-        copyable_.push_back({frame.pdu, now_ms, {}});
-        remember(frame, now_ms, {});
-        return give_up(LineOutcome::no_reply);
+    if (fitting.size() == 1)
+        return from_owed(frame, fitting.front());
+    if (log_in_in_flight() && frame_fits_request(frame, in_flight_.pdu) &&
+        std::all_of(fitting.begin(), fitting.end(),
+                    [this](size_t i) { return function_of(owed_[i].pdu) == kLogInFunction; })) {
+        settle_through(fitting.back());
+        judgement_ = FrameJudgement::taken;
+        return finish(frame, LineOutcome::taken);
     }
-    // On a line known to send copies out of order, a frame like one of
-    // another request's lately is such a copy: the request's own answer is
-    // still to come.
-    if (out_of_order_ && phase_ == Phase::request && frame_fits_request(frame, in_flight_.pdu) &&
-        must_hold(frame, now_ms)) {
-        judgement_ = FrameJudgement::copy;
-        remember(frame, now_ms, {});
+    if (fitting.empty()) {
+        judgement_ = FrameJudgement::unexplained;
         return std::nullopt;
     }
-    if (!copy && fitting.size() == 1)
-        return told_apart(frame, fitting.front(), now_ms);
-    if (!copy && !fitting.empty())
-        settle_through(fitting.front());
-    if (in_flight_is_log_in() && frame_fits_request(frame, in_flight_.pdu)) {
-        copyable_.push_back({frame.pdu, now_ms, in_flight_.pdu});
-        return in_flight_answered(frame, now_ms);
+    // The answer of one of them: none before the first can send more.
+    if (fitting.front() > 0)
+        settle_through(fitting.front() - 1);
+    if (caller_request_in_flight() && frame_fits_request(frame, request_))
+        return in_doubt(frame);
+    judgement_ = FrameJudgement::untold;
+    // Markers answered alike: what they were sent for may be settled now.
+    if (phase_ == Phase::markers_before && !owed_could_answer(request_))
+        return toward_request();
+    return std::nullopt;
+}
+
+// A frame that only the owed request at index could have sent.
+std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t index)
+{
+    const Sent source = owed_[index];
+    settle_through(index);
+    if (source.serial == request_serial_ && caller_request_in_flight()) {
+        judgement_ = FrameJudgement::taken;
+        return finish(frame, frame.is_exception() ? LineOutcome::refused : LineOutcome::taken);
     }
-    if (copy && fitting.empty()) {
-        judgement_ = FrameJudgement::copy;
-        remember(frame, now_ms, copied_owner);
+    if (phase_ != Phase::idle && source.serial == in_flight_.serial && source.form >= 0) {
+        judgement_ = FrameJudgement::marker;
+        form_answered_[static_cast<size_t>(source.form)] = true;
+        form_silent_[static_cast<size_t>(source.form)] = false;
+        if (phase_ == Phase::markers_before)
+            return toward_request();
+        // Behind the caller's request: its answer, if any, has come.
+        return request_over();
+    }
+    judgement_ = FrameJudgement::late;
+    return std::nullopt;
+}
+
+// A frame that could answer the caller's request but cannot be told its
+// own. The wait goes on for its own answer, behind a marker whose answer
+// will tell when nothing more can come.
+std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame)
+{
+    judgement_ = FrameJudgement::held;
+    const auto last = last_answer_.constFind(request_);
+    if (last != last_answer_.constEnd() && *last == frame.pdu)
+        saw_last_answer_ = true;
+    else
+        saw_doubt_ = true;
+    if (phase_ != Phase::request)
         return std::nullopt;
+    if (std::optional<LineSend> marker = send_marker(true)) {
+        phase_ = Phase::marker_behind;
+        return marker;
     }
-    judgement_ = fitting.empty() ? FrameJudgement::unexplained : FrameJudgement::untold;
-    out_of_order_ = out_of_order_ || fitting.empty();
-    if (!copy)
-        copyable_.push_back({frame.pdu, now_ms, {}});
-    ++frames_untold_;
-    remember(frame, now_ms, {});
+    // No marker can tell any more: an answer like the last is as good as
+    // any; otherwise the wait runs out.
+    if (saw_last_answer_ && !saw_doubt_)
+        return request_over();
     return std::nullopt;
 }
 
@@ -368,94 +484,4 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, qint
 void TcpLineRules::settle_through(size_t index)
 {
     owed_.erase(owed_.begin(), owed_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
-}
-
-// Only the owed request at index could have sent the frame.
-std::optional<LineSend> TcpLineRules::told_apart(const TcpFrame& frame, size_t index, qint64 now_ms)
-{
-    const Sent source = owed_[index];
-    settle_through(index);
-    copyable_.assign(1, {frame.pdu, now_ms, source.pdu});
-    markers_untold_ = 0;
-    frames_untold_ = 0;
-    if (phase_ != Phase::idle && source.serial == in_flight_.serial)
-        return in_flight_answered(frame, now_ms);
-    judgement_ = FrameJudgement::late;
-    remember(frame, now_ms, source.pdu);
-    return std::nullopt;
-}
-
-std::optional<LineSend> TcpLineRules::in_flight_answered(const TcpFrame& frame, qint64 now_ms)
-{
-    switch (phase_) {
-    case Phase::idle:
-        break;
-    case Phase::markers_before:
-        judgement_ = FrameJudgement::marker;
-        marker_answered(marker_form_);
-        remember(frame, now_ms, in_flight_.pdu);
-        return toward_request(now_ms);
-    case Phase::request:
-        if (habit_ != IdHabit::echoed && must_hold(frame, now_ms)) {
-            held_ = frame;
-            judgement_ = FrameJudgement::held;
-            remember(frame, now_ms, request_);
-            phase_ = Phase::marker_behind;
-            std::optional<LineSend> marker = send_marker_for(request_);
-            return marker ? marker : finish(held_);
-        }
-        judgement_ = FrameJudgement::taken;
-        remember(frame, now_ms, request_);
-        return finish(frame);
-    case Phase::marker_behind:
-        judgement_ = FrameJudgement::marker;
-        marker_answered(marker_form_);
-        remember(frame, now_ms, in_flight_.pdu);
-        return finish(held_);
-    }
-    return std::nullopt;
-}
-
-// An answer like a frame of the last kRecentMs that was taken for another
-// request, or that no request was known to send, or like an older answer of
-// its own request than the latest, may be a copy sent out of order.
-bool TcpLineRules::must_hold(const TcpFrame& frame, qint64 now_ms)
-{
-    while (!recent_.empty() && now_ms - recent_.front().at_ms > kRecentMs)
-        recent_.pop_front();
-    const Received* latest_own = nullptr;
-    bool alike = false;
-    for (const Received& r : recent_) {
-        if (r.owner == request_)
-            latest_own = &r;
-        if (r.pdu != frame.pdu)
-            continue;
-        alike = true;
-        if (r.owner != request_)
-            return true;
-    }
-    return alike && latest_own->pdu != frame.pdu;
-}
-
-void TcpLineRules::marker_answered(size_t form)
-{
-    marker_answered_.set(form);
-    marker_silent_.reset(form);
-}
-
-void TcpLineRules::remember(const TcpFrame& frame, qint64 now_ms, const QByteArray& owner)
-{
-    // A frame whose sender is not known, like one whose sender is, is taken
-    // as a copy of it.
-    QByteArray sender = owner;
-    if (sender.isEmpty()) {
-        const auto like = std::find_if(recent_.rbegin(), recent_.rend(), [&frame](const Received& r) {
-            return r.pdu == frame.pdu && !r.owner.isEmpty();
-        });
-        if (like != recent_.rend())
-            sender = like->owner;
-    }
-    recent_.push_back({frame.pdu, now_ms, sender});
-    if (recent_.size() > kMaxRecent)
-        recent_.pop_front();
 }

@@ -6,52 +6,57 @@
 // when a caller's request is over, and the property tests drive the same
 // rules against a scripted controller.
 //
-// A controller answers in order: everything it sends for one request (its
-// answer, or its refusal, and any copy of it) comes before what it sends for
-// a later one; a request it drops gets nothing, and a late answer keeps its
-// place.
+// A controller answers in order: a request's answer (or refusal) comes
+// before the answer of any later request; an answer it never sends is never
+// sent later. It may send a copy of any frame it has sent on the connection,
+// at any time after it and in any order; a new connection carries nothing of
+// the old one.
 //
-// A controller that sends each request's transaction id back is told by it:
-// a frame with another id belongs to another request and is dropped. The
-// habit is learnt from the frames: one that carries the id of the request in
-// flight and could answer it shows the echo; one with id 0, an id never
-// sent, or the id of another request that it cannot answer shows a line
-// without ids (for good: its requests then carry 0). A controller that
-// answers one fixed id meets at most the id of the log-in, the link's first
-// request, whose answer no other request's is like, so the frame after it
-// tells. Until a frame has come the line is served as one without ids.
+// Every request carries an id of its own. A controller that sends each
+// request's id back is told by it: a frame with another id belongs to
+// another request and is dropped. The habit is learnt from the frames and
+// learnt again whenever they show otherwise: two frames in a row with the id
+// of the request in flight that answer it show the echo (a controller that
+// answers one fixed id cannot meet two ids in a row), and so does the first
+// such frame on a connection when its place shows it is the answer too; a frame with id 0, an
+// id never sent, or the id of another request that it cannot answer counts
+// against it, and three of them in a row show a line without ids. Until the
+// echo is shown the line is served as one without ids.
 //
-// Without ids a frame is told by what could have sent it: the requests whose
-// answer may still come (every request sent since the last frame told apart,
-// one that timed out among them) and copies of the frames received since
-// then. A frame that only the request in flight could have sent is its
-// answer; one that only an earlier request could have sent is that request's
-// late answer, which is never data; either way nothing sent before can send
-// anything more. A request that a frame still to come could be taken for (a
-// request of its function code may still answer or refuse, or a frame that
-// may be copied fits it) goes out only behind a marker: a request no caller
-// sends, whose answer nothing else owed could be.
+// Without ids a frame is told by its bytes and its place. The connection
+// keeps a mark of every distinct frame it has received: a frame never
+// received before cannot be a copy, so it is the answer of a request whose
+// answer may still come (the requests sent since the last answer told
+// apart); when only one of them could have sent it, it is that request's,
+// and nothing sent before that request can send anything more. A frame like
+// one received before may be a copy of it, whatever its age: it is never
+// taken as anyone's answer. When it is the answer last taken for the
+// caller's very request, byte for byte, the request's block is said
+// unchanged (nothing new to store, whoever sent it); any other frame like
+// one received before leaves the request's answer untold.
 //
-// An answer is also weighed against every frame of the last five seconds:
-// one like a frame taken for another request, or like an older answer of its
-// own request, is held, and a marker goes out behind it. It stands unless a
-// different frame that could answer the request comes before the marker's
-// answer: a copy sent out of order, which the line is then known to send
-// (as it is by a frame that nothing owed could have sent). On such a line a
-// frame like that is dropped as a copy, and the request's answer waited for.
+// A request that an answer still owed could be taken for goes out behind a
+// marker: a request no caller sends, in a form whose answer this connection
+// has never received (so its answer, when it comes, is new and tells that
+// every request before it has sent all it will). A marker also goes behind
+// an answer in doubt, so the wait ends when the marker's answer comes.
 //
-// When nothing can be told apart any more (answers owed pile up, or markers
-// go untold while frames keep coming) the caller's request gets nothing and
-// the line asks for a new connection, which carries none of the old frames.
+// When nothing can be told (a request's answer is untold, too many answers
+// are owed, or the connection's marks grow too many) the caller's request
+// gets nothing and the line asks for a new connection: it carries none of
+// the old frames, so the request sent first on it is told. A controller that
+// has sent nothing since the oldest answer owed has no reply, never replies
+// not told apart.
 
 #include "link/modbusframe.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QtGlobal>
 
-#include <bitset>
 #include <deque>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 enum class IdHabit {
@@ -63,24 +68,26 @@ enum class IdHabit {
 // How the last frame was judged.
 enum class FrameJudgement {
     taken,       // the answer, refusal or echo of the caller's request
-    held,        // the caller's request's answer, held until a marker behind it is answered
+    held,        // like a frame received before, and could answer the caller's request: in doubt
     marker,      // the answer of the marker in flight
     late,        // the late answer of an earlier request
     other_id,    // on an echoing line, the reply of another request
-    copy,        // a copy of a frame received lately
-    untold,      // more than one request could have sent it
-    unexplained, // nothing owed could have sent it, and it copies nothing
-    conflict,    // could answer the held request and differs from the answer held
+    copy,        // like a frame received before: perhaps a copy, nobody's answer
+    untold,      // new, but more than one request could have sent it
+    unexplained, // new, and nothing owed could have sent it
+    conflict,    // no longer made (kept for the trace's numbering)
     malformed,   // on an echoing line, the request's own id on a frame that does not answer it
 };
 
 // Where a caller's request stands.
 enum class LineOutcome {
-    waiting,  // under way
-    taken,    // its answer (or a write's echo) is answer()
-    refused,  // the controller's exception is answer()
-    no_reply, // nothing taken in time
-    untold,   // the line's frames cannot be told apart: nothing taken
+    waiting,   // under way
+    taken,     // its answer (or a write's echo) is answer()
+    refused,   // the controller's exception is answer()
+    no_reply,  // nothing taken in time, and nothing came that could have answered it
+    untold,    // frames came that could have answered it, but none can be told its own: nothing taken
+    unchanged, // a frame equal to the answer (or refusal) last taken for the same request came:
+               // answer() is that frame again, nothing new to store
 };
 
 // A frame the link sends next: its PDU (unit id on) and its transaction id.
@@ -92,12 +99,18 @@ struct LineSend {
 
 class TcpLineRules {
 public:
-    // How long a frame is weighed against the frames received before it.
-    static constexpr qint64 kRecentMs = 5000;
-    // Markers one caller's request sends at most; the next request tries again.
+    // Markers one caller's request sends before it at most; then it goes out
+    // without one.
     static constexpr int kMarkersPerRequest = 3;
+    // Requests whose answer may still come, beyond which the connection is
+    // renewed.
+    static constexpr size_t kMaxOwed = 1024;
+    // Distinct frames a connection keeps a mark of, beyond which it is
+    // renewed.
+    static constexpr size_t kMaxFramesKept = 200000;
 
-    // A new connection: nothing sent or received on it yet.
+    // A new connection: nothing sent or received on it yet. The answers last
+    // taken stay (they are the values stored).
     void reset();
 
     // A caller's request (a read, a write, or the log-in, function 17): what
@@ -113,13 +126,15 @@ public:
     void abandon();
 
     LineOutcome outcome() const { return outcome_; }
-    // The frame taken for the caller's request.
+    // The frame taken for the caller's request (taken, refused, unchanged).
     const TcpFrame& answer() const { return answer_; }
     FrameJudgement judgement() const { return judgement_; }
     IdHabit habit() const { return habit_; }
     // A marker or the caller's request is on the line.
     bool awaiting() const { return phase_ != Phase::idle; }
-    // Nothing can be told apart on this connection any more.
+    // Nothing more can be told apart on this connection: a new one is
+    // needed. A request whose outcome is untold is told there when it goes
+    // out first.
     bool wants_new_connection() const { return new_connection_; }
 
 private:
@@ -128,70 +143,64 @@ private:
     struct Sent {
         QByteArray pdu;
         quint16 id = 0;
-        bool marker = false;
-        ReplyExpectation expected;
-        quint64 serial = 0; // counts every request sent
-    };
-    // A frame received, and the request it was taken for (empty: none known).
-    struct Received {
-        QByteArray pdu;
-        qint64 at_ms = 0;
-        QByteArray owner;
+        int form = -1; // a marker's form, -1 for a caller's request
+        quint64 serial = 0;
+        quint64 frames_before = 0; // frames received on the connection before it went out
     };
 
-    std::optional<LineSend> toward_request(qint64 now_ms);
-    std::optional<LineSend> send(const QByteArray& pdu, bool marker);
-    std::optional<LineSend> send_marker_for(const QByteArray& request);
-    std::optional<LineSend> in_flight_answered(const TcpFrame& frame, qint64 now_ms);
-    std::optional<LineSend> finish(const TcpFrame& frame);
+    std::optional<LineSend> toward_request();
+    std::optional<LineSend> send(const QByteArray& pdu, int form);
+    std::optional<LineSend> send_marker(bool fresh_only);
+    std::optional<LineSend> finish(const TcpFrame& frame, LineOutcome outcome);
     std::optional<LineSend> give_up(LineOutcome outcome);
-    std::optional<LineSend> judge_by_id(const TcpFrame& frame, qint64 now_ms);
-    std::optional<LineSend> judge_by_place(const TcpFrame& frame, qint64 now_ms);
-    std::optional<LineSend> told_apart(const TcpFrame& frame, size_t index, qint64 now_ms);
+    std::optional<LineSend> request_over();
+    std::optional<LineSend> judge_by_id(const TcpFrame& frame, bool fresh);
+    std::optional<LineSend> judge_by_place(const TcpFrame& frame, bool fresh);
+    std::optional<LineSend> from_owed(const TcpFrame& frame, size_t index);
+    std::optional<LineSend> in_doubt(const TcpFrame& frame);
     void learn_habit(const TcpFrame& frame);
-    void remember(const TcpFrame& frame, qint64 now_ms, const QByteArray& owner);
-    void marker_answered(size_t form);
+    bool keep_mark(const TcpFrame& frame);
     void settle_through(size_t index);
-    bool needs_marker(const QByteArray& request) const;
-    bool must_hold(const TcpFrame& frame, qint64 now_ms);
-    bool copyable(const QByteArray& pdu, QByteArray* owner) const;
-    bool in_flight_is_log_in() const;
+    bool owed_could_answer(const QByteArray& request) const;
+    bool caller_request_in_flight() const;
+    bool log_in_in_flight() const;
     quint16 next_id();
-    bool running_out() const;
 
     IdHabit habit_ = IdHabit::unknown;
+    int echo_streak_ = 0;
+    int against_echo_ = 0;
     Phase phase_ = Phase::idle;
     LineOutcome outcome_ = LineOutcome::waiting;
     FrameJudgement judgement_ = FrameJudgement::untold;
-    // The caller's request, and what is on the line now for it.
+    // The caller's request and its serial once sent; what is on the line now.
     QByteArray request_;
+    quint64 request_serial_ = 0;
     Sent in_flight_;
     int markers_for_request_ = 0;
+    // Frames that could have answered the caller's request but were in
+    // doubt: one equal to its last answer taken, or any other.
+    bool saw_last_answer_ = false;
+    bool saw_doubt_ = false;
     TcpFrame answer_;
-    TcpFrame held_;
-    // Without ids: the requests whose answer may still come, oldest first,
-    // and the frames received since the last frame told apart.
+    // The requests whose answer may still come, oldest first.
     std::deque<Sent> owed_;
-    std::vector<Received> copyable_;
-    // Every frame of the last kRecentMs.
-    std::deque<Received> recent_;
-    // The ids sent lately and their requests, and the ids of frames that
-    // could answer the request that carried them.
+    // The requests sent lately, for their ids.
     std::deque<Sent> sent_ids_;
+    // A mark of every distinct frame received on the connection.
+    std::unordered_set<quint64> marks_;
+    // The marker forms whose answer has come on this connection (a new one
+    // can no longer be told from a copy), and those the controller answered
+    // or let time out.
+    std::vector<bool> form_spent_;
+    std::vector<bool> form_answered_;
+    std::vector<bool> form_silent_;
+    size_t next_form_ = 0;
     quint16 last_id_ = 0;
     quint64 serials_ = 0;
-    size_t next_marker_form_ = 0;
-    // The form of the marker in flight, and the forms this connection's
-    // controller has answered, or let time out since.
-    size_t marker_form_ = 0;
-    std::bitset<8> marker_answered_;
-    std::bitset<8> marker_silent_;
-    // Markers sent since a frame was told apart, and frames received then.
-    int markers_untold_ = 0;
-    int frames_untold_ = 0;
+    quint64 frames_received_ = 0;
     bool new_connection_ = false;
-    // A frame came that only a copy sent out of order explains.
-    bool out_of_order_ = false;
+    // The answer last taken for each request, kept across connections.
+    QHash<QByteArray, QByteArray> last_answer_;
 };
 
 // The frame could be the answer, refusal or echo of the request (its PDU).

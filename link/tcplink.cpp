@@ -59,6 +59,19 @@ struct LineState {
     // The caller's request under way (its PDU), and how the last one ended.
     QByteArray request;
     LineOutcome outcome = LineOutcome::no_reply;
+    // Frames received since a caller's request last took its answer: none
+    // means the controller has gone silent, not that its replies are untold.
+    int frames_since_taken = 0;
+    // When the last frame came (ms of the line's clock), and whether the
+    // silence since has been said.
+    qint64 last_frame_ms = 0;
+    bool silence_said = false;
+    // Frames that came while the caller's request was under way and that the
+    // rules dropped as neither its answer nor a late one (copies, frames
+    // nothing owed explains, frames more than one request could have sent).
+    int dropped_in_request = 0;
+    // Why the poll asked for a new connection (empty: it did not).
+    QString renewal_asked;
 };
 LineState line;
 
@@ -249,6 +262,9 @@ void logged_in()
     contatore_query = 0;
 }
 
+// A block the poll asks for has gone unread for several cycles.
+UnreadBlocks unread_blocks = UnreadBlocks::none;
+
 // Status-bar panel 4 tells the link's own state after every request: its
 // reply taken, none in time, or frames that could not be told apart. A
 // refusal is the controller's answer, and so is a write's echo that fails the
@@ -257,14 +273,15 @@ void show_link_state(LineOutcome outcome)
 {
     switch (outcome) {
     case LineOutcome::taken:
+    case LineOutcome::unchanged:
         if (TCP_last_query)
-            set_status_panel(4, QStringLiteral("Modbus OK"));
+            set_status_panel(4, tcp_link_state_text(true));
         break;
     case LineOutcome::refused:
     case LineOutcome::waiting:
         break;
     case LineOutcome::no_reply:
-        set_status_panel(4, QStringLiteral("Modbus Connection ERR"));
+        set_status_panel(4, tcp_link_state_text(false));
         break;
     case LineOutcome::untold:
         set_status_panel(4, kRepliesUntoldText);
@@ -367,6 +384,7 @@ void send_frame(const LineSend& send)
     const qsizetype length = std::min<qsizetype>(send.pdu.size(), kBufferModbusSize - kMbapHeaderBytes);
     std::copy(send.pdu.begin(), send.pdu.begin() + length, buffer_modbus.begin());
     lunghezza_frame = static_cast<int>(length);
+    line.framer.expect(send.pdu);
     put_header(send.id);
     attesa_risposta = true;
     TCP_timeout_tick = 0;
@@ -399,6 +417,22 @@ void follow(const std::optional<LineSend>& next)
     }
 }
 
+// A frame the rules dropped that is neither an answer, a marker's answer
+// nor an earlier request's late answer: the controller answered, but what it
+// sent could not be taken.
+bool frame_dropped_unexplained(FrameJudgement judgement)
+{
+    switch (judgement) {
+    case FrameJudgement::copy:
+    case FrameJudgement::untold:
+    case FrameJudgement::unexplained:
+    case FrameJudgement::conflict:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Takes the whole frames gathered so far to the rules. While the caller's
 // request is under way, what they answer moves it on.
 void take_frames()
@@ -414,6 +448,11 @@ void take_frames()
             show_reply_length(*frame);
         const std::optional<LineSend> next = line.rules.frame(*frame, line_clock_ms());
         trace_frame(*frame, line.rules.judgement());
+        ++line.frames_since_taken;
+        line.last_frame_ms = line_clock_ms();
+        line.silence_said = false;
+        if (waiting && frame_dropped_unexplained(line.rules.judgement()))
+            ++line.dropped_in_request;
         if (waiting)
             follow(next);
     }
@@ -429,27 +468,46 @@ void gather_received()
         line.framer.append(s->readAll());
 }
 
+// Nothing received for this long while requests go out: the controller does
+// not answer.
+constexpr qint64 kSilenceSaidMs = 10000;
+
 // The caller's request ended: TCP_last_query, buffer_modbus and the panels
 // tell how. A write's echo is its answer, but as before it counts as a reply
 // taken only when it passes the length rule (an address from 768 to 1023).
 void conclude(const QByteArray& request)
 {
-    const LineOutcome outcome = line.rules.outcome();
+    LineOutcome outcome = line.rules.outcome();
+    // Nothing at all came since the last answer taken: the controller does
+    // not answer, whatever the rules made of the answers it owes.
+    if (outcome == LineOutcome::untold && line.frames_since_taken == 0)
+        outcome = LineOutcome::no_reply;
     // Said once as it begins, not on every request that meets it.
     if (outcome == LineOutcome::untold && line.outcome != LineOutcome::untold && request.size() >= 4)
-        write_log_program(QStringLiteral("ERROR: the controller's replies could not be told apart: nothing taken "
-                                         "for fc=%1 addr=%2")
+        write_log_program(QStringLiteral("ERROR: %1: nothing taken for fc=%2 addr=%3")
+                              .arg(kRepliesUntoldText)
                               .arg(static_cast<quint8>(request.at(1)))
                               .arg((static_cast<quint8>(request.at(2)) << 8) | static_cast<quint8>(request.at(3))));
+    if (outcome == LineOutcome::taken || outcome == LineOutcome::unchanged)
+        line.frames_since_taken = 0;
+    // Requests that get nothing at all for a while: said once, as a
+    // controller that does not answer, until a frame comes again.
+    if (outcome == LineOutcome::no_reply && !line.silence_said &&
+        line_clock_ms() - line.last_frame_ms >= kSilenceSaidMs) {
+        line.silence_said = true;
+        write_log_program(QStringLiteral("ERROR: the controller does not answer: nothing received for %1 s")
+                              .arg((line_clock_ms() - line.last_frame_ms) / 1000));
+    }
     line.outcome = outcome;
     TCP_last_query = false;
-    if (outcome == LineOutcome::taken || outcome == LineOutcome::refused) {
+    // An answer confirmed unchanged is the one stored last: stored again.
+    if (outcome == LineOutcome::taken || outcome == LineOutcome::unchanged || outcome == LineOutcome::refused) {
         const TcpFrame& answer = line.rules.answer();
         lunghezza_frame = static_cast<int>(answer.pdu.size());
         TCP_last_query = check_reply(answer, expected_reply(request)) == ReplyVerdict::accepted;
         if (TCP_last_query)
             std::copy(answer.pdu.begin(), answer.pdu.end(), buffer_modbus.begin());
-        if (outcome == LineOutcome::refused)
+        if (outcome == LineOutcome::refused || (outcome == LineOutcome::unchanged && answer.is_exception()))
             note_refusal(request, answer);
     }
     show_link_state(outcome);
@@ -471,6 +529,7 @@ void reset_tcp_link_state()
     tcp_log_in_running = false;
     tcp_link_starting = false;
     line = {};
+    unread_blocks = UnreadBlocks::none;
     tipo_connessione = 0;
     log_enable = 0;
     reply_waiter = {};
@@ -651,6 +710,7 @@ namespace {
 Task<void> exchange(const QByteArray& request)
 {
     line.request = request;
+    line.dropped_in_request = 0;
     follow(line.rules.begin(request, line_clock_ms()));
     while (line.rules.awaiting() && socket_connected())
         co_await ReplyWait{};
@@ -665,8 +725,17 @@ Task<void> exchange(const QByteArray& request)
 // stays up unless the connection cannot be made.
 Task<void> renew_connection()
 {
-    write_log_program(QStringLiteral("ERROR: the controller's replies cannot be told apart: new connection"));
-    set_status_panel(4, kRepliesUntoldText);
+    if (line.frames_since_taken == 0 && line.renewal_asked.isEmpty()) {
+        write_log_program(QStringLiteral("ERROR: the controller does not answer: new connection"));
+        set_status_panel(4, QStringLiteral("Modbus Connection ERR"));
+    } else {
+        write_log_program(QStringLiteral("ERROR: %1: %2new connection")
+                              .arg(kRepliesUntoldText,
+                                   line.renewal_asked.isEmpty() ? QString() : line.renewal_asked + QStringLiteral(": ")));
+        set_status_panel(4, kRepliesUntoldText);
+    }
+    line.renewal_asked.clear();
+    line.frames_since_taken = 0;
     socket()->abort();
     line.rules.reset();
     line.framer.clear();
@@ -717,8 +786,16 @@ Task<void> Send_and_receive_CDM()
     const bool taken = TCP_last_query;
     const std::array<quint8, kBufferModbusSize> answer = buffer_modbus;
     const int answer_length = lunghezza_frame;
-    if (line.rules.wants_new_connection() && socket_connected() && !program_ending()) {
+    if ((line.rules.wants_new_connection() || !line.renewal_asked.isEmpty()) && socket_connected() &&
+        !program_ending()) {
+        const bool untold = line.outcome == LineOutcome::untold;
         co_await renew_connection();
+        // Nothing could be told for the request: it goes first on the new
+        // connection, which carries nothing of the old one.
+        if (untold && line.outcome == LineOutcome::taken && socket_connected()) {
+            co_await exchange(request);
+            co_return;
+        }
         // The request's own outcome stands.
         line.outcome = refused ? LineOutcome::refused : taken ? LineOutcome::taken : LineOutcome::untold;
         buffer_modbus = answer;
@@ -735,6 +812,32 @@ bool tcp_last_request_refused()
 bool tcp_last_request_untold()
 {
     return line.outcome == LineOutcome::untold;
+}
+
+void set_unread_blocks(UnreadBlocks state)
+{
+    unread_blocks = state;
+}
+
+QString tcp_link_state_text(bool last_taken)
+{
+    if (unread_blocks == UnreadBlocks::untold)
+        return kRepliesUntoldText;
+    if (!last_taken || unread_blocks == UnreadBlocks::timed_out)
+        return QStringLiteral("Modbus Connection ERR");
+    return QStringLiteral("Modbus OK");
+}
+
+bool tcp_last_request_dropped()
+{
+    return line.outcome == LineOutcome::untold ||
+           (line.outcome == LineOutcome::no_reply && line.dropped_in_request > 0);
+}
+
+void ask_new_tcp_connection(const QString& why)
+{
+    if (connesso_TCP)
+        line.renewal_asked = why;
 }
 
 bool tcp_link_in_step()

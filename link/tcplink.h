@@ -90,6 +90,22 @@ bool tcp_last_request_refused();
 // The last request took nothing because the frames that came could not be
 // told apart.
 bool tcp_last_request_untold();
+// The last request took nothing although the controller answered: the
+// frames that came could not be told apart, or were dropped as copies or as
+// frames nothing owed explains.
+bool tcp_last_request_dropped();
+// The poll found a block it cannot read on this connection (why): the link's
+// next request opens a new connection first, as when nothing can be told
+// apart, and says so on panel 4 and in the log.
+void ask_new_tcp_connection(const QString& why);
+// What the poll knows of the blocks it asks for: none gone unread for
+// several cycles, one whose reads time out, one whose reads take nothing
+// although the controller answers. Panel 4 never says all is well while a
+// block goes unread.
+enum class UnreadBlocks { none, timed_out, untold };
+void set_unread_blocks(UnreadBlocks state);
+// Panel 4's text for the link's state, the last request's answer taken or not.
+QString tcp_link_state_text(bool last_taken);
 // The last request's own answer was taken.
 bool tcp_link_in_step();
 // The longest a request's wait can last, whatever Timer2 does.

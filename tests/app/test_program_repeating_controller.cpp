@@ -5,6 +5,7 @@
 // for three minutes the program stays up and keeps polling, and every recipe
 // value it holds is the simulator's own.
 
+#include "tests/app/recipevalues.h"
 #include "tests/app/slowlinkwindow.h"
 
 #include "link/datamap_arrays.h"
@@ -17,9 +18,7 @@ namespace {
 
 constexpr int kRunMs = 180000;
 constexpr int kStretchMs = 20000;
-constexpr int kRecipes = 5;
 constexpr int kRecipeRegisters = 64;
-constexpr int kRecipeBase = 20000;
 constexpr int kRecipeColumn = 18;
 constexpr int kAskRecipesEveryMs = 2000;
 
@@ -57,22 +56,7 @@ TEST_P(RepeatingController, TheProgramStaysUpPollingAndHoldsOnlyTheControllersVa
 
     const QMap<int, qint16> hr =
         ControllerSimProcess::seed_holding_registers(ControllerSimProcess::seed_path(seed));
-    const auto foreign = [&hr]() -> QString {
-        for (int n = 0; n < kRecipes; ++n) {
-            const auto k = static_cast<size_t>(n);
-            const int start = kRecipeBase + kRecipeRegisters * n;
-            const bool untouched = Ricetta_comburente[k] == T_Ricetta_comburente{};
-            if (untouched)
-                continue;
-            if (Ricetta_comburente[k].VVx0 != hr.value(start) ||
-                Ricetta_tempi[k].T14_Time_delay_man != hr.value(start + kRecipeRegisters - 1))
-                return QStringLiteral("recipe %1 holds VVx0 %2, T14 %3")
-                    .arg(n + 1)
-                    .arg(Ricetta_comburente[k].VVx0)
-                    .arg(Ricetta_tempi[k].T14_Time_delay_man);
-        }
-        return {};
-    };
+    const auto foreign = [&hr] { return recipe_not_the_controllers(hr, kRecipeRegisters, true); };
     QElapsedTimer run;
     run.start();
     while (run.elapsed() < kRunMs) {

@@ -1,5 +1,7 @@
 #include "link/modbusframe.h"
 
+#include <optional>
+
 #include "tests/link/linktestsupport.h"
 
 namespace {
@@ -76,21 +78,16 @@ TEST(ModbusFrame, CheckReplyTable)
         {"length not byte count + 3", mbap(hex("01 03 32") + QByteArray(49, '\0')), read25,
          ReplyVerdict::length_mismatch},
         {"exception", mbap(hex("01 83 02")), read25, ReplyVerdict::exception},
-        {"another function code", mbap(hex("01 04 32") + QByteArray(50, '\0')), read25,
-         ReplyVerdict::wrong_function},
+        {"another function code", mbap(hex("01 04 32") + QByteArray(50, '\0')), read25, ReplyVerdict::wrong_function},
         {"coils, four bytes", mbap(hex("01 01 04 01 00 00 80")), coils, ReplyVerdict::accepted},
         {"coils, one byte", mbap(hex("01 01 01 01")), coils, ReplyVerdict::wrong_byte_count},
-        {"echo of register 600 (high byte 2)", mbap(hex("01 06 02 58 00 07")), write6,
-         ReplyVerdict::length_mismatch},
-        {"echo of register 800 (high byte 3)", mbap(hex("01 06 03 20 00 07")), write6,
-         ReplyVerdict::accepted},
+        {"echo of register 600 (high byte 2)", mbap(hex("01 06 02 58 00 07")), write6, ReplyVerdict::length_mismatch},
+        {"echo of register 800 (high byte 3)", mbap(hex("01 06 03 20 00 07")), write6, ReplyVerdict::accepted},
         {"echo of coil 13", mbap(hex("01 05 00 0D FF 00")), write5, ReplyVerdict::length_mismatch},
         {"write exception", mbap(hex("01 86 02")), write6, ReplyVerdict::exception},
         {"meter record", meter_reply, meter, ReplyVerdict::accepted},
-        {"log-in reply of 25 bytes", mbap(hex("01 11 19") + QByteArray(25, '\x01')), login,
-         ReplyVerdict::accepted},
-        {"log-in reply of 24 bytes", mbap(hex("01 11 18") + QByteArray(24, '\x01')), login,
-         ReplyVerdict::accepted},
+        {"log-in reply of 25 bytes", mbap(hex("01 11 19") + QByteArray(25, '\x01')), login, ReplyVerdict::accepted},
+        {"log-in reply of 24 bytes", mbap(hex("01 11 18") + QByteArray(24, '\x01')), login, ReplyVerdict::accepted},
     };
     for (const auto& c : cases)
         EXPECT_EQ(check_reply(c.received, c.expected), c.verdict) << c.name;
@@ -103,14 +100,65 @@ TEST(ModbusFrame, UsableFrameHeaders)
         const char* bytes;
         bool usable;
     } cases[] = {
-        {"00 01 00 00 00 03", true},     {"12 34 00 00 00 FE", true},  {"00 01 00 00 00 02", false},
-        {"12 34 00 00 00 FF", false},    {"00 00 00 00 01 00", false}, {"12 34 00 00 01 02", false},
-        {"00 01 00 00 01 03", false},    {"00 01 00 01 00 05", false}, {"00 01 01 00 00 05", false},
-        {"00 01 00 00 00", false},       {"00 00 00 00 00 00", false},
+        {"00 01 00 00 00 03", true},  {"12 34 00 00 00 FE", true},  {"00 01 00 00 00 02", false},
+        {"12 34 00 00 00 FF", false}, {"00 00 00 00 01 00", false}, {"12 34 00 00 01 02", false},
+        {"00 01 00 00 01 03", false}, {"00 01 00 01 00 05", false}, {"00 01 01 00 00 05", false},
+        {"00 01 00 00 00", false},    {"00 00 00 00 00 00", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(frame_header_usable(hex(c.bytes)), c.usable) << c.bytes;
     EXPECT_EQ(dropped_bytes_trace_line(hex("00 01")), "RX dropped bytes(2)< 0x00 0x01\r\n");
+}
+
+// Junk before a reply, once requests have been sent: whatever it is, the
+// framer finds the reply and makes no frame of the junk and the header
+// behind it (four 0x00 before an echoing controller's reply read as a frame
+// with id 0 and length 5), nor of a copy under another protocol that runs
+// into the reply.
+TEST(ModbusFrame, TheFramerMakesNoFrameOfJunkRunIntoAReply)
+{
+    const QByteArray read = hex("01 03 00 64 00 02");
+    const QByteArray reply = hex("00 05 00 00 00 07 01 03 04 00 0A 00 0B");
+    const struct {
+        const char* name;
+        QByteArray junk;
+    } cases[] = {
+        {"four zeros", hex("00 00 00 00")},
+        {"one zero", hex("00")},
+        {"zeros and a header of no frame", hex("00 00 00 00 01 00")},
+        {"a copy under protocol 1, cut short", hex("00 04 00 01 00 07 01 03 04 00")},
+        {"a header whose frame fits nothing sent", hex("00 00 00 00 00 03 01 04")},
+        {"stray bytes", hex("FF 00 00 13 00")},
+    };
+    for (const auto& c : cases) {
+        TcpFramer framer;
+        framer.expect(hex("01 11 12 34 00 00 00 00 00 00"));
+        framer.expect(read);
+        framer.append(c.junk);
+        framer.append(reply);
+        QByteArray skipped;
+        const std::optional<TcpFrame> frame = framer.next(&skipped);
+        ASSERT_TRUE(frame) << c.name;
+        EXPECT_EQ(frame->bytes(), reply) << c.name;
+        EXPECT_EQ(skipped, c.junk) << c.name;
+        EXPECT_EQ(framer.pending_bytes(), 0) << c.name;
+    }
+}
+
+// A frame that fits, inside which a fitting header begins whose frame runs
+// past it, is junk run into that header: the inner frame is taken.
+TEST(ModbusFrame, TheFramerPrefersAHeaderInsideAFrameThatRunsPastIt)
+{
+    TcpFramer framer;
+    framer.expect(hex("01 03 00 64 00 01"));
+    const QByteArray inner = hex("00 09 00 00 00 05 01 03 02 00 2A");
+    // A frame of length 5 whose last bytes are the inner frame's header.
+    const QByteArray junk = hex("00 00 00 00 00 05 01 03 02 00 09");
+    framer.append(junk.left(6) + hex("01 03 02") + inner);
+    QByteArray skipped;
+    const std::optional<TcpFrame> frame = framer.next(&skipped);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->bytes(), inner);
 }
 
 TEST(ModbusFrame, TraceLines)

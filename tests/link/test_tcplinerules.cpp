@@ -1,7 +1,6 @@
-// The TCP line's frame rules on cases the seeded schedules do not make: how
-// the id habit is learnt from the first frames, a copy that a controller
-// sends out of order, and which marker goes out when some forms go
-// unanswered.
+// The TCP line's frame rules on small cases: how the id habit is learnt and
+// learnt again, a copy of an old answer, an unchanged block, a silent
+// controller, and which marker goes out when some forms go unanswered.
 
 #include "link/tcplinerules.h"
 
@@ -29,6 +28,14 @@ QByteArray answer(int value)
     return hex("01 03 02 00") + QByteArray(1, static_cast<char>(value));
 }
 
+// A marker's answer: its registers, or an empty answer of its code.
+QByteArray marker_answer(const QByteArray& marker)
+{
+    if (marker.at(1) == 4)
+        return hex("01 04") + QByteArray(1, static_cast<char>(2 * marker.at(5))) + QByteArray(2 * marker.at(5), '\0');
+    return hex("01") + marker.mid(1, 1) + hex("00");
+}
+
 // A line logged in with the log-in's answer carrying login_answer_id.
 struct Line {
     TcpLineRules rules;
@@ -53,14 +60,13 @@ TEST(TcpLineRules, TheIdHabitIsLearntFromTheFirstFrames)
         quint16 log_in_answer_id;
         quint16 read_answer_id;
         IdHabit habit;
-        quint16 next_request_id; // 0: requests carry 0
     } cases[] = {
-        {"ids sent back", kOwn, kOwn, IdHabit::echoed, 3},
-        {"id 0", 0, 0, IdHabit::none, 0},
-        {"a fixed id never sent", 7, 7, IdHabit::none, 0},
+        {"ids sent back", kOwn, kOwn, IdHabit::echoed},
+        {"id 0", 0, 0, IdHabit::none},
+        {"a fixed id never sent", 7, 7, IdHabit::none},
         // The log-in's own id: the next frame, which cannot be the log-in's,
         // tells.
-        {"a fixed id, the log-in's", 1, 1, IdHabit::none, 0},
+        {"a fixed id, the log-in's", 1, 1, IdHabit::none},
     };
     for (const auto& c : cases) {
         Line line;
@@ -70,44 +76,124 @@ TEST(TcpLineRules, TheIdHabitIsLearntFromTheFirstFrames)
         line.take(c.read_answer_id == kOwn ? read->id : c.read_answer_id, answer(5));
         EXPECT_EQ(line.rules.outcome(), LineOutcome::taken) << c.name;
         EXPECT_EQ(line.rules.habit(), c.habit) << c.name;
+        // Every request carries an id of its own, so that an echo can show
+        // itself again.
         const std::optional<LineSend> next = line.ask(hex("01 01 00 00 00 20"));
         ASSERT_TRUE(next) << c.name;
-        EXPECT_EQ(next->id, c.next_request_id) << c.name;
+        EXPECT_EQ(next->id, read->id + 1) << c.name;
     }
 }
 
-// A controller without ids that sends a copy of the answer of block 100 out
-// of order, while block 200 is asked: the copy is held behind a marker, and
-// when block 200's own answer comes before the marker's, neither is taken.
-TEST(TcpLineRules, ACopySentOutOfOrderIsNotTakenForAnotherBlocksAnswer)
+// An echoing line: a stray frame with id 0 or an id never sent is dropped
+// and the echo stands; three in a row make it a line without ids, and two
+// answers in a row with their own ids make it echo again.
+TEST(TcpLineRules, OneStrayFrameDoesNotDecideTheIdHabit)
+{
+    Line line;
+    line.log_in(0xFFFF);
+    std::optional<LineSend> read = line.ask(kRead100);
+    line.take(read->id, answer(1));
+    ASSERT_EQ(line.rules.habit(), IdHabit::echoed);
+    read = line.ask(kRead200);
+    line.take(0, answer(9)); // zeros run into a header
+    EXPECT_EQ(line.rules.judgement(), FrameJudgement::other_id);
+    line.take(read->id, answer(2));
+    EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
+    EXPECT_EQ(line.rules.habit(), IdHabit::echoed);
+    for (int i = 0; i < 3; ++i) {
+        read = line.ask(hex("01 03 00 10 00 01"));
+        line.take(0, answer(10 + i));
+    }
+    EXPECT_EQ(line.rules.habit(), IdHabit::none);
+    for (int i = 0; i < 2; ++i) {
+        read = line.ask(hex("01 02 00 20 00 20"));
+        ASSERT_TRUE(read && !read->marker);
+        line.take(read->id, hex("01 02 04 00 00 00") + QByteArray(1, static_cast<char>(20 + i)));
+        EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
+    }
+    EXPECT_EQ(line.rules.habit(), IdHabit::echoed);
+}
+
+// A line without ids: a frame like one received on the connection, however
+// long ago, is never taken for another block's answer. The block's own new
+// answer behind it is; when only the copy comes, nothing is taken and the
+// line asks for a new connection, where the request goes first.
+TEST(TcpLineRules, ACopyOfAnOldAnswerIsNeverTakenForAnotherBlock)
+{
+    for (const bool own_answer_follows : {true, false}) {
+        Line line;
+        line.log_in(0);
+        ASSERT_TRUE(line.ask(kRead100));
+        line.take(0, answer(1));
+        ASSERT_EQ(line.rules.outcome(), LineOutcome::taken);
+        for (int i = 0; i < 100; ++i) { // other blocks, for a long while
+            line.ask(hex("01 01 00 00 00 20"));
+            line.take(0, hex("01 01 04 00 00 00") + QByteArray(1, static_cast<char>(i)));
+            line.now += 1000;
+        }
+        ASSERT_TRUE(line.ask(kRead200));
+        const std::optional<LineSend> marker = line.take(0, answer(1)); // block 100's answer again
+        EXPECT_EQ(line.rules.judgement(), FrameJudgement::held);
+        EXPECT_EQ(line.rules.outcome(), LineOutcome::waiting);
+        ASSERT_TRUE(marker && marker->marker);
+        if (own_answer_follows) {
+            line.take(0, answer(2));
+            EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
+            EXPECT_EQ(line.rules.answer().pdu, answer(2));
+            EXPECT_FALSE(line.rules.wants_new_connection());
+        } else {
+            line.take(0, marker_answer(marker->pdu));
+            EXPECT_EQ(line.rules.outcome(), LineOutcome::untold);
+            EXPECT_TRUE(line.rules.wants_new_connection());
+            line.rules.reset();
+            line.log_in(0);
+            ASSERT_TRUE(line.ask(kRead200));
+            line.take(0, answer(1)); // on the new connection, its first such frame is its own
+            EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
+        }
+    }
+}
+
+// A block whose values do not change: its answer like the last one taken for
+// it is said unchanged (nothing new stored), whoever sent it; a controller
+// that sends nothing has no reply, never replies not told apart.
+TEST(TcpLineRules, AnUnchangedBlockAndASilentController)
 {
     Line line;
     line.log_in(0);
     ASSERT_TRUE(line.ask(kRead100));
     line.take(0, answer(1));
     ASSERT_EQ(line.rules.outcome(), LineOutcome::taken);
-    ASSERT_TRUE(line.ask(hex("01 01 00 00 00 20")));
-    line.take(0, hex("01 01 04 00 00 00 00"));
-    ASSERT_EQ(line.rules.outcome(), LineOutcome::taken);
-    ASSERT_TRUE(line.ask(kRead200));
-    const std::optional<LineSend> marker = line.take(0, answer(1)); // block 100's answer again
-    ASSERT_TRUE(marker && marker->marker) << "the copy is taken at once";
-    EXPECT_EQ(line.rules.judgement(), FrameJudgement::held);
-    line.take(0, answer(2)); // block 200's own answer
-    EXPECT_EQ(line.rules.judgement(), FrameJudgement::conflict);
+    const std::optional<LineSend> sent = line.ask(kRead100);
+    ASSERT_TRUE(sent && !sent->marker);
+    const std::optional<LineSend> marker = line.take(0, answer(1));
+    ASSERT_TRUE(marker && marker->marker);
+    line.take(0, marker_answer(marker->pdu));
+    EXPECT_EQ(line.rules.outcome(), LineOutcome::unchanged);
+    EXPECT_EQ(line.rules.answer().pdu, answer(1));
+
+    std::optional<LineSend> step = line.ask(kRead200);
+    int sends = 0;
+    while (line.rules.outcome() == LineOutcome::waiting && sends++ < 10)
+        step = line.rules.timed_out(line.now += 1600);
     EXPECT_EQ(line.rules.outcome(), LineOutcome::no_reply);
+    step = line.ask(kRead200); // an answer owed: markers before, then the request, all silent
+    sends = 0;
+    while (line.rules.outcome() == LineOutcome::waiting && sends++ < 10)
+        step = line.rules.timed_out(line.now += 1600);
+    EXPECT_EQ(line.rules.outcome(), LineOutcome::no_reply);
+    EXPECT_FALSE(line.rules.wants_new_connection());
 }
 
 // On a controller without ids that lets the first marker forms time out,
-// the request's markers move on to forms it answers, and once one has been
-// answered that form is chosen first.
-TEST(TcpLineRules, MarkersMoveOnToFormsTheControllerAnswers)
+// the request's markers move on to other forms.
+TEST(TcpLineRules, MarkersMoveOnToOtherForms)
 {
     Line line;
     line.log_in(0);
     ASSERT_TRUE(line.ask(kRead100));
-    line.take(0, answer(1));
-    std::optional<LineSend> sent = line.ask(kRead100); // like the answer just taken: a marker first
+    line.rules.timed_out(line.now += 1600); // its answer may still come
+    std::optional<LineSend> sent = line.ask(kRead100);
     ASSERT_TRUE(sent && sent->marker);
     const QByteArray first_form = sent->pdu;
     sent = line.rules.timed_out(line.now += 1600);
@@ -115,14 +201,10 @@ TEST(TcpLineRules, MarkersMoveOnToFormsTheControllerAnswers)
     EXPECT_NE(sent->pdu, first_form);
     // The second form is answered (an exception is an answer): the request follows.
     const QByteArray refusal = hex("01") + QByteArray(1, static_cast<char>(sent->pdu.at(1) | 0x80)) + hex("01");
-    const QByteArray answered_form = sent->pdu;
     sent = line.take(0, refusal);
     ASSERT_TRUE(sent && !sent->marker);
     line.take(0, answer(1));
-    ASSERT_EQ(line.rules.outcome(), LineOutcome::taken);
-    sent = line.ask(kRead100);
-    ASSERT_TRUE(sent && sent->marker);
-    EXPECT_EQ(sent->pdu, answered_form);
+    EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
 }
 
 } // namespace

@@ -111,9 +111,11 @@ TEST_F(TcpLink, ReplyAcceptanceOverTheWire)
         {"echo of coil 13", 5, 13, 1, mbap(hex("01 05 00 0D FF 00")), false, "Len:6 3"},
         {"exception", 3, 0, 25, mbap(hex("01 83 02")), false, "Len:3 5"},
         {"fewer registers than asked", 3, 0, 25, mbap(registers_pdu(24)), false, "Len:51 51"},
-        {"another function code", 3, 0, 2, mbap(hex("01 04 04 00 01 00 02")), false, "Len:7 7"},
         {"coil bit map", 1, 0, 32, mbap(hex("01 01 04 01 00 00 80")), true, "Len:7 7"},
         {"coil bit map of one byte", 1, 0, 32, mbap(hex("01 01 01 01")), false, "Len:4 4"},
+        // A function code sent on the connection before (one never sent
+        // makes no frame).
+        {"another function code", 3, 0, 2, mbap(hex("01 01 04 00 01 00 02")), false, "Len:7 7"},
     };
     log_enable = 1;
     open_link();

@@ -7,6 +7,8 @@
 //                  [--generation 14|15] [--prompt-logins] [--mute-after-login] [--log-answers]
 //                  [--late-ms MS [--late-addr A|A:N]... [--late-times K] [--late-request N]...] [--zero-ids]
 //                  [--stray-byte] [--wrong-protocol] [--repeat-ms MS] [--late-every N]
+//                  [--zeros-before N [--zeros-count K]] [--copy-ms MS [--copy-every N]]
+//                  [--protocol-copy-before N]
 //
 // Prints "PORT n" once it listens on 127.0.0.1, then one line per event:
 // "LOGIN n passwords=ok", "LOGIN n passwords=wrong:RO,RW", "LOGIN n silent",
@@ -40,6 +42,15 @@
 // it); the copy keeps its place: the answers behind it wait for it.
 // --late-every N answers every Nth request after the log-in late, as
 // --late-request does.
+// Answers are counted from the first log-in over every connection: a habit
+// of one answer happens once a run. --zeros-before N sends, once, K bytes
+// 0x00 (--zeros-count K, 4 unless given) in a segment of their own right
+// before the Nth answer after the log-in. --copy-ms MS sends every answer (every Nth with --copy-every N) a
+// second time MS later on its own time: the answers behind it do not wait,
+// so a copy later than the next answer comes after it (out of order).
+// --protocol-copy-before N sends, once, right before the Nth answer after
+// the log-in and in the same segment, a copy of the answer before it under
+// protocol id 1, so its bytes run straight into the Nth answer's.
 // The seed file format is described in seed.cpp; sample_seed.txt is an example.
 //
 // Function codes: 17 log-in (identification), 1 coils, 2 discrete inputs,
@@ -139,6 +150,17 @@ Settings parse_arguments(const QCoreApplication& app)
          QStringLiteral("-1")},
         {QStringLiteral("late-every"), QStringLiteral("Every Nth request after the log-in is answered late."),
          QStringLiteral("N"), QStringLiteral("0")},
+        {QStringLiteral("zeros-before"), QStringLiteral("Once, zero bytes before the Nth answer."), QStringLiteral("N"),
+         QStringLiteral("0")},
+        {QStringLiteral("zeros-count"), QStringLiteral("How many zero bytes --zeros-before sends."),
+         QStringLiteral("K"), QStringLiteral("4")},
+        {QStringLiteral("copy-ms"), QStringLiteral("Answers again MS later, on their own time."), QStringLiteral("MS"),
+         QStringLiteral("-1")},
+        {QStringLiteral("copy-every"), QStringLiteral("Only every Nth answer is copied by --copy-ms."),
+         QStringLiteral("N"), QStringLiteral("1")},
+        {QStringLiteral("protocol-copy-before"),
+         QStringLiteral("Once, a copy under protocol id 1 running into the Nth answer."), QStringLiteral("N"),
+         QStringLiteral("0")},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -185,6 +207,11 @@ Settings parse_arguments(const QCoreApplication& app)
     s.delivery.wrong_protocol = parser.isSet(QStringLiteral("wrong-protocol"));
     s.delivery.repeat_ms = number_option(parser, QStringLiteral("repeat-ms"), -1, 600000);
     s.delivery.late_every = number_option(parser, QStringLiteral("late-every"), 0, 1000000);
+    s.delivery.zeros_before = number_option(parser, QStringLiteral("zeros-before"), 0, 1000000);
+    s.delivery.zeros_count = number_option(parser, QStringLiteral("zeros-count"), 1, 1000);
+    s.delivery.copy_ms = number_option(parser, QStringLiteral("copy-ms"), -1, 600000);
+    s.delivery.copy_every = number_option(parser, QStringLiteral("copy-every"), 1, 1000000);
+    s.delivery.protocol_copy_before = number_option(parser, QStringLiteral("protocol-copy-before"), 0, 1000000);
     return s;
 }
 

@@ -54,11 +54,13 @@ QByteArray take_frame(QByteArray& received, QByteArray* header)
     return {};
 }
 
-Session::Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions& delivery, QObject* parent)
+Session::Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions& delivery, int& answers,
+                 QObject* parent)
     : QObject(parent)
     , socket_(socket)
     , responder_(responder)
     , delivery_(delivery)
+    , answers_(answers)
 {
     clock_.start();
     send_timer_.setSingleShot(true);
@@ -127,6 +129,19 @@ constexpr qint64 kOwnSegmentMs = 5;
 
 void Session::queue_answer(const QByteArray& frame, qint64 after_ms, const QString& sent_line)
 {
+    const bool log_in = frame.size() > kHeaderSize + 1 && static_cast<uint8_t>(frame[kHeaderSize + 1]) == 17;
+    const int number = log_in ? 0 : ++answers_;
+    if (number > 0 && number == delivery_.zeros_before) {
+        queue(QByteArray(delivery_.zeros_count, '\0'), after_ms);
+        after_ms += kOwnSegmentMs;
+    }
+    QByteArray before;
+    if (number > 0 && number == delivery_.protocol_copy_before && !last_answer_.isEmpty()) {
+        before = last_answer_;
+        before[3] = 1;
+    }
+    if (!log_in)
+        last_answer_ = frame;
     if (delivery_.wrong_protocol) {
         QByteArray other = frame;
         other[3] = 1;
@@ -135,7 +150,13 @@ void Session::queue_answer(const QByteArray& frame, qint64 after_ms, const QStri
         queue(other, after_ms);
         after_ms += kOwnSegmentMs;
     }
-    queue(frame, after_ms, sent_line);
+    queue(before + frame, after_ms, sent_line);
+    if (delivery_.copy_ms >= 0 && number > 0 && number % std::max(delivery_.copy_every, 1) == 0) {
+        loose_.push_back({clock_.elapsed() + after_ms + delivery_.copy_ms, frame, {}});
+        std::stable_sort(loose_.begin(), loose_.end(),
+                         [](const Piece& a, const Piece& b) { return a.due_ms < b.due_ms; });
+        pump();
+    }
     if (delivery_.stray_byte)
         queue(QByteArray(1, '\0'), after_ms + kOwnSegmentMs);
     if (delivery_.repeat_ms >= 0)
@@ -149,8 +170,20 @@ void Session::queue(const QByteArray& bytes, qint64 after_ms, const QString& sen
     pump();
 }
 
+void Session::pump_loose()
+{
+    while (!loose_.empty() && loose_.front().due_ms <= clock_.elapsed()) {
+        if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
+            socket_->write(loose_.front().bytes);
+            socket_->flush();
+        }
+        loose_.pop_front();
+    }
+}
+
 void Session::pump()
 {
+    pump_loose();
     while (!outgoing_.empty() && outgoing_.front().due_ms <= clock_.elapsed()) {
         if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
             socket_->write(outgoing_.front().bytes);
@@ -160,8 +193,16 @@ void Session::pump()
         }
         outgoing_.pop_front();
     }
-    if (!outgoing_.empty() && !send_timer_.isActive())
-        send_timer_.start(static_cast<int>(std::max<qint64>(0, outgoing_.front().due_ms - clock_.elapsed())));
+    qint64 due = -1;
+    if (!outgoing_.empty())
+        due = outgoing_.front().due_ms;
+    if (!loose_.empty() && (due < 0 || loose_.front().due_ms < due))
+        due = loose_.front().due_ms;
+    if (due < 0)
+        return;
+    const int wait = static_cast<int>(std::max<qint64>(0, due - clock_.elapsed()));
+    if (!send_timer_.isActive() || send_timer_.remainingTime() > wait)
+        send_timer_.start(wait);
 }
 
 SimServer::SimServer(Responder& responder, const DeliveryOptions& delivery, QObject* parent)
@@ -183,7 +224,7 @@ bool SimServer::open_log(const QString& path)
 void SimServer::on_new_connection()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        auto* session = new Session(socket, responder_, delivery_, this);
+        auto* session = new Session(socket, responder_, delivery_, answers_, this);
         connect(session, &Session::event, this, &SimServer::record);
     }
 }

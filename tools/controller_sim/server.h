@@ -47,6 +47,19 @@ struct DeliveryOptions {
     int repeat_ms = -1;
     // Every Nth request after the log-in is late, as late_requests are.
     int late_every = 0;
+    // Once, zeros_count bytes 0x00 in a segment of their own right before
+    // the Nth answer after the log-in (0: never).
+    int zeros_before = 0;
+    int zeros_count = 4;
+    // Every copy_every-th answer sent again copy_ms after it, on its own
+    // time: answers behind it do not wait for it, so a copy later than the
+    // next answer comes after that answer (-1: never).
+    int copy_ms = -1;
+    int copy_every = 1;
+    // Once, right before the Nth answer after the log-in and in the same
+    // segment, a copy of the answer before it under protocol id 1: its bytes
+    // run straight into the Nth answer's (0: never).
+    int protocol_copy_before = 0;
 };
 
 // Takes one whole frame (header and PDU) off the front of the received bytes.
@@ -59,7 +72,9 @@ QByteArray take_frame(QByteArray& received, QByteArray* header);
 class Session : public QObject {
     Q_OBJECT
 public:
-    Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions& delivery, QObject* parent);
+    // answers counts the answers queued after a log-in on every connection
+    // of the simulator: the habits that happen once happen once a run.
+    Session(QTcpSocket* socket, Responder& responder, const DeliveryOptions& delivery, int& answers, QObject* parent);
 
 signals:
     void event(const QString& line);
@@ -72,6 +87,8 @@ private:
     // The answer's frame with the stray-byte and wrong-protocol knobs.
     void queue_answer(const QByteArray& frame, qint64 after_ms, const QString& sent_line);
     void pump();
+    // Sends what is due of the copies that keep no place.
+    void pump_loose();
 
     struct Piece {
         qint64 due_ms;
@@ -83,6 +100,9 @@ private:
     DeliveryOptions delivery_;
     QByteArray received_;
     std::deque<Piece> outgoing_;
+    std::deque<Piece> loose_; // copies on their own time, by due time
+    int& answers_;            // answers queued after a log-in, all connections
+    QByteArray last_answer_;  // the frame of the last answer queued
     QTimer send_timer_;
     QElapsedTimer clock_;
     int requests_ = 0;            // requests after the log-in, log-ins not counted
@@ -109,5 +129,6 @@ private:
     QTcpServer server_;
     Responder& responder_;
     DeliveryOptions delivery_;
+    int answers_ = 0;
     QFile log_;
 };

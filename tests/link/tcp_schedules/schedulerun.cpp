@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <deque>
+#include <map>
 #include <optional>
 #include <random>
 
@@ -18,8 +21,12 @@ namespace {
 constexpr qint64 kReplyWaitMs = 1600;
 constexpr int kLogInAttempts = 3;
 constexpr int kConnections = 8;
-constexpr int kCleanRounds = 3;
-constexpr qint64 kQuietAfterHealMs = 70000;
+// Once the faults stop, the poll goes on until the last late frame has come,
+// and this many rounds after it; every block must be read in the last.
+constexpr int kCleanRounds = 2;
+constexpr int kMaxRoundsAfterHeal = 400;
+constexpr int kMeters = 40;
+constexpr qint64 kMeterPeriodMs = 120;
 
 // What the caller reads and writes: blocks of one size and function side by
 // side (two of them holding the same values), the analogue inputs read from
@@ -28,9 +35,17 @@ constexpr qint64 kQuietAfterHealMs = 70000;
 const QByteArray kLogIn = bytes_of({1, 17, 0x12, 0x34, 0, 0, 0, 0, 0, 0});
 QList<QByteArray> blocks()
 {
-    return {bytes_of({1, 3, 0, 100, 0, 11}), bytes_of({1, 3, 0, 200, 0, 11}),  bytes_of({1, 3, 2, 0xBC, 0, 14}),
-            bytes_of({1, 3, 3, 0x20, 0, 22}), bytes_of({1, 4, 0, 0, 0, 12}),    bytes_of({1, 1, 0, 0, 0, 32}),
+    return {bytes_of({1, 3, 0, 100, 0, 11}),  bytes_of({1, 3, 0, 200, 0, 11}),     bytes_of({1, 3, 2, 0xBC, 0, 14}),
+            bytes_of({1, 3, 3, 0x20, 0, 22}), bytes_of({1, 4, 0, 0, 0, 12}),       bytes_of({1, 1, 0, 0, 0, 32}),
             bytes_of({1, 12, 0, 5, 0, 1}),    bytes_of({1, 3, 0x4E, 0x20, 0, 64}), bytes_of({1, 3, 0x4E, 0x60, 0, 64})};
+}
+// A gateway's meters: 40 blocks of one shape.
+QList<QByteArray> meter_blocks()
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < kMeters; ++i)
+        out.append(bytes_of({1, 3, 0x10 + i / 16, (i % 16) * 16, 0, 11}));
+    return out;
 }
 QList<QByteArray> writes()
 {
@@ -44,7 +59,9 @@ QString hex(const QByteArray& b)
 
 class Run {
 public:
-    Run(const Habits& habits, std::uint32_t seed) : habits_(habits), controller_(habits, seed), random_(seed ^ 0x5EED) {}
+    Run(const Habits& habits, std::uint32_t seed) : habits_(habits), controller_(habits, seed), random_(seed ^ 0x5EED)
+    {
+    }
 
     RunResult go(int caller_requests);
 
@@ -58,7 +75,14 @@ private:
     void idle_until(qint64 until_ms);
     bool log_in();
     void new_connection();
+    // New connections until one logs in.
+    void reconnect();
     void judge(const QByteArray& request, LineOutcome outcome);
+    // A request of the caller, judged; a new connection when the rules ask.
+    LineOutcome one(const QByteArray& request);
+    // The block was read: its answer taken, or its last answer confirmed
+    // while it still holds it.
+    bool read_again(LineOutcome outcome) const;
     void fail(const QString& what);
     void note(const QString& line) { trace_ << QStringLiteral("%1 ms: %2").arg(now_).arg(line); }
 
@@ -73,7 +97,14 @@ private:
     // the frame the rules took or held.
     quint64 request_number_ = 0;
     quint64 taken_source_ = 0;
-    quint64 held_source_ = 0;
+    // Whole frames the framer found during the caller's request.
+    int frames_in_ask_ = 0;
+    // Whole frames that came, in the order of the line, not yet found by the
+    // framer.
+    std::deque<SentFrame> arrived_;
+    QByteArray pending_frame_;
+    // The answer last taken for each request, as this judge saw it taken.
+    std::map<QByteArray, QByteArray> last_take_;
     RunResult result_;
     QStringList trace_;
 };
@@ -88,6 +119,7 @@ void Run::fail(const QString& what)
 
 void Run::transmit(const LineSend& send)
 {
+    framer_.expect(send.pdu);
     const quint64 n = controller_.receive(send.pdu, send.id, now_);
     if (!send.marker)
         request_number_ = n;
@@ -103,31 +135,40 @@ void Run::deliver()
 {
     for (const Piece& piece : controller_.due(now_)) {
         framer_.append(piece.bytes);
+        if (piece.request != 0) {
+            // The frame's bytes: its pieces since the last whole frame.
+            pending_frame_ += piece.bytes;
+            if (piece.ends_frame) {
+                arrived_.push_back({pending_frame_, piece.request, piece.copy});
+                pending_frame_.clear();
+            }
+        }
         for (;;) {
             QByteArray skipped;
             const std::optional<TcpFrame> frame = framer_.next(&skipped);
             if (!frame)
                 break;
-            if (controller_.frames.empty() || controller_.frames.front().bytes != frame->bytes()) {
-                fail(QStringLiteral("the framer found a frame the controller did not send: %1")
-                         .arg(hex(frame->bytes())));
-                return;
+            // The frame the controller sent, found in the order of the line;
+            // one made of junk and pieces of frames has none.
+            const QByteArray bytes = frame->bytes();
+            const auto found = std::find_if(arrived_.begin(), arrived_.end(),
+                                            [&bytes](const SentFrame& f) { return f.bytes == bytes; });
+            SentFrame source;
+            if (found != arrived_.end()) {
+                source = *found;
+                arrived_.erase(arrived_.begin(), found + 1);
             }
-            const SentFrame source = controller_.frames.front();
-            controller_.frames.pop_front();
+            ++frames_in_ask_;
             std::optional<LineSend> step = rules_.frame(*frame, now_);
             const FrameJudgement j = rules_.judgement();
-            note(QStringLiteral("frame of request %1%2 %3: judged %4")
-                     .arg(source.request)
+            note(QStringLiteral("frame %1%2 %3: judged %4")
+                     .arg(source.request ? QStringLiteral("of request %1").arg(source.request)
+                                         : QStringLiteral("made of junk"))
                      .arg(source.copy ? QStringLiteral(" (copy)") : QString())
                      .arg(hex(frame->pdu.left(8)))
                      .arg(static_cast<int>(j)));
             if (j == FrameJudgement::taken)
                 taken_source_ = source.request;
-            else if (j == FrameJudgement::held)
-                held_source_ = source.request;
-            else if (j == FrameJudgement::marker && rules_.outcome() != LineOutcome::waiting)
-                taken_source_ = held_source_;
             if (step)
                 transmit(*step);
         }
@@ -138,7 +179,7 @@ LineOutcome Run::ask(const QByteArray& request)
 {
     request_number_ = 0;
     taken_source_ = 0;
-    held_source_ = 0;
+    frames_in_ask_ = 0;
     note(QStringLiteral("caller asks %1").arg(hex(request)));
     std::optional<LineSend> step = rules_.begin(request, now_);
     if (step)
@@ -171,6 +212,17 @@ void Run::idle_until(qint64 until_ms)
 
 void Run::judge(const QByteArray& request, LineOutcome outcome)
 {
+    if (outcome == LineOutcome::unchanged) {
+        // Nothing stored: only a frame like the last one taken for the same
+        // request may say so.
+        const auto last = last_take_.find(request);
+        if (last == last_take_.end() || last->second != rules_.answer().pdu)
+            fail(QStringLiteral("request %1 (%2) was said unchanged with %3, not its last answer taken")
+                     .arg(request_number_)
+                     .arg(hex(request))
+                     .arg(hex(rules_.answer().pdu)));
+        return;
+    }
     if (outcome != LineOutcome::taken && outcome != LineOutcome::refused)
         return;
     const Received& source = controller_.request(taken_source_ ? taken_source_ : 1);
@@ -179,11 +231,50 @@ void Run::judge(const QByteArray& request, LineOutcome outcome)
     if (taken_source_ == 0 || !own)
         fail(QStringLiteral("a frame made for request %1 (%2) was taken for request %3 (%4)")
                  .arg(taken_source_)
-                 .arg(hex(source.pdu))
+                 .arg(taken_source_ ? hex(source.pdu) : QStringLiteral("none: junk"))
                  .arg(request_number_)
                  .arg(hex(request)));
     else if (rules_.answer().pdu != source.answer_pdu)
         fail(QStringLiteral("the frame taken for request %1 is not its answer").arg(request_number_));
+    else
+        last_take_[request] = source.answer_pdu;
+}
+
+bool Run::read_again(LineOutcome outcome) const
+{
+    if (outcome == LineOutcome::taken)
+        return true;
+    return outcome == LineOutcome::unchanged && request_number_ != 0 &&
+           controller_.request(request_number_).answer_pdu == rules_.answer().pdu;
+}
+
+LineOutcome Run::one(const QByteArray& request)
+{
+    if (!result_.ok)
+        return LineOutcome::no_reply;
+    LineOutcome outcome = ask(request);
+    ++result_.requests;
+    judge(request, outcome);
+    // A controller that sends nothing has no reply.
+    if (outcome == LineOutcome::untold && controller_.silent() && frames_in_ask_ == 0)
+        fail(QStringLiteral("request %1 (%2): a silent controller's replies said not told apart")
+                 .arg(request_number_)
+                 .arg(hex(request)));
+    if (outcome == LineOutcome::taken)
+        ++result_.taken;
+    if (rules_.wants_new_connection()) {
+        reconnect();
+        // Nothing could be told: the request goes first on the new
+        // connection, where nothing of the old one can come.
+        if (outcome == LineOutcome::untold && result_.ok) {
+            outcome = ask(request);
+            ++result_.requests;
+            judge(request, outcome);
+            if (outcome == LineOutcome::taken)
+                ++result_.taken;
+        }
+    }
+    return outcome;
 }
 
 void Run::new_connection()
@@ -192,6 +283,20 @@ void Run::new_connection()
     controller_.drop_connection();
     rules_.reset();
     framer_.clear();
+    arrived_.clear();
+    pending_frame_.clear();
+}
+
+void Run::reconnect()
+{
+    // A controller that never logs in is healed in the end.
+    for (int connections = 1; result_.ok; ++connections) {
+        if (connections >= kConnections)
+            controller_.heal();
+        new_connection();
+        if (log_in())
+            return;
+    }
 }
 
 bool Run::log_in()
@@ -207,32 +312,18 @@ bool Run::log_in()
 
 RunResult Run::go(int caller_requests)
 {
-    const QList<QByteArray> reads = blocks();
+    const QList<QByteArray> reads = habits_.meters ? meter_blocks() + blocks() : blocks();
     const QList<QByteArray> edits = writes();
-    int connections = 0;
-    while (!log_in() && result_.ok) {
-        if (++connections >= kConnections) {
-            controller_.heal();
-        }
-        new_connection();
-    }
-    const auto one = [&](const QByteArray& request) {
-        if (!result_.ok)
-            return LineOutcome::no_reply;
-        const LineOutcome outcome = ask(request);
-        ++result_.requests;
-        judge(request, outcome);
-        if (outcome == LineOutcome::taken)
-            ++result_.taken;
-        if (rules_.wants_new_connection()) {
-            new_connection();
-            while (!log_in() && result_.ok)
-                new_connection();
-        }
-        return outcome;
-    };
+    if (!log_in())
+        reconnect();
+    int next_meter = 0;
     for (int i = 0; i < caller_requests && result_.ok; ++i) {
         const bool write = std::uniform_int_distribution<int>(0, 9)(random_) == 0;
+        if (habits_.meters && !write) {
+            one(reads.at(next_meter++ % kMeters));
+            idle_until(now_ + kMeterPeriodMs);
+            continue;
+        }
         const QList<QByteArray>& from = write ? edits : reads;
         one(from.at(std::uniform_int_distribution<int>(0, static_cast<int>(from.size()) - 1)(random_)));
         const int gap = std::uniform_int_distribution<int>(0, 19)(random_) == 0
@@ -240,22 +331,29 @@ RunResult Run::go(int caller_requests)
                             : std::uniform_int_distribution<int>(0, 150)(random_);
         idle_until(now_ + gap);
     }
+    // The faults stop and the poll goes on: once the last late frame has
+    // come, every block is read in the rounds that follow.
     controller_.heal();
-    idle_until(now_ + kQuietAfterHealMs);
-    for (int round = 0; round < kCleanRounds && result_.ok; ++round) {
+    const qint64 gap = habits_.meters ? kMeterPeriodMs : 100;
+    for (int round = 0, clean = 0; clean < kCleanRounds && result_.ok; ++round) {
+        if (round >= kMaxRoundsAfterHeal) {
+            fail(QStringLiteral("late frames still coming %1 rounds after the faults stopped").arg(round));
+            break;
+        }
+        clean = controller_.quiet() ? clean + 1 : 0;
         for (const QByteArray& block : reads) {
             const LineOutcome outcome = one(block);
-            if (round == kCleanRounds - 1 && outcome != LineOutcome::taken)
+            if (clean == kCleanRounds && !read_again(outcome))
                 fail(QStringLiteral("once the faults stopped, %1 was not read again (outcome %2)")
                          .arg(hex(block))
                          .arg(static_cast<int>(outcome)));
-            idle_until(now_ + 100);
+            idle_until(now_ + gap);
         }
     }
     if (!result_.ok)
-        result_.finding += QStringLiteral("\ncontroller: %1\n--- controller\n%2\n--- link\n%3")
-                               .arg(habits_.describe(), controller_.log().join(QLatin1Char('\n')),
-                                    trace_.join(QLatin1Char('\n')));
+        result_.finding +=
+            QStringLiteral("\ncontroller: %1\n--- controller\n%2\n--- link\n%3")
+                .arg(habits_.describe(), controller_.log().join(QLatin1Char('\n')), trace_.join(QLatin1Char('\n')));
     return result_;
 }
 
@@ -293,16 +391,24 @@ Habits habits_for_seed(std::uint32_t seed)
     h.late_min_ms = pick(r, 1600, 3000);
     h.late_max_ms = pick(r, h.late_min_ms, 9000);
     h.repeat_later_permille = pick(r, 0, 1000);
-    h.repeat_max_ms = pick(r, 10, 3000);
+    h.repeat_max_ms = pick(r, 0, 1) == 0 ? pick(r, 10, 3000) : pick(r, 10, 15000);
+    h.repeat_out_of_order_permille = sometimes(r, 1000);
+    h.repeat_every_answer = pick(r, 0, 9) == 0;
+    h.zeros_before_answer = pick(r, 0, 5) == 0 ? pick(r, 1, 8) : 0;
+    h.silent_after = pick(r, 0, 9) == 0 ? pick(r, 1, 60) : 0;
     h.delay_ms = pick(r, 0, 4) == 0 ? pick(r, 300, 1500) : pick(r, 0, 50);
-    h.refuse_marker_reads = pick(r, 0, 3) == 0;
-    h.ignore_other_codes = pick(r, 0, 3) == 0;
-    h.change_permille = pick(r, 0, 500);
+    h.refuse_forms = pick(r, 0, 3) == 0 ? pick(r, 0, 255) : 0;
+    h.ignore_forms = (pick(r, 0, 3) == 0 ? pick(r, 0, 255) : 0) & ~h.refuse_forms;
+    h.change_permille = pick(r, 0, 2) == 0 ? 0 : pick(r, 0, 500);
+    h.meters = pick(r, 0, 5) == 0;
+    h.meters_equal = h.meters && pick(r, 0, 1) == 0;
     return h;
 }
 
 RunResult run_schedule(const Habits& habits, std::uint32_t seed, int caller_requests)
 {
+    if (habits.meters)
+        caller_requests = std::max(caller_requests, 3 * kMeters);
     return Run(habits, seed).go(caller_requests);
 }
 

@@ -17,6 +17,26 @@ constexpr int kBitMapBytes = 4;
 // two empty meter records may.
 constexpr int kTwinA = 100;
 constexpr int kTwinB = 200;
+// The gateway's meter blocks start here.
+constexpr int kMeterBase = 0x1000;
+// The requests no block is read with, in the order of the form masks.
+constexpr int kFormCounts[] = {1, 3, 5, 7};
+constexpr int kFormCodes[] = {7, 11, 24, 43};
+
+// The form's bit of a request no block is read with, or -1.
+int form_of(int fc, int address, int count)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (fc == 4 && address == 0 && count == kFormCounts[i])
+            return i;
+        // Longer odd reads from 0 follow the habit of the longest form.
+        if (i == 3 && fc == 4 && address == 0 && count > kFormCounts[i] && count % 2 == 1)
+            return i;
+        if (fc == kFormCodes[i])
+            return 4 + i;
+    }
+    return -1;
+}
 // One answer in fifty of the late ones comes much later still.
 constexpr int kVeryLatePermille = 20;
 constexpr int kVeryLateMaxMs = 60000;
@@ -43,9 +63,11 @@ const char* habit_name(IdHabit h)
 
 QString Habits::describe() const
 {
-    return QStringLiteral("%1%2; stall %3 replies by %4 ms; late %5/1000 (%6-%7 ms), lost %8, repeated %9 "
-                          "(later %10, up to %11 ms), refused %12, split %13, junk %14; delay %15 ms; "
-                          "values change %16/1000%17%18")
+    return QStringLiteral(
+               "%1%2; stall %3 replies by %4 ms; late %5/1000 (%6-%7 ms), lost %8, repeated %9%10 "
+               "(later %11, %23-%12 ms, out of order %13), refused %14, split %15, junk %16; zeros "
+               "before answer %17, silent after %24; delay %18 ms; values change %19/1000; marker forms refused %20, "
+               "ignored %21%22")
         .arg(QLatin1String(habit_name(ids)))
         .arg(ids == IdHabit::fixed ? QStringLiteral(" %1").arg(fixed_id) : QString())
         .arg(stall_replies)
@@ -55,15 +77,22 @@ QString Habits::describe() const
         .arg(late_max_ms)
         .arg(lost_permille)
         .arg(repeat_permille)
+        .arg(repeat_every_answer ? QStringLiteral(" (every answer)") : QString())
         .arg(repeat_later_permille)
         .arg(repeat_max_ms)
+        .arg(repeat_out_of_order_permille)
         .arg(refuse_permille)
         .arg(split_permille)
         .arg(junk_permille)
+        .arg(zeros_before_answer)
         .arg(delay_ms)
         .arg(change_permille)
-        .arg(refuse_marker_reads ? QStringLiteral("; refuses the marker reads") : QString())
-        .arg(ignore_other_codes ? QStringLiteral("; ignores codes 7, 11, 24, 43") : QString());
+        .arg(refuse_forms, 2, 16, QLatin1Char('0'))
+        .arg(ignore_forms, 2, 16, QLatin1Char('0'))
+        .arg(meters ? (meters_equal ? QStringLiteral("; 40 meters, equal values") : QStringLiteral("; 40 meters"))
+                    : QString())
+        .arg(repeat_min_ms)
+        .arg(silent_after);
 }
 
 ScriptedController::ScriptedController(const Habits& habits, std::uint32_t seed) : habits_(habits), random_(seed) {}
@@ -81,7 +110,10 @@ int ScriptedController::between(int low, int high)
 QByteArray ScriptedController::block_bytes(int fc, int address, int count)
 {
     // A marker read's registers never change; a block's change as it is read.
-    const int group = fc == 4 && address == 0 ? -1 : (address == kTwinB ? kTwinA : address);
+    // Twin blocks, and the meters when they hold equal values, share theirs.
+    int group = fc == 4 && address == 0 ? -1 : (address == kTwinB ? kTwinA : address);
+    if (habits_.meters_equal && fc == 3 && address >= kMeterBase)
+        group = kMeterBase;
     int& version = versions_[group];
     if (group >= 0 && !healed_ && chance(habits_.change_permille))
         ++version;
@@ -96,15 +128,14 @@ QByteArray ScriptedController::answer_to(const QByteArray& pdu, bool* refused)
     const int fc = static_cast<quint8>(pdu.at(1));
     const int address = pdu.size() >= 4 ? word(pdu, 2) : 0;
     const int count = pdu.size() >= 6 ? word(pdu, 4) : 0;
-    const bool marker_read = fc == 4 && address == 0 && (count == 1 || count == 3 || count == 5 || count == 7);
-    if (marker_read && habits_.refuse_marker_reads) {
+    const int form = form_of(fc, address, count);
+    if (form >= 0 && (habits_.ignore_forms >> form & 1) != 0)
+        return {};
+    if (form >= 0 && (habits_.refuse_forms >> form & 1) != 0) {
         *refused = true;
         return bytes_of({kUnit, fc | 0x80, 2});
     }
-    const bool own_code = fc == 7 || fc == 11 || fc == 24 || fc == 43;
-    if (own_code && habits_.ignore_other_codes)
-        return {};
-    if (fc != kLogIn && !own_code && !marker_read && !healed_ && chance(habits_.refuse_permille)) {
+    if (fc != kLogIn && form < 0 && !healed_ && chance(habits_.refuse_permille)) {
         *refused = true;
         return bytes_of({kUnit, fc | 0x80, between(1, 4)});
     }
@@ -152,37 +183,86 @@ QByteArray ScriptedController::frame_bytes(quint16 id, const QByteArray& pdu) co
         id = static_cast<quint16>(habits_.fixed_id);
         break;
     }
-    return bytes_of({id >> 8, id & 0xFF, 0, 0, static_cast<int>(pdu.size()) >> 8, static_cast<int>(pdu.size()) & 0xFF}) +
+    return bytes_of(
+               {id >> 8, id & 0xFF, 0, 0, static_cast<int>(pdu.size()) >> 8, static_cast<int>(pdu.size()) & 0xFF}) +
            pdu;
+}
+
+void ScriptedController::emit_junk(qint64 at_ms)
+{
+    // Stray bytes of any value, four 0x00, a header whose length no frame
+    // has, or a copy of the last answer under protocol 1 cut short, so that
+    // the frame behind it runs into it.
+    QByteArray junk;
+    switch (between(0, 3)) {
+    case 0:
+        junk = QByteArray(4, '\0');
+        break;
+    case 1:
+        junk = bytes_of({0, 0, 0, 0, 1, 0});
+        break;
+    case 2:
+        if (last_frame_.size() > 7) {
+            junk = last_frame_;
+            junk[3] = 1;
+            junk.truncate(between(6, static_cast<int>(junk.size()) - 1));
+            break;
+        }
+        [[fallthrough]];
+    default:
+        for (int i = between(1, 8); i > 0; --i)
+            junk.append(static_cast<char>(between(0, 255)));
+        break;
+    }
+    line_.push_back({at_ms, junk});
+}
+
+std::deque<Piece>::iterator ScriptedController::place(qint64 at_ms)
+{
+    // Before the copies out of order that are due later.
+    auto at = line_.end();
+    while (at != line_.begin() && std::prev(at)->at_ms > at_ms && std::prev(at)->copy)
+        --at;
+    return at;
 }
 
 void ScriptedController::emit_frame(const QByteArray& frame, quint64 request, bool copy, qint64 at_ms)
 {
-    // Nothing overtakes what went out before it.
+    // Nothing overtakes what went out before it, but a copy out of order.
     at_ms = std::max(at_ms, last_out_ms_);
     if (!healed_ && chance(habits_.junk_permille)) {
-        // Stray bytes (never 0, so they cannot begin a header with the frame
-        // behind them), or a header whose length no frame has.
-        QByteArray junk;
-        if (chance(300)) {
-            junk = bytes_of({0, 0, 0, 0, 1, 0});
-        } else {
-            const int n = between(1, 8);
-            for (int i = 0; i < n; ++i)
-                junk.append(static_cast<char>(between(1, 255)));
+        const size_t before = line_.size();
+        emit_junk(at_ms);
+        if (line_.size() > before) {
+            Piece junk = line_.back();
+            line_.pop_back();
+            line_.insert(place(at_ms), junk);
         }
-        line_.push_back({at_ms, junk});
     }
-    frames.push_back({frame, request, copy});
+    auto at = place(at_ms);
     if (!healed_ && chance(habits_.split_permille)) {
         const int cut = between(1, static_cast<int>(frame.size()) - 1);
-        line_.push_back({at_ms, frame.left(cut)});
+        at = line_.insert(at, Piece{at_ms, frame.left(cut), request, copy, false});
         at_ms += between(1, 300);
-        line_.push_back({at_ms, frame.mid(cut)});
+        line_.insert(std::next(at), Piece{at_ms, frame.mid(cut), request, copy});
     } else {
-        line_.push_back({at_ms, frame});
+        line_.insert(at, Piece{at_ms, frame, request, copy});
     }
     last_out_ms_ = std::max(last_out_ms_, at_ms);
+}
+
+void ScriptedController::emit_out_of_order(const QByteArray& frame, quint64 request, qint64 at_ms)
+{
+    // Between whole frames only, after every piece due no later.
+    auto at = line_.end();
+    while (at != line_.begin() && (std::prev(at)->at_ms > at_ms || !std::prev(at)->ends_frame))
+        --at;
+    // Not into the middle of a frame whose first piece has gone out.
+    if (at == line_.begin() && mid_frame_)
+        while (at != line_.end() && !(at++)->ends_frame) {
+        }
+    const qint64 after = at == line_.begin() ? at_ms : std::prev(at)->at_ms;
+    line_.insert(at, Piece{std::max(at_ms, after), frame, request, true});
 }
 
 quint64 ScriptedController::receive(const QByteArray& pdu, quint16 id, qint64 now_ms)
@@ -195,12 +275,18 @@ quint64 ScriptedController::receive(const QByteArray& pdu, quint16 id, qint64 no
     const quint64 n = received_.size();
     const int fc = static_cast<quint8>(pdu.at(1));
     if (r.answer_pdu.isEmpty()) {
-        log_ << QStringLiteral("%1 ms: request %2 %3, no answer").arg(now_ms).arg(n).arg(QString::fromLatin1(pdu.toHex(' ')));
+        log_ << QStringLiteral("%1 ms: request %2 %3, no answer")
+                    .arg(now_ms)
+                    .arg(n)
+                    .arg(QString::fromLatin1(pdu.toHex(' ')));
         return n;
     }
-    if (!healed_ && chance(habits_.lost_permille)) {
+    if (!healed_ && (silent() || chance(habits_.lost_permille))) {
         received_.back().lost = true;
-        log_ << QStringLiteral("%1 ms: request %2 %3, answer lost").arg(now_ms).arg(n).arg(QString::fromLatin1(pdu.toHex(' ')));
+        log_ << QStringLiteral("%1 ms: request %2 %3, answer lost")
+                    .arg(now_ms)
+                    .arg(n)
+                    .arg(QString::fromLatin1(pdu.toHex(' ')));
         return n;
     }
     int delay = habits_.delay_ms;
@@ -211,12 +297,25 @@ quint64 ScriptedController::receive(const QByteArray& pdu, quint16 id, qint64 no
                                           : between(habits_.late_min_ms, habits_.late_max_ms);
     const qint64 at = std::max(now_ms + delay, last_out_ms_);
     const QByteArray frame = frame_bytes(id, r.answer_pdu);
+    if (fc != kLogIn && ++answers_after_log_in_ == habits_.zeros_before_answer)
+        line_.insert(place(at), Piece{at, QByteArray(4, '\0')});
     emit_frame(frame, n, false, at);
+    last_frame_ = frame;
     QString copies;
-    if (!healed_ && chance(habits_.repeat_permille)) {
-        const qint64 copy_at = chance(habits_.repeat_later_permille) ? at + between(10, habits_.repeat_max_ms) : at;
-        emit_frame(frame, n, true, copy_at);
-        copies = QStringLiteral(", copy at %1 ms").arg(copy_at);
+    if (!healed_ && (habits_.repeat_every_answer || chance(habits_.repeat_permille))) {
+        const bool later =
+            habits_.repeat_every_answer ? habits_.repeat_later_permille >= 500 : chance(habits_.repeat_later_permille);
+        const qint64 copy_at =
+            later ? at + (habits_.repeat_every_answer ? habits_.repeat_max_ms
+                                                      : between(habits_.repeat_min_ms, habits_.repeat_max_ms))
+                  : at;
+        if (later && chance(habits_.repeat_out_of_order_permille)) {
+            emit_out_of_order(frame, n, copy_at);
+            copies = QStringLiteral(", copy out of order at %1 ms").arg(copy_at);
+        } else {
+            emit_frame(frame, n, true, copy_at);
+            copies = QStringLiteral(", copy at %1 ms").arg(copy_at);
+        }
     }
     log_ << QStringLiteral("%1 ms: request %2 %3 id %4, answer %5 at %6 ms%7")
                 .arg(now_ms)
@@ -238,8 +337,9 @@ void ScriptedController::heal()
 void ScriptedController::drop_connection()
 {
     line_.clear();
-    frames.clear();
+    mid_frame_ = false;
     last_out_ms_ = 0;
+    last_frame_.clear();
     log_ << QStringLiteral("new connection");
 }
 
@@ -247,6 +347,7 @@ std::vector<Piece> ScriptedController::due(qint64 now_ms)
 {
     std::vector<Piece> out;
     while (!line_.empty() && line_.front().at_ms <= now_ms) {
+        mid_frame_ = !line_.front().ends_frame;
         out.push_back(line_.front());
         line_.pop_front();
     }

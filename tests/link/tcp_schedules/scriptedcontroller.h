@@ -38,16 +38,36 @@ struct Habits {
     // A late answer comes this much after its time (milliseconds).
     int late_min_ms = 1700;
     int late_max_ms = 8000;
-    // Of repeated answers, those whose copy comes later (in order) rather
-    // than at once, and how much later.
+    // Of repeated answers, those whose copy comes later rather than at once,
+    // how much later, and those of them that come out of order (later frames
+    // do not wait behind them).
     int repeat_later_permille = 500;
+    int repeat_min_ms = 10;
     int repeat_max_ms = 2500;
+    int repeat_out_of_order_permille = 0;
+    // Every answer sent twice or more: the copy right behind it, or
+    // repeat_max_ms later (always, not by chance).
+    bool repeat_every_answer = false;
+    // One of the answers after the log-in (counted from 1) goes behind four
+    // 0x00 bytes; 0: none.
+    int zeros_before_answer = 0;
+    // After this many answers following the log-in the controller sends
+    // nothing more until the faults stop; 0: never.
+    int silent_after = 0;
     // Every answer at least this late.
     int delay_ms = 2;
-    bool refuse_marker_reads = false; // input registers from 0: exception 02
-    bool ignore_other_codes = false;  // codes 7, 11, 24, 43: no answer
-    // Block values change between reads, per answer.
+    // Requests no block is read with, form by form (bit i: the i-th of the
+    // input-register reads from 0 with counts 1, 3, 5, 7, then codes 7, 11,
+    // 24, 43): refused (exception 02), or left unanswered.
+    int refuse_forms = 0;
+    int ignore_forms = 0;
+    // Block values change between reads, per answer (0: never).
     int change_permille = 100;
+    // The caller reads the 40 meter blocks, of one shape, in turn every
+    // 120 ms, as a gateway's meters are read; meters_equal: all holding the
+    // same values.
+    bool meters = false;
+    bool meters_equal = false;
 
     QString describe() const;
 };
@@ -56,6 +76,11 @@ struct Habits {
 struct Piece {
     qint64 at_ms = 0;
     QByteArray bytes;
+    // The last piece of a whole frame: the frame's request and whether it is
+    // a copy (request 0: stray bytes).
+    quint64 request = 0;
+    bool copy = false;
+    bool ends_frame = true;
 };
 
 // A whole frame the controller sent, the request it was made for (its
@@ -90,11 +115,15 @@ public:
 
     // Pieces due by now_ms, in order, taken off the line.
     std::vector<Piece> due(qint64 now_ms);
+    // Pieces still to come.
+    bool quiet() const { return line_.empty(); }
+    // It has gone silent (and the faults go on).
+    bool silent() const
+    {
+        return !healed_ && habits_.silent_after > 0 && answers_after_log_in_ >= habits_.silent_after;
+    }
     // When the next piece is due, or -1.
     qint64 next_due() const;
-    // Frames sent, in the order they went out; the link's framer must find
-    // the same ones.
-    std::deque<SentFrame> frames;
     const Received& request(quint64 n) const { return received_.at(n - 1); }
     const QStringList& log() const { return log_; }
 
@@ -103,6 +132,11 @@ private:
     QByteArray block_bytes(int fc, int address, int count);
     QByteArray frame_bytes(quint16 id, const QByteArray& pdu) const;
     void emit_frame(const QByteArray& frame, quint64 request, bool copy, qint64 at_ms);
+    void emit_junk(qint64 at_ms);
+    // Where a piece due at at_ms goes among those still to come.
+    std::deque<Piece>::iterator place(qint64 at_ms);
+    // A copy that later frames do not wait for, among the pieces by its time.
+    void emit_out_of_order(const QByteArray& frame, quint64 request, qint64 at_ms);
     bool chance(int permille);
     int between(int low, int high);
 
@@ -112,9 +146,14 @@ private:
     std::deque<Piece> line_;
     qint64 last_out_ms_ = 0;
     int replies_after_log_in_ = 0;
+    int answers_after_log_in_ = 0;
+    // The last piece taken off the line left a frame half sent.
+    bool mid_frame_ = false;
     bool healed_ = false;
     // Each block's version: its values change when it moves on.
     std::map<int, int> versions_;
+    // The last answer sent (the junk copy under another protocol is made of it).
+    QByteArray last_frame_;
     QStringList log_;
 };
 

@@ -40,10 +40,12 @@ TEST(TcpSchedules, RandomSchedulesTakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTh
 
 // Seeds whose schedules once found a fault: a marker that the controller
 // never answered chosen again and again; a marker's refusal behind a held
-// answer of the analogue inputs taken for a second answer of theirs.
+// answer of the analogue inputs taken for a second answer of theirs; a
+// marker's answer taken for the request before it when its id showed the
+// echo.
 TEST(TcpSchedules, SeedsThatOnceFailed)
 {
-    for (const std::uint32_t seed : {3u, 538u}) {
+    for (const std::uint32_t seed : {3u, 538u, 628u}) {
         const schedules::RunResult r = schedules::run_schedule(schedules::habits_for_seed(seed), seed);
         EXPECT_TRUE(r.ok) << "seed " << seed << ": " << r.finding.toStdString();
     }
@@ -64,8 +66,7 @@ Habits row(void (*edit)(Habits&), IdHabit ids = IdHabit::zero)
 }
 
 const Row kRows[] = {
-    {"ZeroIdsEachReplyTwiceEverySeventhLate",
-     row([](Habits& h) {
+    {"ZeroIdsEachReplyTwiceEverySeventhLate", row([](Habits& h) {
          h.repeat_permille = 1000;
          h.repeat_later_permille = 0;
          h.late_permille = 143;
@@ -73,15 +74,13 @@ const Row kRows[] = {
          h.late_max_ms = 2500;
      }),
      7},
-    {"ZeroIdsEveryReplyRepeated150msLate",
-     row([](Habits& h) {
+    {"ZeroIdsEveryReplyRepeated150msLate", row([](Habits& h) {
          h.repeat_permille = 1000;
          h.repeat_later_permille = 1000;
          h.repeat_max_ms = 150;
      }),
      11},
-    {"ZeroIdsRepeatedAtOnceOneInTenLate",
-     row([](Habits& h) {
+    {"ZeroIdsRepeatedAtOnceOneInTenLate", row([](Habits& h) {
          h.repeat_permille = 1000;
          h.repeat_later_permille = 0;
          h.late_permille = 100;
@@ -90,49 +89,163 @@ const Row kRows[] = {
      }),
      13},
     {"EchoingFourRepliesLateAfterTheLogIn",
-     row([](Habits& h) {
-         h.stall_replies = 4;
-         h.stall_ms = 3000;
-         h.change_permille = 0;
-     }, IdHabit::echo),
+     row(
+         [](Habits& h) {
+             h.stall_replies = 4;
+             h.stall_ms = 3000;
+             h.change_permille = 0;
+         },
+         IdHabit::echo),
      17},
-    {"ZeroIdsRepeatedSomeLateValuesChanging",
-     row([](Habits& h) {
+    {"ZeroIdsRepeatedSomeLateValuesChanging", row([](Habits& h) {
          h.repeat_permille = 600;
          h.late_permille = 150;
          h.lost_permille = 50;
          h.change_permille = 800;
      }),
      19},
-    {"ZeroIdsMarkersRefusedOtherCodesIgnored",
-     row([](Habits& h) {
-         h.refuse_marker_reads = true;
-         h.ignore_other_codes = true;
+    {"ZeroIdsMarkersRefusedOtherCodesIgnored", row([](Habits& h) {
+         h.refuse_forms = 0x0F;
+         h.ignore_forms = 0xF0;
          h.late_permille = 100;
      }),
      23},
-    {"ZeroIdsLateMarkerRefusalBesideTheAnalogueInputs",
-     row([](Habits& h) {
-         h.refuse_marker_reads = true;
+    {"ZeroIdsLateMarkerRefusalBesideTheAnalogueInputs", row([](Habits& h) {
+         h.refuse_forms = 0x0F;
          h.late_permille = 300;
          h.late_min_ms = 1700;
          h.late_max_ms = 2500;
      }),
      29},
     {"FixedIdOneWithLateReplies",
-     row([](Habits& h) {
-         h.fixed_id = 1;
-         h.late_permille = 100;
-     }, IdHabit::fixed),
+     row(
+         [](Habits& h) {
+             h.fixed_id = 1;
+             h.late_permille = 100;
+         },
+         IdHabit::fixed),
      31},
     {"FixedIdThreeRepeatedAndSplit",
-     row([](Habits& h) {
-         h.fixed_id = 3;
-         h.repeat_permille = 500;
-         h.split_permille = 500;
-         h.junk_permille = 200;
-     }, IdHabit::fixed),
+     row(
+         [](Habits& h) {
+             h.fixed_id = 3;
+             h.repeat_permille = 500;
+             h.split_permille = 500;
+             h.junk_permille = 200;
+         },
+         IdHabit::fixed),
      37},
+    // One copy of an answer 5.02-9.02 s late, among blocks of one shape.
+    {"ZeroIdsACopyFiveToNineSecondsLate", row([](Habits& h) {
+         h.repeat_permille = 60;
+         h.repeat_later_permille = 1000;
+         h.repeat_min_ms = 5020;
+         h.repeat_max_ms = 9020;
+         h.repeat_out_of_order_permille = 1000;
+     }),
+     41},
+    {"ZeroIdsFortyMetersACopy4460msLate", row([](Habits& h) {
+         h.meters = true;
+         h.change_permille = 0;
+         h.repeat_permille = 30;
+         h.repeat_later_permille = 1000;
+         h.repeat_min_ms = 4460;
+         h.repeat_max_ms = 4460;
+         h.repeat_out_of_order_permille = 1000;
+     }),
+     43},
+    {"ZeroIdsFortyMetersEqualValuesCopiesLate", row([](Habits& h) {
+         h.meters = true;
+         h.meters_equal = true;
+         h.change_permille = 0;
+         h.repeat_permille = 100;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 15000;
+         h.repeat_out_of_order_permille = 500;
+     }),
+     47},
+    {"EchoingFourZerosBeforeTheFifthAnswer",
+     row(
+         [](Habits& h) {
+             h.zeros_before_answer = 5;
+             h.change_permille = 0;
+         },
+         IdHabit::echo),
+     53},
+    {"EchoingJunkRunningIntoTheAnswers",
+     row(
+         [](Habits& h) {
+             h.junk_permille = 400;
+             h.repeat_permille = 200;
+         },
+         IdHabit::echo),
+     59},
+    {"ZeroIdsEveryAnswerRepeated3sLater", row([](Habits& h) {
+         h.repeat_every_answer = true;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 3000;
+         h.repeat_out_of_order_permille = 1000;
+         h.change_permille = 0;
+     }),
+     61},
+    {"ZeroIdsEveryAnswerRepeated6sLater", row([](Habits& h) {
+         h.repeat_every_answer = true;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 6000;
+         h.repeat_out_of_order_permille = 1000;
+     }),
+     67},
+    {"ZeroIdsEveryAnswerTwiceEverySeventhLateEqualValues", row([](Habits& h) {
+         h.repeat_every_answer = true;
+         h.repeat_later_permille = 0;
+         h.late_permille = 143;
+         h.late_min_ms = 2500;
+         h.late_max_ms = 2500;
+         h.change_permille = 0;
+         h.meters = true;
+         h.meters_equal = true;
+     }),
+     71},
+    {"ZeroIdsEveryAnswerTwice150msLaterEqualValues", row([](Habits& h) {
+         h.repeat_every_answer = true;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 150;
+         h.late_permille = 143;
+         h.late_min_ms = 2500;
+         h.late_max_ms = 2500;
+         h.change_permille = 0;
+         h.meters = true;
+         h.meters_equal = true;
+     }),
+     73},
+    {"ZeroIdsCopiesOutOfOrderNothingLost", row([](Habits& h) {
+         h.repeat_permille = 500;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 15000;
+         h.repeat_out_of_order_permille = 1000;
+     }),
+     79},
+    // A controller that stops answering altogether: no reply, never replies
+    // not told apart.
+    {"ZeroIdsSilentAfterTenAnswers", row([](Habits& h) {
+         h.silent_after = 10;
+         h.repeat_permille = 200;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 15000;
+     }),
+     89},
+    {"FixedIdSevenCopiesOutOfOrderJunk",
+     row(
+         [](Habits& h) {
+             h.fixed_id = 7;
+             h.repeat_permille = 300;
+             h.repeat_later_permille = 800;
+             h.repeat_max_ms = 15000;
+             h.repeat_out_of_order_permille = 500;
+             h.junk_permille = 200;
+         },
+         IdHabit::fixed),
+     83},
 };
 
 class TcpScheduleRows : public ::testing::TestWithParam<Row> {};
