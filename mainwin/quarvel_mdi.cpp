@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWindow>
 #include <QMdiSubWindow>
 #include <QDir>
 #include <QFileInfo>
@@ -355,9 +356,33 @@ bool Quarvel_mdi::tasto_chiusura(QObject* watched, QEvent* event)
     return true;
 }
 
+bool Quarvel_mdi::tasto_riga_piede(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() != Qt::Key_F6 || key->modifiers() != Qt::NoModifier || !widget || widget->window() != this ||
+        !isEnabled() || panel_line_scroll_->focusPolicy() == Qt::NoFocus || !panel_line_scroll_->isVisible())
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    // F6 goes from the windows to the scrolled foot line and back.
+    const QWidget* now = QApplication::focusWidget();
+    if (now && (now == panel_line_scroll_ || panel_line_scroll_->isAncestorOf(now))) {
+        panel_line_scroll_->clearFocus();
+        registry_.focus_front_content();
+    } else {
+        panel_line_scroll_->setFocus(Qt::ShortcutFocusReason);
+    }
+    return true;
+}
+
 bool Quarvel_mdi::eventFilter(QObject* watched, QEvent* event)
 {
-    if (tasto_chiusura(watched, event))
+    if (tasto_chiusura(watched, event) || tasto_riga_piede(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }
@@ -738,14 +763,36 @@ void Quarvel_mdi::adatta_pannello_intero()
         const QScreen* on = screen();
         const int most = on ? on->availableGeometry().height() / kFootLineScreenPart : QWIDGETSIZE_MAX;
         const int across = panel_line_scroll_->parentWidget()->width();
-        panel_line_scroll_->setFixedHeight(std::min(panel_line_->heightForWidth(across), most));
+        const int needed = panel_line_->heightForWidth(across);
+        panel_line_scroll_->setFixedHeight(std::min(needed, most));
+        // Scrolled, the line takes the keyboard (Tab reaches it), and its
+        // arrow and page keys bring the earlier refusals into sight.
+        if (needed > most)
+            panel_line_scroll_->setFocusPolicy(Qt::StrongFocus);
+        else
+            foot_line_without_keyboard();
         if (new_text)
             QTimer::singleShot(0, panel_line_scroll_, [bar = panel_line_scroll_->verticalScrollBar()] {
                 bar->setValue(bar->maximum());
             });
     }
+    if (!cut)
+        foot_line_without_keyboard();
     if (cut != !panel_line_scroll_->isHidden())
         panel_line_scroll_->setVisible(cut);
+}
+
+void Quarvel_mdi::foot_line_without_keyboard()
+{
+    const QWidget* now = QApplication::focusWidget();
+    const bool had = now && (now == panel_line_scroll_ || panel_line_scroll_->isAncestorOf(now));
+    panel_line_scroll_->setFocusPolicy(Qt::NoFocus);
+    // The keyboard it had goes back to the content of the window in front,
+    // not to whatever control comes next.
+    if (had) {
+        panel_line_scroll_->clearFocus();
+        registry_.focus_front_content();
+    }
 }
 
 void Quarvel_mdi::set_pannello_link(int n, const QString& text)
@@ -774,7 +821,9 @@ QLabel* Quarvel_mdi::pannello_label(int n) const
 WindowPlace Quarvel_mdi::posizione() const
 {
     // The frame's corner and the client area's size: what the start applies.
-    const QRect place = frame_place(this);
+    // A maximised window keeps the place it had before, where a restore
+    // takes it back to; its state says it is maximised.
+    const QRect place = isMaximized() && posto_normale_.isValid() ? posto_normale_ : frame_place(this);
     WindowPlace p;
     p.top = pixels_to_twips(place.top());
     p.left = pixels_to_twips(place.left());
@@ -805,6 +854,8 @@ void Quarvel_mdi::applica_posizione(const WindowPlace& place)
     if (on == nullptr)
         on = screen();
     place_inside(this, wanted, on ? on->availableGeometry() : QRect());
+    posto_normale_ = frame_place(this);
+    posti_prima_ = {};
     setWindowState(place.mode == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
@@ -844,14 +895,69 @@ void Quarvel_mdi::closeEvent(QCloseEvent* event)
 void Quarvel_mdi::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    ricorda_posto_normale();
     redraw_form();
     // Across another width the foot line's text takes another height.
     adatta_pannello_intero();
 }
 
+void Quarvel_mdi::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    ricorda_posto_normale();
+}
+
+void Quarvel_mdi::ripristina_posto()
+{
+    if (windowState() != Qt::WindowNoState || frame_place(this) == posto_ripristino_)
+        return;
+    const QScreen* on = QGuiApplication::screenAt(posto_ripristino_.center());
+    if (on == nullptr)
+        on = screen();
+    place_inside(this, posto_ripristino_, on ? on->availableGeometry() : QRect());
+}
+
+void Quarvel_mdi::ricorda_posto_normale()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    const QRect now = frame_place(this);
+    if (now == posto_normale_)
+        return;
+    posti_prima_[1] = posti_prima_[0];
+    posti_prima_[0] = posto_normale_;
+    posto_normale_ = now;
+}
+
 void Quarvel_mdi::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        redraw_form();
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A window manager may give the window the whole screen (in one step or
+    // two) before it says the window is maximised: that is no normal place.
+    if (isMaximized() && screen()) {
+        const QSize room = screen()->availableGeometry().size();
+        const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        const auto whole = [&room, &margins](const QRect& r) {
+            const QSize outer = r.size().grownBy(margins);
+            return outer.width() >= room.width() || outer.height() >= room.height();
+        };
+        for (const QRect& before : posti_prima_) {
+            if (!whole(posto_normale_) || !before.isValid())
+                break;
+            posto_normale_ = before;
+        }
+    }
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if (isMaximized()) {
+        posto_ripristino_ = posto_normale_;
+    } else if ((change->oldState() & Qt::WindowMaximized) && windowState() == Qt::WindowNoState &&
+               posto_ripristino_.isValid()) {
+        // Restored: back to the place before, which a window manager that
+        // maximised the window from its start does not know.
+        ripristina_posto();
+        QTimer::singleShot(0, this, [this] { ripristina_posto(); });
+    }
+    redraw_form();
 }

@@ -104,16 +104,27 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void set_testo(QTextEdit* box, const QString& text);
+    // The place the window has in the normal state (its frame's corner, its
+    // client area's size), kept while it is maximised, and the two before.
+    QRect posto_normale_;
+    std::array<QRect, 2> posti_prima_{};
+    // The normal place when the window was maximised, taken again at its restore.
+    QRect posto_ripristino_;
+    void ricorda_posto_normale();
+    void ripristina_posto();
     StatoFineSplash stato_fine_splash() const;
     void salva_alla_chiusura();
     void crea_menu();
     // Ctrl+F4 and Ctrl+W close the active child window as its close box does.
     void crea_tasti_chiusura();
     bool tasto_chiusura(QObject* watched, QEvent* event);
+    // F6 takes the keyboard to the foot line while it scrolls, and back.
+    bool tasto_riga_piede(QObject* watched, QEvent* event);
     MenuVisibility visibilita_menu() const;
     void applica_visibilita(const MenuVisibility& visible);
     void apri_password();
@@ -127,6 +138,8 @@ private:
     QLabel* panel_line_ = nullptr;
     QScrollArea* panel_line_scroll_ = nullptr;
     void adatta_pannello_intero();
+    // The foot line, no longer scrolled, takes no keyboard.
+    void foot_line_without_keyboard();
     WindowRegistry registry_;
     QHash<QString, QAction*> menu_;
     // The options dialog joins the registry with the window.

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <QEvent>
 #include <QEventLoop>
 
@@ -151,6 +152,50 @@ private:
     std::function<void()> minimised_;
 };
 
+// Keeps the keyboard where it is, and the window in front in front, across
+// a change of the window area the user did not make: frames sized to the
+// area, a window moved into a scroll area of its frame (which takes the
+// keyboard from the control it moves). The control that had the keyboard
+// has it again, so a key next acts where the user left it, never on another
+// window's button.
+class KeyboardHold {
+public:
+    explicit KeyboardHold(QMdiArea* area)
+        : area_(area)
+        , had_(QApplication::focusWidget())
+        , front_(area ? area->activeSubWindow() : nullptr)
+    {
+    }
+    KeyboardHold(const KeyboardHold&) = delete;
+    KeyboardHold& operator=(const KeyboardHold&) = delete;
+    ~KeyboardHold()
+    {
+        if (!area_)
+            return;
+        if (front_ && area_->activeSubWindow() != front_ && !front_->isHidden() && !front_->isMinimized())
+            area_->setActiveSubWindow(front_);
+        if (!had_ || QApplication::focusWidget() == had_ || !had_->isEnabled() || had_->window() != area_->window())
+            return;
+        if (had_->isVisible()) {
+            had_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // Out of sight while its window lays itself out again: the keyboard
+        // goes back once events have run, unless it was moved meanwhile.
+        QPointer<QWidget> had = had_;
+        QPointer<QWidget> left_on = QApplication::focusWidget();
+        QTimer::singleShot(0, had_.data(), [had, left_on] {
+            if (had && QApplication::focusWidget() == left_on && had->isVisible() && had->isEnabled())
+                had->setFocus(Qt::OtherFocusReason);
+        });
+    }
+
+private:
+    QPointer<QMdiArea> area_;
+    QPointer<QWidget> had_;
+    QPointer<QMdiSubWindow> front_;
+};
+
 // A window its frame shows whole moves into a scroll area of that frame when
 // it grows beyond the window area (the boiler to its picture).
 void scroll_in_frame(QWidget* window)
@@ -158,6 +203,7 @@ void scroll_in_frame(QWidget* window)
     auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (frame == nullptr || frame->widget() != window)
         return;
+    const KeyboardHold hold(frame->mdiArea());
     auto* scrolled = new ScrolledWindow(window);
     frame->setWidget(scrolled);
     scrolled->show();
@@ -228,10 +274,14 @@ WindowRegistry::WindowRegistry(QMdiArea* area) : area_(area)
     set_frame_scroller(&scroll_in_frame);
     if (!area_)
         return;
+    // A window that closes or goes down to a bar leaves the front to the one
+    // used before it, not to the one opened first.
+    area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     // The frames follow the window area as it changes size. The watcher goes
     // with the registry, and the viewport forgets it then.
     auto* watcher = new SizeWatcher(
         [this] {
+            const KeyboardHold hold(area_);
             const QRect room = area_room(area_);
             for (const Entry& e : std::as_const(entries_))
                 if (e.frame)
@@ -322,12 +372,20 @@ WindowRegistry::Entry* WindowRegistry::load(const QString& name)
         const QRect room = area_room(area_);
         const bool larger = !designed.isEmpty() && !room.isEmpty() &&
                             (whole.width() > room.width() || whole.height() > room.height());
+        // The frame may outlive the registry (the main window's area goes
+        // after it): its calls into the registry end with it.
+        const QPointer<QObject> registry_alive = &context_;
         auto* frame = new ChildFrame(
-            [this, name] {
+            [this, name, registry_alive] {
+                if (!registry_alive)
+                    return;
                 if (const auto action = refused_actions_.value(name))
                     action();
             },
-            [this] { front_content_soon(); });
+            [this, registry_alive] {
+                if (registry_alive)
+                    front_content_soon();
+            });
         frame->setWidget(larger ? static_cast<QWidget*>(new ScrolledWindow(w)) : w);
         frame->setAttribute(Qt::WA_DeleteOnClose);
         area_->addSubWindow(frame);

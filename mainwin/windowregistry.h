@@ -69,7 +69,9 @@ private:
     // focus_front_content() once events run.
     void front_content_soon();
 
-    QMdiArea* area_;
+    // The area may go before the registry does (the calls queued here are
+    // the registry's): it is asked only while it is there.
+    QPointer<QMdiArea> area_;
     QHash<QString, Entry> entries_;
     QHash<QString, std::function<void()>> unload_actions_;
     QHash<QString, std::function<void()>> refused_actions_;

@@ -43,6 +43,8 @@ constexpr std::uint32_t kKeyW = 0x0077;
 constexpr std::uint32_t kKeyReturn = 0xff0d;
 constexpr std::uint32_t kKeySpace = 0x0020;
 constexpr std::uint32_t kKeyEscape = 0xff1b;
+constexpr std::uint32_t kKeyF6 = 0xffc3;
+constexpr std::uint32_t kKeyPageUp = 0xff55;
 constexpr int kWaitMs = 20000;
 const QString kConnect = QStringLiteral("Connect");
 // What the program says when the user closes the Connect window while its
@@ -317,6 +319,10 @@ void PrintTo(const Closing& c, std::ostream* out)
 {
     *out << c.name;
 }
+std::string closing_name(const ::testing::TestParamInfo<Closing>& p)
+{
+    return p.param.name;
+}
 
 class NextChild : public CloseKeys, public ::testing::WithParamInterface<Closing> {};
 
@@ -386,9 +392,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, NextChild,
                                            Closing{"CtrlW", Route::CtrlW, false},
                                            Closing{"CloseBox", Route::CloseBox, false},
                                            Closing{"CtrlF4SmallWindow", Route::CtrlF4, true}),
-                         [](const ::testing::TestParamInfo<Closing>& p) {
-                             return std::string(p.param.name);
-                         });
+                         closing_name);
 
 class ClosedByKeys : public CloseKeys, public ::testing::WithParamInterface<Closing> {};
 
@@ -425,9 +429,7 @@ TEST_P(ClosedByKeys, EveryWindowClosesAsByItsCloseBox)
 INSTANTIATE_TEST_SUITE_P(Routes, ClosedByKeys,
                          ::testing::Values(Closing{"CtrlF4", Route::CtrlF4, false},
                                            Closing{"CtrlW", Route::CtrlW, false}),
-                         [](const ::testing::TestParamInfo<Closing>& p) {
-                             return std::string(p.param.name);
-                         });
+                         closing_name);
 
 // The Charts window, standing outside the main window, closes by Ctrl+W.
 TEST_F(CloseKeys, CtrlWClosesTheChartsWindow)
@@ -501,6 +503,170 @@ TEST_F(CloseKeys, EscapeMinimisesNoWindowAndPressesNoOtherWindowsButton)
             other->close();
     }
 }
+
+// The Connect window open with the keyboard left on its "Close" (as after
+// the user's Open), the general-parameters window open behind: the window
+// area shrinks under every window of the registry in turn, the keyboard in
+// that window's content, first as the main window is made smaller down to
+// the smallest it can be, then at 1024x600 as a seventh refusal grows the
+// foot line: at every step the keyboard stays where it was, and Space next
+// leaves the link up.
+class AreaShrinks : public CloseKeys, public ::testing::WithParamInterface<SlowLink> {
+protected:
+    // The keyboard is where it was; where the window itself has since hidden
+    // that control (a part its controller lacks), it is still in the
+    // window, on no button.
+    void keyboard_stays(QWidget* was, QWidget* in, const QString& step)
+    {
+        SCOPED_TRACE(step.toStdString());
+        QWidget* now = QApplication::focusWidget();
+        QString hidden;
+        for (QWidget* p = was; p && p != in; p = p->parentWidget())
+            if (p->isHidden())
+                hidden += described(p) + QLatin1Char(' ');
+        if (hidden.isEmpty() || !in) {
+            EXPECT_EQ(now, was) << "the keyboard went from " << described(was).toStdString() << " to "
+                                << described(now).toStdString();
+            return;
+        }
+        EXPECT_TRUE(now && (now == window_frame(in) || in->isAncestorOf(now)) &&
+                    !qobject_cast<QAbstractButton*>(now))
+            << "the keyboard went from " << described(was).toStdString() << " (hidden by " << hidden.toStdString()
+            << ") to " << described(now).toStdString();
+    }
+    // Space where the keyboard is: the link stays up, the status bar does
+    // not say it closed.
+    void space_leaves_the_link_up()
+    {
+        press(kKeySpace);
+        // Space opens a list the keyboard is on: it closes again.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        process_pending_events();
+        EXPECT_FALSE(window->pannello(2).contains(QStringLiteral("Connessione Chiusa")));
+        ASSERT_FALSE(link_closed()) << "Space closed the link";
+    }
+    // The main window's client area so that its frame takes a 1024x600 screen.
+    QSize small_screen_size() const
+    {
+        return {std::min(window->width(), 1024), std::min(window->height(), 600 - 30)};
+    }
+};
+
+TEST_P(AreaShrinks, TheKeyboardStaysWhereItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program(GetParam()));
+    const QSize start_size = window->size();
+    QPointer<QWidget> connect_window = shown(kConnect);
+    ASSERT_TRUE(connect_window);
+    ASSERT_TRUE(log_in());
+    auto* close = connect_window->findChild<QAbstractButton*>(QStringLiteral("Command1"));
+    ASSERT_NE(close, nullptr);
+    int swept = 0;
+    int scrolled = 0;
+    for (const QString& name : window->finestre().names()) {
+        SCOPED_TRACE(name.toStdString());
+        window->resize(start_size);
+        process_pending_events();
+        close->setFocus(Qt::MouseFocusReason);
+        if (name != QStringLiteral("Pargen"))
+            shown(QStringLiteral("Pargen"));
+        QPointer<QWidget> w = shown(name);
+        if (!w || !frame_of(w)) {
+            unload(name);
+            continue;
+        }
+        QPointer<QWidget> box = content_focus(w);
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(wait_until([&] { return box && box->hasFocus(); }, kWaitMs)) << described(box).toStdString();
+        ++swept;
+        // The main window's corner dragged smaller, step by step.
+        for (const int percent : {80, 60, 45, 30, 0}) {
+            window->resize(percent == 0 ? QSize(1, 1) : start_size * percent / 100);
+            process_pending_events();
+            keyboard_stays(box, w, QStringLiteral("main window %1x%2").arg(window->width()).arg(window->height()));
+        }
+        for (QMdiSubWindow* frame : window->mdi_area()->subWindowList())
+            scrolled += qobject_cast<QAbstractScrollArea*>(frame->widget()) ? 1 : 0;
+        ASSERT_NO_FATAL_FAILURE(space_leaves_the_link_up());
+        // Grown again, to 1024x600, and refusals standing one by one.
+        window->resize(small_screen_size());
+        process_pending_events();
+        keyboard_stays(box, w, QStringLiteral("grown again"));
+        if (box)
+            box->setFocus(Qt::MouseFocusReason);
+        for (int i = 0; i < 7; ++i) {
+            say_refusal(QStringLiteral("Register %1 not written: the controller holds no data in it").arg(1000 + i));
+            wait_until([this, i] { return window->pannello(kDropStatusPanel).count(QLatin1Char('\n')) == i; },
+                       kWaitMs);
+            process_pending_events();
+            keyboard_stays(box, w, QStringLiteral("%1 refusals").arg(i + 1));
+        }
+        ASSERT_NO_FATAL_FAILURE(space_leaves_the_link_up());
+        for (int i = 0; i < 7; ++i)
+            refusal_written(1000 + i);
+        process_pending_events();
+        if (name != kConnect)
+            unload(name);
+    }
+    EXPECT_GT(swept, 20) << "child windows";
+    EXPECT_GT(scrolled, 0) << "no window came to scroll";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, AreaShrinks, ::testing::ValuesIn(slow_links()),
+                         [](const ::testing::TestParamInfo<SlowLink>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// The Connect window, then the general parameters, then another window of
+// the registry, each used in turn: that one closed by its close box or by
+// Ctrl+F4, the general-parameters window (the one used before) comes
+// forward with the keyboard in its content, not the Connect window.
+class UsedBefore : public CloseKeys, public ::testing::WithParamInterface<Closing> {};
+
+TEST_P(UsedBefore, ComesForwardWhenTheNextCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program({"Answers60ms", 60, false}));
+    QPointer<QWidget> connect_window = shown(kConnect);
+    ASSERT_TRUE(connect_window);
+    ASSERT_TRUE(log_in());
+    connect_window->findChild<QAbstractButton*>(QStringLiteral("Command1"))->setFocus(Qt::MouseFocusReason);
+    int swept = 0;
+    for (const QString& name : window->finestre().names()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString before_name = name == QStringLiteral("Pargen") ? QStringLiteral("Ricette") : QStringLiteral("Pargen");
+        if (name == kConnect)
+            continue;
+        QPointer<QWidget> before = shown(before_name);
+        ASSERT_TRUE(before);
+        keyboard_into(before);
+        QPointer<QWidget> w = shown(name);
+        if (!w || !frame_of(w)) {
+            unload(name);
+            continue;
+        }
+        keyboard_into(w);
+        close_by(w, GetParam().route);
+        wait_until([&w] { return w.isNull(); }, kWaitMs);
+        if (w) {
+            unload(name);
+            continue;
+        }
+        ++swept;
+        QMdiSubWindow* front = window->mdi_area()->activeSubWindow();
+        EXPECT_EQ(front, frame_of(before)) << "in front: " << (front ? front->windowTitle().toStdString() : "none");
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_TRUE(before && before->isAncestorOf(now) && !qobject_cast<QAbstractButton*>(now))
+            << "the keyboard is on " << described(now).toStdString();
+        EXPECT_FALSE(link_closed());
+    }
+    EXPECT_GT(swept, 20) << "child windows closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, UsedBefore,
+                         ::testing::Values(Closing{"CloseBox", Route::CloseBox, false},
+                                           Closing{"CtrlF4", Route::CtrlF4, false}),
+                         closing_name);
 
 // The refusal of field n, of the kinds the windows tell, and its register.
 QString refusal(int n)
@@ -610,6 +776,50 @@ TEST_F(CloseKeys, TheFootLineReadsEveryStandingRefusalAtAnySize)
         process_pending_events();
         EXPECT_FALSE(line->isVisibleTo(window.get()));
     }
+}
+
+// More refusals than the foot line has room for at the smallest main
+// window: the foot line scrolls, the latest in sight. A keyboard user, from a child window's box, reaches the
+// foot line by Tab and brings the earliest refusal into sight by its keys.
+TEST_F(CloseKeys, TheFootLinesEarlierRefusalsAreReachedByKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program({"Answers60ms", 60, false}));
+    QPointer<QMdiSubWindow> other = other_child();
+    window->resize(1, 1);
+    process_pending_events();
+    QStringList said;
+    for (int i = 0; i < 40; ++i) {
+        said << refusal(i);
+        say_refusal(said.back());
+    }
+    QLabel* panel = window->pannello_label(kDropStatusPanel);
+    const QString whole = said.join(QLatin1Char('\n'));
+    ASSERT_TRUE(wait_until([panel, &whole] { return panel->text() == whole; }, kWaitMs));
+    process_pending_events();
+    auto* line = window->findChild<QLabel*>(QStringLiteral("StatusBar1_8_line"));
+    ASSERT_NE(line, nullptr);
+    QAbstractScrollArea* scroll = scroll_of(line);
+    ASSERT_TRUE(scroll && scroll->verticalScrollBar()->isVisible()) << "the foot line does not scroll";
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->value(), bar->minimum()) << "the latest refusal is in sight";
+    const auto on_foot_line = [scroll] {
+        QWidget* now = QApplication::focusWidget();
+        return now && (now == scroll || scroll->isAncestorOf(now));
+    };
+    press(kKeyF6);
+    ASSERT_TRUE(on_foot_line()) << "F6 does not reach the foot line, the keyboard is on "
+                                << described(QApplication::focusWidget()).toStdString();
+    for (int i = 0; i < 40 && bar->value() > bar->minimum(); ++i)
+        press(kKeyPageUp);
+    EXPECT_EQ(bar->value(), bar->minimum()) << "the earliest refusal is not in sight";
+    const QRect first_line(0, 0, line->width(), line->fontMetrics().height());
+    EXPECT_TRUE(line->visibleRegion().contains(first_line)) << "the earliest refusal is not in sight";
+    // F6 again: back in the window the user was in.
+    press(kKeyF6);
+    EXPECT_EQ(QApplication::focusWidget(), other ? other->widget() : nullptr)
+        << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
+    if (other)
+        other->close();
 }
 
 } // namespace

@@ -187,6 +187,38 @@ TEST_P(NextStarts, ComeBackWhereTheUserLeftTheWindow)
     EXPECT_EQ(came_back, QStringList(kStarts, shown(left_at))) << "the frame after each start";
 }
 
+using MaximisedStart = OnScreen;
+
+// Moved, then maximised and ended: the next start shows the window
+// maximised, and restored it comes back to the place it had before it was
+// maximised, not over the whole screen.
+TEST_P(MaximisedStart, RestoredComesBackToThePlaceBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QRect room = x.work_area();
+    const QPoint place(room.left() + 30, room.top() + 40);
+    const QSize designed = client().size();
+    // Smaller than the screen, so the place before differs from the whole screen.
+    x.request_resize(main_window, designed * 3 / 4);
+    ASSERT_TRUE(screen_shows([&] { return client().size() == designed * 3 / 4; }))
+        << "the main window stands at " << shown(client()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(move_to(place));
+    const QRect before = frame();
+    const auto maximised = [&] { return frame().size() == room.size(); };
+    x.maximise(main_window, true);
+    ASSERT_TRUE(screen_shows(maximised)) << "not maximised: " << shown(frame()).toStdString();
+    const QByteArray ini = end();
+    EXPECT_EQ(settings_number(ini, "MDI_MODE"), 2);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(screen_shows(maximised)) << "the start is not maximised: " << shown(frame()).toStdString();
+    x.maximise(main_window, false);
+    EXPECT_TRUE(screen_shows([&] { return frame() == before; }))
+        << "restored to " << shown(frame()).toStdString() << ", before it was maximised "
+        << shown(before).toStdString();
+    end();
+}
+
 const Desktop kBare[] = {{"Bare800x600", 800, 600, false},
                          {"Bare1024x600", 1024, 600, false},
                          {"Bare1280x720", 1280, 720, false},
@@ -205,6 +237,9 @@ INSTANTIATE_TEST_SUITE_P(NoWindowManager, FirstStart, ::testing::ValuesIn(kBare)
 INSTANTIATE_TEST_SUITE_P(WindowManager, FirstStart, ::testing::ValuesIn(kOpenbox), desktop_name);
 INSTANTIATE_TEST_SUITE_P(NoWindowManager, NextStarts,
                          ::testing::Values(kBare[1], Desktop{"Bare1600x1200", 1600, 1200, false}),
+                         desktop_name);
+INSTANTIATE_TEST_SUITE_P(WindowManager, MaximisedStart,
+                         ::testing::Values(kOpenbox[1], kOpenbox[2], Desktop{"Openbox1600x1200", 1600, 1200, true}),
                          desktop_name);
 INSTANTIATE_TEST_SUITE_P(WindowManager, NextStarts,
                          ::testing::Values(kOpenbox[1], Desktop{"Openbox1600x1200", 1600, 1200, true}),

@@ -78,6 +78,12 @@ public:
     void move(std::uint32_t window, QPoint on_screen);
     // The close request a window manager sends for a click on the close box.
     void request_close(std::uint32_t window);
+    // Asks for a top-level window's client area of that size, as a window
+    // manager's resize by the frame's corner gives it.
+    void request_resize(std::uint32_t window, QSize size);
+    // Asks the window manager to maximise the window or to restore it, as
+    // its title bar's maximise button does.
+    void maximise(std::uint32_t window, bool on);
     // Gives a window the keyboard focus, as a window manager would.
     void focus(std::uint32_t window);
     // The window that has the keyboard focus now.
