@@ -452,7 +452,11 @@ std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t in
         // Behind the caller's request: its answer, if any, has come.
         return request_over();
     }
+    // A late answer is never data, but it is what the controller answered
+    // that request: a frame like it later stores nothing new.
     judgement_ = FrameJudgement::late;
+    if (source.form < 0 && function_of(source.pdu) != kLogInFunction)
+        last_answer_.insert(source.pdu, frame.pdu);
     return std::nullopt;
 }
 
@@ -469,6 +473,11 @@ std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame)
         saw_doubt_ = true;
     if (phase_ != Phase::request)
         return std::nullopt;
+    // Like the request's last answer: whoever sent it, it stores nothing new,
+    // so the request ends at once. It stays owed, so its own answer, should
+    // that still come, is told as a late one.
+    if (saw_last_answer_ && !saw_doubt_)
+        return request_over();
     if (std::optional<LineSend> marker = send_marker(true)) {
         phase_ = Phase::marker_behind;
         return marker;

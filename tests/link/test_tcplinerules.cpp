@@ -166,9 +166,8 @@ TEST(TcpLineRules, AnUnchangedBlockAndASilentController)
     ASSERT_EQ(line.rules.outcome(), LineOutcome::taken);
     const std::optional<LineSend> sent = line.ask(kRead100);
     ASSERT_TRUE(sent && !sent->marker);
-    const std::optional<LineSend> marker = line.take(0, answer(1));
-    ASSERT_TRUE(marker && marker->marker);
-    line.take(0, marker_answer(marker->pdu));
+    // Like its last answer: over at once, nothing new to store.
+    EXPECT_FALSE(line.take(0, answer(1)));
     EXPECT_EQ(line.rules.outcome(), LineOutcome::unchanged);
     EXPECT_EQ(line.rules.answer().pdu, answer(1));
 

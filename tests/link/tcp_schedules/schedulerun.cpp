@@ -84,6 +84,7 @@ private:
     // while it still holds it.
     bool read_again(LineOutcome outcome) const;
     void fail(const QString& what);
+    void weigh_unchanged();
     void note(const QString& line) { trace_ << QStringLiteral("%1 ms: %2").arg(now_).arg(line); }
 
     Habits habits_;
@@ -103,11 +104,26 @@ private:
     // framer.
     std::deque<SentFrame> arrived_;
     QByteArray pending_frame_;
-    // The answer last taken for each request, as this judge saw it taken.
+    // The answer last taken for each request, or told as its late answer, as
+    // this judge saw it by the controller's record.
     std::map<QByteArray, QByteArray> last_take_;
+    // The caller's request under way, and whether an "unchanged" said for it
+    // was, when it was said, like its last answer taken or told late.
+    QByteArray asking_;
+    std::optional<bool> unchanged_ok_;
     RunResult result_;
     QStringList trace_;
 };
+
+// An "unchanged" is weighed when it is said: answers told late afterwards do
+// not count for it.
+void Run::weigh_unchanged()
+{
+    if (asking_.isEmpty() || unchanged_ok_ || rules_.outcome() != LineOutcome::unchanged)
+        return;
+    const auto last = last_take_.find(asking_);
+    unchanged_ok_ = last != last_take_.end() && last->second == rules_.answer().pdu;
+}
 
 void Run::fail(const QString& what)
 {
@@ -160,6 +176,7 @@ void Run::deliver()
             }
             ++frames_in_ask_;
             std::optional<LineSend> step = rules_.frame(*frame, now_);
+            weigh_unchanged();
             const FrameJudgement j = rules_.judgement();
             note(QStringLiteral("frame %1%2 %3: judged %4")
                      .arg(source.request ? QStringLiteral("of request %1").arg(source.request)
@@ -169,6 +186,13 @@ void Run::deliver()
                      .arg(static_cast<int>(j)));
             if (j == FrameJudgement::taken)
                 taken_source_ = source.request;
+            // A late answer is what the controller answered its request: a
+            // frame like it may later say that request unchanged.
+            if (j == FrameJudgement::late && source.request) {
+                const Received& made_for = controller_.request(source.request);
+                if (static_cast<quint8>(made_for.pdu.at(1)) != 17)
+                    last_take_[made_for.pdu] = made_for.answer_pdu;
+            }
             if (step)
                 transmit(*step);
         }
@@ -181,6 +205,8 @@ LineOutcome Run::ask(const QByteArray& request)
     taken_source_ = 0;
     frames_in_ask_ = 0;
     note(QStringLiteral("caller asks %1").arg(hex(request)));
+    asking_ = request;
+    unchanged_ok_.reset();
     std::optional<LineSend> step = rules_.begin(request, now_);
     if (step)
         transmit(*step);
@@ -194,6 +220,7 @@ LineOutcome Run::ask(const QByteArray& request)
         now_ = std::max(now_, deadline_);
         note(QStringLiteral("wait ends"));
         step = rules_.timed_out(now_);
+        weigh_unchanged();
         if (step)
             transmit(*step);
     }
@@ -215,8 +242,7 @@ void Run::judge(const QByteArray& request, LineOutcome outcome)
     if (outcome == LineOutcome::unchanged) {
         // Nothing stored: only a frame like the last one taken for the same
         // request may say so.
-        const auto last = last_take_.find(request);
-        if (last == last_take_.end() || last->second != rules_.answer().pdu)
+        if (!unchanged_ok_.value_or(false))
             fail(QStringLiteral("request %1 (%2) was said unchanged with %3, not its last answer taken")
                      .arg(request_number_)
                      .arg(hex(request))
