@@ -156,21 +156,18 @@ std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped)
         bool wait = false;
         if (!shapes_.empty()) {
             for (qsizetype j = start + 1; j < start + size && inner < 0 && !wait; ++j) {
-                const Fit f = fits_at(j);
-                if (f == Fit::no)
+                // Too few bytes there to tell a header from a frame's own
+                // data (a whole frame has come): the frame stands, rather
+                // than wait for bytes that may never come.
+                if (fits_at(j) != Fit::yes)
                     continue;
                 const qsizetype left = pending_.size() - j;
-                if (left < kMbapHeaderBytes) {
-                    // Too few bytes to tell; only a header cut short by the
-                    // end of what has come could begin there.
-                    continue;
-                }
                 const qsizetype inner_size =
                     kMbapHeaderBytes + bytes_to_int(byte_at(pending_, static_cast<int>(j) + 4),
                                                     byte_at(pending_, static_cast<int>(j) + 5));
                 if (j + inner_size <= start + size)
                     continue;
-                if (f == Fit::need_more || left < inner_size)
+                if (left < inner_size)
                     wait = true;
                 else
                     inner = j;

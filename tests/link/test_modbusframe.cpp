@@ -176,3 +176,20 @@ TEST(ModbusFrame, LoginPasswordsAreMaskedInTheTrace)
 }
 
 } // namespace
+
+// A whole reply whose last data bytes look like the start of a header (a
+// protocol of 0 and a length that fits) is a frame at once: no byte that may
+// never come is waited for.
+TEST(ModbusFrame, AWholeReplyEndingLikeAHeaderIsAFrameAtOnce)
+{
+    TcpFramer framer;
+    framer.expect(hex("01 11 12 34 00 00 00 00 00 00"));
+    framer.expect(hex("01 03 02 58 00 06"));
+    const QByteArray reply = hex("00 02 00 00 00 0F 01 03 0C 00 01 00 3A 00 46 00 00 00 1E 00 32");
+    framer.append(reply);
+    QByteArray skipped;
+    const std::optional<TcpFrame> frame = framer.next(&skipped);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->bytes(), reply);
+    EXPECT_TRUE(skipped.isEmpty());
+}
