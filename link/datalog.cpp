@@ -5,6 +5,7 @@
 #include "core/programlog.h"
 #include "core/services.h"
 #include "link/identity.h"
+#include "link/pollcycle.h"
 #include "link/tcplink.h"
 
 #include <algorithm>
@@ -109,6 +110,7 @@ Task<bool> read_data_log(QString reader)
     bool every_block = true;
     std::vector<ReadSample> samples;
     for (const int first : data_log_blocks(capacity)) {
+        co_await send_writes_queued_meanwhile();
         co_await MB_query(1, kDataLogFunctionCode, first * record_size, kSamplesPerBlock * record_size);
         if (!TCP_last_query) {
             every_block = false;

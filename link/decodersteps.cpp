@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "link/modbusframe.h"
+#include "link/pollcycle.h"
 #include "link/tcplink.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr int kAnswerHeadBytes = 3;
 } // namespace
 
 Task<bool> ask_block(int fc, int start, int count, int byte_count) {
+    co_await send_writes_queued_meanwhile();
     co_await MB_query(kControllerUnit, fc, start, count);
     co_return TCP_last_query && buffer_modbus[2] == byte_count &&
            lunghezza_frame >= kAnswerHeadBytes + byte_count;

@@ -10,6 +10,7 @@
 #include "link/blockreaders.h"
 #include "link/datalog.h"
 #include "link/identity.h"
+#include "link/pollcycle.h"
 #include "link/tcplink.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ Task<bool> read_event_log(bool v1_5_3)
     // its own answer stores nothing and leaves the read to be asked again.
     bool every_block = true;
     for (const int first : event_log_blocks(numero_eventi)) {
+        co_await send_writes_queued_meanwhile();
         co_await MB_query(1, kEventLogFunctionCode, first * kEventRegisters, kEventsPerBlock * kEventRegisters);
         if (!TCP_last_query) {
             every_block = false;

@@ -110,8 +110,7 @@ Task<bool> run_readers(std::vector<Reader> readers, bool empties)
         // A write queued while the cycle went on (a field left during a
         // reply wait) goes out before the next read, which may be the very
         // re-read it asked for: that read shows the written value.
-        if (coda_pendenti > 0)
-            co_await invia_coda_comandi();
+        co_await send_writes_queued_meanwhile();
         if (empties)
             svuota_buffer_RX();
         const bool answered = co_await call_reader(reader);
@@ -442,6 +441,14 @@ void Timer1_Timer()
 bool poll_cycle_running()
 {
     return running_cycle.valid();
+}
+
+Task<void> send_writes_queued_meanwhile()
+{
+    if (coda_pendenti <= 0 || !poll_cycle_running() || cycle_link_replaced() || write_queue_being_sent() ||
+        !connesso_TCP)
+        co_return;
+    co_await invia_coda_comandi();
 }
 
 void abandon_poll_cycle()

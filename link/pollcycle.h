@@ -93,6 +93,10 @@ void reset_poll_cycle_state();
 void Timer1_Timer();
 // A cycle is under way (started and not yet ended).
 bool poll_cycle_running();
+// Called before each request of a block read: inside a cycle of the link it
+// began on, the writes queued since the last send go out first, so a value
+// typed while a read of many requests goes on waits for one reply at most.
+Task<void> send_writes_queued_meanwhile();
 // Drops a cycle under way wherever it waits; it sends nothing more.
 void abandon_poll_cycle();
 // Tick of Timer_log_chk (every second, with or without a link).

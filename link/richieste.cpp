@@ -173,8 +173,32 @@ void hold_asks_after_write(int column, quint64 since)
     }
 }
 
+namespace {
+
+bool queue_being_sent = false;
+
+} // namespace
+
+bool write_queue_being_sent()
+{
+    return queue_being_sent;
+}
+
 Task<void> invia_coda_comandi()
 {
+    if (coda_pendenti <= 0)
+        co_return;
+    // A one-byte write reads its register first: that read must not start
+    // another run of the queue inside this one.
+    const bool outer = !std::exchange(queue_being_sent, true);
+    struct EndOfRun {
+        bool outer;
+        ~EndOfRun()
+        {
+            if (outer)
+                queue_being_sent = false;
+        }
+    } end_of_run{outer};
     // The count is read again after every send: commands queued while a send
     // waited go out in this run too.
     while (coda_pendenti > 0) {

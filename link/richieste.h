@@ -86,6 +86,8 @@ extern std::function<void(const QString& why)> byte_write_refused;
 // one-byte write is a read of its register (fc 3) and then the write. A
 // command queued while a send waits goes out in the same run.
 Task<void> invia_coda_comandi();
+// A run of invia_coda_comandi is under way (its sends wait for their replies).
+bool write_queue_being_sent();
 
 // a.b.c.d as its two register values: first c*256+d, second a*256+b, each a
 // signed 16-bit value. False, with nothing written, when any of the four
