@@ -70,8 +70,30 @@ QByteArray TcpFrame::bytes() const
     return out + pdu;
 }
 
-void TcpFramer::expect(const QByteArray& request_pdu)
+namespace {
+
+// Ids kept for telling a frame's header from header-like data.
+constexpr std::size_t kIdsKept = 256;
+
+} // namespace
+
+bool TcpFramer::id_used(quint16 id) const
 {
+    return id == 0 || std::find(ids_.begin(), ids_.end(), id) != ids_.end();
+}
+
+void TcpFramer::note_id(quint16 id)
+{
+    if (id_used(id))
+        return;
+    if (ids_.size() >= kIdsKept)
+        ids_.erase(ids_.begin());
+    ids_.push_back(id);
+}
+
+void TcpFramer::expect(const QByteArray& request_pdu, quint16 id)
+{
+    note_id(id);
     if (request_pdu.size() < 2)
         return;
     const ReplyExpectation e = expected_reply(request_pdu);
@@ -130,7 +152,27 @@ TcpFramer::Fit TcpFramer::fits_at(qsizetype at) const
     return Fit::no;
 }
 
-std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped)
+// What begins right behind a frame that ends at end: there, or behind the
+// one 0x00 some controllers send after each answer.
+TcpFramer::Fit TcpFramer::fits_behind(qsizetype end) const
+{
+    const Fit there = fits_at(end);
+    if (there != Fit::no || end >= pending_.size() || pending_.at(end) != '\0')
+        return there;
+    return fits_at(end + 1);
+}
+
+// Whether a frame may end at end: nothing behind it once no more bytes will
+// come, or a fitting header behind it.
+TcpFramer::Fit TcpFramer::ends_a_frame(qsizetype end, bool more_may_come) const
+{
+    if (end >= pending_.size())
+        return more_may_come ? Fit::need_more : Fit::yes;
+    const Fit behind = fits_behind(end);
+    return behind == Fit::need_more && !more_may_come ? Fit::no : behind;
+}
+
+std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped, bool more_may_come)
 {
     qsizetype start = 0;
     const auto take_skipped = [&] {
@@ -151,15 +193,17 @@ std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped)
         if (pending_.size() - start < size)
             break;
         // A fitting header inside whose frame runs past this one's end: this
-        // one is junk run into it.
+        // one is junk run into it. Unless a frame begins right behind this
+        // one: then the header inside was its own data.
+        const Fit behind = fits_behind(start + size);
         qsizetype inner = -1;
         bool wait = false;
-        if (!shapes_.empty()) {
+        if (!shapes_.empty() && behind != Fit::yes) {
             for (qsizetype j = start + 1; j < start + size && inner < 0 && !wait; ++j) {
                 // Too few bytes there to tell a header from a frame's own
                 // data (a whole frame has come): the frame stands, rather
                 // than wait for bytes that may never come.
-                if (fits_at(j) != Fit::yes)
+                if (fits_at(j) != Fit::yes || !id_used(static_cast<quint16>(reply_transaction_id(pending_.mid(j, 2)))))
                     continue;
                 const qsizetype left = pending_.size() - j;
                 const qsizetype inner_size =
@@ -167,21 +211,37 @@ std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped)
                                                     byte_at(pending_, static_cast<int>(j) + 5));
                 if (j + inner_size <= start + size)
                     continue;
-                if (left < inner_size)
+                if (left < inner_size) {
                     wait = true;
-                else
+                    continue;
+                }
+                // Junk runs into a whole frame only where a frame may begin
+                // right behind that frame; otherwise the header was this
+                // frame's own data.
+                const Fit after = ends_a_frame(j + inner_size, more_may_come);
+                if (after == Fit::yes)
                     inner = j;
+                else if (after == Fit::need_more)
+                    wait = true;
             }
         }
         if (inner >= 0) {
+            // Too few bytes behind this frame yet to tell whether one begins
+            // there.
+            if (behind == Fit::need_more && more_may_come)
+                break;
             start = inner;
             continue;
         }
-        if (wait)
+        // Once no more bytes will come, a frame nothing has followed stands:
+        // the header in its data was its own values. Bytes behind it may be
+        // the start of the frame that header begins.
+        if (wait && (more_may_come || pending_.size() > start + size))
             break;
         take_skipped();
         TcpFrame frame;
         frame.id = static_cast<quint16>(reply_transaction_id(pending_));
+        note_id(frame.id);
         frame.pdu = pending_.mid(kMbapHeaderBytes, size - kMbapHeaderBytes);
         pending_.remove(0, size);
         return frame;

@@ -58,22 +58,27 @@ struct TcpFrame {
 // count and 3); junk that runs into a real
 // header is then no frame, and the search goes on a byte further. A frame
 // inside which a fitting header begins whose own frame runs past it is junk
-// run into that header: the inner frame is preferred.
+// run into that header: the inner frame is preferred, when it carries an id
+// this connection has used and a frame may begin right behind it.
 class TcpFramer {
 public:
     void append(const QByteArray& bytes) { pending_.append(bytes); }
-    // A request sent on the connection (its PDU, unit id on).
-    void expect(const QByteArray& request_pdu);
+    // A request sent on the connection (its PDU, unit id on) under its
+    // transaction id.
+    void expect(const QByteArray& request_pdu, quint16 id = 0);
     // The next whole frame, if one is complete; the bytes skipped before it
     // (or, when none is complete, the bytes that can begin none) are added
-    // to *skipped.
-    std::optional<TcpFrame> next(QByteArray* skipped);
+    // to *skipped. A frame whose data hold a fitting header whose own frame
+    // runs past it waits while more bytes may come; once none will
+    // (more_may_come false) and nothing has come behind it, it stands.
+    std::optional<TcpFrame> next(QByteArray* skipped, bool more_may_come = true);
     qsizetype pending_bytes() const { return pending_.size(); }
     // A new connection: no bytes, nothing sent.
     void clear()
     {
         pending_.clear();
         shapes_.clear();
+        ids_.clear();
     }
 
 private:
@@ -87,9 +92,16 @@ private:
     };
     enum class Fit { no, yes, need_more };
     Fit fits_at(qsizetype at) const;
+    Fit fits_behind(qsizetype end) const;
+    Fit ends_a_frame(qsizetype end, bool more_may_come) const;
+    // Whether frames of this connection may carry the id: 0, an id sent
+    // lately, or one of the frames found.
+    bool id_used(quint16 id) const;
+    void note_id(quint16 id);
 
     QByteArray pending_;
     std::vector<Shape> shapes_;
+    std::vector<quint16> ids_;
 };
 
 // The expectation for a request PDU (unit id, function code, start, count or

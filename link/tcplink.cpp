@@ -364,11 +364,20 @@ void put_header(quint16 id)
 quint64 frames_sent = 0;
 
 void follow(const std::optional<LineSend>& next);
+void take_frames(bool more_may_come = true);
 
 // The wait of the frame sent last is over without its reply: the rules say
 // what goes out next, if anything.
 void wait_timed_out()
 {
+    // A whole frame held back for bytes that have not come stands now, and
+    // is weighed before the wait is given up: it may be the reply.
+    const quint64 sent = frames_sent;
+    take_frames(false);
+    if (frames_sent != sent || !attesa_risposta) {
+        reply_wait_may_end();
+        return;
+    }
     set_timer2(false);
     attesa_risposta = false;
     if (line.rules.awaiting())
@@ -384,7 +393,7 @@ void send_frame(const LineSend& send)
     const qsizetype length = std::min<qsizetype>(send.pdu.size(), kBufferModbusSize - kMbapHeaderBytes);
     std::copy(send.pdu.begin(), send.pdu.begin() + length, buffer_modbus.begin());
     lunghezza_frame = static_cast<int>(length);
-    line.framer.expect(send.pdu);
+    line.framer.expect(send.pdu, send.id);
     put_header(send.id);
     attesa_risposta = true;
     TCP_timeout_tick = 0;
@@ -435,11 +444,11 @@ bool frame_dropped_unexplained(FrameJudgement judgement)
 
 // Takes the whole frames gathered so far to the rules. While the caller's
 // request is under way, what they answer moves it on.
-void take_frames()
+void take_frames(bool more_may_come)
 {
     for (;;) {
         QByteArray skipped;
-        const std::optional<TcpFrame> frame = line.framer.next(&skipped);
+        const std::optional<TcpFrame> frame = line.framer.next(&skipped, more_may_come);
         drop_bytes(skipped);
         if (!frame)
             return;

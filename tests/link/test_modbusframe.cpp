@@ -146,19 +146,46 @@ TEST(ModbusFrame, TheFramerMakesNoFrameOfJunkRunIntoAReply)
 }
 
 // A frame that fits, inside which a fitting header begins whose frame runs
-// past it, is junk run into that header: the inner frame is taken.
+// past it, is junk run into that header when that header carries an id the
+// connection uses and a frame may end where its frame ends: the inner frame
+// is taken, once a frame begins behind it or no more bytes come. A header
+// with an id never used is the frame's own data.
 TEST(ModbusFrame, TheFramerPrefersAHeaderInsideAFrameThatRunsPastIt)
 {
-    TcpFramer framer;
-    framer.expect(hex("01 03 00 64 00 01"));
     const QByteArray inner = hex("00 09 00 00 00 05 01 03 02 00 2A");
     // A frame of length 5 whose last bytes are the inner frame's header.
     const QByteArray junk = hex("00 00 00 00 00 05 01 03 02 00 09");
-    framer.append(junk.left(6) + hex("01 03 02") + inner);
-    QByteArray skipped;
-    const std::optional<TcpFrame> frame = framer.next(&skipped);
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->bytes(), inner);
+    const QByteArray next_frame = hex("00 0A 00 00 00 05 01 03 02 00 2B");
+    {
+        TcpFramer framer;
+        framer.expect(hex("01 03 00 64 00 01"), 9);
+        framer.append(junk.left(6) + hex("01 03 02") + inner);
+        QByteArray skipped;
+        EXPECT_FALSE(framer.next(&skipped));
+        const std::optional<TcpFrame> frame = framer.next(&skipped, false);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->bytes(), inner);
+    }
+    {
+        TcpFramer framer;
+        framer.expect(hex("01 03 00 64 00 01"), 9);
+        framer.expect(hex("01 03 00 64 00 01"), 10);
+        framer.append(junk.left(6) + hex("01 03 02") + inner + next_frame);
+        QByteArray skipped;
+        const std::optional<TcpFrame> frame = framer.next(&skipped);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->bytes(), inner);
+    }
+    {
+        TcpFramer framer;
+        framer.expect(hex("01 03 00 64 00 01"), 8);
+        const QByteArray line = junk.left(6) + hex("01 03 02") + inner;
+        framer.append(line);
+        QByteArray skipped;
+        const std::optional<TcpFrame> frame = framer.next(&skipped);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->bytes(), line.left(junk.size()));
+    }
 }
 
 TEST(ModbusFrame, TraceLines)
@@ -191,5 +218,35 @@ TEST(ModbusFrame, AWholeReplyEndingLikeAHeaderIsAFrameAtOnce)
     const std::optional<TcpFrame> frame = framer.next(&skipped);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->bytes(), reply);
+    EXPECT_TRUE(skipped.isEmpty());
+}
+
+// A whole reply whose data hold a header that fits, with a frame that would
+// run past the reply's end, is held back while bytes may still come; once
+// none will (the reply's wait is over), the reply stands.
+TEST(ModbusFrame, AWholeReplyWithAFittingHeaderInItsDataStandsOnceNoMoreBytesCome)
+{
+    TcpFramer framer;
+    framer.expect(hex("01 03 00 00 00 08"));
+    const QByteArray reply = hex("00 05 00 00 00 13 01 03 10 00 00 00 00 00 13 01 03 10 11 22 33 44 55 66 77");
+    framer.append(reply);
+    QByteArray skipped;
+    EXPECT_FALSE(framer.next(&skipped));
+    const std::optional<TcpFrame> frame = framer.next(&skipped, false);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->bytes(), reply);
+    EXPECT_TRUE(skipped.isEmpty());
+    EXPECT_EQ(framer.pending_bytes(), 0);
+}
+
+// The same frame with bytes behind it that may be the start of the frame
+// the header in its data begins: it does not stand.
+TEST(ModbusFrame, AFrameWithAFittingHeaderInItsDataAndBytesBehindItWaits)
+{
+    TcpFramer framer;
+    framer.expect(hex("01 03 00 00 00 08"));
+    framer.append(hex("00 05 00 00 00 13 01 03 10 00 00 00 00 00 13 01 03 10 11 22 33 44 55 66 77 00 01"));
+    QByteArray skipped;
+    EXPECT_FALSE(framer.next(&skipped, false));
     EXPECT_TRUE(skipped.isEmpty());
 }

@@ -485,4 +485,27 @@ TEST_F(TcpLink, UnknownHostShowsTheSocketError)
     EXPECT_FALSE(status.panels.contains(2));
 }
 
+// A reply whose data happen to hold a header that fits, with a frame that
+// would run past the reply's end, is held back for bytes that may still
+// come; when none has come by its time-out, the reply stands and is taken.
+// Its values never change: were it dropped, the block would never be read.
+TEST_F(TcpLink, AReplyWhoseDataHoldAFittingHeaderIsTakenWhenNothingMoreComes)
+{
+    open_link();
+    const QByteArray pdu = hex("01 03 10 00 00 00 00 00 13 01 03 10 11 22 33 44 55 66 77");
+    peer.respond = [&](const QByteArray& request) {
+        QByteArray own = mbap(pdu);
+        own[0] = request[0];
+        own[1] = request[1];
+        peer.send(own);
+    };
+    for (int read = 0; read < 3; ++read) {
+        start_ticking();
+        finish(MB_query(1, 3, 0, 8));
+        EXPECT_TRUE(TCP_last_query) << "read " << read;
+        EXPECT_EQ(buffer_bytes(static_cast<int>(pdu.size())), pdu) << "read " << read;
+        EXPECT_EQ(tcp_bytes_pending(), 0) << "read " << read;
+    }
+}
+
 } // namespace

@@ -72,6 +72,9 @@ private:
     // Hands what is due by now to the framer and the rules, and sends what
     // they send.
     void deliver();
+    // Takes the whole frames found so far to the rules, as the link does;
+    // more_may_come false once a reply's wait is over.
+    void take_frames(bool more_may_come);
     void idle_until(qint64 until_ms);
     bool log_in();
     void new_connection();
@@ -135,7 +138,7 @@ void Run::fail(const QString& what)
 
 void Run::transmit(const LineSend& send)
 {
-    framer_.expect(send.pdu);
+    framer_.expect(send.pdu, send.id);
     const quint64 n = controller_.receive(send.pdu, send.id, now_);
     if (!send.marker)
         request_number_ = n;
@@ -159,43 +162,48 @@ void Run::deliver()
                 pending_frame_.clear();
             }
         }
-        for (;;) {
-            QByteArray skipped;
-            const std::optional<TcpFrame> frame = framer_.next(&skipped);
-            if (!frame)
-                break;
-            // The frame the controller sent, found in the order of the line;
-            // one made of junk and pieces of frames has none.
-            const QByteArray bytes = frame->bytes();
-            const auto found = std::find_if(arrived_.begin(), arrived_.end(),
-                                            [&bytes](const SentFrame& f) { return f.bytes == bytes; });
-            SentFrame source;
-            if (found != arrived_.end()) {
-                source = *found;
-                arrived_.erase(arrived_.begin(), found + 1);
-            }
-            ++frames_in_ask_;
-            std::optional<LineSend> step = rules_.frame(*frame, now_);
-            weigh_unchanged();
-            const FrameJudgement j = rules_.judgement();
-            note(QStringLiteral("frame %1%2 %3: judged %4")
-                     .arg(source.request ? QStringLiteral("of request %1").arg(source.request)
-                                         : QStringLiteral("made of junk"))
-                     .arg(source.copy ? QStringLiteral(" (copy)") : QString())
-                     .arg(hex(frame->pdu.left(8)))
-                     .arg(static_cast<int>(j)));
-            if (j == FrameJudgement::taken)
-                taken_source_ = source.request;
-            // A late answer is what the controller answered its request: a
-            // frame like it may later say that request unchanged.
-            if (j == FrameJudgement::late && source.request) {
-                const Received& made_for = controller_.request(source.request);
-                if (static_cast<quint8>(made_for.pdu.at(1)) != 17)
-                    last_take_[made_for.pdu] = made_for.answer_pdu;
-            }
-            if (step)
-                transmit(*step);
+        take_frames(true);
+    }
+}
+
+void Run::take_frames(bool more_may_come)
+{
+    for (;;) {
+        QByteArray skipped;
+        const std::optional<TcpFrame> frame = framer_.next(&skipped, more_may_come);
+        if (!frame)
+            break;
+        // The frame the controller sent, found in the order of the line;
+        // one made of junk and pieces of frames has none.
+        const QByteArray bytes = frame->bytes();
+        const auto found = std::find_if(arrived_.begin(), arrived_.end(),
+                                        [&bytes](const SentFrame& f) { return f.bytes == bytes; });
+        SentFrame source;
+        if (found != arrived_.end()) {
+            source = *found;
+            arrived_.erase(arrived_.begin(), found + 1);
         }
+        ++frames_in_ask_;
+        std::optional<LineSend> step = rules_.frame(*frame, now_);
+        weigh_unchanged();
+        const FrameJudgement j = rules_.judgement();
+        note(QStringLiteral("frame %1%2 %3: judged %4")
+                 .arg(source.request ? QStringLiteral("of request %1").arg(source.request)
+                                     : QStringLiteral("made of junk"))
+                 .arg(source.copy ? QStringLiteral(" (copy)") : QString())
+                 .arg(hex(frame->pdu.left(8)))
+                 .arg(static_cast<int>(j)));
+        if (j == FrameJudgement::taken)
+            taken_source_ = source.request;
+        // A late answer is what the controller answered its request: a
+        // frame like it may later say that request unchanged.
+        if (j == FrameJudgement::late && source.request) {
+            const Received& made_for = controller_.request(source.request);
+            if (static_cast<quint8>(made_for.pdu.at(1)) != 17)
+                last_take_[made_for.pdu] = made_for.answer_pdu;
+        }
+        if (step)
+            transmit(*step);
     }
 }
 
@@ -219,6 +227,12 @@ LineOutcome Run::ask(const QByteArray& request)
         }
         now_ = std::max(now_, deadline_);
         note(QStringLiteral("wait ends"));
+        // A frame held back for bytes that did not come stands now and is
+        // weighed first: it may answer, or send something new.
+        const qint64 wait_deadline = deadline_;
+        take_frames(false);
+        if (rules_.outcome() != LineOutcome::waiting || deadline_ != wait_deadline)
+            continue;
         step = rules_.timed_out(now_);
         weigh_unchanged();
         if (step)
@@ -428,6 +442,8 @@ Habits habits_for_seed(std::uint32_t seed)
     h.change_permille = pick(r, 0, 2) == 0 ? 0 : pick(r, 0, 500);
     h.meters = pick(r, 0, 5) == 0;
     h.meters_equal = h.meters && pick(r, 0, 1) == 0;
+    // Drawn last: the habits drawn before stay those of their seeds.
+    h.header_in_values = pick(r, 0, 4) == 0;
     return h;
 }
 

@@ -17,6 +17,8 @@ constexpr int kBitMapBytes = 4;
 // two empty meter records may.
 constexpr int kTwinA = 100;
 constexpr int kTwinB = 200;
+// The twins' blocks are 11 registers.
+constexpr int kTwinRegisters = 11;
 // The gateway's meter blocks start here.
 constexpr int kMeterBase = 0x1000;
 // The requests no block is read with, in the order of the form masks.
@@ -89,8 +91,9 @@ QString Habits::describe() const
         .arg(change_permille)
         .arg(refuse_forms, 2, 16, QLatin1Char('0'))
         .arg(ignore_forms, 2, 16, QLatin1Char('0'))
-        .arg(meters ? (meters_equal ? QStringLiteral("; 40 meters, equal values") : QStringLiteral("; 40 meters"))
-                    : QString())
+        .arg((meters ? (meters_equal ? QStringLiteral("; 40 meters, equal values") : QStringLiteral("; 40 meters"))
+                     : QString()) +
+             (header_in_values ? QStringLiteral("; a header in a block's values") : QString()))
         .arg(repeat_min_ms)
         .arg(silent_after);
 }
@@ -120,6 +123,8 @@ QByteArray ScriptedController::block_bytes(int fc, int address, int count)
     QByteArray data;
     for (int i = 0; i < count; ++i)
         data.append(static_cast<char>((group * 7 + version * 13 + i) & 0xFF));
+    if (habits_.header_in_values && fc == 3 && group == kTwinA && count == 2 * kTwinRegisters)
+        data.replace(12, 7, bytes_of({0, 0, 0, 2 * kTwinRegisters + 3, kUnit, 3, 2 * kTwinRegisters}));
     return data;
 }
 

@@ -68,6 +68,10 @@ struct Habits {
     // same values.
     bool meters = false;
     bool meters_equal = false;
+    // The values of the twin blocks hold, from their seventh byte on, a
+    // header that fits their own reply, its frame running past the reply's
+    // end.
+    bool header_in_values = false;
 
     QString describe() const;
 };

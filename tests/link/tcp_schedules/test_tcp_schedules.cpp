@@ -246,6 +246,25 @@ const Row kRows[] = {
          },
          IdHabit::fixed),
      83},
+    // Blocks whose values hold a header that fits their reply, never
+    // changing: the reply is held back for the rest of that frame, which
+    // never comes.
+    {"EchoedIdsAHeaderInABlocksValues", row(
+                                            [](Habits& h) {
+                                                h.header_in_values = true;
+                                                h.change_permille = 0;
+                                            },
+                                            IdHabit::echo),
+     97},
+    {"ZeroIdsAHeaderInABlocksValuesSomeLateRepeated", row([](Habits& h) {
+         h.header_in_values = true;
+         h.change_permille = 0;
+         h.late_permille = 100;
+         h.repeat_permille = 300;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 15000;
+     }),
+     101},
 };
 
 class TcpScheduleRows : public ::testing::TestWithParam<Row> {};
