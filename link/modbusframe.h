@@ -62,6 +62,7 @@ struct TcpFrame {
 class TcpFramer {
 public:
     void append(const QByteArray& bytes) { pending_.append(bytes); }
+    void append(const char* bytes, qsizetype count) { pending_.append(bytes, count); }
     // A request sent on the connection (its PDU, unit id on).
     void expect(const QByteArray& request_pdu);
     // The next whole frame, if one is complete; the bytes skipped before it
