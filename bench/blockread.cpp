@@ -7,7 +7,8 @@
 //   bench_blockread [--reads 2000] [--round 100] [--glib]
 //
 // The program runs on Qt's own event dispatcher (app/main.cpp); --glib
-// measures it on GLib's instead.
+// measures it on GLib's instead. With glibc the heap allocations of each
+// side's reads are counted too (malloc, calloc and realloc calls).
 
 #include "bench/benchsupport.h"
 
@@ -25,9 +26,50 @@
 
 #include <modbus.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define BLOCKREAD_COUNTS_ALLOCATIONS 1
+#endif
+
+namespace {
+
+// Heap allocations made so far by the whole process.
+std::atomic<quint64> allocations{0};
+
+} // namespace
+
+#ifdef BLOCKREAD_COUNTS_ALLOCATIONS
+// glibc's allocator under its own names: the calls below count and pass on,
+// so every library the process loads is counted.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+
+void* malloc(std::size_t size) noexcept
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, std::size_t size) noexcept
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
+}
+#endif
 
 namespace {
 
@@ -36,13 +78,21 @@ constexpr int kWarmUpReads = 50;
 // The server's holding register i holds 1000 + i.
 constexpr int kFirstRegisterValue = 1000;
 
-double microseconds_of(const std::function<bool()>& read, int& failures)
+// One side's reads: their failures and the heap allocations they made.
+struct Side {
+    int failures = 0;
+    quint64 allocations = 0;
+};
+
+double microseconds_of(const std::function<bool()>& read, Side& side)
 {
+    const quint64 allocations_before = allocations.load(std::memory_order_relaxed);
     const auto start = std::chrono::steady_clock::now();
     const bool ok = read();
     const auto end = std::chrono::steady_clock::now();
+    side.allocations += allocations.load(std::memory_order_relaxed) - allocations_before;
     if (!ok)
-        ++failures;
+        ++side.failures;
     return std::chrono::duration<double, std::micro>(end - start).count();
 }
 
@@ -116,24 +166,24 @@ int main(int argc, char* argv[])
         log_enable = trace ? 1 : 0;
         if (trace)
             window.apri_finestra(kConnectWindow);
-        int failures_program = 0;
-        int failures_reference = 0;
+        Side side_program;
+        Side side_reference;
         for (int i = 0; i < kWarmUpReads; ++i) {
-            microseconds_of(program_read, failures_program);
-            microseconds_of(reference_read, failures_reference);
+            microseconds_of(program_read, side_program);
+            microseconds_of(reference_read, side_reference);
         }
-        failures_program = failures_reference = 0;
+        side_program = side_reference = {};
         std::vector<double> program;
         std::vector<double> referenced;
         for (int done = 0, k = 0; done < reads; done += round, ++k) {
             const int n = std::min(round, reads - done);
             const auto run_program = [&] {
                 for (int i = 0; i < n; ++i)
-                    program.push_back(microseconds_of(program_read, failures_program));
+                    program.push_back(microseconds_of(program_read, side_program));
             };
             const auto run_reference = [&] {
                 for (int i = 0; i < n; ++i)
-                    referenced.push_back(microseconds_of(reference_read, failures_reference));
+                    referenced.push_back(microseconds_of(reference_read, side_reference));
             };
             if (k % 2 == 0) {
                 run_program();
@@ -143,13 +193,18 @@ int main(int argc, char* argv[])
                 run_program();
             }
         }
-        if (failures_program || failures_reference)
-            std::printf("failed reads: program %d, reference %d\n", failures_program, failures_reference);
+        if (side_program.failures || side_reference.failures)
+            std::printf("failed reads: program %d, reference %d\n", side_program.failures, side_reference.failures);
         const Figures p = figures_of(program);
         const Figures r = figures_of(referenced);
         const QString mode = trace ? QStringLiteral("trace on") : QStringLiteral("trace off");
         report(QStringLiteral("block read median, %1").arg(mode), p.median, r.median, QStringLiteral("us"));
         report(QStringLiteral("block read p99, %1").arg(mode), p.p99, r.p99, QStringLiteral("us"));
+#ifdef BLOCKREAD_COUNTS_ALLOCATIONS
+        std::printf("block read allocations per read, %s: program %.1f, reference %.1f\n", qPrintable(mode),
+                    static_cast<double>(side_program.allocations) / static_cast<double>(program.size()),
+                    static_cast<double>(side_reference.allocations) / static_cast<double>(referenced.size()));
+#endif
     }
 
     modbus_close(reference);

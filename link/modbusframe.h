@@ -63,6 +63,7 @@ struct TcpFrame {
 class TcpFramer {
 public:
     void append(const QByteArray& bytes) { pending_.append(bytes); }
+    void append(const char* bytes, qsizetype count) { pending_.append(bytes, count); }
     // A request sent on the connection (its PDU, unit id on) under its
     // transaction id.
     void expect(const QByteArray& request_pdu, quint16 id = 0);

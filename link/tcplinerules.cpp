@@ -405,26 +405,35 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
         judgement_ = FrameJudgement::copy;
         return std::nullopt;
     }
-    std::vector<size_t> fitting;
-    for (size_t i = 0; i < owed_.size(); ++i)
-        if (frame_fits_request(frame, owed_[i].pdu))
-            fitting.push_back(i);
-    if (fitting.size() == 1)
-        return from_owed(frame, fitting.front());
-    if (log_in_in_flight() && frame_fits_request(frame, in_flight_.pdu) &&
-        std::all_of(fitting.begin(), fitting.end(),
-                    [this](size_t i) { return function_of(owed_[i].pdu) == kLogInFunction; })) {
-        settle_through(fitting.back());
+    // The owed requests that could have sent it: how many, the first and
+    // the last, and whether all of them are log-ins.
+    size_t fitting = 0;
+    size_t first_fitting = 0;
+    size_t last_fitting = 0;
+    bool all_log_ins = true;
+    for (size_t i = 0; i < owed_.size(); ++i) {
+        if (!frame_fits_request(frame, owed_[i].pdu))
+            continue;
+        if (fitting++ == 0)
+            first_fitting = i;
+        last_fitting = i;
+        all_log_ins = all_log_ins && function_of(owed_[i].pdu) == kLogInFunction;
+    }
+    if (fitting == 1)
+        return from_owed(frame, first_fitting);
+    if (log_in_in_flight() && frame_fits_request(frame, in_flight_.pdu) && all_log_ins) {
+        if (fitting > 0)
+            settle_through(last_fitting);
         judgement_ = FrameJudgement::taken;
         return finish(frame, LineOutcome::taken);
     }
-    if (fitting.empty()) {
+    if (fitting == 0) {
         judgement_ = FrameJudgement::unexplained;
         return std::nullopt;
     }
     // The answer of one of them: none before the first can send more.
-    if (fitting.front() > 0)
-        settle_through(fitting.front() - 1);
+    if (first_fitting > 0)
+        settle_through(first_fitting - 1);
     if (caller_request_in_flight() && frame_fits_request(frame, request_))
         return in_doubt(frame);
     judgement_ = FrameJudgement::untold;

@@ -10,13 +10,18 @@
 #include "link/richieste.h"
 #include "link/tcplinerules.h"
 
+#include <QBasicTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <coroutine>
+#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -155,6 +160,85 @@ void resume_reply_waiter(quint64 wait)
     resume_waiter(reply_waiter, wait);
 }
 
+void wait_timed_out();
+
+// What wakes the link from the event loop: the deadline of the frame sent
+// last, and the going on of a waiting task, posted behind the events already
+// queued. It lives with the application.
+//
+// The deadline is one timer for all frames: a frame sent while it runs and
+// rings no later than the frame's deadline leaves it running, and a ring
+// before the deadline of the frame sent last waits for the rest. So a frame
+// sent costs no timer of its own, and no guard of an earlier frame is left
+// behind.
+class LinkWakeups final : public QObject {
+public:
+    explicit LinkWakeups(QObject* parent) : QObject(parent) { clock_.start(); }
+
+    // The frame sent last: its deadline runs from now.
+    void guard_frame(int ms)
+    {
+        deadline_at_ = clock_.elapsed() + ms;
+        if (!deadline_.isActive() || rings_at_ > deadline_at_)
+            ring_in(ms);
+    }
+    void post_resume(quint64 wait) { QCoreApplication::postEvent(this, new ResumeEvent(wait)); }
+
+protected:
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() != deadline_.timerId()) {
+            QObject::timerEvent(event);
+            return;
+        }
+        deadline_.stop();
+        if (!attesa_risposta)
+            return;
+        const qint64 left = deadline_at_ - clock_.elapsed();
+        if (left > 0) {
+            ring_in(left);
+            return;
+        }
+        wait_timed_out();
+    }
+    void customEvent(QEvent* event) override
+    {
+        if (event->type() == ResumeEvent::kType)
+            resume_reply_waiter(static_cast<ResumeEvent*>(event)->wait);
+    }
+
+private:
+    struct ResumeEvent final : QEvent {
+        static constexpr QEvent::Type kType = QEvent::User;
+        explicit ResumeEvent(quint64 w) : QEvent(kType), wait(w) {}
+        quint64 wait;
+    };
+
+    void ring_in(qint64 ms)
+    {
+        rings_at_ = clock_.elapsed() + ms;
+        deadline_.start(static_cast<int>(ms), ms >= 2000 ? Qt::CoarseTimer : Qt::PreciseTimer, this);
+    }
+
+    QElapsedTimer clock_;
+    QBasicTimer deadline_;
+    qint64 deadline_at_ = 0;
+    qint64 rings_at_ = 0;
+};
+
+// Null when there is no application.
+LinkWakeups* link_wakeups()
+{
+    static QPointer<LinkWakeups> instance;
+    if (!instance) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return nullptr;
+        instance = new LinkWakeups(app);
+    }
+    return instance;
+}
+
 // Called whenever something that may end a wait has happened (a reply,
 // Timer2's time-out, the socket's state). The task goes on from the event
 // loop, not on top of the handler that ended its wait (a close may still be
@@ -163,12 +247,12 @@ void reply_wait_may_end()
 {
     if (!reply_waiter.task || !reply_wait_condition || !reply_wait_condition())
         return;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
+    LinkWakeups* wakeups = link_wakeups();
+    if (!wakeups) {
         resume_reply_waiter(reply_waiter.wait);
         return;
     }
-    QTimer::singleShot(0, app, [wait = reply_waiter.wait] { resume_reply_waiter(wait); });
+    wakeups->post_resume(reply_waiter.wait);
 }
 
 // One wait of the link: until its condition holds, or its deadline (when it
@@ -289,10 +373,34 @@ void show_link_state(LineOutcome outcome)
     }
 }
 
+// A status-bar panel whose text is a few figures, written on every request:
+// the text is formatted in place and handed on as the same string while it
+// stays the same, so a request that changes nothing builds no new string.
+class FiguresPanel {
+public:
+    explicit FiguresPanel(int n) : n_(n) {}
+    template <typename... Figures> void show(const char* format, Figures... figures)
+    {
+        char text[64];
+        const int length = std::snprintf(text, sizeof text, format, figures...);
+        const QLatin1StringView now(text, std::clamp(length, 0, static_cast<int>(sizeof text) - 1));
+        if (text_ != now)
+            text_ = now;
+        set_status_panel(n_, text_);
+    }
+
+private:
+    int n_;
+    QString text_;
+};
+
+FiguresPanel query_panel(5);
+FiguresPanel reply_length_panel(6);
+
 void count_query()
 {
     contatore_query = contatore_query > kQueryCounterLimit ? 1 : contatore_query + 1;
-    set_status_panel(5, QStringLiteral("Query:%1").arg(contatore_query));
+    query_panel.show("Query:%d", static_cast<int>(contatore_query));
 }
 
 // The controller refused the caller's request: noted with its exception code.
@@ -308,7 +416,7 @@ void note_refusal(const QByteArray& request, const TcpFrame& refusal)
 // Every frame that comes while the link waits shows its length in panel 6.
 void show_reply_length(const TcpFrame& frame)
 {
-    set_status_panel(6, QStringLiteral("Len:%1 %2").arg(frame.pdu.size()).arg(frame.third_byte() + 3));
+    reply_length_panel.show("Len:%lld %d", static_cast<long long>(frame.pdu.size()), frame.third_byte() + 3);
 }
 
 // A reply taken is traced when it passes the reply check, a refused one (or
@@ -360,11 +468,12 @@ void put_header(quint16 id)
             QByteArray::fromRawData(reinterpret_cast<const char*>(buffer_modbus.data()), lunghezza_frame)));
 }
 
-// Frames sent so far: a guard's deadline belongs to the one it was set for.
-quint64 frames_sent = 0;
-
 void follow(const std::optional<LineSend>& next);
 void take_frames(bool more_may_come = true);
+
+// Frames sent so far: what a time-out finds tells it whether a frame went out
+// meanwhile.
+quint64 frames_sent = 0;
 
 // The wait of the frame sent last is over without its reply: the rules say
 // what goes out next, if anything.
@@ -405,11 +514,9 @@ void send_frame(const LineSend& send)
     socket()->write(out.data(), lunghezza_frame + 1);
     socket()->flush();
     count_query();
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(reply_wait_deadline_ms(), app, [sent = ++frames_sent] {
-            if (sent == frames_sent && attesa_risposta)
-                wait_timed_out();
-        });
+    ++frames_sent;
+    if (LinkWakeups* wakeups = link_wakeups())
+        wakeups->guard_frame(reply_wait_deadline_ms());
 }
 
 // What the rules say next: a frame to send starts a new wait, the caller's
@@ -473,8 +580,12 @@ void gather_received()
     QTcpSocket* s = socket();
     if (!s || !s->isOpen())
         return;
-    if (s->bytesAvailable() > 0)
-        line.framer.append(s->readAll());
+    if (s->bytesAvailable() <= 0)
+        return;
+    // Read straight behind the bytes pending, with no buffer of its own.
+    std::array<char, 4096> chunk;
+    for (qint64 n = 0; (n = s->read(chunk.data(), static_cast<qint64>(chunk.size()))) > 0;)
+        line.framer.append(chunk.data(), n);
 }
 
 // Nothing received for this long while requests go out: the controller does

@@ -5,7 +5,9 @@
 #include "tests/link/linktestsupport.h"
 #include "tests/support/tasks.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -276,6 +278,31 @@ TEST_F(TcpLink, TimeOutEndsTheWaitOnTheTickAfterTheSetting)
         EXPECT_EQ(TCP_timeout_tick, 0);
     }
     EXPECT_EQ(contatore_query, 3);
+}
+
+// Without Timer2 ticks the wait ends on the guard, once the deadline of the
+// frame sent last has passed: a frame sent while the guard of an earlier one
+// still runs gets its whole deadline.
+TEST_F(TcpLink, WithoutTimer2TheWaitEndsAtTheDeadlineOfTheFrameSentLast)
+{
+    TCP_timeout = 1;
+    open_link();
+    // The first request is answered late, the second never.
+    constexpr int kLateMs = 600;
+    peer.respond = [this](const QByteArray&) {
+        QTimer::singleShot(kLateMs, peer.connection(), [this] { peer.send(mbap(hex("01 03 02 00 01"))); });
+    };
+    finish(MB_query(1, 3, 0, 1));
+    ASSERT_TRUE(TCP_last_query);
+    peer.respond = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    finish(MB_query(1, 3, 0, 25));
+    EXPECT_GE(clock.elapsed(), reply_wait_limit_ms());
+    EXPECT_FALSE(TCP_last_query);
+    EXPECT_FALSE(attesa_risposta);
+    EXPECT_FALSE(timer2.enabled());
+    EXPECT_EQ(status.panels.value(4), "Modbus Connection ERR");
 }
 
 TEST_F(TcpLink, DataWithoutRequestIsDropped)

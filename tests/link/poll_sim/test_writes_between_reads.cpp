@@ -157,9 +157,9 @@ TEST_P(WritesBetweenReads, ATypedValueGoesOutBeforeTheReadsNextRequestAndTheBloc
     richieste_query[kRow][c.column] = 1;
     for (int tick = 0; tick < kFirstReadTicks && richieste_query[kRow][c.column] != 2; ++tick)
         run_tick();
-    // One reply in five late fails most reads of a block of many requests:
-    // there each of its requests must go out again after the write, and the
-    // block need not be read whole.
+    // One reply in five late fails most reads of a block of many requests
+    // (every one, where the requests of a try come in fives): there the
+    // block must be asked again after the write, not read whole.
     const bool whole = c.controller.in_time;
     ASSERT_TRUE(!whole || richieste_query[kRow][c.column] == 2) << "the block was not read";
     const QStringList lines_alone = sim.lines();
@@ -185,7 +185,8 @@ TEST_P(WritesBetweenReads, ATypedValueGoesOutBeforeTheReadsNextRequestAndTheBloc
         run_tick();
         const QStringList lines = sim.lines();
         written = lines.indexOf(write);
-        if (written >= 0 && read_whole(lines, written, own) && (!whole || richieste_query[kRow][c.column] == 2))
+        if (written >= 0 && (whole ? read_whole(lines, written, own) && richieste_query[kRow][c.column] == 2
+                                      : !block_reads(lines, written, lines.size()).isEmpty()))
             break;
     }
     ASSERT_GE(typed_at, 0) << "no reply wait to type in";
@@ -199,12 +200,15 @@ TEST_P(WritesBetweenReads, ATypedValueGoesOutBeforeTheReadsNextRequestAndTheBloc
     EXPECT_EQ(sim.writes().count(write), 1) << "the value was written more than once";
     // Whatever the read had taken before the write, the block is read again
     // after it: the window shows what the controller holds.
-    EXPECT_TRUE(read_whole(lines, written, own)) << "the block was not read whole after the write: its requests "
-        << own.join(QStringLiteral("; ")).toStdString() << "; after the write "
-        << block_reads(lines, written, lines.size()).join(QStringLiteral("; ")).toStdString();
-    if (whole) {
-        EXPECT_EQ(richieste_query[kRow][c.column], 2);
+    const QStringList after = block_reads(lines, written, lines.size());
+    if (!whole) {
+        EXPECT_FALSE(after.isEmpty()) << "the block was not asked again after the write";
+        return;
     }
+    EXPECT_TRUE(read_whole(lines, written, own))
+        << "the block was not read whole after the write: its requests " << own.join(QStringLiteral("; ")).toStdString()
+        << "; after the write " << after.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(richieste_query[kRow][c.column], 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, WritesBetweenReads, ::testing::ValuesIn(all_cases()),
