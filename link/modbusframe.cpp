@@ -79,7 +79,7 @@ constexpr std::size_t kIdsKept = 256;
 
 bool TcpFramer::id_used(quint16 id) const
 {
-    return id == 0 || std::find(ids_.begin(), ids_.end(), id) != ids_.end();
+    return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
 }
 
 void TcpFramer::note_id(quint16 id)
@@ -119,13 +119,13 @@ void TcpFramer::expect(const QByteArray& request_pdu, quint16 id)
 // Whether the bytes from at on begin a frame that could answer a request
 // sent: a usable header and, once its first PDU bytes have come, a unit id,
 // function code and length of one of the requests' replies.
-TcpFramer::Fit TcpFramer::fits_at(qsizetype at) const
+TcpFramer::Fit TcpFramer::fits_at(qsizetype at, bool any_protocol) const
 {
     const qsizetype left = pending_.size() - at;
     if (left < kMbapHeaderBytes)
         return Fit::need_more;
     const quint8* p = bytes_of(pending_) + at;
-    if (p[2] != 0 || p[3] != 0)
+    if (!any_protocol && (p[2] != 0 || p[3] != 0))
         return Fit::no;
     const int length = bytes_to_int(p[4], p[5]);
     if (length < 3 || length > kMaxReplyLength)
@@ -153,13 +153,14 @@ TcpFramer::Fit TcpFramer::fits_at(qsizetype at) const
 }
 
 // What begins right behind a frame that ends at end: there, or behind the
-// one 0x00 some controllers send after each answer.
+// one 0x00 some controllers send after each answer. A copy of a reply under
+// another protocol id begins there as well as a frame does.
 TcpFramer::Fit TcpFramer::fits_behind(qsizetype end) const
 {
-    const Fit there = fits_at(end);
+    const Fit there = fits_at(end, true);
     if (there != Fit::no || end >= pending_.size() || pending_.at(end) != '\0')
         return there;
-    return fits_at(end + 1);
+    return fits_at(end + 1, true);
 }
 
 // Whether a frame may end at end: nothing behind it once no more bytes will

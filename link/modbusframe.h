@@ -92,11 +92,12 @@ private:
         bool operator==(const Shape&) const = default;
     };
     enum class Fit { no, yes, need_more };
-    Fit fits_at(qsizetype at) const;
+    // any_protocol: a header under any protocol id.
+    Fit fits_at(qsizetype at, bool any_protocol = false) const;
     Fit fits_behind(qsizetype end) const;
     Fit ends_a_frame(qsizetype end, bool more_may_come) const;
-    // Whether frames of this connection may carry the id: 0, an id sent
-    // lately, or one of the frames found.
+    // Whether frames of this connection may carry the id: an id sent lately,
+    // or that of a frame found.
     bool id_used(quint16 id) const;
     void note_id(quint16 id);
 

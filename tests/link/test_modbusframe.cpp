@@ -250,3 +250,24 @@ TEST(ModbusFrame, AFrameWithAFittingHeaderInItsDataAndBytesBehindItWaits)
     EXPECT_FALSE(framer.next(&skipped, false));
     EXPECT_TRUE(skipped.isEmpty());
 }
+
+// A reply whose values hold a header of an id in use, followed by a copy of
+// it under protocol 1 cut just where the header's frame would end and a frame
+// behind that: the reply stands, and the header in its values makes no frame
+// of the reply's tail and the copy.
+TEST(ModbusFrame, AReplyFollowedByACopyUnderAnotherProtocolStandsWhateverItsValuesHold)
+{
+    TcpFramer framer;
+    framer.expect(hex("01 03 00 00 00 08"), 5);
+    framer.expect(hex("01 03 00 00 00 08"), 6);
+    const QByteArray reply = hex("00 05 00 00 00 13 01 03 10 00 05 00 00 00 13 01 03 10 11 22 33 44 55 66 77");
+    const QByteArray next_frame = hex("00 06 00 00 00 13 01 03 10 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08");
+    framer.append(reply + hex("00 05 00 01 00 13 01 03 10") + next_frame);
+    QByteArray skipped;
+    const std::optional<TcpFrame> first = framer.next(&skipped);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->bytes(), reply);
+    const std::optional<TcpFrame> second = framer.next(&skipped);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->bytes(), next_frame);
+}
