@@ -77,6 +77,12 @@ constexpr std::size_t kIdsKept = 256;
 
 } // namespace
 
+quint16 TcpFramer::id_at(qsizetype at) const
+{
+    return static_cast<quint16>((byte_at(pending_, static_cast<int>(at)) << 8) |
+                                byte_at(pending_, static_cast<int>(at) + 1));
+}
+
 bool TcpFramer::id_used(quint16 id) const
 {
     return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
@@ -202,9 +208,9 @@ std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped, bool more_may_come)
         if (!shapes_.empty() && behind != Fit::yes) {
             for (qsizetype j = start + 1; j < start + size && inner < 0 && !wait; ++j) {
                 // Too few bytes there to tell a header from a frame's own
-                // data (a whole frame has come): the frame stands, rather
-                // than wait for bytes that may never come.
-                if (fits_at(j) != Fit::yes || !id_used(static_cast<quint16>(reply_transaction_id(pending_.mid(j, 2)))))
+                // data (a whole frame has come), or an id never used: the
+                // frame stands.
+                if (fits_at(j) != Fit::yes || !id_used(id_at(j)))
                     continue;
                 const qsizetype left = pending_.size() - j;
                 const qsizetype inner_size =

@@ -99,6 +99,7 @@ private:
     // Whether frames of this connection may carry the id: an id sent lately,
     // or that of a frame found.
     bool id_used(quint16 id) const;
+    quint16 id_at(qsizetype at) const;
     void note_id(quint16 id);
 
     QByteArray pending_;
