@@ -48,7 +48,24 @@ void store_with_switch(const std::optional<qint16>& n, qint16& number, bool& on)
         on = true;
 }
 
+bool known_option(QChar letter)
+{
+    for (const CommandLineOption& o : command_line_options())
+        if (letter == QLatin1Char(o.letter))
+            return true;
+    return false;
+}
+
 } // namespace
+
+const QList<CommandLineOption>& command_line_options()
+{
+    static const QList<CommandLineOption> options = {
+        {'P', true}, {'N', true},  {'W', true},  {'C', true}, {'L', true}, {'Q', true},
+        {'E', false}, {'R', false}, {'S', true}, {'T', true}, {'U', true},
+    };
+    return options;
+}
 
 int trova_opzione(const QString& text)
 {
@@ -75,7 +92,7 @@ void leggi_argomenti(const QString& command_line)
     for (int dash = trova_opzione(rest); dash > 0; dash = trova_opzione(rest)) {
         rest = rest.mid(dash);
         const QChar letter = rest.isEmpty() ? QChar() : rest.at(0).toUpper();
-        if (letter.isNull() || !QStringLiteral("PNWCLQERSTU").contains(letter))
+        if (letter.isNull() || !known_option(letter))
             continue;
         rest = trim_blanks(rest.mid(1));
         const QString value = trim_blanks(valore_argomento(rest));

@@ -2,8 +2,19 @@
 // The command line: options "-" and a letter with a value that runs up to the
 // next " -". Parsed once at start-up, before the settings file.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+// An option the command line takes: its letter (matched in either case) and
+// whether a value follows it.
+struct CommandLineOption {
+    char letter;
+    bool takes_value;
+};
+
+// Every option the parser takes, in the order of its table.
+const QList<CommandLineOption>& command_line_options();
 
 // The 1-based position of the first "-" in text, 0 when there is none.
 int trova_opzione(const QString& text);
