@@ -8,6 +8,7 @@
 #include "link/tcplink.h"
 
 #include "clientifixture.h"
+#include "tests/core/localdbfaults.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,6 +122,67 @@ TEST_F(ClientiWindow, OpensOnTheEmptyList)
     EXPECT_TRUE(notes.questions.isEmpty());
     EXPECT_TRUE(notes.messages.isEmpty());
     EXPECT_TRUE(connected.isEmpty());
+}
+
+// The local database held by another program, from before the start or from
+// while the window is open, or damaged: the list says so in those words
+// (never that a driver is missing) and fills again without a restart once
+// the lock has gone; a damaged file is left as it is.
+TEST_F(ClientiWindow, LockedOrDamagedDatabaseIsSaidAndTheListComesBack)
+{
+    add_row(1, "Anna");
+    add_row(2, "Bruno");
+    const auto said = [&] { return notes.messages.join('|'); };
+    const auto said_locked = [&] {
+        EXPECT_EQ(listed(), 0);
+        EXPECT_TRUE(said().contains("locked by another program")) << said().toStdString();
+        EXPECT_FALSE(said().contains("Driver not loaded")) << said().toStdString();
+    };
+    // The lock gone, the next refresh fills the list and says nothing.
+    const auto filled_again = [&] {
+        notes.messages.clear();
+        window->aggiorna_griglia();
+        EXPECT_EQ(listed(), 2);
+        EXPECT_TRUE(notes.messages.isEmpty()) << said().toStdString();
+    };
+    open();
+    ASSERT_EQ(listed(), 2);
+    {
+        LocalDbHold hold(localdb_path(), "BEGIN EXCLUSIVE");
+        notes.messages.clear();
+        window->aggiorna_griglia();
+        said_locked();
+    }
+    filled_again();
+
+    window.reset();
+    chiudi_db();
+    {
+        LocalDbHold hold(localdb_path(), "BEGIN EXCLUSIVE");
+        init_localdb();
+        notes.messages.clear();
+        open();
+        said_locked();
+    }
+    filled_again();
+
+    window.reset();
+    chiudi_db();
+    const QByteArray sound = read_file(localdb_path());
+    const QByteArray broken = sound.left(sound.size() / 2);
+    write_file(localdb_path(), broken);
+    init_localdb();
+    notes.messages.clear();
+    open();
+    window->aggiorna_griglia();
+    EXPECT_EQ(listed(), 0);
+    EXPECT_EQ(notes.messages.filter("damaged: ").size(), notes.messages.size()) << said().toStdString();
+    EXPECT_FALSE(notes.messages.isEmpty());
+    window.reset();
+    chiudi_db();
+    EXPECT_EQ(read_file(localdb_path()), broken);
+    write_file(localdb_path(), sound);
+    init_localdb();
 }
 
 TEST_F(ClientiWindow, AddSaveListEditDelete)
