@@ -571,10 +571,18 @@ void Clienti::connetti()
         return;
     // A customer deleted since the list was drawn (by another instance) is
     // told as the list's row it is; the list then shows what is left.
-    if (riga && LocalDb::count(QStringLiteral("SELECT rowid FROM customer WHERE rowid = ?"), {*riga}) == 0) {
-        notifier().message(QStringLiteral("Codice cliente: %1 non trovato: il cliente è stato cancellato").arg(codice));
-        aggiorna_griglia();
-        return;
+    if (riga) {
+        const LocalDb::Result r = LocalDb::query(QStringLiteral("SELECT rowid FROM customer WHERE rowid = ?"), {*riga});
+        if (!r) {
+            notifier().message(r.error_number + QLatin1Char(' ') + r.error_text);
+            return;
+        }
+        if (r.rows.isEmpty()) {
+            notifier().message(
+                QStringLiteral("Codice cliente: %1 non trovato: il cliente è stato cancellato").arg(codice));
+            aggiorna_griglia();
+            return;
+        }
     }
     // The row picked is the customer: an older file may give two one code.
     if (clienti_hooks.autoconnect_on_load)
