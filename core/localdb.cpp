@@ -201,6 +201,9 @@ public:
     explicit InitRun(bool show) : show_(show) {}
     bool execute();
     const LocalDb::Result& failed() const { return failed_; }
+    // The run's log lines, written by its caller.
+    void log(const QString& line) { log_.append(line); }
+    const QStringList& log_lines() const { return log_; }
 
 private:
     bool open_file();
@@ -241,14 +244,7 @@ private:
     }
     bool file_fault() const { return fault_of(failed_.error_number) != Fault::None; }
 
-public:
-    // The run's log lines, written by its caller.
-    void log(const QString& line) { log_.append(line); }
-    const QStringList& log_lines() const { return log_; }
-
-private:
     QStringList log_;
-
     bool show_ = true;
     int step_ = 0;
     QString sql_;
