@@ -373,7 +373,7 @@ void SMS_server::late_reply_tick()
         return;
     const std::optional<TestSendOutcome> outcome = awaiting_->take_late_reply();
     if (outcome) {
-        // The window's own record first: the box may stay open a while.
+        // The port closes before the box, which may stay open a while.
         end_awaiting();
         if (*outcome == TestSendOutcome::Submitted) {
             log_line(kSubmittedText);
