@@ -9,6 +9,7 @@
 #include "customers/editorcliente.h"
 #include "customers/pannelloreplica.h"
 #include "mariadbpeer.h"
+#include "tests/core/localdbfaults.h"
 #include "tests/support/helperprocess.h"
 
 #include <QCoreApplication>
@@ -575,6 +576,31 @@ TEST_F(ReplicaServer, WrongPasswordGivesTheConnectionReport)
     EXPECT_TRUE(log_texts().value(1).startsWith("replica_local_server() ERROR passo 4 Description: "));
     EXPECT_FALSE(log_texts().join('\n').contains("bad-secret"));
     EXPECT_EQ(local_list("codice"), QStringList{"1"});
+}
+
+// The local database held by another program, from before the start: the run
+// says so at its first local statement and changes nothing; once the lock
+// has gone the next run works, without a restart.
+TEST_F(ReplicaServer, LockedLocalDatabaseIsSaidAndTheNextRunWorks)
+{
+    local_row(1, "001A2B3C4D01", "Anna");
+    server_row(9, "001A2B3C4D02", "Bruno");
+    chiudi_db();
+    {
+        LocalDbHold hold(localdb_path(), "BEGIN EXCLUSIVE");
+        init_localdb();
+        notes.messages.clear();
+        run();
+        const QStringList errori = righe().filter("ERRORE: ");
+        ASSERT_EQ(errori.size(), 1) << vista.testo.toStdString();
+        EXPECT_TRUE(errori[0].contains("locked by another program")) << vista.testo.toStdString();
+        EXPECT_FALSE(vista.testo.contains("Driver not loaded"));
+    }
+    EXPECT_EQ(server_list(), QStringList({"9|001A2B3C4D02|Bruno"}));
+    vista.testo.clear();
+    run();
+    EXPECT_FALSE(vista.testo.contains("ERRORE")) << vista.testo.toStdString();
+    EXPECT_EQ(local_list(), QStringList({"1|001A2B3C4D01|Anna", "2|001A2B3C4D02|Bruno"}));
 }
 
 // A server value longer than its local column is refused for that customer
