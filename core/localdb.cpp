@@ -6,6 +6,7 @@
 #include "core/services.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,8 +21,17 @@ bool available = false;
 // init_localdb has run and chiudi_db has not: a database that could not be
 // opened is tried again by the next statement.
 bool wanted = false;
-// Why the last attempt to open the database failed.
+// Why the last attempt to open the database failed, and since when.
 LocalDb::Result last_failure;
+QElapsedTimer failed_since;
+
+// How long a statement waits for another program's lock on the file; a
+// statement that opens the database again waits less, and after a failed
+// attempt the statements of the next moment take its answer without trying
+// again, so a run of statements (a log download) is not held up by each.
+constexpr int kLockWaitMs = 5000;
+constexpr int kReopenLockWaitMs = 1000;
+constexpr qint64 kRetryAfterMs = 1000;
 
 // SQLite's own codes for the failures found before SQLite sees the file.
 const QString kCannotOpen = QStringLiteral("14");
@@ -261,6 +271,7 @@ bool InitRun::execute()
     // a failed step leaves done is kept, as it would be statement by
     // statement, unless the file itself failed (locked or damaged): then
     // nothing of the run reaches it.
+    exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(show_ ? kLockWaitMs : kReopenLockWaitMs));
     sql_ = QStringLiteral("BEGIN IMMEDIATE");
     if (const LocalDb::Result begun = exec(sql_); !begun)
         return fatal(begun);
@@ -276,6 +287,7 @@ bool InitRun::execute()
         exec(QStringLiteral("ROLLBACK"));
         return fatal(committed);
     }
+    exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
     return ok;
 }
 
@@ -529,8 +541,12 @@ bool open_localdb(bool show)
         for (const QString& line : init.log_lines())
             write_log_program(line);
     last_failure = failed;
-    if (!available)
+    if (available) {
+        failed_since.invalidate();
+    } else {
         close_connection();
+        failed_since.start();
+    }
     return available;
 }
 
@@ -545,6 +561,7 @@ void init_localdb()
 void chiudi_db()
 {
     wanted = false;
+    failed_since.invalidate();
     close_connection();
 }
 
@@ -557,7 +574,8 @@ namespace LocalDb {
 
 Result ready()
 {
-    if (!available && wanted)
+    const bool just_failed = failed_since.isValid() && failed_since.elapsed() < kRetryAfterMs;
+    if (!available && wanted && !just_failed)
         open_localdb(false);
     if (available) {
         Result r;

@@ -29,7 +29,8 @@ QSqlDatabase conn_localdb();
 // the file locked by another program or damaged) is also shown once through
 // notifier(), and the database stays unavailable until a later statement
 // finds it usable: every statement (and localdb_available) tries to open it
-// again first. A file locked or damaged is left exactly as it is.
+// again first, once a second at most. A file locked or damaged is left
+// exactly as it is.
 void init_localdb();
 // Closes the connection; harmless when it is not open. Nothing opens the
 // database again until the next init_localdb.

@@ -2,10 +2,15 @@
 // The local database file as another program can leave it: held under a lock
 // by a connection of its own, or broken.
 
+#include "core/wait.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -45,3 +50,13 @@ private:
     static inline const QString kName = QStringLiteral("other_program");
     bool held_ = false;
 };
+
+// Does act() again, with a deadline, until it succeeds: after a failed
+// attempt the program tries the file again only a moment later, so the act
+// of a user who comes back to it is repeated on a clock's ticks.
+inline bool succeeds_soon(const std::function<bool()>& act, int timeout_ms = 5000)
+{
+    QTimer tick;
+    tick.start(100);
+    return wait_until(act, timeout_ms);
+}

@@ -413,8 +413,14 @@ TEST_F(LocalDatabase, LockByAnotherProgramIsSaidAndOutlived)
         if (c.from_the_start) {
             EXPECT_EQ(read_file(localdb_path()), before);
         }
-        const LocalDb::Result r = LocalDb::query("SELECT RevHi FROM revision ORDER BY RevHi");
-        ASSERT_TRUE(r.ok) << r.error_text.toStdString();
+        LocalDb::Result r;
+        EXPECT_TRUE(succeeds_soon(
+            [&] {
+                r = LocalDb::query("SELECT RevHi FROM revision ORDER BY RevHi");
+                return r.ok;
+            },
+            5000))
+            << r.error_text.toStdString();
         EXPECT_EQ(r.rows.size(), 2);
         EXPECT_TRUE(localdb_available());
     }

@@ -139,11 +139,16 @@ TEST_F(ClientiWindow, LockedOrDamagedDatabaseIsSaidAndTheListComesBack)
         EXPECT_TRUE(said().contains("locked by another program")) << said().toStdString();
         EXPECT_FALSE(said().contains("Driver not loaded")) << said().toStdString();
     };
-    // The lock gone, the next refresh fills the list and says nothing.
+    // The lock gone, a refresh soon fills the list and says nothing.
     const auto filled_again = [&] {
-        notes.messages.clear();
-        window->aggiorna_griglia();
-        EXPECT_EQ(listed(), 2);
+        EXPECT_TRUE(succeeds_soon(
+            [&] {
+                notes.messages.clear();
+                window->aggiorna_griglia();
+                return listed() == 2;
+            },
+            5000))
+            << said().toStdString();
         EXPECT_TRUE(notes.messages.isEmpty()) << said().toStdString();
     };
     open();

@@ -597,9 +597,15 @@ TEST_F(ReplicaServer, LockedLocalDatabaseIsSaidAndTheNextRunWorks)
         EXPECT_FALSE(vista.testo.contains("Driver not loaded"));
     }
     EXPECT_EQ(server_list(), QStringList({"9|001A2B3C4D02|Bruno"}));
-    vista.testo.clear();
-    run();
-    EXPECT_FALSE(vista.testo.contains("ERRORE")) << vista.testo.toStdString();
+    // The lock gone, a run soon goes through.
+    EXPECT_TRUE(succeeds_soon(
+        [&] {
+            vista.testo.clear();
+            run();
+            return !vista.testo.contains("ERRORE");
+        },
+        5000))
+        << vista.testo.toStdString();
     EXPECT_EQ(local_list(), QStringList({"1|001A2B3C4D01|Anna", "2|001A2B3C4D02|Bruno"}));
 }
 
