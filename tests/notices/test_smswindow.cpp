@@ -196,6 +196,44 @@ TEST_F(SmsWindow, ConfirmationAfterTheWaitIsNeverSaidUnsentAndIsShownWhenItComes
     EXPECT_TRUE(wait_until([&] { return !line->is_open(); }, 5000));
 }
 
+// While a confirmation is awaited the port stays open for it; a new send, the
+// server's stop or the window's close ends the wait and closes the port.
+TEST_F(SmsWindow, ANewSendAStopOrACloseEndsTheWaitForAConfirmation)
+{
+    const std::vector<ScriptStep> unconfirmed = {{{0.1, kOk}}, {{0.1, kOk}}, {{0.1, "\r\n> "}}, {}};
+    const std::vector<ScriptStep> confirmed = {
+        {{0.1, kOk}}, {{0.1, kOk}}, {{0.1, "\r\n> "}}, {{0.1, "\r\n+CMGS: 6\r\n" + kOk}}};
+    const QString awaited = QStringLiteral("sent to the phone, no confirmation yet");
+    struct Caso {
+        const char* nome;
+        std::function<void()> fine;
+    };
+    const Caso casi[] = {
+        {"a new send", [&] {
+             line->script.insert(line->script.end(), confirmed.begin(), confirmed.end());
+             button("btnSend")->click();
+             EXPECT_EQ(notes.messages,
+                       (QStringList{awaited, QStringLiteral("Message was submitted successfully.")}));
+         }},
+        {"the stop", [&] { button("btnQuit")->click(); }},
+        {"the close", [&] { window->close(); }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        notes.messages.clear();
+        open_window();
+        line->script = unconfirmed;
+        button("btnSend")->click();
+        EXPECT_EQ(notes.messages, QStringList{awaited});
+        EXPECT_TRUE(line->is_open());
+        const int closes = line->closes;
+        c.fine();
+        EXPECT_FALSE(line->is_open());
+        EXPECT_GT(line->closes, closes);
+        delete window.data();
+    }
+}
+
 TEST_F(SmsWindow, FailedOpenShowsTheSerialError)
 {
     open_window();
