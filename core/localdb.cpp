@@ -6,9 +6,11 @@
 #include "core/services.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <iterator>
 
@@ -16,10 +18,48 @@ namespace {
 
 const QString kConnection = QStringLiteral("conn_localdb");
 bool available = false;
+// init_localdb has run and chiudi_db has not: a database that could not be
+// opened is tried again by the next statement.
+bool wanted = false;
+// Why the last attempt to open the database failed, and since when.
+LocalDb::Result last_failure;
+QElapsedTimer failed_since;
+
+// How long a statement waits for another program's lock on the file; a
+// statement that opens the database again waits less, and after a failed
+// attempt the statements of the next moment take its answer without trying
+// again, so a run of statements (a log download) is not held up by each.
+constexpr int kLockWaitMs = 5000;
+constexpr int kReopenLockWaitMs = 1000;
+constexpr qint64 kRetryAfterMs = 1000;
 
 // SQLite's own codes for the failures found before SQLite sees the file.
 const QString kCannotOpen = QStringLiteral("14");
 const QString kNotADatabase = QStringLiteral("26");
+const QString kCorrupt = QStringLiteral("11");
+
+const QString kLocked = QStringLiteral("locked by another program");
+const QString kDamaged = QStringLiteral("damaged: ");
+
+enum class Fault { None, Locked, Damaged };
+
+// What an SQLite error code (primary or extended) says of the file itself.
+Fault fault_of(const QString& number)
+{
+    bool ok = false;
+    const int primary = number.toInt(&ok) & 0xFF;
+    if (!ok)
+        return Fault::None;
+    constexpr int kBusy = 5;
+    constexpr int kTableLocked = 6;
+    constexpr int kCorruptCode = 11;
+    constexpr int kNotADb = 26;
+    if (primary == kBusy || primary == kTableLocked)
+        return Fault::Locked;
+    if (primary == kCorruptCode || primary == kNotADb)
+        return Fault::Damaged;
+    return Fault::None;
+}
 
 struct Column {
     const char* name;
@@ -66,11 +106,23 @@ constexpr int kFirstVersionColumn = 18;    // FW_VER
 constexpr int kFirstProductionColumn = 20; // DATA_Creazione
 constexpr int kCustomerColumnCount = static_cast<int>(std::size(kCustomer));
 
+// A failure; one of the file itself (locked, damaged) is said in the words
+// every window shows for it.
 LocalDb::Result failure(const QString& number, const QString& text)
 {
     LocalDb::Result r;
     r.error_number = number;
-    r.error_text = text;
+    switch (fault_of(number)) {
+    case Fault::Locked:
+        r.error_text = kLocked;
+        break;
+    case Fault::Damaged:
+        r.error_text = text.startsWith(kDamaged) ? text : kDamaged + text;
+        break;
+    case Fault::None:
+        r.error_text = text;
+        break;
+    }
     return r;
 }
 
@@ -131,14 +183,41 @@ bool is_sqlite_file(QFile& file)
     return head.isEmpty() || head == kHeader;
 }
 
+// A file shorter than its header says: broken off while copied or written.
+// The page count of the header counts only when the header marks it valid
+// (the change counter repeated at offset 92).
+bool is_truncated(QFile& file)
+{
+    constexpr qsizetype kHeaderSize = 100;
+    file.seek(0);
+    const QByteArray h = file.read(kHeaderSize);
+    if (h.isEmpty())
+        return false;
+    if (h.size() < kHeaderSize)
+        return true;
+    const quint16 size_field = qFromBigEndian<quint16>(h.constData() + 16);
+    const qint64 page_size = size_field == 1 ? 65536 : size_field;
+    const quint32 changes = qFromBigEndian<quint32>(h.constData() + 24);
+    const quint32 pages = qFromBigEndian<quint32>(h.constData() + 28);
+    const quint32 valid_for = qFromBigEndian<quint32>(h.constData() + 92);
+    return changes == valid_for && pages > 0 && file.size() < page_size * pages;
+}
+
 // One run of init_localdb. The step number names the check in progress and
 // sql_ its statement, for the log lines.
 class InitRun {
 public:
+    // show: a failure that leaves the database unusable is also shown.
+    explicit InitRun(bool show) : show_(show) {}
     bool execute();
+    const LocalDb::Result& failed() const { return failed_; }
+    // The run's log lines, written by its caller.
+    void log(const QString& line) { log_.append(line); }
+    const QStringList& log_lines() const { return log_; }
 
 private:
     bool open_file();
+    bool check_file();
     bool check_layout();
     bool ensure_table(int step, const QString& table, LocalDb::Result (*create)());
     void add_customer_columns(int step, int first, int last, const QString& done_line);
@@ -155,37 +234,76 @@ private:
     {
         return QStringLiteral("init_localdb() ERROR passo %1 SQL(%2) :%3 %4").arg(step_).arg(sql_, number, text);
     }
-    void log_error(const QString& number, const QString& text) const { write_log_program(error_line(number, text)); }
-    void log_error(const LocalDb::Result& r) const { log_error(r.error_number, r.error_text); }
-    // A failure that leaves the database unusable: logged and shown.
-    bool fatal(const QString& number, const QString& text) const
+    void log_error(const QString& number, const QString& text) { log_error(failure(number, text)); }
+    void log_error(const LocalDb::Result& r)
     {
-        const QString line = error_line(number, text);
-        write_log_program(line);
-        notifier().message(line, QStringLiteral("init_localdb"));
+        log(error_line(r.error_number, r.error_text));
+        if (fault_of(r.error_number) != Fault::None && failed_.error_number.isEmpty())
+            failed_ = r;
+    }
+    // A failure that leaves the database unusable: logged, and shown at the start.
+    bool fatal(const QString& number, const QString& text) { return fatal(failure(number, text)); }
+    bool fatal(const LocalDb::Result& r)
+    {
+        const QString line = error_line(r.error_number, r.error_text);
+        log(line);
+        if (show_)
+            notifier().message(line, QStringLiteral("init_localdb"));
+        failed_ = r;
         return false;
     }
-    bool fatal(const LocalDb::Result& r) const { return fatal(r.error_number, r.error_text); }
+    bool file_fault() const { return fault_of(failed_.error_number) != Fault::None; }
 
+    QStringList log_;
+    bool show_ = true;
     int step_ = 0;
     QString sql_;
+    LocalDb::Result failed_;
 };
 
 bool InitRun::execute()
 {
     if (!open_file())
         return false;
-    // The whole layout check in one transaction: one write to disk instead of
-    // one per statement. What a failed step leaves done is kept, as it would
-    // be statement by statement.
-    QSqlDatabase db = conn_localdb();
-    const bool in_transaction = db.transaction();
-    const bool ok = check_layout();
-    if (in_transaction && !db.commit()) {
-        sql_ = QStringLiteral("COMMIT");
-        return fatal(failure(db.lastError()));
+    // The whole layout check in one transaction, which holds the write lock
+    // from its start: one write to disk instead of one per statement, and a
+    // file that another program holds is found before anything is done. What
+    // a failed step leaves done is kept, as it would be statement by
+    // statement, unless the file itself failed (locked or damaged): then
+    // nothing of the run reaches it.
+    exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(show_ ? kLockWaitMs : kReopenLockWaitMs));
+    sql_ = QStringLiteral("BEGIN IMMEDIATE");
+    if (const LocalDb::Result begun = exec(sql_); !begun)
+        return fatal(begun);
+    const bool ok = check_file() && check_layout();
+    if (file_fault()) {
+        exec(QStringLiteral("ROLLBACK"));
+        if (ok)
+            return fatal(failed_);
+        return false;
     }
+    sql_ = QStringLiteral("COMMIT");
+    if (const LocalDb::Result committed = exec(sql_); !committed) {
+        exec(QStringLiteral("ROLLBACK"));
+        return fatal(committed);
+    }
+    exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
     return ok;
+}
+
+// The pages of the file are read through once: a damaged one is found
+// before the layout check writes anything.
+bool InitRun::check_file()
+{
+    step_ = 1;
+    sql_ = QStringLiteral("PRAGMA quick_check");
+    const LocalDb::Result r = run(conn_localdb(), sql_, {}, true);
+    if (!r)
+        return fatal(r);
+    const QString verdict = r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
+    if (verdict != QLatin1String("ok"))
+        return fatal(kCorrupt, verdict);
+    return true;
 }
 
 bool InitRun::check_layout()
@@ -226,6 +344,8 @@ bool InitRun::open_file()
             return fatal(kCannotOpen, QStringLiteral("unable to open database file: ") + path);
         if (!is_sqlite_file(file))
             return fatal(kNotADatabase, QStringLiteral("file is not a database: ") + path);
+        if (is_truncated(file))
+            return fatal(kCorrupt, QStringLiteral("file is truncated: ") + path);
     }
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
@@ -242,7 +362,11 @@ bool InitRun::ensure_table(int step, const QString& table, LocalDb::Result (*cre
     QSqlQuery probe(conn_localdb());
     if (probe.prepare(sql_))
         return true;
-    log_error(failure(probe.lastError()));
+    const LocalDb::Result failed = failure(probe.lastError());
+    // A table is made only where the file is sound and free.
+    if (fault_of(failed.error_number) != Fault::None)
+        return fatal(failed);
+    log_error(failed);
     const LocalDb::Result created = create();
     if (!created)
         return fatal(created);
@@ -268,7 +392,7 @@ void InitRun::add_customer_columns(int step, int first, int last, const QString&
         added = added || r.ok;
     }
     if (added)
-        write_log_program(done_line);
+        log(done_line);
 }
 
 // A customer row is addressed by its identity (rowid), which the table must
@@ -392,17 +516,9 @@ QString localdb_path()
     return program_settings.app_path + program_settings.DATABASE;
 }
 
-void init_localdb()
-{
-    chiudi_db();
-    write_log_program(QStringLiteral("init_localdb(): init Microsoft.Jet.OLEDB.4.0"));
-    InitRun init;
-    available = init.execute();
-    if (!available)
-        chiudi_db();
-}
+namespace {
 
-void chiudi_db()
+void close_connection()
 {
     available = false;
     if (!QSqlDatabase::contains(kConnection))
@@ -411,24 +527,82 @@ void chiudi_db()
     QSqlDatabase::removeDatabase(kConnection);
 }
 
+bool open_localdb(bool show)
+{
+    close_connection();
+    InitRun init(show);
+    init.log(QStringLiteral("init_localdb(): init Microsoft.Jet.OLEDB.4.0"));
+    available = init.execute();
+    // A statement that finds the database as unusable as the last one did
+    // adds nothing to the log.
+    const LocalDb::Result& failed = init.failed();
+    if (show || available || failed.error_number != last_failure.error_number ||
+        failed.error_text != last_failure.error_text)
+        for (const QString& line : init.log_lines())
+            write_log_program(line);
+    last_failure = failed;
+    if (available) {
+        failed_since.invalidate();
+    } else {
+        close_connection();
+        failed_since.start();
+    }
+    return available;
+}
+
+} // namespace
+
+void init_localdb()
+{
+    wanted = true;
+    open_localdb(true);
+}
+
+void chiudi_db()
+{
+    wanted = false;
+    failed_since.invalidate();
+    close_connection();
+}
+
 bool localdb_available()
 {
-    return available;
+    return LocalDb::ready().ok;
 }
 
 namespace LocalDb {
 
+Result ready()
+{
+    const bool just_failed = failed_since.isValid() && failed_since.elapsed() < kRetryAfterMs;
+    if (!available && wanted && !just_failed)
+        open_localdb(false);
+    if (available) {
+        Result r;
+        r.ok = true;
+        return r;
+    }
+    if (wanted && !last_failure.error_text.isEmpty())
+        return last_failure;
+    return failure(QString(), QStringLiteral("local database not available"));
+}
+
+Result error_of(const QSqlError& error)
+{
+    return failure(error);
+}
+
 Result exec(const QString& sql, const QVariantList& values)
 {
-    if (!available)
-        return failure(QString(), QStringLiteral("local database not available"));
+    if (Result r = ready(); !r)
+        return r;
     return run(conn_localdb(), sql, values, false);
 }
 
 Result query(const QString& sql, const QVariantList& values)
 {
-    if (!available)
-        return failure(QString(), QStringLiteral("local database not available"));
+    if (Result r = ready(); !r)
+        return r;
     return run(conn_localdb(), sql, values, true);
 }
 

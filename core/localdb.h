@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -24,18 +25,27 @@ QSqlDatabase conn_localdb();
 
 // Opens (or creates) the database and checks its layout. Progress and every
 // handled failure go to the program log; a failure that leaves the database
-// unusable (file not creatable, not an SQLite file, a table not creatable) is
-// also shown once through notifier(), and the database stays unavailable.
+// unusable (file not creatable, not an SQLite file, a table not creatable,
+// the file locked by another program or damaged) is also shown once through
+// notifier(), and the database stays unavailable until a later statement
+// finds it usable: every statement (and localdb_available) tries to open it
+// again first, once a second at most. A file locked or damaged is left
+// exactly as it is.
 void init_localdb();
-// Closes the connection; harmless when it is not open.
+// Closes the connection; harmless when it is not open. Nothing opens the
+// database again until the next init_localdb.
 void chiudi_db();
-// True from a successful init_localdb until chiudi_db.
+// True while the database can be used, after trying to open it again when
+// it could not be opened before; false after chiudi_db.
 bool localdb_available();
 // The database file's path.
 QString localdb_path();
 
 namespace LocalDb {
 
+// A failure of the file itself is said in these words: "locked by another
+// program" while another program holds it, "damaged: " and SQLite's own
+// text for a file SQLite cannot read.
 struct Result {
     bool ok = false;
     QString error_number; // the database's own error code
@@ -44,6 +54,12 @@ struct Result {
     QList<QSqlRecord> rows; // filled by query()
     explicit operator bool() const { return ok; }
 };
+
+// Ok when the database can be used, opening it again first when it could not
+// be opened before; otherwise why not.
+Result ready();
+// A failed statement's error, as the statements below give it.
+Result error_of(const QSqlError& error);
 
 // Runs one statement whose "?" placeholders take values in order.
 Result exec(const QString& sql, const QVariantList& values = {});

@@ -326,8 +326,11 @@ EsitoArchivio modifica_cliente(const SchedaCliente& scheda, RigaCliente riga,
                                 .arg(scheda.codice);
     if (assegnazioni.isEmpty()) {
         // Nothing was changed: the row stays as it is, if it is still there.
-        const qint64 presente = LocalDb::count(QStringLiteral("SELECT rowid FROM customer WHERE rowid = ?"), {riga});
-        return presente == 0 ? errore(sparito) : EsitoArchivio{};
+        const LocalDb::Result presente =
+            LocalDb::query(QStringLiteral("SELECT rowid FROM customer WHERE rowid = ?"), {riga});
+        if (!presente)
+            return esito_db(presente);
+        return presente.rows.isEmpty() ? errore(sparito) : EsitoArchivio{};
     }
     valori.append(riga);
     const LocalDb::Result r = LocalDb::exec(

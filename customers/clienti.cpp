@@ -344,6 +344,17 @@ void Clienti::aggiorna_griglia()
         notifier().message(s.errore);
         return;
     }
+    // A database another program held or that could not be read before is
+    // taken up again here; one locked or damaged is said so.
+    const auto fallito = [](const LocalDb::Result& r) {
+        const QString errore = r.error_number + QLatin1Char(' ') + r.error_text;
+        write_log_program(QStringLiteral("aggiorna_griglia() ERROR ") + errore);
+        notifier().message(QStringLiteral("aggiorna_griglia() ") + errore);
+    };
+    if (const LocalDb::Result pronto = LocalDb::ready(); !pronto) {
+        fallito(pronto);
+        return;
+    }
     const QSqlDatabase db = conn_localdb();
     registra_confronto_testo(db);
     QSqlQuery q(db);
@@ -352,9 +363,7 @@ void Clienti::aggiorna_griglia()
         q.addBindValue(v);
     ok = ok && q.exec();
     if (!ok) {
-        const QString errore = q.lastError().nativeErrorCode() + QLatin1Char(' ') + q.lastError().text();
-        write_log_program(QStringLiteral("aggiorna_griglia() ERROR ") + errore);
-        notifier().message(QStringLiteral("aggiorna_griglia() ") + errore);
+        fallito(LocalDb::error_of(q.lastError()));
         return;
     }
     modello_->setQuery(std::move(q));
@@ -562,10 +571,18 @@ void Clienti::connetti()
         return;
     // A customer deleted since the list was drawn (by another instance) is
     // told as the list's row it is; the list then shows what is left.
-    if (riga && LocalDb::count(QStringLiteral("SELECT rowid FROM customer WHERE rowid = ?"), {*riga}) == 0) {
-        notifier().message(QStringLiteral("Codice cliente: %1 non trovato: il cliente è stato cancellato").arg(codice));
-        aggiorna_griglia();
-        return;
+    if (riga) {
+        const LocalDb::Result r = LocalDb::query(QStringLiteral("SELECT rowid FROM customer WHERE rowid = ?"), {*riga});
+        if (!r) {
+            notifier().message(r.error_number + QLatin1Char(' ') + r.error_text);
+            return;
+        }
+        if (r.rows.isEmpty()) {
+            notifier().message(
+                QStringLiteral("Codice cliente: %1 non trovato: il cliente è stato cancellato").arg(codice));
+            aggiorna_griglia();
+            return;
+        }
     }
     // The row picked is the customer: an older file may give two one code.
     if (clienti_hooks.autoconnect_on_load)

@@ -36,6 +36,8 @@ const ErroreServer kNull{94, QStringLiteral("Invalid use of Null"), {}};
 const ErroreServer kNonNumero{13, QStringLiteral("Type mismatch"), {}};
 const ErroreServer kNessunaRiga{3021, QStringLiteral("No current record."), {}};
 const ErroreServer kOverflow{6, QStringLiteral("Overflow"), {}};
+const ErroreServer kColonnaAssente{
+    3265, QStringLiteral("colonne assenti nella tabella customer del server"), {}};
 
 bool seriale_presente(const QString& serial)
 {
@@ -143,7 +145,7 @@ private:
     void lasciato(const QString& linea) { lasciati_.append(linea); }
     void non_replicato(const QSqlRecord& r, const QString& motivo);
     bool fallisce(const ErroreServer& e);
-    bool leggi_server(QList<QSqlRecord>& righe);
+    bool leggi_server(QList<QSqlRecord>& righe, QStringList* colonne = nullptr);
     bool scrivi_server();
     enum class Invio { Inviato, Rifiutato, Fallito };
     Invio invia_cliente(const QSqlRecord& l, const QString& serial);
@@ -243,8 +245,9 @@ void Replica::elenca_lasciati()
 
 // Every row of the server table, read before anything is written: the
 // program's columns that the table has, wherever they stand, their dates as
-// the server's text. A column of the table's own is not read.
-bool Replica::leggi_server(QList<QSqlRecord>& righe)
+// the server's text. A column of the table's own is not read. colonne, when
+// given, receives the names of the columns read.
+bool Replica::leggi_server(QList<QSqlRecord>& righe, QStringList* colonne_lette)
 {
     const QString tabella = QStringLiteral("customer");
     QString colonne;
@@ -254,9 +257,30 @@ bool Replica::leggi_server(QList<QSqlRecord>& righe)
     if (const std::optional<ErroreServer> e =
             conn_.esegui(q, QStringLiteral("SELECT ") + colonne + QStringLiteral(" FROM ") + tabella))
         return fallisce(*e);
+    if (colonne_lette) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            colonne_lette->append(r.fieldName(i));
+    }
     while (q.next())
         righe.append(q.record());
     return true;
+}
+
+// The program's columns the read pass takes from the server and a table
+// lacks; the dates of the last connection and of the replica are the
+// program's own and are never read.
+QStringList colonne_mancanti(const QStringList& presenti)
+{
+    QStringList mancanti;
+    for (const QString& colonna : customer_columns()) {
+        if (colonna == QLatin1String("DATA_LastConn") || colonna == QLatin1String("DATA_Replica_WR") ||
+            colonna == QLatin1String("DATA_Replica_RD"))
+            continue;
+        if (!presenti.contains(colonna, Qt::CaseInsensitive))
+            mancanti.append(colonna);
+    }
+    return mancanti;
 }
 
 bool Replica::scrivi_server()
@@ -376,8 +400,16 @@ bool Replica::leggi_locale()
     riga(QStringLiteral("Update local DB from server....."));
     passo_ = 20;
     QList<QSqlRecord> server;
-    if (!leggi_server(server))
+    QStringList presenti;
+    if (!leggi_server(server, &presenti))
         return false;
+    // A column the server lacks would read as nothing and blank that column
+    // on every local customer: the run stops before any local row changes.
+    if (const QStringList mancanti = colonne_mancanti(presenti); !mancanti.isEmpty()) {
+        ErroreServer e = kColonnaAssente;
+        e.testo += QStringLiteral(": ") + mancanti.join(QStringLiteral(", "));
+        return fallisce(e);
+    }
     passo_ = 21;
     // The pass holds the local table from its lookup to its last statement:
     // another instance adding a customer meanwhile waits for it, so no code

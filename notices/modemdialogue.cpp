@@ -207,12 +207,34 @@ TestSendOutcome ModemDialogue::test_send(const QString& number, const QString& m
     }
 
     modem_send(message + kCtrlZ);
-    QString reply;
-    const bool submitted = wait_send_result(reply);
+    const bool submitted = wait_send_result(final_reply_);
     if (cancelled_)
         return stopped_outcome();
     if (submitted)
         return TestSendOutcome::Submitted;
-    report_modem_error(reply, true);
-    return TestSendOutcome::Failed;
+    if (reply_is_error(final_reply_)) {
+        report_modem_error(final_reply_, true);
+        return TestSendOutcome::Failed;
+    }
+    // The phone took the text and has not answered yet: it may confirm later.
+    if (hooks_.log_line)
+        hooks_.log_line(kUnconfirmedText);
+    return TestSendOutcome::Unconfirmed;
+}
+
+std::optional<TestSendOutcome> ModemDialogue::take_late_reply()
+{
+    const QString part = take_buffer();
+    if (part.isEmpty())
+        return std::nullopt;
+    if (hooks_.log_line)
+        hooks_.log_line(QStringLiteral(">> ") + part);
+    final_reply_ += part;
+    if (reply_has_ok(final_reply_))
+        return TestSendOutcome::Submitted;
+    if (reply_is_error(final_reply_)) {
+        report_modem_error(final_reply_, true);
+        return TestSendOutcome::Failed;
+    }
+    return std::nullopt;
 }

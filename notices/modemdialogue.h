@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class SerialLine;
 
@@ -28,6 +29,11 @@ bool reply_ends_with(const QString& reply, const QString& ending);
 // an error, a network error, anything else.
 QString modem_error_text(const QString& reply);
 
+inline const QString kSubmittedText = QStringLiteral("Message was submitted successfully.");
+// Said of a text handed to the phone that has not confirmed it within the
+// final reads: the message may well leave, so it is never said unsent.
+inline const QString kUnconfirmedText = QStringLiteral("sent to the phone, no confirmation yet");
+
 // The bracketed text a line error of the serial control puts into the
 // buffer ("[Framing Error]" for 1004); empty for any other event code.
 QString line_error_text(int comm_event);
@@ -38,6 +44,7 @@ constexpr int kSerialReadErrorNumber = 8020;
 // How a test send ended.
 enum class TestSendOutcome {
     Submitted,  // the final reply held OK
+    Unconfirmed, // the text went to the phone, whose confirmation has not come yet
     Failed,     // a step failed and was reported
     Cancelled,  // the dialogue was cancelled (the window is closing)
     DeviceLost, // the line's device failed and the line closed itself
@@ -66,6 +73,10 @@ public:
 
     // Steps 3 to 7 of a test send on an open line.
     TestSendOutcome test_send(const QString& number, const QString& message);
+    // After an unconfirmed send: what the phone has said since, added to the
+    // final reply. Submitted once it holds OK; Failed, reported, once it
+    // holds an error; nothing while neither has come.
+    std::optional<TestSendOutcome> take_late_reply();
 
     void modem_send(const QString& text);
     QString modem_read();
@@ -94,6 +105,7 @@ private:
     SerialLine& line_;
     Hooks hooks_;
     QString modem_buffer_;
+    QString final_reply_; // the reply to the text, as far as it has come
     bool cancelled_ = false;
     bool device_lost_ = false;
 };

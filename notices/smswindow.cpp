@@ -33,6 +33,10 @@ constexpr int kLogHeight = 2400;
 
 const char* const kCommModes[] = {"9600,N,8,1", "19200,N,8,1", "38400,N,8,1", "57600,N,8,1"};
 constexpr int kDefaultCommMode = 1;
+// A phone may confirm a text minutes after taking it; its answer is awaited
+// this long after the final reads.
+constexpr int kLateReplyPollMs = 1000;
+constexpr int kLateReplyTicks = 180;
 
 const QString kDefaultTestNumber = QStringLiteral("+390000000000");
 const QString kDefaultTestMessage = QStringLiteral("This is a test message. Have a nice day!");
@@ -90,6 +94,8 @@ SMS_server::SMS_server(SmsSettingsAccess settings, std::unique_ptr<SerialLine> l
     timer1_.setObjectName(QStringLiteral("Timer1"));
     timer1_.setInterval(kSmsTimerMs);
     connect(&timer1_, &QTimer::timeout, this, &SMS_server::Timer1_Timer);
+    late_reply_timer_.setInterval(kLateReplyPollMs);
+    connect(&late_reply_timer_, &QTimer::timeout, this, &SMS_server::late_reply_tick);
 
     // Window load.
     redraw_form();
@@ -122,6 +128,7 @@ SMS_server::~SMS_server()
     if (dialogue_)
         dialogue_->cancel();
     dialogue_.reset();
+    awaiting_.reset();
     if (line_)
         line_->close();
 }
@@ -229,6 +236,7 @@ void SMS_server::start_connection()
 void SMS_server::stop_connection()
 {
     timer1_.stop();
+    end_awaiting();
     // Only a test send holds the port open; a stop closes it whatever it was.
     line_->close();
     btnstart_->setEnabled(true);
@@ -309,6 +317,8 @@ void SMS_server::btnSend_Click()
 {
     if (dialogue_)
         return;
+    // A new send ends the wait for the previous one's confirmation.
+    end_awaiting();
     txtLog_->clear();
     set_test_controls(false);
 
@@ -326,14 +336,19 @@ void SMS_server::btnSend_Click()
         dialogue_ = std::make_unique<ModemDialogue>(*line_, std::move(hooks));
         const TestSendOutcome outcome = dialogue_->test_send(txtNumber_->text(), txtMessage_->text());
         if (outcome == TestSendOutcome::Submitted)
-            notifier().message(QStringLiteral("Message was submitted successfully."));
+            notifier().message(kSubmittedText);
         else if (outcome == TestSendOutcome::DeviceLost)
             report_device(line_->failure());
+        else if (outcome == TestSendOutcome::Unconfirmed && !close_after_send_) {
+            notifier().message(kUnconfirmedText);
+            await_confirmation();
+        }
     }
 
-    // Clean-up, whatever happened before.
+    // Clean-up, whatever happened before; an awaited confirmation keeps the
+    // port open.
     dialogue_.reset();
-    if (line_->is_open())
+    if (line_->is_open() && !awaiting_)
         line_->close();
     set_test_controls(true);
     if (close_after_send_) {
@@ -341,6 +356,45 @@ void SMS_server::btnSend_Click()
         // The close that came during the send goes on now that the port is shut.
         QTimer::singleShot(0, this, [this] { unload_by_program(); });
     }
+}
+
+void SMS_server::await_confirmation()
+{
+    if (!line_->is_open() || dialogue_->cancelled())
+        return;
+    awaiting_ = std::move(dialogue_);
+    late_reply_ticks_ = 0;
+    late_reply_timer_.start();
+}
+
+void SMS_server::late_reply_tick()
+{
+    if (!awaiting_)
+        return;
+    const std::optional<TestSendOutcome> outcome = awaiting_->take_late_reply();
+    if (outcome) {
+        // The port closes before the box, which may stay open a while.
+        end_awaiting();
+        if (*outcome == TestSendOutcome::Submitted) {
+            log_line(kSubmittedText);
+            notifier().message(kSubmittedText);
+        }
+        return;
+    }
+    if (awaiting_->cancelled() || !line_->is_open() || ++late_reply_ticks_ >= kLateReplyTicks) {
+        log_line(QStringLiteral("No confirmation from the phone"));
+        end_awaiting();
+    }
+}
+
+void SMS_server::end_awaiting()
+{
+    late_reply_timer_.stop();
+    if (!awaiting_)
+        return;
+    awaiting_.reset();
+    if (line_->is_open())
+        line_->close();
 }
 
 void SMS_server::log_line(const QString& text)
@@ -396,6 +450,7 @@ void SMS_server::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    end_awaiting();
     if (server_active())
         stop_connection();
     event->accept();

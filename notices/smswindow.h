@@ -81,6 +81,11 @@ private:
     void btnSend_Click();
     void log_line(const QString& text);
     void set_test_controls(bool enabled);
+    // After a send the phone has not confirmed: the line stays open and its
+    // late answer is looked for every second, for a few minutes.
+    void await_confirmation();
+    void late_reply_tick();
+    void end_awaiting();
     bool server_active() const;
     // What keeps the port's device from being opened, found without opening it.
     SerialOpenResult device_problem(qint16 port) const;
@@ -96,6 +101,9 @@ private:
     SmsSettingsAccess settings_;
     std::unique_ptr<SerialLine> line_;
     std::unique_ptr<ModemDialogue> dialogue_;
+    std::unique_ptr<ModemDialogue> awaiting_; // the send whose confirmation is awaited
+    QTimer late_reply_timer_;
+    int late_reply_ticks_ = 0;
     QTimer timer1_;
     qint16 tick_count_ = 0;
     QString help_address_;

@@ -1,5 +1,6 @@
 #include "core/localdb.h"
 
+#include "tests/core/localdbfaults.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -364,9 +367,105 @@ TEST_F(LocalDatabase, FileThatIsNotSqliteIsRefusedAndLeftAlone)
     QFile f(localdb_path());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), access);
-    const QString line = "init_localdb() ERROR passo 1 SQL() :26 file is not a database: " + localdb_path();
+    const QString line = "init_localdb() ERROR passo 1 SQL() :26 damaged: file is not a database: " + localdb_path();
     EXPECT_EQ(notes.messages, QStringList{line});
     EXPECT_EQ(error_lines(), QStringList{line});
+}
+
+// Another program holds the file under a lock, from before the start or from
+// later on: the statements say so, nothing in the file changes, and once the
+// lock is gone the next statement finds the database again, without a restart.
+TEST_F(LocalDatabase, LockByAnotherProgramIsSaidAndOutlived)
+{
+    struct Case {
+        const char* name;
+        const char* begin;
+        bool from_the_start;
+    };
+    const Case cases[] = {
+        {"write lock before the start", "BEGIN IMMEDIATE", true},
+        {"exclusive lock before the start", "BEGIN EXCLUSIVE", true},
+        {"exclusive lock after the start", "BEGIN EXCLUSIVE", false},
+    };
+    init_localdb();
+    ASSERT_TRUE(LocalDb::exec("INSERT INTO revision VALUES (?, ?)", {2, 5}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chiudi_db();
+        notes.messages.clear();
+        const QByteArray before = read_file(localdb_path());
+        std::optional<LocalDbHold> hold;
+        if (c.from_the_start) {
+            hold.emplace(localdb_path(), c.begin);
+            init_localdb();
+            EXPECT_FALSE(localdb_available());
+            ASSERT_EQ(notes.messages.size(), 1);
+            EXPECT_TRUE(notes.messages[0].contains("locked by another program")) << notes.messages[0].toStdString();
+        } else {
+            init_localdb();
+            ASSERT_TRUE(localdb_available());
+            hold.emplace(localdb_path(), c.begin);
+        }
+        const LocalDb::Result locked = LocalDb::query("SELECT RevHi FROM revision");
+        EXPECT_FALSE(locked.ok);
+        EXPECT_EQ(locked.error_text, "locked by another program");
+        hold.reset();
+        if (c.from_the_start) {
+            EXPECT_EQ(read_file(localdb_path()), before);
+        }
+        LocalDb::Result r;
+        EXPECT_TRUE(succeeds_soon(
+            [&] {
+                r = LocalDb::query("SELECT RevHi FROM revision ORDER BY RevHi");
+                return r.ok;
+            },
+            5000))
+            << r.error_text.toStdString();
+        EXPECT_EQ(r.rows.size(), 2);
+        EXPECT_TRUE(localdb_available());
+    }
+}
+
+// A file broken off midway or with a page overwritten: said damaged, to the
+// start-up and to every statement, and left byte for byte as it was.
+TEST_F(LocalDatabase, DamagedFileIsSaidDamagedAndLeftAlone)
+{
+    struct Case {
+        const char* name;
+        std::function<QByteArray(QByteArray)> damage;
+    };
+    const Case cases[] = {
+        {"truncated", [](QByteArray b) { return b.left(b.size() / 2 + 100); }},
+        {"a page overwritten", [](QByteArray b) {
+             const qsizetype page = qFromBigEndian<quint16>(b.constData() + 16);
+             for (qsizetype i = page; i < 3 * page && i < b.size(); ++i)
+                 b[i] = '\x5A';
+             return b;
+         }},
+    };
+    init_localdb();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(LocalDb::exec("INSERT INTO customer (codice,Nome,Cognome,Indir,CAP,Citta,Telf,Telc,Email,QVIP,"
+                                  "QVSMS,QVEmail,Nota) VALUES (?,?,'','','','','','','','','','','')",
+                                  {i, QString(30, QChar('a' + i % 26))}));
+    chiudi_db();
+    const QByteArray sound = read_file(localdb_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray broken = c.damage(sound);
+        write_file(localdb_path(), broken);
+        notes.messages.clear();
+        init_localdb();
+        EXPECT_FALSE(localdb_available());
+        ASSERT_EQ(notes.messages.size(), 1);
+        EXPECT_TRUE(notes.messages[0].contains("damaged: ")) << notes.messages[0].toStdString();
+        const LocalDb::Result r = LocalDb::query("SELECT COUNT(*) FROM customer");
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error_text.startsWith("damaged: ")) << r.error_text.toStdString();
+        EXPECT_FALSE(LocalDb::exec("DELETE FROM customer").ok);
+        chiudi_db();
+        EXPECT_EQ(read_file(localdb_path()), broken);
+    }
 }
 
 TEST_F(LocalDatabase, FailureToCreateIsShownOnceAndLeavesTheDatabaseUnavailable)

@@ -8,6 +8,7 @@
 #include "link/tcplink.h"
 
 #include "clientifixture.h"
+#include "tests/core/localdbfaults.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QTextEdit>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -121,6 +123,146 @@ TEST_F(ClientiWindow, OpensOnTheEmptyList)
     EXPECT_TRUE(notes.questions.isEmpty());
     EXPECT_TRUE(notes.messages.isEmpty());
     EXPECT_TRUE(connected.isEmpty());
+}
+
+// The local database held by another program, from before the start or from
+// while the window is open, or damaged: the list says so in those words
+// (never that a driver is missing) and fills again without a restart once
+// the lock has gone; a damaged file is left as it is.
+TEST_F(ClientiWindow, LockedOrDamagedDatabaseIsSaidAndTheListComesBack)
+{
+    add_row(1, "Anna");
+    add_row(2, "Bruno");
+    const auto said = [&] { return notes.messages.join('|'); };
+    const auto said_locked = [&] {
+        EXPECT_EQ(listed(), 0);
+        EXPECT_TRUE(said().contains("locked by another program")) << said().toStdString();
+        EXPECT_FALSE(said().contains("Driver not loaded")) << said().toStdString();
+    };
+    // The lock gone, a refresh soon fills the list and says nothing.
+    const auto filled_again = [&] {
+        EXPECT_TRUE(succeeds_soon(
+            [&] {
+                notes.messages.clear();
+                window->aggiorna_griglia();
+                return listed() == 2;
+            },
+            5000))
+            << said().toStdString();
+        EXPECT_TRUE(notes.messages.isEmpty()) << said().toStdString();
+    };
+    open();
+    ASSERT_EQ(listed(), 2);
+    {
+        LocalDbHold hold(localdb_path(), "BEGIN EXCLUSIVE");
+        notes.messages.clear();
+        window->aggiorna_griglia();
+        said_locked();
+    }
+    filled_again();
+
+    window.reset();
+    chiudi_db();
+    {
+        LocalDbHold hold(localdb_path(), "BEGIN EXCLUSIVE");
+        init_localdb();
+        notes.messages.clear();
+        open();
+        said_locked();
+    }
+    filled_again();
+
+    window.reset();
+    chiudi_db();
+    const QByteArray sound = read_file(localdb_path());
+    const QByteArray broken = sound.left(sound.size() / 2);
+    write_file(localdb_path(), broken);
+    init_localdb();
+    notes.messages.clear();
+    open();
+    window->aggiorna_griglia();
+    EXPECT_EQ(listed(), 0);
+    EXPECT_EQ(notes.messages.filter("damaged: ").size(), notes.messages.size()) << said().toStdString();
+    EXPECT_FALSE(notes.messages.isEmpty());
+    window.reset();
+    chiudi_db();
+    EXPECT_EQ(read_file(localdb_path()), broken);
+    write_file(localdb_path(), sound);
+    init_localdb();
+}
+
+// Every act of the window that reads or writes the local database, done
+// while another program holds the file: each says it is locked (never that a
+// driver is missing) and changes nothing; once the lock has gone the same act
+// works, without a restart.
+TEST_F(ClientiWindow, EveryActOnTheDatabaseSaysTheLockAndWorksOnceItHasGone)
+{
+    struct Atto {
+        const char* nome;
+        std::function<void()> prepara; // done before the lock, and again from the list after it
+        std::function<void()> fai;
+        std::function<bool()> fatto;
+        bool dalla_lista; // the act starts from the list (not from an open editor)
+    };
+    const auto nome_riga = [](qint64 codice) { return row(codice).value("Nome").toString(); };
+    const std::vector<Atto> atti = {
+        {"refresh the list", [] {}, [&] { window->aggiorna_griglia(); }, [&] { return listed() == 2; }, true},
+        {"open a customer", [] {}, [&] { double_click_row(0); },
+         [&] { return shown(1) && box("Customer_nome")->text() == "Anna"; }, true},
+        {"save an edited customer",
+         [&] {
+             double_click_row(0);
+             type("Customer_nome", "Zeno");
+         },
+         [&] { click("BT_Conferma"); }, [&] { return nome_riga(1) == "Zeno"; }, false},
+        {"add a customer",
+         [&] {
+             click("Add_cliente");
+             type("Customer_nome", "Carla");
+         },
+         [&] { click("BT_Conferma"); }, [&] { return rows() == 3; }, false},
+        {"delete a customer",
+         [&] {
+             select_row(0);
+             notes.answer_yes = true;
+         },
+         [&] { click("Del_cliente"); }, [&] { return rows() == 1; }, true},
+        {"connect to a customer", [&] { select_row(0); }, [&] { click("Connessione_db"); },
+         [&] { return connected.size() == 1; }, true},
+        {"open the server report", [&] { select_row(0); }, [&] { click("My_SQL_info"); },
+         [&] { return shown(2); }, true},
+    };
+    const auto said = [&] { return notes.messages.join('|'); };
+    for (const Atto& a : atti) {
+        SCOPED_TRACE(a.nome);
+        window.reset();
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        add_row(1, "Anna");
+        add_row(2, "Bruno");
+        ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Qvserial = '001A2B3C4D0' || codice"));
+        const QStringList prima = righe_locali("rowid, codice, Nome, Qvserial");
+        connected.clear();
+        open();
+        ASSERT_EQ(listed(), 2);
+        a.prepara();
+        {
+            LocalDbHold hold(localdb_path(), "BEGIN EXCLUSIVE");
+            notes.messages.clear();
+            a.fai();
+            EXPECT_TRUE(said().contains("locked by another program")) << said().toStdString();
+            EXPECT_FALSE(said().contains("Driver not loaded")) << said().toStdString();
+            EXPECT_FALSE(a.fatto());
+        }
+        EXPECT_EQ(righe_locali("rowid, codice, Nome, Qvserial"), prima);
+        notes.messages.clear();
+        if (a.dalla_lista) {
+            window->aggiorna_griglia();
+            a.prepara();
+        }
+        a.fai();
+        EXPECT_TRUE(a.fatto()) << said().toStdString();
+        EXPECT_FALSE(said().contains("locked")) << said().toStdString();
+    }
 }
 
 TEST_F(ClientiWindow, AddSaveListEditDelete)

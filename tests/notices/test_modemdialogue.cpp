@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QLocale>
 
 namespace {
@@ -169,17 +171,54 @@ TEST_F(Dialogue, FailingStepsAreReportedAndStopTheDialogue)
     }
 }
 
-TEST_F(Dialogue, FinalReplyGivesFiveEmptyReadsThenNoAnswer)
+// Five empty final reads: the text was handed to the phone, which has not
+// confirmed it yet. That is what is said, never that the message was not sent.
+TEST_F(Dialogue, FinalReplyMissingAfterFiveReadsIsSaidUnconfirmed)
 {
     reach_the_text();
     line.script.push_back({});
-    EXPECT_EQ(dialogue->test_send(QStringLiteral("1"), QStringLiteral("m")), TestSendOutcome::Failed);
+    EXPECT_EQ(dialogue->test_send(QStringLiteral("1"), QStringLiteral("m")), TestSendOutcome::Unconfirmed);
     EXPECT_EQ(log.count(QStringLiteral("Nothing new received, waiting 2s...")), 5);
-    EXPECT_EQ(log.last(), "No answer from phone");
-    EXPECT_EQ(shown, QStringList{QStringLiteral("No answer from phone")});
+    EXPECT_EQ(log.last(), "sent to the phone, no confirmation yet");
+    EXPECT_FALSE(log.contains(QStringLiteral("No answer from phone")));
+    EXPECT_TRUE(shown.isEmpty());
     // The final reads: a one-second read and a two-second pause, five times.
     const QList<double> tail = waits.mid(waits.size() - 10);
     EXPECT_EQ(tail, (QList<double>{1, 2, 1, 2, 1, 2, 1, 2, 1, 2}));
+}
+
+// What the phone says after the final reads is still taken: its confirmation
+// (in pieces too) or its refusal.
+TEST_F(Dialogue, LateReplyAfterTheFinalReadsIsTaken)
+{
+    struct Case {
+        const char* name;
+        ScriptStep final_reply;
+        std::optional<TestSendOutcome> outcome;
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        {"confirmation at 25 s", {{25.0, "\r\n+CMGS: 9\r\n" + kOk}}, TestSendOutcome::Submitted, {}},
+        {"confirmation in pieces", {{12.0, "\r\n+CMGS: 9\r\n"}, {25.0, kOk}}, TestSendOutcome::Submitted, {}},
+        {"refusal at 25 s", {{25.0, "\r\n+CMS ERROR: 38\r\n"}}, TestSendOutcome::Failed,
+         {QStringLiteral("A network error occurred.")}},
+        {"nothing", {}, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLine l;
+        l.script = {{{0.1, kOk}}, {{0.1, kOk}}, {{0.1, "\r\n> "}}, c.final_reply};
+        QStringList log_here;
+        QStringList shown_here;
+        ModemDialogue d(l, {[&](const QString& t) { log_here << t; }, [&](const QString& t) { shown_here << t; },
+                            [&](double s) { l.advance(s); }});
+        EXPECT_EQ(d.test_send(QStringLiteral("1"), QStringLiteral("m")), TestSendOutcome::Unconfirmed);
+        EXPECT_EQ(d.take_late_reply(), std::nullopt);
+        l.advance(30);
+        EXPECT_EQ(d.take_late_reply(), c.outcome);
+        EXPECT_EQ(shown_here, c.shown);
+        EXPECT_FALSE(log_here.contains(QStringLiteral("No answer from phone")));
+    }
 }
 
 TEST_F(Dialogue, FinalReplyAfterFourSecondsIsSubmitted)

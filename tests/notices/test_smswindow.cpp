@@ -171,6 +171,69 @@ TEST_F(SmsWindow, TestSendOpensThePortRunsTheDialogueAndCleansUp)
     EXPECT_TRUE(child<QPlainTextEdit>("txtLog")->toPlainText().contains(QStringLiteral("<< AT+CMGF=1")));
 }
 
+// A modem that confirms the text only after 25 s, past the final reads: the
+// message was handed to the phone, so the window never says it was not sent;
+// it says it awaits the confirmation and shows it when it comes.
+TEST_F(SmsWindow, ConfirmationAfterTheWaitIsNeverSaidUnsentAndIsShownWhenItComes)
+{
+    open_window();
+    line->script = {{{0.1, kOk}}, {{0.1, kOk}}, {{0.1, "\r\n> "}}, {{25.0, "\r\n+CMGS: 5\r\n" + kOk}}};
+    button("btnSend")->click();
+    ASSERT_EQ(line->written.size(), 4);
+    ASSERT_LT(line->now(), 25.0); // the final reads ended before the confirmation
+    const auto said = [&] { return notes.messages.join('|') + '|' + child<QPlainTextEdit>("txtLog")->toPlainText(); };
+    EXPECT_FALSE(said().contains(QStringLiteral("No answer from phone"))) << said().toStdString();
+    EXPECT_TRUE(notes.messages.contains(QStringLiteral("sent to the phone, no confirmation yet")))
+        << said().toStdString();
+    EXPECT_EQ(controls(), "11111");
+    // The modem's time goes on; its late confirmation is taken and shown.
+    line->advance(11);
+    EXPECT_TRUE(wait_until([&] { return notes.messages.contains(QStringLiteral("Message was submitted successfully.")); },
+                           5000))
+        << said().toStdString();
+    EXPECT_TRUE(child<QPlainTextEdit>("txtLog")->toPlainText().contains(QStringLiteral("+CMGS: 5")));
+    EXPECT_FALSE(said().contains(QStringLiteral("No answer from phone")));
+    EXPECT_TRUE(wait_until([&] { return !line->is_open(); }, 5000));
+}
+
+// While a confirmation is awaited the port stays open for it; a new send, the
+// server's stop or the window's close ends the wait and closes the port.
+TEST_F(SmsWindow, ANewSendAStopOrACloseEndsTheWaitForAConfirmation)
+{
+    const std::vector<ScriptStep> unconfirmed = {{{0.1, kOk}}, {{0.1, kOk}}, {{0.1, "\r\n> "}}, {}};
+    const std::vector<ScriptStep> confirmed = {
+        {{0.1, kOk}}, {{0.1, kOk}}, {{0.1, "\r\n> "}}, {{0.1, "\r\n+CMGS: 6\r\n" + kOk}}};
+    const QString awaited = QStringLiteral("sent to the phone, no confirmation yet");
+    struct Caso {
+        const char* nome;
+        std::function<void()> fine;
+    };
+    const Caso casi[] = {
+        {"a new send", [&] {
+             line->script.insert(line->script.end(), confirmed.begin(), confirmed.end());
+             button("btnSend")->click();
+             EXPECT_EQ(notes.messages,
+                       (QStringList{awaited, QStringLiteral("Message was submitted successfully.")}));
+         }},
+        {"the stop", [&] { button("btnQuit")->click(); }},
+        {"the close", [&] { window->close(); }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        notes.messages.clear();
+        open_window();
+        line->script = unconfirmed;
+        button("btnSend")->click();
+        EXPECT_EQ(notes.messages, QStringList{awaited});
+        EXPECT_TRUE(line->is_open());
+        const int closes = line->closes;
+        c.fine();
+        EXPECT_FALSE(line->is_open());
+        EXPECT_GT(line->closes, closes);
+        delete window.data();
+    }
+}
+
 TEST_F(SmsWindow, FailedOpenShowsTheSerialError)
 {
     open_window();

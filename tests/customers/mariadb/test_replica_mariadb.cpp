@@ -9,6 +9,7 @@
 #include "customers/editorcliente.h"
 #include "customers/pannelloreplica.h"
 #include "mariadbpeer.h"
+#include "tests/core/localdbfaults.h"
 #include "tests/support/helperprocess.h"
 
 #include <QCoreApplication>
@@ -210,23 +211,57 @@ TEST_F(ReplicaServer, SerialTheServerHasIsNotReplicated)
     EXPECT_EQ(local_list("Nome").first(), "Server");
 }
 
-// A server table from before the version and production columns: the read
-// pass takes the columns the table has; the missing dates read as never.
-TEST_F(ReplicaServer, ReadPassTakesATableWithoutTheLaterColumns)
+// A server table that lacks a column the read pass takes: the run stops
+// before the pass touches a local row, naming the columns, and every local
+// row stays byte for byte as it was (the renumbering does not run either).
+TEST_F(ReplicaServer, ReadPassStopsOnAServerTableWithoutAColumnItReads)
 {
-    QStringList drop;
-    for (const char* c : {"FW_VER", "MB_VER", "DATA_Creazione", "DATA_LastConn", "DATA_Replica_WR", "DATA_Replica_RD",
-                          "DATA_Collaudo", "Boiler_collaud", "Boiler_Sernum", "Boiler_modello", "Boiler_potenza",
-                          "Boiler_versione", "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"})
-        drop.append(QString("DROP COLUMN ") + c);
-    server_exec("ALTER TABLE " + db + ".customer " + drop.join(", "));
-    server_exec("INSERT INTO " + db + ".customer VALUES (4, 'Vecchio', 'Rossi', 'Via 1', '00100', 'Roma', '', '', "
-                "'', '', '', '', '001A2B3C4D07', 'A1', 'B2', 'C3', 'D4', 'nota')");
-    run(false, true);
-    EXPECT_TRUE(righe().contains("Insert local 001A2B3C4D07")) << vista.testo.toStdString();
-    EXPECT_EQ(local_list("codice, Qvserial, Nome, DATA_Creazione, DATA_Collaudo, DATA_Replica_RD, FW_VER"),
-              QStringList{"1|001A2B3C4D07|Vecchio|1970-01-01 00:00:00|1970-01-01 00:00:00|2026-12-12 17:45:00|"});
-    EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join('|').toStdString();
+    struct Caso {
+        const char* nome;
+        QStringList senza;
+    };
+    const Caso casi[] = {
+        {"without Boiler_CAT", {"Boiler_CAT"}},
+        {"without DATA_Collaudo", {"DATA_Collaudo"}},
+        {"from before the version and production columns",
+         {"FW_VER", "MB_VER", "DATA_Creazione", "DATA_LastConn", "DATA_Replica_WR", "DATA_Replica_RD",
+          "DATA_Collaudo", "Boiler_collaud", "Boiler_Sernum", "Boiler_modello", "Boiler_potenza", "Boiler_versione",
+          "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"}},
+    };
+    // The columns the read pass sets itself: their absence is no error.
+    const QStringList non_letti{"DATA_LastConn", "DATA_Replica_WR", "DATA_Replica_RD"};
+    QStringList quotate{"quote(rowid)"};
+    for (const QString& c : customer_columns())
+        quotate.append("quote(" + c + ")");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        crea_tabella("");
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        server_customer(cliente_server(1, "001122334401")); // a customer the local table lacks
+        server_customer(cliente_server(2, "001122334402")); // one the local table has
+        QStringList drop;
+        for (const QString& colonna : c.senza)
+            drop.append("DROP COLUMN " + colonna);
+        server_exec("ALTER TABLE " + db + ".customer " + drop.join(", "));
+        local_row(5, "001122334402", "Vecchio");
+        local_row(7, "001122334403", "Anna");
+        ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Boiler_CAT = 'CAT-A', DATA_Collaudo = '2024-06-07 08:09:10', "
+                                  "FW_VER = '3.1'"));
+        const QStringList prima = righe_locali(quotate.join(" || '|' || "));
+        vista.testo.clear();
+        run(false, true);
+        EXPECT_EQ(righe_locali(quotate.join(" || '|' || ")), prima);
+        const QStringList errori = righe().filter("ERRORE: ");
+        ASSERT_EQ(errori.size(), 1) << vista.testo.toStdString();
+        for (const QString& colonna : c.senza)
+            EXPECT_EQ(errori[0].contains(colonna), !non_letti.contains(colonna)) << colonna.toStdString();
+        for (const char* assente : {"Update local 00", "Insert local 00", "Update local DB from server DONE!",
+                                    "Generate local INDEX DB....."})
+            EXPECT_TRUE(righe().filter(assente).isEmpty()) << assente << "\n" << vista.testo.toStdString();
+        EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
+        EXPECT_TRUE(log_texts().join('\n').contains("replica_local_server() ERROR passo 20"))
+            << log_texts().join('\n').toStdString();
+    }
 }
 
 TEST_F(ReplicaServer, ShortAndEmptySerialsSkippedBothWays)
@@ -541,6 +576,37 @@ TEST_F(ReplicaServer, WrongPasswordGivesTheConnectionReport)
     EXPECT_TRUE(log_texts().value(1).startsWith("replica_local_server() ERROR passo 4 Description: "));
     EXPECT_FALSE(log_texts().join('\n').contains("bad-secret"));
     EXPECT_EQ(local_list("codice"), QStringList{"1"});
+}
+
+// The local database held by another program, from before the start: the run
+// says so at its first local statement and changes nothing; once the lock
+// has gone the next run works, without a restart.
+TEST_F(ReplicaServer, LockedLocalDatabaseIsSaidAndTheNextRunWorks)
+{
+    local_row(1, "001A2B3C4D01", "Anna");
+    server_row(9, "001A2B3C4D02", "Bruno");
+    chiudi_db();
+    {
+        LocalDbHold hold(localdb_path(), "BEGIN EXCLUSIVE");
+        init_localdb();
+        notes.messages.clear();
+        run();
+        const QStringList errori = righe().filter("ERRORE: ");
+        ASSERT_EQ(errori.size(), 1) << vista.testo.toStdString();
+        EXPECT_TRUE(errori[0].contains("locked by another program")) << vista.testo.toStdString();
+        EXPECT_FALSE(vista.testo.contains("Driver not loaded"));
+    }
+    EXPECT_EQ(server_list(), QStringList({"9|001A2B3C4D02|Bruno"}));
+    // The lock gone, a run soon goes through.
+    EXPECT_TRUE(succeeds_soon(
+        [&] {
+            vista.testo.clear();
+            run();
+            return !vista.testo.contains("ERRORE");
+        },
+        5000))
+        << vista.testo.toStdString();
+    EXPECT_EQ(local_list(), QStringList({"1|001A2B3C4D01|Anna", "2|001A2B3C4D02|Bruno"}));
 }
 
 // A server value longer than its local column is refused for that customer

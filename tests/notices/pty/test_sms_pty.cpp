@@ -117,6 +117,25 @@ TEST_F(SmsPty, FinalReplyAfterFourSeconds)
     expect_cleaned_up();
 }
 
+// A modem that confirms the text 25 s after taking it, past the final reads:
+// the window says the text is with the phone and awaits its confirmation,
+// never that it was not sent, and shows the confirmation when it comes.
+TEST_F(SmsPty, ConfirmationAfterTwentyFiveSecondsIsAwaitedAndShown)
+{
+    start_modem("reply 0 \\r\\nOK\\r\\n\nreply 0 \\r\\nOK\\r\\n\nreply 0 \\r\\n>\\s\n"
+                "reply 25000 \\r\\n+CMGS: 4\\r\\n\\r\\nOK\\r\\n\n");
+    send();
+    EXPECT_EQ(notes.messages, QStringList{QStringLiteral("sent to the phone, no confirmation yet")});
+    EXPECT_TRUE(modem_received(kAllCommands));
+    EXPECT_TRUE(wait_until([&] { return notes.messages.size() == 2; }, 25000));
+    EXPECT_EQ(notes.messages, (QStringList{QStringLiteral("sent to the phone, no confirmation yet"),
+                                           QStringLiteral("Message was submitted successfully.")}));
+    const QString log = window_->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText();
+    EXPECT_FALSE(log.contains(QStringLiteral("No answer from phone")));
+    EXPECT_TRUE(log.contains(QStringLiteral("+CMGS: 4")));
+    expect_cleaned_up();
+}
+
 TEST_F(SmsPty, ErrorAfterTextModeStopsTheDialogue)
 {
     start_modem("reply 0 \\r\\nOK\\r\\n\nreply 100 \\r\\nERROR\\r\\n\n");
