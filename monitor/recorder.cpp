@@ -23,6 +23,11 @@
 
 namespace {
 
+// How long a block read for a row waits for the others at least, in ticks.
+constexpr int kKeepReadTicks = 10;
+// The age of a read found at the start.
+constexpr int kBeforeStart = std::numeric_limits<int>::max() / 2;
+
 qint16& cell(int column)
 {
     return richieste_query[kSondalogRow][static_cast<std::size_t>(column)];
@@ -131,6 +136,8 @@ void SondalogRecorder::start(bool sdf)
     notice_.clear();
     gone_told_ = false;
     valves_read_ = false;
+    // Reads from before the start are asked again at the first request.
+    read_age_.fill(kBeforeStart);
     recording_ = true;
 }
 
@@ -151,14 +158,35 @@ SondalogRecorder::Tick SondalogRecorder::tick(const QString& interval_text)
         valves_read_ = true;
         cell(kSondalogValveColumn) = 0;
     }
-    if (take_sondalog_sample(scheda_connessa.tipo_scheda))
+    for (std::size_t i = 0; i < kSondalogColumns.size(); ++i)
+        read_age_[i] = cell(kSondalogColumns[i]) == 2 ? read_age_[i] + 1 : -1;
+    if (take_sondalog_sample(scheda_connessa.tipo_scheda)) {
+        read_age_.fill(-1);
         t.counted = sample();
-    if (sondalog_request_due(leading_value(interval_text), conta_tick_)) {
-        set_sondalog_cells(1);
-        if (recorder_reads_valves(current_recorder_data().devices))
-            cell(kSondalogValveColumn) = 1;
     }
+    const double interval = leading_value(interval_text);
+    if (sondalog_request_due(interval, conta_tick_))
+        ask(interval);
     return t;
+}
+
+// A block read and not taken yet (another block of the row has not come) is
+// kept, not read again, while it is younger than the sampling period or ten
+// seconds: on a line that loses answers now and then the row needs each of
+// its blocks read once within that time, not all of them between two
+// requests.
+void SondalogRecorder::ask(double interval)
+{
+    const double period = std::floor(std::clamp(interval, 0.0, double{kMaxSondalogInterval})) + 1;
+    const int keep_ticks = static_cast<int>(std::max(period, double{kKeepReadTicks}));
+    for (std::size_t i = 0; i < kSondalogColumns.size(); ++i) {
+        if (read_age_[i] >= 0 && read_age_[i] < keep_ticks)
+            continue;
+        cell(kSondalogColumns[i]) = 1;
+        read_age_[i] = -1;
+    }
+    if (recorder_reads_valves(current_recorder_data().devices))
+        cell(kSondalogValveColumn) = 1;
 }
 
 // Without the file box ticked nothing is written, yet samples count. A row

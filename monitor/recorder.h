@@ -72,6 +72,8 @@ public:
     bool file_open() const { return file_.isOpen(); }
 
 private:
+    // Asks for the row's blocks.
+    void ask(double interval);
     bool sample();
     // Opens path for appending and writes header first.
     bool open_with_header(const QString& path, const QString& header, const QString& step, bool quiet = false);
@@ -96,6 +98,8 @@ private:
     QString notice_;
     bool gone_told_ = false; // a file went and no row has been written since
     bool valves_read_ = false; // the valve block was read during this recording
+    // Ticks each block has held its read waiting for the row, -1 while it has none.
+    std::array<int, kSondalogColumns.size()> read_age_{-1, -1, -1};
     QFile file_;
     QSet<QString> told_;
     std::function<void(const QString&)> message_sink_;

@@ -193,6 +193,39 @@ TEST_F(Recorder, TickCountCarriesOverToTheNextRecording)
     EXPECT_EQ(cell(0), 1) << "the first request comes at the 6th tick";
 }
 
+// On a line that loses an answer now and then one block of the row fails
+// while the others are read: the blocks read wait for it (up to the period
+// or ten seconds) instead of being read again at every request.
+TEST_F(Recorder, BlocksReadWaitForTheOneThatFailed)
+{
+    // Interval 1: a request at every second tick.
+    recorder.start(true);
+    tick(false, "1");
+    tick(false, "1");
+    ASSERT_EQ(cell(0), 1);
+    cell(0) = 2;
+    cell(20) = 2; // the device table's read failed: its cell stays asked
+    tick(false, "1");
+    tick(false, "1"); // the next request
+    EXPECT_EQ(cell(0), 2) << "a block read for the row is read again";
+    EXPECT_EQ(cell(20), 2);
+    EXPECT_EQ(cell(15), 1);
+    cell(15) = 2;
+    EXPECT_TRUE(tick(false, "1").counted);
+    EXPECT_EQ(recorder.num_campioni(), 1);
+
+    // A block that waits longer than ten seconds is read again.
+    tick(false, "1");
+    ASSERT_EQ(cell(0), 1);
+    cell(0) = 2;
+    int kept = 0;
+    for (; kept < 20 && cell(0) == 2; ++kept)
+        tick(false, "1");
+    EXPECT_EQ(cell(0), 1);
+    EXPECT_GE(kept, 10);
+    EXPECT_LE(kept, 12);
+}
+
 TEST_F(Recorder, LinkLostEndsTheTickBeforeAnything)
 {
     recorder.start(true);
