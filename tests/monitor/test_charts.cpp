@@ -237,6 +237,7 @@ TEST_F(ChartsDb, ErrorCodesAreGapsAndTheAxisCoversTheValuesDrawn)
     w.resize(1000, 600);
     w.show();
     QApplication::processEvents();
+    keep_screenshot(&w, QStringLiteral("monitor8-graphics-gaps.png"));
     int shown = 0;
     for (QLegendMarker* m : w.chart()->legend()->markers())
         shown += m->isVisible() ? 1 : 0;

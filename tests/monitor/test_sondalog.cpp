@@ -3,6 +3,7 @@
 // the interval and the on/off state for the settings file.
 
 #include "tests/monitor/recorderfixture.h"
+#include "tests/monitor/screenshot.h"
 
 #include "monitor/sondalog.h"
 
@@ -132,6 +133,7 @@ TEST_F(SondalogWindow, LinkLossStopSaysSoOnTheWindow)
     EXPECT_FALSE(state->isHidden());
     EXPECT_TRUE(state->text().contains("link", Qt::CaseInsensitive)) << state->text().toStdString();
     EXPECT_TRUE(state->text().contains("stopped", Qt::CaseInsensitive)) << state->text().toStdString();
+    keep_screenshot(window.get(), QStringLiteral("monitor8-recorder-link-lost.png"));
 
     connesso_TCP = true;
     window->Slg_ON_OFF()->click();
