@@ -195,6 +195,7 @@ void ChartsWindow::SQL_log_dati()
     // The series are replaced (the chart deletes the old ones); the two axes stay.
     c->removeAllSeries();
     values_.clear();
+    row_values_.clear();
     columns_ = columns;
     std::optional<double> low;
     std::optional<double> high;
@@ -202,7 +203,8 @@ void ChartsWindow::SQL_log_dati()
         // A value that stands for a controller error is no measure: its line
         // breaks there, one line piece per run of values, all of one look
         // and named once in the legend.
-        QList<double> column_values;
+        QList<double> drawn;
+        QList<double> by_row;
         QLineSeries* piece = nullptr;
         QLineSeries* named = nullptr;
         const auto start_piece = [&] {
@@ -229,20 +231,22 @@ void ChartsWindow::SQL_log_dati()
         for (int r = 0; r < rows.rows.size(); ++r) {
             const QVariant stored = rows.rows[r].value(s);
             if (chart_error_value(stored)) {
-                column_values.append(std::numeric_limits<double>::quiet_NaN());
+                by_row.append(std::numeric_limits<double>::quiet_NaN());
                 if (piece != nullptr && piece->count() > 0)
                     piece = nullptr; // the next value starts a piece of its own
                 continue;
             }
             const double v = stored.toDouble();
-            column_values.append(v);
+            drawn.append(v);
+            by_row.append(v);
             if (piece == nullptr)
                 start_piece();
             piece->append(r, v);
             low = std::min(low.value_or(v), v);
             high = std::max(high.value_or(v), v);
         }
-        values_.append(column_values);
+        values_.append(drawn);
+        row_values_.append(by_row);
     }
     if (!low)
         low = high = 0.0;
@@ -298,10 +302,11 @@ QStringList ChartsWindow::datetime_onX()
 
 void ChartsWindow::point_message(int series, int point)
 {
-    if (series < 0 || series >= values_.size() || point < 0 || point >= values_[series].size())
+    if (series < 0 || series >= row_values_.size() || point < 0 || point >= row_values_[series].size() ||
+        std::isnan(row_values_[series][point]))
         return;
     notifier().message(QStringLiteral("Data rilevazione:") + chart_sample_time(dates_.value(point)) + u'\n' +
-                       columns_.value(series) + QStringLiteral(": ") + QString::number(values_[series][point]));
+                       columns_.value(series) + QStringLiteral(": ") + QString::number(row_values_[series][point]));
 }
 
 void ChartsWindow::export_clicked()

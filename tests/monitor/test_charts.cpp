@@ -227,6 +227,14 @@ TEST_F(ChartsDb, ErrorCodesAreGapsAndTheAxisCoversTheValuesDrawn)
     for (const QPointF& p : points.value("Press_vapore"))
         steam_rows.append(p.x());
     EXPECT_EQ(steam_rows, (QList<double>{0, 1, 2, 4, 5, 6, 7, 8, 9}));
+    ASSERT_EQ(w.values().size(), kChartBoxes);
+    EXPECT_EQ(w.values()[0], (QList<double>{151, 152, 153, 154, 155})) << "the values drawn";
+    // A point's message names its value; a gap has none.
+    w.point_message(9, 4);
+    EXPECT_EQ(notes.messages.size(), 1);
+    w.point_message(9, 3);
+    w.point_message(0, 7);
+    EXPECT_EQ(notes.messages.size(), 1) << notes.messages.join('|').toStdString();
     const QList<QAbstractAxis*> y = w.chart()->axes(Qt::Vertical);
     ASSERT_EQ(y.size(), 1);
     auto* axis = qobject_cast<QValueAxis*>(y.front());
