@@ -9,6 +9,7 @@
 #include "link/tcplink.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 T_Log_dati Log_dati;
@@ -204,9 +205,36 @@ QDateTime data_log_sample_time(const T_Log_dati& s, const QDateTime& now)
     for (const int year : {now.date().year(), now.date().year() - 1}) {
         const QDate date(year, s.mese, s.giorno);
         if (date.isValid() && date <= now.date())
-            return QDateTime(date, time);
+            return controller_local_time(date, time);
     }
     return {};
+}
+
+QDateTime controller_local_time(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || !time.isValid())
+        return {};
+    // The fields written as a UTC time, and the instants they name under the
+    // offsets in force a day before, at and a day after them.
+    const QDateTime wall(date, time, Qt::UTC);
+    constexpr qint64 kDay = 24 * 3600;
+    std::optional<QDateTime> first;
+    std::optional<QDateTime> after_gap;
+    for (const qint64 probe : {-kDay, qint64{0}, kDay}) {
+        const int offset = wall.addSecs(probe).toLocalTime().offsetFromUtc();
+        const QDateTime instant = wall.addSecs(-offset);
+        const QDateTime local = instant.toLocalTime();
+        const QDateTime local_fields(local.date(), local.time(), Qt::UTC);
+        if (local_fields == wall) {
+            if (!first || instant < *first)
+                first = instant;
+        } else if (local_fields > wall && (!after_gap || instant < *after_gap)) {
+            after_gap = instant;
+        }
+    }
+    if (first)
+        return first->toLocalTime();
+    return after_gap ? after_gap->toLocalTime() : QDateTime();
 }
 
 Task<bool> GET_Log_dati_1_5_3()

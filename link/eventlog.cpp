@@ -101,11 +101,7 @@ T_Log_file decode_event(int k)
 
 QDateTime event_time(const T_Log_file& e)
 {
-    const QDate date(e.anno, e.mese, e.giorno);
-    const QTime time(e.ora, e.minuti, e.secondi);
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
+    return controller_local_time(QDate(e.anno, e.mese, e.giorno), QTime(e.ora, e.minuti, e.secondi));
 }
 
 QString event_word_text(qint16 word, bool with_unsigned)

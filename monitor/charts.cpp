@@ -116,6 +116,14 @@ QList<int> chart_axis_rows(const QList<QVariant>& stored, int room)
     return rows;
 }
 
+bool chart_error_value(const QVariant& stored)
+{
+    if (stored.isNull())
+        return true;
+    const int v = stored.toInt();
+    return v >= -32768 && v <= 32767 && reserved_error_row(static_cast<qint16>(v)) >= 0;
+}
+
 QString chart_empty_message(qint16 cell)
 {
     return cell == 1 ? QStringLiteral("wait....") : QStringLiteral("No data");

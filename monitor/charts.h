@@ -44,6 +44,9 @@ QString chart_sample_time(const QVariant& stored, const QLocale& locale = QLocal
 // samples taken on a tenth minute, thinned evenly to fit, or rows spread
 // evenly where there is none.
 QList<int> chart_axis_rows(const QList<QVariant>& stored, int room);
+// A stored value that is no measure: a controller error code (the export
+// writes its text) or nothing at all. The chart leaves a gap for it.
+bool chart_error_value(const QVariant& stored);
 // The message of an empty range by the window's cell.
 QString chart_empty_message(qint16 cell);
 

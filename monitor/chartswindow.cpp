@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScrollBar>
@@ -27,6 +28,8 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -192,32 +195,62 @@ void ChartsWindow::SQL_log_dati()
     // The series are replaced (the chart deletes the old ones); the two axes stay.
     c->removeAllSeries();
     values_.clear();
+    row_values_.clear();
     columns_ = columns;
-    double low = 0;
-    double high = 0;
+    std::optional<double> low;
+    std::optional<double> high;
     for (int s = 0; s < columns.size(); ++s) {
-        auto* series = new QLineSeries;
-        series->setName(columns[s]);
-        QList<double> column_values;
+        // A value that stands for a controller error is no measure: its line
+        // breaks there, one line piece per run of values, all of one look
+        // and named once in the legend.
+        QList<double> drawn;
+        QList<double> by_row;
+        QLineSeries* piece = nullptr;
+        QLineSeries* named = nullptr;
+        const auto start_piece = [&] {
+            piece = new QLineSeries;
+            piece->setName(columns[s]);
+            connect(piece, &QLineSeries::clicked, this, [this, s](const QPointF& p) {
+                // The box comes after the chart has handled its click, from the
+                // event loop: neither the chart's code nor a wait of the link is
+                // under it while it waits.
+                after_waits(this, [this, s, row = std::lround(p.x())] { point_message(s, static_cast<int>(row)); });
+            });
+            c->addSeries(piece);
+            piece->attachAxis(x_axis_);
+            piece->attachAxis(y_axis_);
+            if (named == nullptr) {
+                named = piece;
+                return;
+            }
+            piece->setPen(named->pen());
+            for (QLegendMarker* marker : c->legend()->markers(piece))
+                marker->setVisible(false);
+        };
+        start_piece();
         for (int r = 0; r < rows.rows.size(); ++r) {
-            const double v = rows.rows[r].value(s).toDouble();
-            column_values.append(v);
-            series->append(r, v);
-            low = (s == 0 && r == 0) ? v : std::min(low, v);
-            high = (s == 0 && r == 0) ? v : std::max(high, v);
+            const QVariant stored = rows.rows[r].value(s);
+            if (chart_error_value(stored)) {
+                by_row.append(std::numeric_limits<double>::quiet_NaN());
+                if (piece != nullptr && piece->count() > 0)
+                    piece = nullptr; // the next value starts a piece of its own
+                continue;
+            }
+            const double v = stored.toDouble();
+            drawn.append(v);
+            by_row.append(v);
+            if (piece == nullptr)
+                start_piece();
+            piece->append(r, v);
+            low = std::min(low.value_or(v), v);
+            high = std::max(high.value_or(v), v);
         }
-        values_.append(column_values);
-        connect(series, &QLineSeries::clicked, this, [this, s](const QPointF& p) {
-            // The box comes after the chart has handled its click, from the
-            // event loop: neither the chart's code nor a wait of the link is
-            // under it while it waits.
-            after_waits(this, [this, s, row = std::lround(p.x())] { point_message(s, static_cast<int>(row)); });
-        });
-        c->addSeries(series);
-        series->attachAxis(x_axis_);
-        series->attachAxis(y_axis_);
+        values_.append(drawn);
+        row_values_.append(by_row);
     }
-    y_axis_->setRange(low, high > low ? high : low + 1);
+    if (!low)
+        low = high = 0.0;
+    y_axis_->setRange(*low, *high > *low ? *high : *low + 1);
     datetime_onX();
     x_axis_->setRange(0, std::max<qsizetype>(rows.rows.size() - 1, 1));
     fit_time_axis(c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() - 100);
@@ -269,10 +302,11 @@ QStringList ChartsWindow::datetime_onX()
 
 void ChartsWindow::point_message(int series, int point)
 {
-    if (series < 0 || series >= values_.size() || point < 0 || point >= values_[series].size())
+    if (series < 0 || series >= row_values_.size() || point < 0 || point >= row_values_[series].size() ||
+        std::isnan(row_values_[series][point]))
         return;
     notifier().message(QStringLiteral("Data rilevazione:") + chart_sample_time(dates_.value(point)) + u'\n' +
-                       columns_.value(series) + QStringLiteral(": ") + QString::number(values_[series][point]));
+                       columns_.value(series) + QStringLiteral(": ") + QString::number(row_values_[series][point]));
 }
 
 void ChartsWindow::export_clicked()

@@ -56,7 +56,8 @@ public:
     QLabel* message() const { return message_; }
     QTimer* graphics_timer() { return &timer_graphics_; }
     QTimer* msg_timer() { return &timer_msg_; }
-    // The values of the chart's rows, by series (as last drawn).
+    // The values drawn, by series (as last drawn): a row whose value is an
+    // error code has none.
     const QList<QList<double>>& values() const { return values_; }
     const QStringList& row_labels() const { return labels_; }
 
@@ -80,6 +81,7 @@ private:
     QCategoryAxis* x_axis_;
     QValueAxis* y_axis_;
     QList<QList<double>> values_;
+    QList<QList<double>> row_values_; // by series and chart row, NaN where nothing is drawn
     QStringList columns_;
     QStringList labels_;
     QList<QVariant> dates_; // the stored date of each chart row

@@ -4,6 +4,8 @@
 // sample count, the pending note and the recorder file from the first sample
 // to the stop.
 
+#include "monitor/recorderfile.h"
+
 #include <QFile>
 #include <QSet>
 #include <QString>
@@ -15,6 +17,9 @@
 constexpr int kSondalogRow = 16;
 // Column 0 the cyclic refresh, 15 the expansion-bus device table, 20 the solar status.
 constexpr std::array<int, 3> kSondalogColumns{0, 15, 20};
+// The mixing valves, whose modes the climate modules' columns record: asked
+// with the others while such a module is in the device table, never waited for.
+constexpr int kSondalogValveColumn = 17;
 // conta_tick is 16-bit: a longer interval counts as this one.
 constexpr int kMaxSondalogInterval = 32767;
 
@@ -28,6 +33,8 @@ qint16 sondalog_stored_interval(const QString& text);
 
 // Writes value into the recorder's cells.
 void set_sondalog_cells(qint16 value);
+// Leaves every cell of the recorder's row, the valve column's included.
+void release_sondalog_cells();
 // The sample gate: for a full-size controller every cell holds 2, for the
 // compact controller column 0 does; the cells taken go back to 0. False for
 // any other controller, and while the data are not there.
@@ -52,6 +59,9 @@ public:
     void add_note(const QString& note) { nota_pendente_ = note; }
     // Where a file error goes for the user; by default a message box at once.
     void set_message_sink(std::function<void(const QString&)> sink) { message_sink_ = std::move(sink); }
+    // What the window says under the file's name: the file that went from
+    // under the recording; empty from each start.
+    const QString& notice() const { return notice_; }
 
     bool recording() const { return recording_; }
     bool sdf() const { return sdf_; }
@@ -62,11 +72,21 @@ public:
     bool file_open() const { return file_.isOpen(); }
 
 private:
+    // Asks for the row's blocks.
+    void ask(double interval);
     bool sample();
-    bool create_file();
-    bool salva_CSV();
-    // Tells the user of a file error once per cause until a write succeeds.
-    void report(const QString& step, const QString& error);
+    // Opens path for appending and writes header first.
+    bool open_with_header(const QString& path, const QString& header, const QString& step, bool quiet = false);
+    bool create_file(const QString& header);
+    // The file is still the one opened at its path: not removed, moved or
+    // replaced; said once when it is not.
+    bool file_in_place();
+    // The recording goes on in a file of its own under a new name.
+    bool new_file(const QString& header);
+    bool salva_CSV(const RecorderData& data);
+    // Tells the user of a file error once per cause until a write succeeds;
+    // quiet, only the program log has it.
+    void report(const QString& step, const QString& error, bool quiet = false);
 
     bool recording_ = false;
     bool sdf_ = true;
@@ -74,6 +94,12 @@ private:
     qint32 num_campioni_ = -1;
     QString nome_file_;
     QString nota_pendente_;
+    QString header_; // the header of the open file
+    QString notice_;
+    bool gone_told_ = false; // a file went and no row has been written since
+    bool valves_read_ = false; // the valve block was read during this recording
+    // Ticks each block has held its read waiting for the row, -1 while it has none.
+    std::array<int, kSondalogColumns.size()> read_age_{-1, -1, -1};
     QFile file_;
     QSet<QString> told_;
     std::function<void(const QString&)> message_sink_;

@@ -75,8 +75,9 @@ void io_module(RecorderColumns& c, int i, const T_RS485_MB_IO& d)
 }
 
 // The two zones of a climate module, numbered by the module's upper dip
-// switches; a valve the controller does not report reads as mode 0.
-void climate(RecorderColumns& c, int i, const T_RS485_MB_IO& d, const BusContext& context)
+// switches; a valve the controller does not report reads as mode 0, and no
+// mode is written before the valves were read.
+void climate(RecorderColumns& c, int i, const T_RS485_MB_IO& d, const BusContext& context, bool valves_read)
 {
     const QString prefix = QStringLiteral("Zenta(") + number(i) + QStringLiteral(") ");
     const int z = climate_first_zone(d.Dip_switch);
@@ -89,7 +90,8 @@ void climate(RecorderColumns& c, int i, const T_RS485_MB_IO& d, const BusContext
     } zones[] = {{z, z - 1, 5, 0, reg(d, 2), reg(d, 0)}, {z + 1, z, 6, 1, reg(d, 3), reg(d, 1)}};
     for (const auto& zone : zones) {
         add(c, prefix + QStringLiteral("Zona"), number(zone.zone));
-        add(c, prefix + QStringLiteral("Modo"), climate_valve_mode(climate_valve_record(zone.valve, z, context)));
+        add(c, prefix + QStringLiteral("Modo"),
+            valves_read ? climate_valve_mode(climate_valve_record(zone.valve, z, context)) : QString());
         add(c, prefix + QStringLiteral("Active"), value_b(d.Output, zone.regulation_bit));
         add(c, prefix + QStringLiteral("Day"), value_b(d.Output, 7));
         add(c, prefix + QStringLiteral("InEN"), value_b(d.Input, zone.enable_bit));
@@ -110,8 +112,17 @@ void scaled(RecorderColumns& c, const T_RS485_MB_IO& d, std::initializer_list<Sc
         add(c, QLatin1String(col.header), value_v(reg(d, col.reg), col.scale));
 }
 
-void family_columns(RecorderColumns& c, int i, const T_RS485_MB_IO& d, const BusContext& context)
+// A climate module with columns of its own: not the Zenta M4, and only on a
+// controller with mixing valves.
+bool climate_columns(const T_RS485_MB_IO& d, const BusContext& context)
 {
+    return bus_family(d.Tipo, context.codes) == BusFamily::Climate && d.Tipo != context.codes.zenta_m4 &&
+           context.valves_supported;
+}
+
+void family_columns(RecorderColumns& c, int i, const T_RS485_MB_IO& d, const RecorderDevices& devices)
+{
+    const BusContext& context = devices.context;
     switch (bus_family(d.Tipo, context.codes)) {
     case BusFamily::Delta:
         drive(c, i, {{"Hz", divided_text(reg(d, 6), 100)}, {"Amp", divided_text(reg(d, 7), 10)},
@@ -142,8 +153,8 @@ void family_columns(RecorderColumns& c, int i, const T_RS485_MB_IO& d, const Bus
         break;
     case BusFamily::Climate:
         // The file has no columns for the Zenta M4, nor for modules without valves.
-        if (d.Tipo != context.codes.zenta_m4 && context.valves_supported)
-            climate(c, i, d, context);
+        if (climate_columns(d, context))
+            climate(c, i, d, context, devices.valves_read);
         break;
     case BusFamily::Lambda1:
         scaled(c, d,
@@ -283,20 +294,40 @@ QString recorder_file_path(const QDateTime& local)
     return QDir(program_settings.app_path + QStringLiteral("sondalog")).filePath(name);
 }
 
+namespace {
+
+// The devices present in the table, with their index.
+std::vector<std::pair<int, const T_RS485_MB_IO*>> present_devices(const RecorderDevices& devices)
+{
+    std::vector<std::pair<int, const T_RS485_MB_IO*>> present;
+    if (devices.table == nullptr)
+        return present;
+    const int count = std::clamp(devices.count, 0, kRecorderDevicesMax);
+    for (int i = 0; i < count; ++i) {
+        const T_RS485_MB_IO& d = (*devices.table)[static_cast<std::size_t>(i)];
+        if (d.Tipo != 0)
+            present.emplace_back(i, &d);
+    }
+    return present;
+}
+
+} // namespace
+
+bool recorder_reads_valves(const RecorderDevices& devices)
+{
+    const auto present = present_devices(devices);
+    return std::any_of(present.cbegin(), present.cend(),
+                       [&devices](const auto& p) { return climate_columns(*p.second, devices.context); });
+}
+
 RecorderColumns recorder_device_columns(const RecorderDevices& devices)
 {
     RecorderColumns c;
-    if (devices.table == nullptr)
-        return c;
-    const int count = std::clamp(devices.count, 0, kRecorderDevicesMax);
     const int registers = std::clamp(devices.registers, 0, kRecorderRegistersMax);
-    for (int i = 0; i < count; ++i) {
-        const T_RS485_MB_IO& d = (*devices.table)[static_cast<std::size_t>(i)];
-        if (d.Tipo == 0)
-            continue;
+    for (const auto& [i, d] : present_devices(devices)) {
         for (int k = 0; k < registers; ++k)
-            add(c, QStringLiteral("D3xreg (") + number(k) + QLatin1Char(')'), QString::number(reg(d, k)));
-        family_columns(c, i, d, devices.context);
+            add(c, QStringLiteral("D3xreg (") + number(k) + QLatin1Char(')'), QString::number(reg(*d, k)));
+        family_columns(c, i, *d, devices);
     }
     return c;
 }

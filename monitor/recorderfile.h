@@ -33,6 +33,9 @@ struct RecorderDevices {
     int registers = 0; // registri_dispositivo_RS485[0]
     const std::array<T_RS485_MB_IO, kRecorderDevicesMax>* table = nullptr;
     BusContext context; // type codes of the connected protocol, mixing valves
+    // The mixing valves were read: a climate zone's mode is written only then
+    // (empty before).
+    bool valves_read = true;
 };
 
 // The compact controller's values a row carries.
@@ -72,6 +75,9 @@ QString recorder_header(const RecorderDevices& devices);
 QString recorder_row(const RecorderData& data, const QString& note, const QDateTime& local);
 // A line as stored: Windows-1252, ended by CR LF.
 QByteArray recorder_line(const QString& text);
+
+// A climate module in the table has mode columns, which read the mixing valves.
+bool recorder_reads_valves(const RecorderDevices& devices);
 
 // Each device column as {header, value}, in file order.
 using RecorderColumns = std::vector<std::pair<QString, QString>>;

@@ -78,6 +78,7 @@ Sondalog::Sondalog(SondalogSettings settings, QWidget* parent)
       scansione_(placed(new QLineEdit(QStringLiteral("10"), frame_), "Slg_scansione", {2520, 360, 735, 285})),
       sdf_(placed(new QCheckBox(frame_), "FILE_SDF_LOG", {120, 840, 2895, 255})),
       nomefile_(placed(new QLineEdit(frame_), "Slg_nomefile_SDF", {120, 1200, 4095, 285})),
+      stato_(placed(new QLabel(frame_), "Slg_stato", {120, 1530, 4095, 600})),
       db_(placed(new QCheckBox(frame_), "FILE_DB_LOG", {120, 1800, 2895, 255})),
       on_off_(placed(new QCheckBox(frame_), "Slg_ON_OFF", {840, 2280, 2775, 375})),
       ncampioni_(placed(new QLineEdit(QStringLiteral("0"), frame_), "Slg_ncampioni", {2160, 2640, 975, 285})),
@@ -92,6 +93,10 @@ Sondalog::Sondalog(SondalogSettings settings, QWidget* parent)
     QLabel* note_help = label(frame_, 2, {240, 3240, 3975, 495});
     note_help->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     note_help->setWordWrap(true);
+    // What stopped the recording or took its file, over the hidden database box.
+    stato_->setWordWrap(true);
+    stato_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    stato_->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
     line(frame_, "Line1", 2160);
     line(frame_, "Line2", 3120);
     apply_initial_captions(this, kSondalogTexts, {});
@@ -123,7 +128,7 @@ Sondalog::Sondalog(SondalogSettings settings, QWidget* parent)
     } else {
         timer_.stop();
         cancella_campi();
-        set_sondalog_cells(0);
+        release_sondalog_cells();
     }
 }
 
@@ -157,6 +162,7 @@ void Sondalog::enable_file_boxes(bool enabled)
 void Sondalog::start_sondalog()
 {
     enable_file_boxes(false);
+    stato_->clear();
     recorder_.start(sdf_->isChecked());
     if (recorder_.sdf()) {
         nomefile_->setText(QStringLiteral("Creating ") + recorder_.nome_file() + QStringLiteral("..."));
@@ -194,8 +200,11 @@ void Sondalog::Timer_sondalog_Timer()
     if (t.link_lost) {
         on_off_->setChecked(false);
         cancella_campi();
+        stato_->setText(QStringLiteral("Recording stopped: the link to the controller was lost."));
         return;
     }
+    if (!recorder_.notice().isEmpty())
+        stato_->setText(recorder_.notice());
     if (t.counted) {
         ncampioni_->setText(QString::number(recorder_.num_campioni()));
         if (recorder_.file_open() && nomefile_->text() != recorder_.nome_file()) {
@@ -238,7 +247,7 @@ void Sondalog::unload_steps()
     if (unloaded_)
         return;
     unloaded_ = true;
-    set_sondalog_cells(0);
+    release_sondalog_cells();
     if (settings_.store)
         settings_.store(sondalog_stored_interval(scansione_->text()), on_off_->isChecked());
     stop_sondalog();

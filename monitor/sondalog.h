@@ -74,6 +74,7 @@ private:
     QLineEdit* scansione_;
     QCheckBox* sdf_;
     QLineEdit* nomefile_;
+    QLabel* stato_; // the recording's stop or its file's loss, said
     QCheckBox* db_;
     QCheckBox* on_off_;
     QLineEdit* ncampioni_;

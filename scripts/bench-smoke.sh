@@ -21,6 +21,7 @@ run "$bench/bench_idle" --seconds 2 --settle 4
 run "$bench/bench_chartredraw" --redraws 50 --warmup 10
 run "$bench/bench_paste" --runs 1
 run "$bench/bench_zeroidlate" --seconds 3 --rounds 1 --tick-ms 100
+run "$bench/bench_recorderrows" --seconds 3 --rounds 1
 if [ -x "$bench/bench_linkclick" ]; then
   run "$bench/bench_linkclick" --runs 1
 fi

@@ -9,6 +9,7 @@
 #include "link/identity.h"
 #include "link/tcplink.h"
 #include "tests/link/linktestsupport.h"
+#include "tests/support/pinnedzone.h"
 #include "tests/support/tasks.h"
 
 #include <QSet>
@@ -58,6 +59,48 @@ TEST(LogRules, EventBlocksStopAtTheLastStartRegisterARequestCarries)
     ASSERT_EQ(blocks.size(), 365U);
     EXPECT_EQ(blocks.back() * kEventRegisters, 32760);
     EXPECT_TRUE(event_log_blocks(-5).empty());
+}
+
+// The controller's wall times read in the computer's zone (Europe/Rome): a
+// time the clocks skip in spring is the moment after the change, a time the
+// autumn change repeats the first of the two, for events and samples alike.
+TEST(LogRules, LocalTimesAcrossTheChangesOfTheClock)
+{
+    const PinnedZone rome("Europe/Rome");
+    const QDateTime now(QDate(2026, 12, 1), QTime(12, 0));
+    const struct {
+        int month, day, hour, minute, second;
+        const char* utc; // the instant read
+    } cases[] = {
+        {3, 29, 1, 59, 59, "2026-03-29T00:59:59Z"},
+        {3, 29, 2, 0, 0, "2026-03-29T01:00:00Z"},
+        {3, 29, 2, 30, 15, "2026-03-29T01:30:15Z"},
+        {3, 29, 3, 0, 0, "2026-03-29T01:00:00Z"},
+        {10, 25, 2, 30, 0, "2026-10-25T00:30:00Z"},
+        {10, 25, 3, 0, 0, "2026-10-25T02:00:00Z"},
+        {7, 1, 12, 0, 0, "2026-07-01T10:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utc);
+        const QDateTime event = event_time(T_Log_file{2026, static_cast<qint16>(c.month), static_cast<qint16>(c.day),
+                                                      static_cast<qint16>(c.hour), static_cast<qint16>(c.minute),
+                                                      static_cast<qint16>(c.second), 1, 0, 0});
+        ASSERT_TRUE(event.isValid());
+        EXPECT_EQ(event.toUTC().toString(Qt::ISODate), c.utc);
+        if (c.second != 0)
+            continue;
+        T_Log_dati sample;
+        sample.giorno = static_cast<qint16>(c.day);
+        sample.mese = static_cast<qint16>(c.month);
+        sample.ora = static_cast<qint16>(c.hour);
+        sample.minuti = static_cast<qint16>(c.minute);
+        const QDateTime taken = data_log_sample_time(sample, now);
+        ASSERT_TRUE(taken.isValid());
+        EXPECT_EQ(taken.toUTC().toString(Qt::ISODate), c.utc);
+    }
+    // Fields that make no date stay invalid.
+    EXPECT_FALSE(event_time(T_Log_file{2026, 2, 30, 1, 0, 0, 1, 0, 0}).isValid());
+    EXPECT_FALSE(event_time(T_Log_file{2026, 3, 29, 24, 0, 0, 1, 0, 0}).isValid());
 }
 
 // A data log of ten samples from a peer that refuses the blocks asked in

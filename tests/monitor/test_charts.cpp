@@ -18,10 +18,14 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLegendMarker>
+#include <QMap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QValueAxis>
+#include <QXYSeries>
 
 namespace {
 
@@ -180,6 +184,72 @@ TEST_F(ChartsDb, TimeAxisLabelsFitAndNameTheirSample)
         EXPECT_GE(axis->endValue(labels.back()) - axis->endValue(labels.front()), 100)
             << "the labels spread over the range";
     }
+}
+
+// A flue probe fails half way through the log, and the steam pressure holds
+// another error code for one sample: an error code is a gap in its line,
+// never a point, and the value axis covers the values drawn only.
+TEST_F(ChartsDb, ErrorCodesAreGapsAndTheAxisCoversTheValuesDrawn)
+{
+    for (int idx = 1; idx <= 10; ++idx) {
+        const int flue = idx <= 5 ? 150 + idx : -32001;
+        const int steam = idx == 4 ? -9902 : 10 + idx;
+        store(scheda_connessa.serial, idx, db_date_text(QDateTime(QDate(2024, 3, 5), QTime(14, idx))),
+              {flue, 500, 60, 50, -5, 7, 40, 41, -20, steam});
+    }
+    ChartsWindow w;
+    w.SQL_log_dati();
+    double lowest = 1e9;
+    double highest = -1e9;
+    QMap<QString, QList<QPointF>> points; // by series name, every segment's points in order
+    for (QAbstractSeries* a : w.chart()->series()) {
+        auto* series = qobject_cast<QXYSeries*>(a);
+        ASSERT_NE(series, nullptr);
+        const QList<QPointF> drawn = series->points();
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            EXPECT_GE(drawn[i].y(), -20) << "a point below the real values in " << series->name().toStdString();
+            EXPECT_LE(drawn[i].y(), 500);
+            lowest = std::min(lowest, drawn[i].y());
+            highest = std::max(highest, drawn[i].y());
+            if (i > 0) {
+                EXPECT_EQ(drawn[i].x() - drawn[i - 1].x(), 1) << "a line across a gap in " << series->name().toStdString();
+            }
+        }
+        points[series->name()] += drawn;
+    }
+    EXPECT_EQ(lowest, -20);
+    EXPECT_EQ(highest, 500);
+    QList<double> flue_rows;
+    for (const QPointF& p : points.value("TempFumi"))
+        flue_rows.append(p.x());
+    EXPECT_EQ(flue_rows, (QList<double>{0, 1, 2, 3, 4})) << "the flue gas stops where its probe fails";
+    QList<double> steam_rows;
+    for (const QPointF& p : points.value("Press_vapore"))
+        steam_rows.append(p.x());
+    EXPECT_EQ(steam_rows, (QList<double>{0, 1, 2, 4, 5, 6, 7, 8, 9}));
+    ASSERT_EQ(w.values().size(), kChartBoxes);
+    EXPECT_EQ(w.values()[0], (QList<double>{151, 152, 153, 154, 155})) << "the values drawn";
+    // A point's message names its value; a gap has none.
+    w.point_message(9, 4);
+    EXPECT_EQ(notes.messages.size(), 1);
+    w.point_message(9, 3);
+    w.point_message(0, 7);
+    EXPECT_EQ(notes.messages.size(), 1) << notes.messages.join('|').toStdString();
+    const QList<QAbstractAxis*> y = w.chart()->axes(Qt::Vertical);
+    ASSERT_EQ(y.size(), 1);
+    auto* axis = qobject_cast<QValueAxis*>(y.front());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_GE(axis->min(), -20 - 1e-9) << "the axis reaches down to an error code";
+    EXPECT_LE(axis->max(), 500 + 1e-9);
+    // The legend names every column once.
+    w.resize(1000, 600);
+    w.show();
+    QApplication::processEvents();
+    keep_screenshot(&w, QStringLiteral("monitor8-graphics-gaps.png"));
+    int shown = 0;
+    for (QLegendMarker* m : w.chart()->legend()->markers())
+        shown += m->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, kChartBoxes);
 }
 
 TEST_F(ChartsDb, NoBoxTickedGivesNoDataAndNoQuery)

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include <sys/resource.h>
@@ -189,6 +191,39 @@ TEST_F(Recorder, TickCountCarriesOverToTheNextRecording)
     EXPECT_EQ(cell(0), 0);
     tick(false);
     EXPECT_EQ(cell(0), 1) << "the first request comes at the 6th tick";
+}
+
+// On a line that loses an answer now and then one block of the row fails
+// while the others are read: the blocks read wait for it (up to the period
+// or ten seconds) instead of being read again at every request.
+TEST_F(Recorder, BlocksReadWaitForTheOneThatFailed)
+{
+    // Interval 1: a request at every second tick.
+    recorder.start(true);
+    tick(false, "1");
+    tick(false, "1");
+    ASSERT_EQ(cell(0), 1);
+    cell(0) = 2;
+    cell(20) = 2; // the device table's read failed: its cell stays asked
+    tick(false, "1");
+    tick(false, "1"); // the next request
+    EXPECT_EQ(cell(0), 2) << "a block read for the row is read again";
+    EXPECT_EQ(cell(20), 2);
+    EXPECT_EQ(cell(15), 1);
+    cell(15) = 2;
+    EXPECT_TRUE(tick(false, "1").counted);
+    EXPECT_EQ(recorder.num_campioni(), 1);
+
+    // A block that waits longer than ten seconds is read again.
+    tick(false, "1");
+    ASSERT_EQ(cell(0), 1);
+    cell(0) = 2;
+    int kept = 0;
+    for (; kept < 20 && cell(0) == 2; ++kept)
+        tick(false, "1");
+    EXPECT_EQ(cell(0), 1);
+    EXPECT_GE(kept, 10);
+    EXPECT_LE(kept, 12);
 }
 
 TEST_F(Recorder, LinkLostEndsTheTickBeforeAnything)
@@ -395,6 +430,196 @@ TEST_F(Recorder, TwoRecordingsInOneSecondShareTheirFile)
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[2].startsWith("Date ;")) << "the second appends its own header";
     EXPECT_EQ(recorder_files().size(), 1);
+}
+
+// Every line of every recorder file in the folder, by file name.
+QMap<QString, QByteArrayList> lines_by_file(const QString& folder)
+{
+    QMap<QString, QByteArrayList> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        QFile f(QDir(folder).filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QByteArrayList lines = f.readAll().split('\n');
+        lines.removeAll(QByteArray());
+        files.insert(name, lines);
+    }
+    return files;
+}
+
+// The recorder's file is taken from under it while recording: removed,
+// moved to another name, or removed and another file put in its place. The
+// next row notices it, says so once (program log and window), leaves what
+// stands at the old place alone and goes on into a new file of the folder,
+// header first.
+TEST_F(Recorder, FileGoneOrReplacedIsToldAndRowsGoOnInANewFile)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& file)> act;
+    } cases[] = {
+        {"removed", [](const QString& file) { ASSERT_TRUE(QFile::remove(file)); }},
+        {"moved", [](const QString& file) { ASSERT_TRUE(QFile::rename(file, file + ".bak")); }},
+        {"replaced",
+         [](const QString& file) {
+             ASSERT_TRUE(QFile::remove(file));
+             write_file(file, "someone else's file\r\n");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(sondalog_path()).removeRecursively();
+        QDir().mkpath(sondalog_path());
+        notes.messages.clear();
+        clock.set(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)));
+        recorder.start(true);
+        recorder.add_note("before");
+        ASSERT_TRUE(tick(true).counted);
+        const QString first = recorder.nome_file();
+        const QByteArray first_bytes = read_all(first);
+        const qsizetype logged = log_texts().filter(first).size();
+        c.act(first);
+        const QByteArray left_behind = read_all(QFile::exists(first) ? first : first + ".bak");
+        clock.set(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 10)));
+        recorder.add_note("after");
+        EXPECT_TRUE(tick(true).counted);
+        EXPECT_TRUE(tick(true).counted);
+        recorder.stop();
+
+        ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('|').toStdString();
+        EXPECT_TRUE(notes.messages[0].contains(first)) << notes.messages[0].toStdString();
+        EXPECT_EQ(log_texts().filter(first).size(), logged + 1) << log_texts().join('\n').toStdString();
+        if (QString(c.name) == "moved") {
+            EXPECT_EQ(read_all(first + ".bak"), first_bytes) << "the rows written before stay as they were";
+        } else if (QString(c.name) == "replaced") {
+            EXPECT_EQ(read_all(first), left_behind) << "another's file is never written";
+        }
+        const QString second = recorder.nome_file();
+        EXPECT_NE(second, first);
+        EXPECT_TRUE(second.startsWith(sondalog_path()));
+        const QByteArrayList lines = file_lines();
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[0].startsWith("Date ; Time ; Nota ;"));
+        EXPECT_TRUE(lines[1].startsWith("5/3/2024;9:8:10;after;"));
+        EXPECT_EQ(recorder.num_campioni(), 3) << "the count goes on over both files";
+    }
+}
+
+// The recorder's folder is renamed away while recording: said, no row is
+// written anywhere while the folder is missing, and once the folder is made
+// again the rows go on in a new file there; the moved file keeps its rows.
+TEST_F(Recorder, FolderRenamedAwayIsToldAndRowsGoOnOnceItIsBack)
+{
+    recorder.start(true);
+    recorder.add_note("row 1");
+    ASSERT_TRUE(tick(true).counted);
+    const QString first = recorder.nome_file();
+    const QString moved = data_path("sondalog_moved");
+    ASSERT_TRUE(QDir().rename(sondalog_path(), moved));
+    const QString moved_file = QDir(moved).filePath(QFileInfo(first).fileName());
+    const QByteArray moved_bytes = read_all(moved_file);
+    clock.set(QDateTime(QDate(2024, 3, 5), QTime(9, 9, 0)));
+    for (int t = 0; t < 3; ++t)
+        EXPECT_FALSE(tick(true).counted) << "no row while the folder is gone";
+    EXPECT_EQ(recorder.num_campioni(), 1);
+    ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('|').toStdString();
+    EXPECT_TRUE(notes.messages[0].contains(first));
+    EXPECT_FALSE(log_texts().filter(first).isEmpty());
+    EXPECT_EQ(read_all(moved_file), moved_bytes);
+
+    ASSERT_TRUE(QDir().mkpath(sondalog_path()));
+    recorder.add_note("row 2");
+    EXPECT_TRUE(tick(true).counted);
+    EXPECT_TRUE(tick(true).counted);
+    EXPECT_EQ(recorder.num_campioni(), 3);
+    EXPECT_EQ(read_all(moved_file), moved_bytes) << "the rows written before are never touched";
+    const auto files = lines_by_file(sondalog_path());
+    ASSERT_EQ(files.size(), 1);
+    const QByteArrayList lines = files.first();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("Date ;"));
+    EXPECT_TRUE(lines[1].startsWith("5/3/2024;9:9:00;row 2;"));
+    EXPECT_EQ(QDir(sondalog_path()).filePath(files.firstKey()), recorder.nome_file());
+}
+
+// A device appears in an empty slot of the device table while recording,
+// and goes again: every row stands under a header of its own columns.
+TEST_F(Recorder, DeviceTableChangeKeepsEveryRowUnderItsOwnHeader)
+{
+    recorder.start(true);
+    recorder.add_note("no device");
+    ASSERT_TRUE(tick(true).counted);
+    num_dispositivi_RS485 = 2;
+    registri_dispositivo_RS485 = {8, 8};
+    RS485_MB_IO[1].Tipo = 1; // an input/output module in slot 1
+    RS485_MB_IO[1].D3xreg[0] = 1500;
+    recorder.add_note("io module");
+    ASSERT_TRUE(tick(true).counted);
+    ASSERT_TRUE(tick(true).counted);
+    RS485_MB_IO[1].Tipo = 0;
+    recorder.add_note("gone again");
+    ASSERT_TRUE(tick(true).counted);
+    recorder.stop();
+
+    int rows = 0;
+    QByteArrayList notes_seen;
+    for (const auto& [name, lines] : lines_by_file(sondalog_path()).asKeyValueRange()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_FALSE(lines.isEmpty());
+        qsizetype columns = -1;
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("Date ;")) {
+                columns = line.split(';').size();
+                continue;
+            }
+            ASSERT_GT(columns, 0) << "a row before any header";
+            EXPECT_EQ(line.split(';').size(), columns) << line.toStdString();
+            notes_seen.append(line.split(';').value(2));
+            ++rows;
+        }
+    }
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(recorder.num_campioni(), 4);
+    EXPECT_TRUE(notes_seen.contains("io module"));
+    EXPECT_TRUE(notes_seen.contains("gone again"));
+}
+
+// A climate module's zones record the mode of their valves, a block that no
+// request of the recorder's cells reads: the recorder asks for it with its
+// own requests, and a mode column stays empty until the block was read.
+TEST_F(Recorder, ClimateModeColumnsEmptyUntilTheValveBlockIsRead)
+{
+    scheda_connessa.VALV_MISCEL_SUPPORTED = true;
+    scheda_connessa.MAX_VALV_MISCEL = 4;
+    num_dispositivi_RS485 = 1;
+    registri_dispositivo_RS485 = {4, 4};
+    RS485_MB_IO[0].Tipo = 2;           // a climate module (Zenta M1)
+    RS485_MB_IO[0].Dip_switch = 0x10;  // zones 3 and 4: valves 2 and 3
+    RS485_Valvole_Miscelatrici[2].VM0_PMP_modo = 1; // what the map holds, never read on this link
+    RS485_Valvole_Miscelatrici[3].VM0_PMP_modo = 3;
+    constexpr int kValveColumn = 17;
+    recorder.start(true);
+    for (int t = 0; t < 11; ++t)
+        tick(false);
+    EXPECT_EQ(cell(kValveColumn), 1) << "the recorder asks for the valve block with its cells";
+    ASSERT_TRUE(tick(true).counted); // the valve block not read yet
+    cell(kValveColumn) = 2;
+    ASSERT_TRUE(tick(true).counted);
+
+    const QByteArrayList lines = file_lines();
+    ASSERT_EQ(lines.size(), 3);
+    const QByteArrayList header = lines[0].split(';');
+    QList<qsizetype> modes;
+    for (qsizetype i = 0; i < header.size(); ++i)
+        if (header[i].trimmed() == "Zenta(0) Modo")
+            modes.append(i);
+    ASSERT_EQ(modes.size(), 2);
+    const QByteArrayList before = lines[1].trimmed().split(';');
+    const QByteArrayList after = lines[2].trimmed().split(';');
+    for (const qsizetype i : modes)
+        EXPECT_EQ(before.value(i), "") << "a mode written before its block was read";
+    EXPECT_EQ(after.value(modes[0]), "Auto");
+    EXPECT_EQ(after.value(modes[1]), "Notte");
 }
 
 TEST_F(Recorder, CompactControllerRowsOnColumn0)

@@ -3,6 +3,7 @@
 // the interval and the on/off state for the settings file.
 
 #include "tests/monitor/recorderfixture.h"
+#include "tests/monitor/screenshot.h"
 
 #include "monitor/sondalog.h"
 
@@ -113,6 +114,52 @@ TEST_F(SondalogWindow, SamplesShowTheCountAndTheFileAndTheLinkLossStops)
     EXPECT_FALSE(recording());
     EXPECT_FALSE(window->recorder().file_open());
     EXPECT_TRUE(window->Slg_ncampioni()->text().isEmpty());
+}
+
+// A recording that stops because the link dropped says so on the window,
+// and a new recording clears the word.
+TEST_F(SondalogWindow, LinkLossStopSaysSoOnTheWindow)
+{
+    connesso_TCP = true;
+    load(10, true);
+    auto* state = window->findChild<QLabel*>("Slg_stato");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->text().isEmpty());
+    set_cells(2);
+    window->Timer_sondalog_Timer();
+    connesso_TCP = false;
+    window->Timer_sondalog_Timer();
+    EXPECT_FALSE(recording());
+    EXPECT_FALSE(state->isHidden());
+    EXPECT_TRUE(state->text().contains("link", Qt::CaseInsensitive)) << state->text().toStdString();
+    EXPECT_TRUE(state->text().contains("stopped", Qt::CaseInsensitive)) << state->text().toStdString();
+    keep_screenshot(window.get(), QStringLiteral("monitor8-recorder-link-lost.png"));
+
+    connesso_TCP = true;
+    window->Slg_ON_OFF()->click();
+    EXPECT_TRUE(recording());
+    EXPECT_TRUE(state->text().isEmpty());
+}
+
+// The recorder's file removed while recording: the window says which file
+// went and, once rows go on, shows the new file.
+TEST_F(SondalogWindow, FileGoneIsSaidOnTheWindow)
+{
+    connesso_TCP = true;
+    load(10, true);
+    set_cells(2);
+    window->Timer_sondalog_Timer();
+    const QString first = window->recorder().nome_file();
+    ASSERT_TRUE(QFile::remove(first));
+    clock.set(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 0)));
+    set_cells(2);
+    window->Timer_sondalog_Timer();
+    auto* state = window->findChild<QLabel*>("Slg_stato");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->text().contains(first)) << state->text().toStdString();
+    EXPECT_EQ(window->Slg_ncampioni()->text(), "2");
+    EXPECT_NE(window->recorder().nome_file(), first);
+    EXPECT_EQ(window->Slg_nomefile_SDF()->text(), window->recorder().nome_file());
 }
 
 // A message box as the user meets it: it waits (events run meanwhile) until

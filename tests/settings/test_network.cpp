@@ -5,6 +5,7 @@
 
 #include "tests/datawindow/fieldinput.h"
 #include "tests/settings/settingsfixture.h"
+#include "tests/support/pinnedzone.h"
 
 #include "core/messages.h"
 #include "core/services.h"
@@ -291,29 +292,6 @@ TEST_F(NetworkWindow, PushWritesTheMakersSettingsThatDifferThenCoil13AndAsksBoth
     EXPECT_EQ(cell(kNetworkServerColumn), 1);
     EXPECT_EQ(asked, 0);
 }
-
-// The process time zone pinned for one test.
-class PinnedZone {
-public:
-    explicit PinnedZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~PinnedZone()
-    {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
 
 class FixedClock final : public Clock {
 public:

@@ -12,9 +12,11 @@
 #include "link/login.h"
 #include "link/presets.h"
 #include "link/tcplink.h"
+#include "tests/support/pinnedzone.h"
 #include "tests/link/simlinkfixture.h"
 #include "tests/support/tasks.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlRecord>
 
@@ -262,6 +264,63 @@ TEST_F(LogsAgainstSimulator, DataLogChecksFollowTheFirstSample)
         flame.append(r.value(0).toString() + ' ' + r.value(1).toString());
     EXPECT_EQ(flame, (QStringList{"0 0", "-32002 6"}));
     EXPECT_TRUE(log_texts().contains("GET_Log_dati_1_5_3():invalid date 0/3/2025 8:32:00"));
+}
+
+// --- the spring change -------------------------------------------------------
+
+// A controller whose clock does not move in spring logs the hour the
+// computer's zone skips: under Europe/Rome on 29 March 2026 its times from
+// 02:00 to 02:59 do not exist locally. Every record and every event is
+// stored all the same, each read as the moment after the change (the
+// controller's 02:30 is the computer's 03:30), and none is said to be an
+// invalid date.
+TEST_F(LogsAgainstSimulator, SpringGapKeepsEveryRecordAndEvent)
+{
+    const PinnedZone rome("Europe/Rome");
+    clock.set(QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
+    // Fourteen samples every five minutes from 01:55 to 03:00, sample n with
+    // flue gas 100 + n; five events of codes 1 to 5 over the same hour.
+    QString seed = login_line(QStringLiteral("1.5.3"), 14, 0);
+    QMap<int, QTime> sample_time; // by flue gas
+    for (int n = 0; n < 14; ++n) {
+        const QTime at = QTime(1, 55).addSecs(300 * n);
+        sample_time.insert(100 + n, at);
+        seed += QStringLiteral("datalog %1 = 29 3 %2 %3 %4\n").arg(n).arg(at.hour()).arg(at.minute()).arg(100 + n);
+    }
+    const QTime event_times[] = {QTime(1, 55, 0), QTime(2, 0, 0), QTime(2, 30, 15), QTime(2, 59, 59), QTime(3, 0, 0)};
+    for (int n = 0; n < 5; ++n) {
+        const QTime at = event_times[n];
+        seed += QStringLiteral("event %1 = 2026 3 29 %2 %3 %4 %5 0 0\n")
+                    .arg(n)
+                    .arg(at.hour())
+                    .arg(at.minute())
+                    .arg(at.second())
+                    .arg(n + 1);
+    }
+    connect_to_simulator(seed);
+    numero_eventi = 5;
+    ASSERT_TRUE(finish(GET_Log_dati()));
+    ASSERT_TRUE(finish(GET_Log_file()));
+
+    // A controller time in the skipped hour reads an hour on.
+    const auto local_text = [](const QTime& at) {
+        const QTime read = at.hour() == 2 ? at.addSecs(3600) : at;
+        return QStringLiteral("2026-03-29 ") + read.toString(QStringLiteral("HH:mm:ss"));
+    };
+    QMap<int, QString> stored_samples;
+    for (const QSqlRecord& r : rows(QStringLiteral("SELECT TempFumi,data FROM logdati")))
+        stored_samples.insert(r.value(0).toInt(), r.value(1).toString());
+    ASSERT_EQ(stored_samples.size(), sample_time.size()) << "every record of the controller is stored";
+    for (auto it = sample_time.cbegin(); it != sample_time.cend(); ++it)
+        EXPECT_EQ(stored_samples.value(it.key()), local_text(it.value())) << it.key();
+
+    QMap<int, QString> stored_events;
+    for (const QSqlRecord& r : rows(QStringLiteral("SELECT IDevento,data FROM logeventi")))
+        stored_events.insert(r.value(0).toInt(), r.value(1).toString());
+    ASSERT_EQ(stored_events.size(), 5) << "every event of the controller is stored";
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(stored_events.value(n + 1), local_text(event_times[n])) << n + 1;
+    EXPECT_TRUE(log_texts().filter(QStringLiteral("invalid date")).isEmpty()) << log_texts().join('\n').toStdString();
 }
 
 TEST(LogSeedLines, BadLinesStopTheSimulator)

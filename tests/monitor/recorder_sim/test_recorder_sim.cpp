@@ -130,4 +130,31 @@ TEST_F(RecorderOnSimulator, RowsHoldTheControllersRegisters)
     }
 }
 
+// No other window reads the mixing valves: the recorder asks for their
+// block itself, and its climate mode columns hold nothing but the
+// controller's modes (empty before the block was read).
+TEST_F(RecorderOnSimulator, ClimateModesAreTheControllersWithoutAnotherWindow)
+{
+    log_in_seed(QStringLiteral("recorder_153.txt"));
+    SondalogSettings settings;
+    settings.Enable_sondalog = true;
+    recorder = std::make_unique<Sondalog>(settings);
+    ASSERT_TRUE(recorder->recorder().recording());
+    recorder->Slg_scansione()->setText(QStringLiteral("0"));
+    for (int n = 0; n < 3; ++n)
+        one_sample();
+    for (int row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        const auto cols = columns(row);
+        const QString first = value(cols, "Zenta(1) Modo");
+        const QString second = value(cols, "Zenta(1) Modo", 1);
+        EXPECT_TRUE(first.isEmpty() || first == "Auto") << first.toStdString();
+        EXPECT_TRUE(second.isEmpty() || second == "Notte") << second.toStdString();
+        if (row == 3) {
+            EXPECT_EQ(first, "Auto");
+            EXPECT_EQ(second, "Notte");
+        }
+    }
+}
+
 } // namespace
