@@ -4,7 +4,8 @@
 #include "link/decodersteps.h"
 #include "link/tcplink.h"
 
-#include <QStringList>
+#include <QList>
+#include <QStringView>
 
 #include <utility>
 
@@ -13,27 +14,6 @@ std::array<comando_modbus, kCodaSlots> coda_comandi{};
 qint16 coda_scrivi = 0;
 qint16 coda_leggi = 0;
 qint16 coda_pendenti = 0;
-
-namespace {
-
-// The number the leading characters of a part form: blanks skipped, an
-// optional sign, digits up to the first other character; 0 without digits.
-// Large values stop growing once they are out of any octet's range.
-qint64 leading_number(const QString& part)
-{
-    qsizetype i = 0;
-    while (i < part.size() && part.at(i) == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < part.size() && (part.at(i) == QLatin1Char('-') || part.at(i) == QLatin1Char('+')))
-        negative = part.at(i++) == QLatin1Char('-');
-    qint64 value = 0;
-    for (; i < part.size() && part.at(i).isDigit() && part.at(i).unicode() < 128; ++i)
-        value = std::min<qint64>(value * 10 + (part.at(i).unicode() - '0'), 1000000);
-    return negative ? -value : value;
-}
-
-} // namespace
 
 void set_richieste_riga(int row, qint16 value)
 {
@@ -211,18 +191,36 @@ Task<void> invia_coda_comandi()
     }
 }
 
+namespace {
+
+// One part of a dotted address: one to three decimal digits, 0 to 255; -1
+// for anything else.
+int octet_of(QStringView part)
+{
+    if (part.isEmpty() || part.size() > 3)
+        return -1;
+    int value = 0;
+    for (const QChar c : part) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value <= 255 ? value : -1;
+}
+
+} // namespace
+
 bool ip_to_registers(const QString& text, qint16& first, qint16& second)
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    // Four octets and, after a fourth dot, a fifth part that is ignored.
-    if (parts.size() < 4 || parts.size() > 5)
+    // Four parts and nothing else: no blank, sign, empty or fifth part.
+    const QList<QStringView> parts = QStringView(text).split(QLatin1Char('.'));
+    if (parts.size() != 4)
         return false;
     int octet[4];
     for (int i = 0; i < 4; ++i) {
-        const qint64 value = leading_number(parts.at(i));
-        if (value < 0 || value > 255)
+        octet[i] = octet_of(parts.at(i));
+        if (octet[i] < 0)
             return false;
-        octet[i] = static_cast<int>(value);
     }
     first = bytes_to_int(static_cast<quint8>(octet[2]), static_cast<quint8>(octet[3]));
     second = bytes_to_int(static_cast<quint8>(octet[0]), static_cast<quint8>(octet[1]));

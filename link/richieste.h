@@ -90,6 +90,7 @@ Task<void> invia_coda_comandi();
 bool write_queue_being_sent();
 
 // a.b.c.d as its two register values: first c*256+d, second a*256+b, each a
-// signed 16-bit value. False, with nothing written, when any of the four
-// parts is missing or lies outside 0 to 255.
+// signed 16-bit value. The text must be exactly four decimal numbers 0 to 255
+// (one to three digits each) joined by dots; anything else (an empty, extra
+// or non-numeric part, a blank, a sign) gives false, with nothing written.
 bool ip_to_registers(const QString& text, qint16& first, qint16& second);

@@ -4,6 +4,7 @@
 #include "core/services.h"
 #include "core/valuedisplay.h"
 #include "coreui/valuefields.h"
+#include "datawindow/entryvalue.h"
 #include "datawindow/fieldkeys.h"
 #include "datawindow/importedselector.h"
 #include "datawindow/twips.h"
@@ -28,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+
+#include <cmath>
 
 namespace {
 
@@ -82,6 +85,25 @@ BindingTable network_bindings(bool service)
     zone.form.keys = KeyFamily::Signed;
     zone.guarded = false;
     return {port, period, zone};
+}
+
+// The UDP port register holds the port's 16 bits: shown and typed 0 to
+// 65535, so a register read as negative is a port above 32767.
+double port_shown(qint16 raw)
+{
+    return raw == kNoData ? double(kNoData) : double(static_cast<quint16>(raw));
+}
+
+// The register value of a typed port: one whole number 0 to 65535.
+std::optional<qint16> port_register(const QString& text)
+{
+    const std::optional<double> n = whole_number(text, display_separator());
+    if (!n)
+        return std::nullopt;
+    const double port = std::nearbyint(*n); // halves to the even neighbour
+    if (port < 0 || port > 65535)
+        return std::nullopt;
+    return static_cast<qint16>(static_cast<quint16>(port));
 }
 
 QString dotted(const T_indirizzo_IP& a)
@@ -288,6 +310,29 @@ void Network_config::draw_extra(DataSource source)
     for (QLineEdit* box : addresses_)
         if (!edits().held(box))
             show_address_of(box, source);
+    if (!edits().held(port_box()))
+        show_port(source);
+}
+
+QLineEdit* Network_config::port_box() const
+{
+    return qobject_cast<QLineEdit*>(control(QStringLiteral("TX_SQL_port")));
+}
+
+void Network_config::show_port(DataSource source)
+{
+    const FieldBinding* b = find_binding(bindings(), QStringLiteral("TX_SQL_port"));
+    QLineEdit* box = port_box();
+    mostra_valore_confronto(box, port_shown(b->value(source)), b->value(DataSource::Controller),
+                            b->value(DataSource::File), QString(), 1);
+    box->setModified(false);
+}
+
+std::optional<qint16> Network_config::written_value(QWidget* field, const FieldBinding& b) const
+{
+    if (field == port_box())
+        return port_register(port_box()->text());
+    return DataWindow::written_value(field, b);
 }
 
 void Network_config::show_address_of(QLineEdit* field, DataSource source)
@@ -309,6 +354,11 @@ void Network_config::restore_field(QWidget* field)
     if (box && std::find(addresses_.begin(), addresses_.end(), box) != addresses_.end()) {
         if (drawn_view() != DataSource::None)
             show_address_of(box, drawn_view());
+        return;
+    }
+    if (box && box == port_box()) {
+        if (drawn_view() != DataSource::None)
+            show_port(drawn_view());
         return;
     }
     DataWindow::restore_field(field);

@@ -73,6 +73,10 @@ private:
     // The address as the source last drawn holds it.
     void show_address_of(QLineEdit* field, DataSource source);
     void restore_field(QWidget* field) override;
+    // The UDP port, shown as its 16 unsigned bits.
+    QLineEdit* port_box() const;
+    void show_port(DataSource source);
+    std::optional<qint16> written_value(QWidget* field, const FieldBinding& b) const override;
 
     bool service_mode_ = false;
     std::array<QLineEdit*, 3> lan_{};

@@ -276,6 +276,34 @@ TEST_F(NetworkWindow, FileItemWritesNoEditButSaveAndPushStillAct)
     EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{5, 13, 1}}));
 }
 
+// The UDP port register holds 16 bits: a value a controller or a setup file
+// holds as negative is a port above 32767.
+TEST_F(NetworkWindow, UdpPortIsShownAndTakenAsSixteenUnsignedBits)
+{
+    config_server.PORT_SQL_UDP = -1;
+    file_header_parm.CUST_ID = 2;
+    file_header_parm.BOIL_ID = 1;
+    file_parti_importate.parametri[11] = true; // the network section read
+    file_config_server.PORT_SQL_UDP = -25536;
+    open(true);
+    EXPECT_EQ(box("TX_SQL_port")->text(), QStringLiteral("65535"));
+    for (const char* text : {"65536", "70000", "99999999"}) {
+        SCOPED_TRACE(text);
+        enter("TX_SQL_port", QLatin1String(text));
+        EXPECT_TRUE(queued_writes().empty());
+        EXPECT_EQ(box("TX_SQL_port")->text(), QStringLiteral("65535")) << "the controller's port again";
+    }
+    enter("TX_SQL_port", QStringLiteral("0"));
+    enter("TX_SQL_port", QStringLiteral("32768"));
+    EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, 7104, 0}, {6, 7104, -32768}}));
+
+    window->sel_ricetta()->setCurrentIndex(1);
+    window->selector_clicked();
+    window->Timer_cofIO_Timer();
+    ASSERT_EQ(window->last_view(), DataSource::File);
+    EXPECT_EQ(box("TX_SQL_port")->text(), QStringLiteral("40000"));
+}
+
 TEST_F(NetworkWindow, PushWritesTheMakersSettingsThatDifferThenCoil13AndAsksBothBlocks)
 {
     scheda_connessa.Modbus_protocol_ver = kProtocol_1_5_3;

@@ -1,7 +1,8 @@
 // The clock-events and network windows on a link to the controller
 // simulator: the controller's clock and events shown from real reads, a
 // synchronisation reaching the simulator's write log word by word in order,
-// and the network window showing the LAN and server blocks; a controller of
+// and the network window showing the LAN and server blocks, writing only
+// well-formed server addresses and every UDP port 0 to 65535; a controller of
 // protocol 1.5.2, which has neither block, shows and prints their addresses
 // as no data.
 
@@ -28,10 +29,14 @@
 #include "setupfile/printpages.h"
 #include "coreui/valuefields.h"
 #include "link/importedsetup.h"
+#include "core/wait.h"
+#include "datawindow/writepath.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -54,6 +59,16 @@ protected:
         install_array_decoders();
         install_runtime_decoders();
         install_parameter_decoders();
+    }
+    // Opens the network window and draws the first read of its two blocks.
+    static void open_network(std::unique_ptr<Network_config>& network)
+    {
+        network = std::make_unique<Network_config>();
+        run_tick();
+        ASSERT_EQ(richieste_query[kNetworkRow][kNetworkLanColumn], 2);
+        ASSERT_EQ(richieste_query[kNetworkRow][kNetworkServerColumn], 2);
+        network->Timer_cofIO_Timer();
+        ASSERT_EQ(network->last_view(), DataSource::Controller);
     }
 };
 
@@ -167,6 +182,121 @@ TEST_F(SettingsOnSimulator, NetworkWindowShowsTheLanAndServerBlocks)
     program_settings.modo_E = false;
 }
 
+// The network window in service mode on the simulator: the server fields
+// take keys and no write asks for the password.
+class NetworkOnSimulator : public DecodersOnSimulator {
+protected:
+    void SetUp() override
+    {
+        DecodersOnSimulator::SetUp();
+        program_settings.modo_E = true;
+    }
+    void TearDown() override
+    {
+        network.reset();
+        program_settings.modo_E = false;
+        SimulatorPollFixture::TearDown();
+    }
+    // The clock and network controller with its UDP port register (7104)
+    // holding `port` instead of 9999.
+    void log_in_with_port(int port)
+    {
+        QFile seed(ControllerSimProcess::seed_path(QStringLiteral("clock_network.txt")));
+        ASSERT_TRUE(seed.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString text = QString::fromUtf8(seed.readAll());
+        const QString server = QStringLiteral("hr 7100 = 0x020A 0xC000 0x027B 0xC000 9999 ");
+        ASSERT_TRUE(text.contains(server));
+        text.replace(server, QStringLiteral("hr 7100 = 0x020A 0xC000 0x027B 0xC000 %1 ").arg(port));
+        log_in(sim.start(text, {QStringLiteral("--strict")}));
+    }
+    QLineEdit* port_box() const
+    {
+        return qobject_cast<QLineEdit*>(network->control(QStringLiteral("TX_SQL_port")));
+    }
+    QString said() const { return status.panels.value(kDropStatusPanel); }
+    // The simulator's write log as {register, value as 16 unsigned bits}.
+    std::vector<std::pair<int, int>> register_writes()
+    {
+        std::vector<std::pair<int, int>> out;
+        static const QRegularExpression line(QStringLiteral("^WRITE fc=6 addr=(\\d+) value=(-?\\d+)$"));
+        for (const QString& w : sim.writes()) {
+            const QRegularExpressionMatch m = line.match(w);
+            EXPECT_TRUE(m.hasMatch()) << w.toStdString();
+            out.emplace_back(m.captured(1).toInt(), m.captured(2).toInt() & 0xFFFF);
+        }
+        return out;
+    }
+
+    std::unique_ptr<Network_config> network;
+};
+
+TEST_F(NetworkOnSimulator, EachAddressBoxWritesOnlyFourDottedNumbersUpTo255)
+{
+    log_in_seed(QStringLiteral("clock_network.txt"), {QStringLiteral("--strict")});
+    ASSERT_NO_FATAL_FAILURE(open_network(network));
+    // The boxes, their registers, captions and the seed's addresses.
+    const struct {
+        const char* name;
+        int reg;
+        const char* caption;
+        const char* controllers;
+    } boxes[] = {
+        {"TX_NTP", 7102, "NTP Server", "192.0.2.123"},
+        {"TX_SQL", 7100, "SQL server dati 1", "192.0.2.10"},
+        {"TX_SQL2", 7108, "SQL server dati 2", "192.0.2.11"},
+    };
+    const char* const refused[] = {"....", "1..2.3", "1.2.3.4.5", "1.2.3", "1.2.3.x", "1.2.256"};
+    std::vector<std::pair<int, int>> written;
+    for (const auto& b : boxes) {
+        QLineEdit* box = network->address(QLatin1String(b.name));
+        ASSERT_EQ(box->text(), QLatin1String(b.controllers));
+        for (const char* text : refused) {
+            SCOPED_TRACE(std::string(b.name) + " " + text);
+            retype(box, QLatin1String(text));
+            const QString typed = box->text();
+            leave_field(box, Qt::TabFocusReason);
+            const QString word = said();
+            EXPECT_TRUE(word.contains(QLatin1String(b.caption)) &&
+                        word.contains(QStringLiteral("register %1").arg(b.reg)) &&
+                        word.contains(QLatin1Char('"') + typed + QLatin1Char('"')))
+                << "said: " << word.toStdString();
+            EXPECT_EQ(box->text(), QLatin1String(b.controllers)) << "the controller's address again";
+            run_tick();
+        }
+        EXPECT_EQ(register_writes(), written) << b.name << ": nothing written for a refused address";
+
+        retype(box, QStringLiteral("1.2.3.4"));
+        leave_field(box, Qt::TabFocusReason);
+        run_tick();
+        // 1.2.3.4: first register 3*256+4, the next one 1*256+2.
+        written.insert(written.end(), {{b.reg, 772}, {b.reg + 1, 258}});
+        EXPECT_TRUE(wait_until([&] { return register_writes().size() >= written.size(); }, kHelperReadyMs));
+        EXPECT_EQ(register_writes(), written) << b.name;
+    }
+}
+
+TEST_F(NetworkOnSimulator, UdpPortsAbove32767AreShownAndWrittenAsThePort)
+{
+    log_in_with_port(40000);
+    ASSERT_NO_FATAL_FAILURE(open_network(network));
+    EXPECT_EQ(port_box()->text(), QStringLiteral("40000"));
+
+    std::vector<std::pair<int, int>> written;
+    for (int port : {65535, 40000}) {
+        SCOPED_TRACE(port);
+        retype(port_box(), QString::number(port));
+        leave_field(port_box(), Qt::TabFocusReason);
+        run_tick();
+        written.emplace_back(7104, port);
+        EXPECT_TRUE(wait_until([&] { return register_writes().size() >= written.size(); }, kHelperReadyMs));
+        EXPECT_EQ(register_writes(), written);
+        // The write asks the block again: the box shows what the controller holds.
+        run_tick();
+        network->Timer_cofIO_Timer();
+        EXPECT_EQ(port_box()->text(), QString::number(port));
+    }
+}
+
 // A controller of protocol 1.5.2: no network or server block.
 class Protocol152OnSimulator : public DecodersOnSimulator {
 protected:
@@ -198,12 +328,7 @@ protected:
 
 TEST_F(Protocol152OnSimulator, NetworkWindowAndPrintoutShowTheMissingAddressesAsNoData)
 {
-    network = std::make_unique<Network_config>();
-    run_tick();
-    ASSERT_EQ(richieste_query[kNetworkRow][kNetworkLanColumn], 2);
-    ASSERT_EQ(richieste_query[kNetworkRow][kNetworkServerColumn], 2);
-    network->Timer_cofIO_Timer();
-    ASSERT_EQ(network->last_view(), DataSource::Controller);
+    ASSERT_NO_FATAL_FAILURE(open_network(network));
     EXPECT_EQ(qobject_cast<QLineEdit*>(network->control(QStringLiteral("TX_SQL_port")))->text(), kNotData);
     EXPECT_EQ(addresses_not_shown(), QStringList{}) << "addresses of blocks the controller does not have";
 
