@@ -185,9 +185,9 @@ void store_valve(int n, std::span<const quint8> bytes)
 // reports: no request reaches the date and time.
 Task<bool> read_events()
 {
-    return read_array(scheda_connessa.MAX_RTC_PROG,
-                      {kEventBase, regs_evento_RTC, kEventRegisters, std::min(kEventiRTCLast + 1, kClockEventRoom), 2},
-                      store_event);
+    const int capacity = std::min(kEventiRTCLast + 1, kClockEventRoom);
+    const ArrayLayout layout{kEventBase, regs_evento_RTC, kEventRegisters, capacity, 2};
+    return read_array(scheda_connessa.MAX_RTC_PROG, layout, store_event);
 }
 
 Task<bool> read_valves()

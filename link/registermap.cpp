@@ -68,8 +68,9 @@ RecordCount record_count(RepeatedRecord kind)
         return {scheda_connessa.MAX_RICETTE, scheda_connessa.MAX_RICETTE, QStringLiteral("recipe")};
     case RepeatedRecord::ClockEvent: {
         // The events end where the date and time begin.
-        return {scheda_connessa.MAX_RTC_PROG, regs_evento_RTC > 0 ? clock_events_taken(scheda_connessa.MAX_RTC_PROG) : 0,
-                QStringLiteral("clock event")};
+        const int reported = scheda_connessa.MAX_RTC_PROG;
+        const int usable = regs_evento_RTC > 0 ? clock_events_taken(reported) : 0;
+        return {reported, usable, QStringLiteral("clock event")};
     }
     case RepeatedRecord::MixingValve: {
         // The valves end where the climate control begins.
@@ -164,9 +165,10 @@ QString clock_events_left_out(const QList<int>& numbers)
     for (int n : numbers)
         texts << QString::number(n);
     const bool one = numbers.size() == 1;
-    const QString which = one || !run ? texts.join(QLatin1Char(' '))
-                                      : texts.first() + QLatin1Char('-') + texts.last();
-    return (one ? QStringLiteral("Evento orologio %1 escluso: starebbe") : QStringLiteral("Eventi orologio %1 esclusi: starebbero"))
+    const QString which =
+        one || !run ? texts.join(QLatin1Char(' ')) : texts.first() + QLatin1Char('-') + texts.last();
+    return (one ? QStringLiteral("Evento orologio %1 escluso: starebbe")
+                : QStringLiteral("Eventi orologio %1 esclusi: starebbero"))
                .arg(which) +
            QStringLiteral(" sui registri dell'orologio (da %1); valgono solo gli eventi 1-%2")
                .arg(kClockEventsEnd)

@@ -279,8 +279,8 @@ void RTC::tick_started()
 
 QString rtc_events_left_out()
 {
-    const QString controller =
-        connesso_TCP ? clock_events_left_out(clock_events_past_room(scheda_connessa.MAX_RTC_PROG)) : QString();
+    const int reported = connesso_TCP ? scheda_connessa.MAX_RTC_PROG : 0;
+    const QString controller = clock_events_left_out(clock_events_past_room(reported));
     const QString file = file_parti_importate.eventi.isEmpty()
                              ? QString()
                              : clock_events_left_out(clock_events_past_room(file_header_parm.MAX_RTC_PROG));

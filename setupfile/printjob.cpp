@@ -273,7 +273,8 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
     const QList<int>& eventi = scelti_orologio.prese;
     QList<int> valvole;
     if (h.VALV_MISCEL_SUPPORTED != 0) {
-        const NumeriScelti v = scelti(lista_valvole_, kListaValvoleMax, h.MAX_VALV_MISCEL, file_parti_importate.valvole);
+        const NumeriScelti v =
+            scelti(lista_valvole_, kListaValvoleMax, h.MAX_VALV_MISCEL, file_parti_importate.valvole);
         avvisi << avviso_saltati(kNomiValvole, v.saltate, file);
         valvole = v.prese;
     }

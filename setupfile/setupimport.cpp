@@ -116,8 +116,8 @@ void di_saltati(const ArrayNumerato& array, const NumeriDellaLista& numeri, QStr
 // are said as left out, in one line.
 void di_eventi_saltati(const NumeriDellaLista& numeri, QStringList& avvisi)
 {
-    for (const QString& avviso : avvisi_eventi({numeri.prese, numeri.assenti}, file_header_parm.MAX_RTC_PROG, true,
-                                               numeri.oltre)) {
+    const NumeriScelti scelti{numeri.prese, numeri.assenti};
+    for (const QString& avviso : avvisi_eventi(scelti, file_header_parm.MAX_RTC_PROG, true, numeri.oltre)) {
         write_log_program(QStringLiteral("Import_ricette() ") + avviso);
         avvisi << avviso;
     }

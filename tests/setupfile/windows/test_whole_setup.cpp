@@ -189,6 +189,9 @@ TEST_F(WholeSetup, ClockEventsBelowTheClockGoThroughExportImportPrintAndDrop)
         << imported.toStdString();
     EXPECT_EQ(lines_of(imported).filter(QStringLiteral("esclusi")), QStringList{kLeftOut})
         << imported.toStdString();
+    EXPECT_TRUE(imported.contains(QStringLiteral("Valvole miscelatrici oltre le 11 importabili, saltate: 12 13 14 15 "
+                                                 "16 17 18 19 20 21")))
+        << imported.toStdString();
     QStringList file_events;
     for (int n = 1; n <= 25; ++n)
         file_events << QStringLiteral("File n.%1").arg(n);
