@@ -6,6 +6,7 @@
 #include "link/decodersteps.h"
 #include "link/identity.h"
 #include "link/presets.h"
+#include "link/registermap.h"
 #include "link/tcplink.h"
 
 #include <algorithm>
@@ -18,8 +19,8 @@ constexpr int kAnswerData = 3; // first data byte of an answer in buffer_modbus
 constexpr int kRecipeBase = 20000;
 constexpr int kRecipeRegisters = 64;
 constexpr int kRecipePidRegisters = 81;
-constexpr int kEventBase = 8000;
-constexpr int kEventRegisters = 4;
+constexpr int kEventBase = kClockEventsBase;
+constexpr int kEventRegisters = kClockEventRegisters;
 constexpr int kValveBase = 1100;
 constexpr int kValveRegisters = 9;
 constexpr int kClimateStart = 1300;
@@ -180,10 +181,13 @@ void store_valve(int n, std::span<const quint8> bytes)
                                v.TV1_miscelatr);
 }
 
+// The events below the clock's registers, whatever count the controller
+// reports: no request reaches the date and time.
 Task<bool> read_events()
 {
-    return read_array(scheda_connessa.MAX_RTC_PROG,
-                      {kEventBase, regs_evento_RTC, kEventRegisters, kEventiRTCLast + 1, 2}, store_event);
+    const int capacity = std::min(kEventiRTCLast + 1, kClockEventRoom);
+    const ArrayLayout layout{kEventBase, regs_evento_RTC, kEventRegisters, capacity, 2};
+    return read_array(scheda_connessa.MAX_RTC_PROG, layout, store_event);
 }
 
 Task<bool> read_valves()

@@ -4,6 +4,8 @@
 #include "link/presets.h"
 #include "link/tcplink.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <array>
 
@@ -15,8 +17,8 @@ constexpr int kInputRegisters = 22;       // third generation
 constexpr int kInputRegistersSecond = 13; // second generation
 constexpr int kValveBase = 1100;
 constexpr int kClimateBase = 1300;
-constexpr int kEventBase = 8000;
-constexpr int kClockBase = 8100;
+constexpr int kEventBase = kClockEventsBase;
+constexpr int kClockBase = kClockEventsEnd;
 constexpr int kClockRegisters = 5;
 constexpr int kRecipeBase = 20000;
 
@@ -66,9 +68,9 @@ RecordCount record_count(RepeatedRecord kind)
         return {scheda_connessa.MAX_RICETTE, scheda_connessa.MAX_RICETTE, QStringLiteral("recipe")};
     case RepeatedRecord::ClockEvent: {
         // The events end where the date and time begin.
-        const int room = regs_evento_RTC > 0 ? (kClockBase - kEventBase) / regs_evento_RTC : 0;
-        return {scheda_connessa.MAX_RTC_PROG, std::min<int>(scheda_connessa.MAX_RTC_PROG, room),
-                QStringLiteral("clock event")};
+        const int reported = scheda_connessa.MAX_RTC_PROG;
+        const int usable = regs_evento_RTC > 0 ? clock_events_taken(reported) : 0;
+        return {reported, usable, QStringLiteral("clock event")};
     }
     case RepeatedRecord::MixingValve: {
         // The valves end where the climate control begins.
@@ -141,6 +143,36 @@ std::optional<QString> register_missing(int reg)
     if (recipe_size > 0 && reg >= kRecipeBase)
         return register_of_record(reg, RepeatedRecord::Recipe, kRecipeBase, recipe_size);
     return no_register(reg, QStringLiteral("not in the register map of protocol %1").arg(version));
+}
+
+QList<int> clock_events_past_room(int count)
+{
+    QList<int> numbers;
+    for (int n = kClockEventRoom + 1; n <= count; ++n)
+        numbers.append(n);
+    return numbers;
+}
+
+QString clock_events_left_out(const QList<int>& numbers)
+{
+    if (numbers.isEmpty())
+        return QString();
+    // A run of numbers reads as first-last.
+    bool run = true;
+    for (qsizetype i = 1; i < numbers.size(); ++i)
+        run = run && numbers[i] == numbers[i - 1] + 1;
+    QStringList texts;
+    for (int n : numbers)
+        texts << QString::number(n);
+    const bool one = numbers.size() == 1;
+    const QString which =
+        one || !run ? texts.join(QLatin1Char(' ')) : texts.first() + QLatin1Char('-') + texts.last();
+    return (one ? QStringLiteral("Evento orologio %1 escluso: starebbe")
+                : QStringLiteral("Eventi orologio %1 esclusi: starebbero"))
+               .arg(which) +
+           QStringLiteral(" sui registri dell'orologio (da %1); valgono solo gli eventi 1-%2")
+               .arg(kClockEventsEnd)
+               .arg(kClockEventRoom);
 }
 
 std::optional<QString> record_missing(RepeatedRecord kind, int n)

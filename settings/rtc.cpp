@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr int kEvents = kEventiRTCLast + 1;
+// Only the events below the clock's registers are shown and offered.
+constexpr int kEvents = kClockEventRoom;
 constexpr int kFieldHeight = 285;
 constexpr int kPicturePx[2] = {60, 70};
 
@@ -115,7 +116,7 @@ RTC::RTC(QWidget* parent) : DataWindow(rtc_setup(), parent)
     set_rtc_initial_captions(this);
     bind_fields(rtc_bindings(&shown_event_));
     set_selector(std::make_unique<ImportedSelector>(ImportedSelector::Rules{
-        .controller_count = [] { return qMin<int>(scheda_connessa.MAX_RTC_PROG, kEvents); },
+        .controller_count = [] { return clock_events_taken(scheda_connessa.MAX_RTC_PROG); },
         .imported = &file_parti_importate.eventi,
         .file_slots = kEvents}));
     Form_Load();
@@ -210,6 +211,10 @@ void RTC::build_scheduler()
     command->setObjectName(QStringLiteral("LB_Comando"));
     set_twips_geometry(command, {3500, heads + 320, 1700, 330});
 
+    left_out_ = make_label(f, QStringLiteral("Label_eventi_esclusi"), QString(), {120, 3380, 6050, 420});
+    left_out_->setWordWrap(true);
+    left_out_->hide();
+
     save_button()->setParent(f);
     set_twips_geometry(save_button(), {120, 2950, 2000, 375});
     reload_button()->setParent(f);
@@ -269,6 +274,28 @@ void RTC::tick_started()
 {
     // The clock step runs between the selector and the events.
     show_clock();
+    show_left_out();
+}
+
+QString rtc_events_left_out()
+{
+    const int reported = connesso_TCP ? scheda_connessa.MAX_RTC_PROG : 0;
+    const QString controller = clock_events_left_out(clock_events_past_room(reported));
+    const QString file = file_parti_importate.eventi.isEmpty()
+                             ? QString()
+                             : clock_events_left_out(clock_events_past_room(file_header_parm.MAX_RTC_PROG));
+    if (file.isEmpty() || file == controller)
+        return controller;
+    return controller.isEmpty() ? QStringLiteral("File: ") + file
+                                : controller + QStringLiteral("\nFile: ") + file;
+}
+
+void RTC::show_left_out()
+{
+    const QString text = rtc_events_left_out();
+    if (left_out_->text() != text)
+        left_out_->setText(text);
+    left_out_->setHidden(text.isEmpty());
 }
 
 void RTC::show_clock()

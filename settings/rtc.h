@@ -1,9 +1,11 @@
 #pragma once
 // The clock-events window: the controller's clock and time zone (refreshed on
-// every tick, set from the PC clock) and its clock program, 31 events at most
-// of {hour, minute, day code, command code} at 8000 + 4n, stored by coil 8.
-// The selector lists the controller's events, then those the imported file
-// held;
+// every tick, set from the PC clock) and its clock program, the events of
+// {hour, minute, day code, command code} at 8000 + 4n below the clock's
+// registers (25 at most), stored by coil 8. A controller or an imported file
+// that reports more has the others said as left out, in one line under the
+// events. The selector lists the controller's events, then those the
+// imported file held;
 // choosing one redraws it from the events already read.
 
 #include "datawindow/datawindow.h"
@@ -11,6 +13,7 @@
 #include <array>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 inline const QString kRtcWindow = QStringLiteral("RTC");
@@ -24,6 +27,10 @@ constexpr int kRtcFirstRegister = 8000;
 constexpr int regs_evento_RTC = 4;
 constexpr int kTimeZoneRegister = 7106;
 constexpr int kTimeZoneLimit = 12;
+
+// The line under the events: those the controller, or the file imported
+// last, reports past the ones below the clock's registers; empty when none.
+QString rtc_events_left_out();
 
 class RTC : public DataWindow {
 public:
@@ -65,6 +72,7 @@ private:
     void build_clock();
     void build_scheduler();
     void show_clock();
+    void show_left_out();
     qint16& cell(int column) const;
 
     std::array<QLineEdit*, 6> clock_{};
@@ -73,6 +81,7 @@ private:
     QPushButton* synk_ = nullptr;
     QGroupBox* frame_rtc_ = nullptr;
     QGroupBox* frame_scheduler_ = nullptr;
+    QLabel* left_out_ = nullptr;
     int shown_event_ = 0;
     bool zone_written_ = false; // a zone write waits for the server block's read-back
 };

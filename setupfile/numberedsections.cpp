@@ -5,6 +5,7 @@
 #include "core/programlog.h"
 #include "link/compactcontroller.h"
 #include "link/datamap_arrays.h"
+#include "link/registermap.h"
 #include "setupfile/setupbuffer.h"
 #include "setupfile/setupkeys.h"
 #include "setupfile/setupwriter.h"
@@ -332,7 +333,8 @@ bool EXPORT_ricetta_ML(const SetupTarget& path, qint16 index, qint16 code)
 
 bool EXPORT_rtc_event(const SetupTarget& path, qint16 index)
 {
-    if (index_refused(index, kEventiRTCLast, "EXPORT_rtc_event"))
+    // No event past those below the clock's registers goes into a file.
+    if (index_refused(index, kClockEventRoom - 1, "EXPORT_rtc_event"))
         return false;
     return append_numbered(path, {rtc_section(index + 1)}, 1, "EXPORT_rtc_event");
 }
@@ -386,7 +388,7 @@ void IMPORT_ricetta_ML(qint16 code)
 
 void IMPORT_rtc_event(qint16 number)
 {
-    if (number_refused(number, kEventiRTCLast, "IMPORT_rtc_event"))
+    if (number_refused(number, kClockEventRoom - 1, "IMPORT_rtc_event"))
         return;
     leggi_sezioni({rtc_section(number)}, "IMPORT_rtc_event");
 }

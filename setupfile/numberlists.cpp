@@ -85,6 +85,24 @@ QString avviso_oltre(const NomiElementi& nomi, const QList<int>& oltre, int ulti
            QStringLiteral(": ") + testo_numeri(oltre);
 }
 
+QStringList avvisi_eventi(const NumeriScelti& scelti, int count, bool file, const QList<int>& oltre)
+{
+    if (scelti.prese.isEmpty() && scelti.saltate.isEmpty() && oltre.isEmpty())
+        return {};
+    QList<int> esclusi = clock_events_past_room(count);
+    for (int n : oltre)
+        if (n > kClockEventRoom && !esclusi.contains(n))
+            esclusi.append(n);
+    std::ranges::sort(esclusi);
+    QList<int> assenti;
+    for (int n : scelti.saltate)
+        if (!esclusi.contains(n))
+            assenti.append(n);
+    QStringList out{clock_events_left_out(esclusi), avviso_saltati(kNomiEventi, assenti, file)};
+    out.removeAll(QString());
+    return out;
+}
+
 int ultimo_numero(int range_last, int count)
 {
     return std::min(range_last, count);

@@ -3,9 +3,11 @@
 // numbers typed as text, separated by blanks.
 
 #include "link/datamap_arrays.h"
+#include "link/registermap.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -25,10 +27,11 @@ int scan_parm(QString& text, NumeriLista& numbers);
 // The numbers of the list within 1..last, in list order, duplicates kept.
 QList<int> numeri_in_lista(QString text, int last);
 
-// The ranges the dialogs accept: every recipe, clock event and valve of the
-// controller's arrays, the last record included.
+// The ranges the dialogs accept: every recipe and valve of the controller's
+// arrays, the last record included, and the clock events below the clock's
+// registers.
 constexpr int kListaRicetteMax = kRicetteLast + 1;
-constexpr int kListaOrologioMax = kEventiRTCLast + 1;
+constexpr int kListaOrologioMax = kClockEventRoom;
 constexpr int kListaValvoleMax = kValvoleLast + 1;
 
 // The last number a list takes for a controller (or a file) that has count
@@ -75,6 +78,13 @@ QString avviso_ricette_saltate(const QList<int>& saltate, bool file);
 // What the import says of entries a file holds past the last number it
 // takes (ultimo): they have no slot to go to; empty when none.
 QString avviso_oltre(const NomiElementi& nomi, const QList<int>& oltre, int ultimo);
+
+// What a job says of the clock events of its list, as numeri_scelti split
+// it: one line for the events past those below the clock's registers when
+// its source reports count events (or, from a file, holds the numbers oltre
+// past them), then one for the other listed numbers it skipped because the
+// source does not hold them. Nothing when the list named no number.
+QStringList avvisi_eventi(const NumeriScelti& scelti, int count, bool file, const QList<int>& oltre = {});
 
 // Whether a typed character passes the key filter of the recipe and clock
 // lists: digits, the blank and backspace.

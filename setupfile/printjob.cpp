@@ -9,6 +9,7 @@
 #include "link/datamap_arrays.h"
 #include "link/datamap_params.h"
 #include "link/identity.h"
+#include "link/registermap.h"
 #include "link/rs485ident.h"
 #include "link/tcplink.h"
 #include "setupfile/header.h"
@@ -115,9 +116,21 @@ StampaSetup::StampaSetup(VistaStampa& vista) : vista_(vista)
 
 void StampaSetup::cancella_campi()
 {
-    vista_.set_liste(lista_predefinita(header_sorgente_.MAX_RTC_PROG), lista_predefinita(header_sorgente_.MAX_RICETTE),
-                     lista_predefinita(header_sorgente_.MAX_VALV_MISCEL));
+    // The file's lists are the entries its import read, those the printout
+    // prints; the controller's, every entry it holds.
+    if (vista_.sorgente() == SorgenteStampa::File)
+        vista_.set_liste(file_RTC_PRESENTI, file_RICETTE_PRESENTI, file_VMISC_PRESENTI);
+    else
+        vista_.set_liste(lista_predefinita(clock_events_taken(header_sorgente_.MAX_RTC_PROG)),
+                         lista_predefinita(header_sorgente_.MAX_RICETTE),
+                         lista_predefinita(header_sorgente_.MAX_VALV_MISCEL));
     vista_.set_analisi(QString());
+}
+
+QStringList StampaSetup::firma_file()
+{
+    return {file_setup_caricato ? file_setup_nome : QString(), file_RTC_PRESENTI, file_RICETTE_PRESENTI,
+            file_VMISC_PRESENTI};
 }
 
 void StampaSetup::leggi_sorgente(SorgenteStampa sorgente)
@@ -175,9 +188,12 @@ void StampaSetup::tick()
     leggi_sorgente(sorgente);
     const qint16 tcp = stato(connesso_TCP);
     const qint16 rs485 = stato(connesso_RS485);
+    // Another import changes the file's lists.
+    const bool altro_file = sorgente == SorgenteStampa::File && firma_file() != file_precedente_;
     if (static_cast<int>(sorgente) != sorgente_precedente_ || tcp != stato_TCP_precedente_ ||
-        rs485 != stato_RS485_precedente_) {
+        rs485 != stato_RS485_precedente_ || altro_file) {
         cancella_campi();
+        file_precedente_ = firma_file();
         sorgente_precedente_ = static_cast<int>(sorgente);
         stato_TCP_precedente_ = tcp;
         stato_RS485_precedente_ = rs485;
@@ -245,20 +261,23 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
     }
     // The clock events and valves of a list within the source's count; from
     // the file only those its import read; the others said.
-    const auto presi = [&](const QString& lista, int range_last, int count, const QList<int>& importati,
-                           const NomiElementi& nomi) {
+    const auto scelti = [&](const QString& lista, int range_last, int count, const QList<int>& importati) {
         const std::function<bool(int)> letto = [&importati](int n) { return importati.contains(n); };
-        const NumeriScelti scelti =
-            numeri_scelti(lista, range_last, count, file ? letto : std::function<bool(int)>());
-        avvisi << avviso_saltati(nomi, scelti.saltate, file);
-        return scelti.prese;
+        return numeri_scelti(lista, range_last, count, file ? letto : std::function<bool(int)>());
     };
-    const QList<int> eventi =
-        presi(lista_orologio_, kListaOrologioMax, h.MAX_RTC_PROG, file_parti_importate.eventi, kNomiEventi);
-    const QList<int> valvole = h.VALV_MISCEL_SUPPORTED == 0
-                                   ? QList<int>()
-                                   : presi(lista_valvole_, kListaValvoleMax, h.MAX_VALV_MISCEL,
-                                           file_parti_importate.valvole, kNomiValvole);
+    // Only the events below the clock's registers are printed; the others
+    // of the source are said once.
+    const NumeriScelti scelti_orologio =
+        scelti(lista_orologio_, kListaOrologioMax, h.MAX_RTC_PROG, file_parti_importate.eventi);
+    avvisi << avvisi_eventi(scelti_orologio, h.MAX_RTC_PROG, file);
+    const QList<int>& eventi = scelti_orologio.prese;
+    QList<int> valvole;
+    if (h.VALV_MISCEL_SUPPORTED != 0) {
+        const NumeriScelti v =
+            scelti(lista_valvole_, kListaValvoleMax, h.MAX_VALV_MISCEL, file_parti_importate.valvole);
+        avvisi << avviso_saltati(kNomiValvole, v.saltate, file);
+        valvole = v.prese;
+    }
     avvisi.removeAll(QString());
     avviso_ = avvisi.join(QStringLiteral("\r\n"));
 

@@ -44,8 +44,9 @@ class StampaSetup {
 public:
     explicit StampaSetup(VistaStampa& vista);
 
-    // The three list boxes as the numbers 1 to the source's counts, and the
-    // analysis box emptied.
+    // The three list boxes as the numbers 1 to the controller's counts (the
+    // clock events below the clock's registers), or as the lists of the file
+    // imported last, and the analysis box emptied.
     void cancella_campi();
     // One tick of the dialog's timer: the source read again; the lists
     // refilled when the source option or the connection state changed; while
@@ -72,6 +73,9 @@ private:
     void stampa_banner(LinePrinter& printer, SorgenteStampa sorgente);
     // The pages of a full-size controller; false at the first page that fails.
     bool print_M2M3(LinePrinter& printer);
+    // What the file source's lists were last refilled from: the file
+    // imported last and the lists its import left.
+    static QStringList firma_file();
 
     VistaStampa& vista_;
     T_header_parm header_sorgente_;
@@ -87,6 +91,7 @@ private:
     int sorgente_precedente_ = 100;
     qint16 stato_TCP_precedente_ = 100;
     qint16 stato_RS485_precedente_ = 100;
+    QStringList file_precedente_;
 };
 
 // The file source can print: a setup was imported and its path is known.

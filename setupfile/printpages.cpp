@@ -5,8 +5,10 @@
 #include "core/makers.h"
 #include "core/vocabulary.h"
 #include "link/identity.h"
+#include "link/registermap.h"
 #include "setupfile/printframe.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -207,7 +209,8 @@ void PRINT_temperature(LinePrinter& printer, const T_config_temperature& record,
 }
 
 bool PRINT_rtc_event(LinePrinter& printer, int index, std::span<const T_Evento_RTC> events) {
-    if (!index_within("PRINT_rtc_event", index, events.size()))
+    // No event past those below the clock's registers is printed.
+    if (!index_within("PRINT_rtc_event", index, std::min<std::size_t>(events.size(), kClockEventRoom)))
         return false;
     printer.set_font_size(10);
     printer.set_bold(false);

@@ -240,7 +240,8 @@ void SetupExport::refresh_connection()
         return;
     if (tcp == -1 || rs485 == -1) {
         vista_.set_pulsante_visibile(true);
-        vista_.set_liste(lista_predefinita(scheda_connessa.MAX_RTC_PROG), lista_predefinita(scheda_connessa.MAX_RICETTE),
+        vista_.set_liste(lista_predefinita(clock_events_taken(scheda_connessa.MAX_RTC_PROG)),
+                         lista_predefinita(scheda_connessa.MAX_RICETTE),
                          lista_predefinita(scheda_connessa.MAX_VALV_MISCEL));
     } else {
         vista_.set_pulsante_visibile(false);
@@ -492,9 +493,11 @@ void SetupExport::esegui(const SceltaExport& scelta)
         return;
     QString analisi = QStringLiteral("File \r\n") + path + QStringLiteral("\r\nwrite OK");
     const info_scheda& s = scheda_connessa;
-    for (const QString& avviso : {avviso_ricette_saltate(ricette_scelte(scelta.ricette, s.MAX_RICETTE).saltate, false),
-                                  avviso_saltati(kNomiEventi, eventi_scelti(scelta, s).saltate, false),
-                                  avviso_saltati(kNomiValvole, valvole_scelte(scelta, s).saltate, false)}) {
+    const QStringList avvisi =
+        QStringList{avviso_ricette_saltate(ricette_scelte(scelta.ricette, s.MAX_RICETTE).saltate, false)} +
+        avvisi_eventi(eventi_scelti(scelta, s), s.MAX_RTC_PROG, false) +
+        QStringList{avviso_saltati(kNomiValvole, valvole_scelte(scelta, s).saltate, false)};
+    for (const QString& avviso : avvisi) {
         if (avviso.isEmpty())
             continue;
         write_log_program(QStringLiteral("Export_ricette() ") + avviso);

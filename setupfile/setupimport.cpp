@@ -111,6 +111,18 @@ void di_saltati(const ArrayNumerato& array, const NumeriDellaLista& numeri, QStr
     }
 }
 
+// The same for the clock events: those the file holds past the ones below
+// the clock's registers, and those of a file whose controller reported more,
+// are said as left out, in one line.
+void di_eventi_saltati(const NumeriDellaLista& numeri, QStringList& avvisi)
+{
+    const NumeriScelti scelti{numeri.prese, numeri.assenti};
+    for (const QString& avviso : avvisi_eventi(scelti, file_header_parm.MAX_RTC_PROG, true, numeri.oltre)) {
+        write_log_program(QStringLiteral("Import_ricette() ") + avviso);
+        avvisi << avviso;
+    }
+}
+
 // Notes number n as read from the file; the list stays ascending.
 void nota_importato(const ArrayNumerato& array, int n)
 {
@@ -194,7 +206,7 @@ void import_M2M3(EsitoImport& esito, const SceltaImport& scelta)
     }
     QStringList avvisi;
     di_saltati(kRicette, ricette, avvisi);
-    di_saltati(kEventi, eventi, avvisi);
+    di_eventi_saltati(eventi, avvisi);
     di_saltati(kValvole, valvole, avvisi);
     esito.avviso = avvisi.join(QStringLiteral("\r\n"));
     // A recipe counts as read when the file holds one of its ticked parts;

@@ -164,4 +164,29 @@ TEST_F(RegisterMap, RecordsWithinTheCountsAndNeverOnTheDateAndTime)
     }
 }
 
+// The one line every job says of the clock events it leaves out: the events
+// past the 25 that lie below the clock's registers.
+TEST(ClockEventsLeftOut, PastTheTwentyFifthEventNamedInOneLine)
+{
+    EXPECT_EQ(kClockEventRoom, 25);
+    EXPECT_EQ(clock_events_taken(31), 25);
+    EXPECT_EQ(clock_events_taken(7), 7);
+    EXPECT_EQ(clock_events_taken(-3), 0);
+    EXPECT_EQ(clock_events_past_room(25), QList<int>{});
+    EXPECT_EQ(clock_events_past_room(28), (QList<int>{26, 27, 28}));
+    const struct {
+        QList<int> numbers;
+        const char* line;
+    } cases[] = {
+        {{}, ""},
+        {{26}, "Evento orologio 26 escluso: starebbe sui registri dell'orologio (da 8100); valgono solo gli eventi 1-25"},
+        {{26, 27, 28, 29, 30, 31},
+         "Eventi orologio 26-31 esclusi: starebbero sui registri dell'orologio (da 8100); valgono solo gli eventi 1-25"},
+        {{26, 31},
+         "Eventi orologio 26 31 esclusi: starebbero sui registri dell'orologio (da 8100); valgono solo gli eventi 1-25"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clock_events_left_out(c.numbers), QString::fromUtf8(c.line));
+}
+
 } // namespace

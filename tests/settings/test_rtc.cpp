@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -259,8 +260,9 @@ TEST_F(RtcWindow, DroppedFileDayGoesToTheSameControllerEvent)
 }
 
 // A file event goes only to a controller event that exists: within the
-// controller's count, and never past event 25, whose successors' registers
-// would lie on the date-and-time block (8100 on). A refusal says why.
+// controller's count. Events past the 25th, whose registers would lie on the
+// date-and-time block (8100 on), are offered by neither source. A refusal
+// says why.
 TEST_F(RtcWindow, FileEventTakesNoDropWhereTheControllerHasNoSuchEvent)
 {
     struct Case {
@@ -269,8 +271,7 @@ TEST_F(RtcWindow, FileEventTakesNoDropWhereTheControllerHasNoSuchEvent)
         int event; // from 1
         int hour_register; // 0: nothing written
     };
-    for (const Case& c : {Case{3, 6, 3, 8008}, Case{3, 6, 5, 0}, Case{3, 6, 6, 0}, Case{31, 31, 25, 8096},
-                          Case{31, 31, 26, 0}, Case{31, 31, 31, 0}}) {
+    for (const Case& c : {Case{3, 6, 3, 8008}, Case{3, 6, 5, 0}, Case{3, 6, 6, 0}, Case{31, 31, 25, 8096}}) {
         const std::string what = "event " + std::to_string(c.event) + " of " + std::to_string(c.file_events) +
                                  " onto " + std::to_string(c.controller_events);
         window.reset();
@@ -279,7 +280,9 @@ TEST_F(RtcWindow, FileEventTakesNoDropWhereTheControllerHasNoSuchEvent)
         import_file(c.file_events);
         file_Evento_RTC[static_cast<size_t>(c.event - 1)] = {7, 30, 1, 2};
         open();
-        choose(c.controller_events + c.event - 1);
+        const int item = window->sel_ricetta()->findText(QStringLiteral("File n.%1").arg(c.event));
+        ASSERT_GE(item, 0) << what;
+        choose(item);
         window->Timer_RTC_Timer();
         ASSERT_EQ(qobject_cast<QLineEdit*>(field("RTC_evento_0"))->text(), QStringLiteral("7")) << what;
         for (const char* name : {"RTC_evento_0", "RTC_evento_1", "LB_Day_of_week", "LB_Comando"})
@@ -296,6 +299,38 @@ TEST_F(RtcWindow, FileEventTakesNoDropWhereTheControllerHasNoSuchEvent)
                 << what << ": " << window->drop_refused().toStdString();
         }
     }
+}
+
+// A controller and a file that report 31 events: each source offers its
+// events 1 to 25, and the window says once, under the events, that the
+// others lie on the clock's registers and are left out; with fewer events
+// it says nothing.
+TEST_F(RtcWindow, EventsPastTheTwentyFifthOfferedByNeitherSourceAndSaidOnce)
+{
+    const QString line = QStringLiteral("Eventi orologio 26-31 esclusi: starebbero sui registri dell'orologio (da "
+                                        "8100); valgono solo gli eventi 1-25");
+    link_up(31);
+    import_file(31);
+    open();
+    read_events();
+    QStringList expected;
+    for (const char* source : {"Vormex n.%1", "File n.%1"})
+        for (int n = 1; n <= 25; ++n)
+            expected << QString::fromLatin1(source).arg(n);
+    EXPECT_EQ(items(), expected);
+    auto* said = window->findChild<QLabel*>(QStringLiteral("Label_eventi_esclusi"));
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text(), line);
+    EXPECT_FALSE(said->isHidden());
+
+    // The controller has 24: only the file's line, named as the file's.
+    link_up(24);
+    window->Timer_RTC_Timer();
+    EXPECT_EQ(said->text(), QStringLiteral("File: ") + line);
+
+    import_file(5);
+    window->Timer_RTC_Timer();
+    EXPECT_TRUE(said->isHidden());
 }
 
 TEST_F(RtcWindow, FileItemBlocksSynchronisationAndZoneButSaveStillGoes)

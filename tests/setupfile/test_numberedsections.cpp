@@ -68,9 +68,9 @@ TEST(ScanParm, RangesOfTheDialogs)
 {
     // Every recipe of the controller's array: 1 to 5.
     EXPECT_EQ(numeri_in_lista(QStringLiteral("0 5 7 2"), kListaRicetteMax), (QList<int>{5, 2}));
-    // Every record of the controller's arrays: clock event 31 and valve 21
-    // are the last ones.
-    EXPECT_EQ(numeri_in_lista(QStringLiteral("1 5 31 32"), kListaOrologioMax), (QList<int>{1, 5, 31}));
+    // Every valve of the controller's array, valve 21 the last; the clock
+    // events below the clock's registers, event 25 the last.
+    EXPECT_EQ(numeri_in_lista(QStringLiteral("1 5 25 26 31 32"), kListaOrologioMax), (QList<int>{1, 5, 25}));
     EXPECT_EQ(numeri_in_lista(QStringLiteral("20 21 22 3a"), kListaValvoleMax), (QList<int>{20, 21, 3}));
     EXPECT_TRUE(tasto_lista_ammesso(QLatin1Char('7'), false));
     EXPECT_TRUE(tasto_lista_ammesso(QLatin1Char(' '), false));
@@ -164,10 +164,11 @@ TEST_F(Numbered, WriterRefusesIndexOutsideItsArray)
 {
     EXPECT_FALSE(EXPORT_ricetta(setup_path(), 5, 20));
     EXPECT_FALSE(EXPORT_ricetta(setup_path(), 0, 29));
-    EXPECT_FALSE(EXPORT_rtc_event(setup_path(), 31));
+    // An event past the 25th would lie on the clock's registers.
+    EXPECT_FALSE(EXPORT_rtc_event(setup_path(), 25));
     EXPECT_FALSE(EXPORT_miscelatrice(setup_path(), -1));
     EXPECT_TRUE(read_setup().isEmpty());
-    EXPECT_TRUE(log_texts().contains("EXPORT_rtc_event() ERROR: index 31 outside 0..30, nothing written"));
+    EXPECT_TRUE(log_texts().contains("EXPORT_rtc_event() ERROR: index 25 outside 0..24, nothing written"));
 }
 
 TEST_F(Numbered, ClockEventsListTwoFive)
@@ -188,10 +189,15 @@ TEST_F(Numbered, ClockEventsListTwoFive)
     IMPORT_rtc_event(5);
     EXPECT_EQ(file_Evento_RTC[1], Evento_RTC[1]);
     EXPECT_EQ(file_Evento_RTC[4], (T_Evento_RTC{4, 14, kNoData, 4}));
-    for (int slot : {0, 2, 3, 5, 30})
+    for (int slot : {0, 2, 3, 5, 24, 25, 30})
         EXPECT_EQ(file_Evento_RTC[slot].HH, kSentinel) << slot;
-    IMPORT_rtc_event(31); // the last slot: no section, every field no data
-    EXPECT_EQ(file_Evento_RTC[30], (T_Evento_RTC{kNoData, kNoData, kNoData, kNoData}));
+    IMPORT_rtc_event(25); // the last event below the clock: no section, every field no data
+    EXPECT_EQ(file_Evento_RTC[24], (T_Evento_RTC{kNoData, kNoData, kNoData, kNoData}));
+    // Past it the events would lie on the clock's registers: nothing read.
+    IMPORT_rtc_event(26);
+    IMPORT_rtc_event(31);
+    EXPECT_EQ(file_Evento_RTC[25].HH, kSentinel);
+    EXPECT_EQ(file_Evento_RTC[30].HH, kSentinel);
 }
 
 TEST_F(Numbered, ValvesModesSharedRegisterAndTwinPumpWord)

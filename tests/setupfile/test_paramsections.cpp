@@ -48,7 +48,7 @@ TEST_F(SetupParams, GoldenThirdGeneration153WithPid)
     fill_data_map();
     connect_m3_153_pid();
     ASSERT_TRUE(EXPORT_header_parm(setup_path(), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 ", "1 2 3 4 ",
-                                   "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 "));
+                                   "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 "));
     export_full_size(setup_path());
     expect_golden(read_setup(), "m3_153_pid.txt");
 }

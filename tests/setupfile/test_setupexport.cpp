@@ -148,7 +148,9 @@ TEST_F(SetupExportLogic, AwaitedBlocksAreThoseOfThePartsChosen)
          true, {25, 26}},
         {"clock event past the controller's", with([](SceltaExport& s) { s.orologio = QStringLiteral("32"); }), true,
          {25, 26}},
-        {"clock event 31", with([](SceltaExport& s) { s.orologio = QStringLiteral("31"); }), true, {25, 26, 13}},
+        {"clock event 31, on the clock's registers", with([](SceltaExport& s) { s.orologio = QStringLiteral("31"); }),
+         true, {25, 26}},
+        {"clock event 25", with([](SceltaExport& s) { s.orologio = QStringLiteral("25"); }), true, {25, 26, 13}},
         {"climate", with([](SceltaExport& s) { s.zentacontrol = true; }), true, {25, 26, 16}},
         {"valve", with([](SceltaExport& s) { s.valvole = QStringLiteral("3"); }), true, {25, 26, 17}},
     };
@@ -158,7 +160,7 @@ TEST_F(SetupExportLogic, AwaitedBlocksAreThoseOfThePartsChosen)
         EXPECT_EQ(colonne_attese(scheda_connessa, parti_attese(c.scelta, scheda_connessa, c.export_job)), c.columns)
             << c.name;
     scheda_connessa.VALV_MISCEL_SUPPORTED = false;
-    EXPECT_EQ(colonne_attese(scheda_connessa, parti_attese(cases[13].scelta, scheda_connessa, true)),
+    EXPECT_EQ(colonne_attese(scheda_connessa, parti_attese(cases[14].scelta, scheda_connessa, true)),
               (QList<int>{25, 26}));
 }
 
@@ -276,7 +278,8 @@ TEST_F(SetupExportRun, ConnectionWatchFillsTheListsOnEveryChange)
     connect_m3_153_pid();
     exporter.refresh_connection();
     EXPECT_TRUE(view.button_visible);
-    EXPECT_EQ(view.lists, (QStringList{lista_predefinita(30), "1 2 3 4 ", lista_predefinita(20)}));
+    // Of the controller's 30 clock events, the 25 below the clock's registers.
+    EXPECT_EQ(view.lists, (QStringList{lista_predefinita(25), "1 2 3 4 ", lista_predefinita(20)}));
     view.lists = {"typed", "typed", "typed"};
     exporter.refresh_connection();
     EXPECT_EQ(view.lists, (QStringList{"typed", "typed", "typed"}));

@@ -81,8 +81,11 @@ TEST_F(SetupImport, GoldenFileGivesCopiesEqualToItsDataMapAndListsFromItsHeader)
     EXPECT_EQ(file_VMISC_PRESENTI, QString());
     EXPECT_EQ(esito.avviso.split(QStringLiteral("\r\n")),
               (QStringList{QStringLiteral("Ricette non presenti nel file, saltate: 1 2 3 4"),
+                           // The header's 30 events: those past the 25th lie on the clock's registers.
+                           QStringLiteral("Eventi orologio 26-30 esclusi: starebbero sui registri dell'orologio (da "
+                                          "8100); valgono solo gli eventi 1-25"),
                            QStringLiteral("Eventi orologio non presenti nel file, saltati: 1 2 3 4 5 6 7 8 9 10 11 12 "
-                                          "13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30"),
+                                          "13 14 15 16 17 18 19 20 21 22 23 24 25"),
                            QStringLiteral("Valvole miscelatrici non presenti nel file, saltate: 1 2 3 4 5 6 7 8 9 10 "
                                           "11 12 13 14 15 16 17 18 19 20")}));
     EXPECT_EQ(file_RICETTE_PRESENTI, QString());
@@ -156,7 +159,9 @@ TEST_F(SetupImport, ListsAsTypedAndOnlyTheTickedParts)
     EXPECT_EQ(file_RS485_Valvole_Miscelatrici[2].THM_miscelatr, 33);
     EXPECT_EQ(file_RS485_Valvole_Miscelatrici[0].THM_miscelatr, kNoData);
     EXPECT_EQ(file_parti_importate.valvole, QList<int>{3});
-    EXPECT_EQ(esito.avviso, QStringLiteral("Eventi orologio non presenti nel file, saltati: 31\r\n"
+    EXPECT_EQ(esito.avviso, QStringLiteral("Eventi orologio 26-30 esclusi: starebbero sui registri dell'orologio "
+                                           "(da 8100); valgono solo gli eventi 1-25\r\n"
+                                           "Eventi orologio non presenti nel file, saltati: 31\r\n"
                                            "Valvole miscelatrici non presenti nel file, saltate: 15"));
     EXPECT_TRUE(log_texts().contains("Import_ricette() Valvole miscelatrici non presenti nel file, saltate: 15"));
     // What each list took, and the header's lists as the entries read.

@@ -16,6 +16,8 @@
 #include "tests/link/simlinkfixture.h"
 #include "tests/support/tasks.h"
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace {
@@ -143,8 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
         GroupingCase{"events_9", "rtc=9", kEvents, 8000, 4, 9, {{8000, 16}, {8016, 16}, {8032, 4}}},
         GroupingCase{"events_20", "rtc=20", kEvents, 8000, 4, 20, {{8000, 40}, {8040, 40}}},
         GroupingCase{"events_21", "rtc=21", kEvents, 8000, 4, 21, {{8000, 40}, {8040, 40}, {8080, 4}}},
-        GroupingCase{"events_30", "rtc=30", kEvents, 8000, 4, 30, {{8000, 60}, {8060, 60}}},
-        GroupingCase{"events_40_cut_to_31", "rtc=40", kEvents, 8000, 4, 31, {{8000, 64}, {8064, 60}}},
+        GroupingCase{"events_24", "rtc=24", kEvents, 8000, 4, 24, {{8000, 48}, {8048, 48}}},
+        GroupingCase{"events_25_the_last_below_the_clock", "rtc=25", kEvents, 8000, 4, 25,
+                     {{8000, 48}, {8048, 48}, {8096, 4}}},
+        // Events past the 25th would lie on the clock's registers (8100 on).
+        GroupingCase{"events_26_cut_to_25", "rtc=26", kEvents, 8000, 4, 25, {{8000, 48}, {8048, 48}, {8096, 4}}},
+        GroupingCase{"events_30_cut_to_25", "rtc=30", kEvents, 8000, 4, 25, {{8000, 48}, {8048, 48}, {8096, 4}}},
+        GroupingCase{"events_31_cut_to_25", "rtc=31", kEvents, 8000, 4, 25, {{8000, 48}, {8048, 48}, {8096, 4}}},
+        GroupingCase{"events_40_cut_to_25", "rtc=40", kEvents, 8000, 4, 25, {{8000, 48}, {8048, 48}, {8096, 4}}},
         GroupingCase{"valves_1", "valves=1", kValves, 1100, 9, 1, {{1100, 9}}},
         GroupingCase{"valves_2", "valves=2", kValves, 1100, 9, 2, {{1100, 9}, {1109, 9}}},
         GroupingCase{"valves_3", "valves=3", kValves, 1100, 9, 3, {{1100, 18}, {1118, 9}}},
@@ -225,6 +233,31 @@ TEST_F(ArraysSim, EventsAndValvesInTheirElements)
     ASSERT_TRUE(finish(GET_RS485_Valvole_Miscelatrici()));
     EXPECT_EQ(RS485_Valvole_Miscelatrici[1], (T_Valvola_miscelatrice{1109, 1110, 1111, 1112, 1113, 1114, 1115, 1116, 1117}));
     EXPECT_EQ(RS485_Valvole_Miscelatrici[2], T_Valvola_miscelatrice{});
+}
+
+// A controller that reports 31 events, its clock at 8100 to 8104 and
+// registers past it up to 8123: events 1 to 25 are read, no request reaches
+// a register from 8100 on, and events 26 to 31 keep what they held.
+TEST_F(ArraysSim, ThirtyOneEventsReadNoRegisterOfTheClock)
+{
+    connect(QStringLiteral("login rtc=31\n") + own_addresses(8000, 31 * 4), false);
+    const T_Evento_RTC untouched{1, 2, 3, 4};
+    for (int n = 25; n <= kEventiRTCLast; ++n)
+        Evento_RTC[static_cast<std::size_t>(n)] = untouched;
+    ASSERT_TRUE(finish(GET_Evento_RTC()));
+    const QStringList logged = reads();
+    ASSERT_FALSE(logged.isEmpty());
+    static const QRegularExpression read(QStringLiteral("^READ fc=3 addr=(\\d+) count=(\\d+)$"));
+    for (const QString& line : logged) {
+        const QRegularExpressionMatch m = read.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        const int last = m.captured(1).toInt() + m.captured(2).toInt() - 1;
+        EXPECT_LT(last, 8100) << line.toStdString();
+    }
+    EXPECT_EQ(Evento_RTC[0], (T_Evento_RTC{8000, 8001, 8002, 8003}));
+    EXPECT_EQ(Evento_RTC[24], (T_Evento_RTC{8096, 8097, 8098, 8099}));
+    for (int n = 25; n <= kEventiRTCLast; ++n)
+        EXPECT_EQ(Evento_RTC[static_cast<std::size_t>(n)], untouched) << "event " << n + 1;
 }
 
 TEST_F(ArraysSim, RecipesWithAndWithoutThePidArrays)

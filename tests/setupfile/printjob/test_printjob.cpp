@@ -261,9 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListCase{"3 1 3", "", {"Aria comburente n.3:", "Aria comburente n.1:", "Aria comburente n.3:"}, false, {}},
         ListCase{"5 0 -1", "", {}, false, {}},
-        // A number above 30 still prints the table's header, with no row.
+        // A number past the 25th event (on the clock's registers) still
+        // prints the table's header, with no row.
         ListCase{"", "31", {}, true, {}},
-        ListCase{"4", "30  1 1", {"Aria comburente n.4:"}, true, {"30", "1", "1"}}));
+        ListCase{"4", "25 26 30  1 1", {"Aria comburente n.4:"}, true, {"25", "1", "1"}}));
 
 struct CapabilityCase {
     bool valves;
@@ -547,7 +548,8 @@ TEST_F(PrintJob, ListsAndMessagesStayUntilTheSourceOrTheConnectionChanges)
     StampaRicetteWindow& w = window();
     QLineEdit* recipes = child<QLineEdit>("Export_ricette");
     EXPECT_EQ(recipes->text(), QStringLiteral("1 2 3 4 "));
-    EXPECT_EQ(child<QLineEdit>("Export_orologio")->text(), lista_predefinita(30));
+    // Of the controller's 30 clock events, the 25 below the clock's registers.
+    EXPECT_EQ(child<QLineEdit>("Export_orologio")->text(), lista_predefinita(25));
     EXPECT_EQ(child<QLineEdit>("Export_valvole")->text(), lista_predefinita(20));
     recipes->setText(QStringLiteral("3 1"));
     run_ticks(3);

@@ -68,7 +68,8 @@ TEST_F(ExportGolden, KnownControllerGivesTheGoldenSections)
 
     ASSERT_EQ(files().size(), 1) << analysis().toStdString();
     EXPECT_EQ(files().first(), QStringLiteral("Stelmar_Banco prova M2_#00A1B2C3D4E5_2025_3_7_9_5_0.txt"));
-    EXPECT_TRUE(analysis().endsWith(QStringLiteral("write OK")));
+    // Written; the controller's clock events past the 25th are said after.
+    EXPECT_TRUE(analysis().contains(QStringLiteral("\nwrite OK"))) << analysis().toStdString();
 
     EXPECT_TRUE(blocks_now() == golden_map) << "the link read the golden data map";
 

@@ -31,7 +31,8 @@ TEST_F(ExportWindowSim, FileIsWhatTheWritersMakeOfTheFreshlyReadDataMap)
     EXPECT_FALSE(text.contains("8.8.8.8")) << "LAN block read again";
     EXPECT_EQ(text.count("[RICETTE_COMBURENTE%3]"), 2);
     EXPECT_EQ(text.count("[RICETTE_COMBURENTE%1]"), 1);
-    EXPECT_TRUE(analysis().endsWith(QStringLiteral("write OK")));
+    // Written; the controller's clock events past the 25th are said after.
+    EXPECT_TRUE(analysis().contains(QStringLiteral("\nwrite OK"))) << analysis().toStdString();
     EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("Export_file"))->isEnabled());
     EXPECT_TRUE(w.findChild<QLabel*>(QStringLiteral("Wait_msg"))->isHidden());
     EXPECT_TRUE(notes.messages.isEmpty()) << notes.messages.join(QLatin1Char('|')).toStdString();

@@ -31,7 +31,8 @@ struct EntryCase {
 
 const EntryCase kCases[] = {
     {"clock_events", "rtc", 10, 30, "RTC_EVENTS%", "RTC_evento_0", 8000, 4,
-     "Eventi orologio non presenti nel file, saltati: ", 32, "Eventi orologio oltre i 31 importabili, saltati: 32"},
+     "Eventi orologio non presenti nel file, saltati: ", 26,
+     "Evento orologio 26 escluso: starebbe sui registri dell'orologio (da 8100); valgono solo gli eventi 1-25"},
     {"mixing_valves", "valves", 8, 8, "MISCELATRICE%", "Valvola_misc_0", 1101, 9,
      "Valvole miscelatrici non presenti nel file, saltate: ", 12,
      "Valvole miscelatrici oltre le 11 importabili, saltate: 12"},
@@ -206,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Imports, ShortFile, ::testing::Combine(::testing::Value
                          });
 
 // A hand-made file holding an entry the import cannot take (a clock event
-// past 31, a valve past the eleven an imported setup holds): the import says
+// past the 25th, on the clock's registers, a valve past the eleven an
+// imported setup holds): the import says
 // so, not that the file lacks it, and the window offers the others.
 class EntryBeyond : public FileEntries, public ::testing::WithParamInterface<EntryCase> {};
 

@@ -248,7 +248,8 @@ QString one_to(int last)
 // The older file imported through the dialog, its lists filled from its
 // header, then FA with the lists as the dialog left them: the lists the
 // older file's header gave are taken again from FA's, so FA's recipe 5,
-// clock events 6 to 30 and valves 3 and 4 are imported, offered and dropped
+// clock events 6 to 25 (those below the clock's registers of the 30 its
+// controller has) and valves 3 and 4 are imported, offered and dropped
 // with FA's values; the analysis says where each list came from. A list the
 // user typed in between stays as typed.
 TEST_F(FileParts, ListsTheOlderFilesHeaderGaveAreTakenAgainFromTheNextFile)
@@ -264,16 +265,16 @@ TEST_F(FileParts, ListsTheOlderFilesHeaderGaveAreTakenAgainFromTheNextFile)
     choose_and_import(fa_);
 
     EXPECT_EQ(box("Export_ricette")->text(), one_to(5));
-    EXPECT_EQ(box("Export_orologio")->text(), one_to(30));
+    EXPECT_EQ(box("Export_orologio")->text(), one_to(25));
     EXPECT_EQ(box("Export_valvole")->text(), one_to(4));
     const QString said = analysis_box();
     for (const QString& line :
          {QStringLiteral("Ricette importate, elenco del file: ") + one_to(5),
-          QStringLiteral("Eventi orologio importati, elenco del file: ") + one_to(30),
+          QStringLiteral("Eventi orologio importati, elenco del file: ") + one_to(25),
           QStringLiteral("Valvole miscelatrici importate, elenco del file: ") + one_to(4)})
         EXPECT_TRUE(said.contains(line)) << said.toStdString();
     EXPECT_EQ(file_items(open<Ricette>()).size(), 5);
-    EXPECT_EQ(file_items(open<RTC>()).size(), 30);
+    EXPECT_EQ(file_items(open<RTC>()).size(), 25);
     EXPECT_EQ(file_items(open<Valvole_miscelatrici>()).size(), 4);
     // Recipe 5 starts at 20000 + 4 * 81, event 25's minute is 8001 + 24 * 4
     // (the last event before the controller's clock), valve 4's outlet
@@ -294,7 +295,7 @@ TEST_F(FileParts, ListsTheOlderFilesHeaderGaveAreTakenAgainFromTheNextFile)
     QApplication::sendEvent(recipes, &two);
     choose_and_import(fb_);
     EXPECT_EQ(recipes->text(), QStringLiteral("2"));
-    EXPECT_EQ(box("Export_orologio")->text(), one_to(30));
+    EXPECT_EQ(box("Export_orologio")->text(), one_to(25));
     EXPECT_TRUE(analysis_box().contains(QStringLiteral("Ricette importate, elenco digitato: 2")))
         << analysis_box().toStdString();
     EXPECT_EQ(file_items(open<Ricette>()), QStringList{QStringLiteral("Ricetta file n.2")});

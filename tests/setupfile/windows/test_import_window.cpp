@@ -72,9 +72,12 @@ protected:
 };
 
 // What the import says of the golden file's clock events and valves: its
-// header lists them and it holds none.
-const QString kNoEvents = QStringLiteral("Eventi orologio non presenti nel file, saltati: 1 2 3 4 5 6 7 8 9 10 11 12 "
-                                         "13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30");
+// header lists them and it holds none; of its controller's 30 events, those
+// past the 25th lie on the clock's registers.
+const QString kNoEvents = QStringLiteral("Eventi orologio 26-30 esclusi: starebbero sui registri dell'orologio (da "
+                                         "8100); valgono solo gli eventi 1-25\n"
+                                         "Eventi orologio non presenti nel file, saltati: 1 2 3 4 5 6 7 8 9 10 11 12 "
+                                         "13 14 15 16 17 18 19 20 21 22 23 24 25");
 const QString kNoValves = QStringLiteral("Valvole miscelatrici non presenti nel file, saltate: 1 2 3 4 5 6 7 8 9 10 11 "
                                          "12 13 14 15 16 17 18 19 20");
 // What each list the header filled took from the golden file: nothing.
@@ -97,7 +100,7 @@ TEST_F(SetupWindows, ImportOfTheGoldenFileFillsListsAndResult)
 
     EXPECT_TRUE(file_setup_caricato);
     EXPECT_EQ(file_setup_nome, dialogs.answer);
-    // The file's header lists recipes 1 to 4, clock events 1 to 30 and
+    // The file's header lists recipes 1 to 4, clock events 1 to 25 and
     // valves 1 to 20, of which it holds none.
     EXPECT_EQ(child<QLineEdit>(w, "Export_ricette")->text(), QString());
     EXPECT_EQ(child<QLineEdit>(w, "Export_orologio")->text(), QString());

@@ -21,6 +21,7 @@
 #include "settings/network.h"
 #include "settings/rtc.h"
 
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <functional>
@@ -81,53 +82,192 @@ protected:
     int seeds_ = 0;
 };
 
-// A controller with 31 clock events and 21 mixing valves: the export writes
-// event 31 and valve 21 with the simulator's values and says no skip; the
-// import takes event 31 back (valves past the eleven an imported setup holds
-// are said as such) and the clock window offers it; the
-// printouts from the file and from the controller print event 31, the
-// controller's valve 21 too.
-TEST_F(WholeSetup, EveryClockEventAndValveOfTheControllerGoesThroughExportImportAndPrint)
+// What every job says, once, of a source with 31 clock events.
+const QString kLeftOut = QStringLiteral("Eventi orologio 26-31 esclusi: starebbero sui registri dell'orologio (da "
+                                        "8100); valgono solo gli eventi 1-25");
+
+// The read requests of the simulator's log that reach a register of the
+// clock (8100 to 8104) or past it up to event 31's last (8123), the clock's
+// own read of 8100 to 8104 apart.
+QStringList reads_on_the_clock(const QStringList& lines)
 {
-    connect_seed(parts_seed(0, 31, 21));
+    static const QRegularExpression read(QStringLiteral("^READ fc=(3|4) addr=(\\d+) count=(\\d+)$"));
+    QStringList out;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = read.match(line);
+        if (!m.hasMatch())
+            continue;
+        const int first = m.captured(2).toInt();
+        const int last = first + m.captured(3).toInt() - 1;
+        const bool clock = first == 8100 && last == 8104;
+        if (!clock && first <= 8123 && last >= 8100)
+            out << line;
+    }
+    return out;
+}
+
+// The numbers of the sections named base in the file, in file order.
+QList<int> section_numbers(const QByteArray& file, const QByteArray& base)
+{
+    QList<int> out;
+    static const QRegularExpression line(QStringLiteral("^\\[([A-Z_0-9]+)%(\\d+)\\]\\r?$"),
+                                         QRegularExpression::MultilineOption);
+    QRegularExpressionMatchIterator it = line.globalMatch(QString::fromLatin1(file));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).toLatin1() == base)
+            out << m.captured(2).toInt();
+    }
+    return out;
+}
+
+// The lines of a dialog's analysis box.
+QStringList lines_of(QString text)
+{
+    text.remove(QLatin1Char('\r'));
+    return text.split(QLatin1Char('\n'));
+}
+
+QList<int> one_to(int last)
+{
+    QList<int> out;
+    for (int n = 1; n <= last; ++n)
+        out << n;
+    return out;
+}
+
+// A controller that reports 31 clock events (and 21 mixing valves): no
+// register of the clock is read as an event; the export writes events 1 to
+// 25 with the simulator's values and says once why the others are left out;
+// the import takes the 25, the clock window offers them and says the same
+// line once, the printouts from the file and from the controller print the
+// 25 and say it once; a drop of each of the file's 25 events writes it to
+// the controller, and nothing reaches the clock's registers.
+TEST_F(WholeSetup, ClockEventsBelowTheClockGoThroughExportImportPrintAndDrop)
+{
+    // The same controller with every value one more: the drops' source.
+    connect_seed(parts_seed(1, 31, 21));
+    const QByteArray shifted = export_by_click();
+    connect_seed(parts_seed(0, 31, 21), {QStringLiteral("--log-reads")});
     const QByteArray file = export_by_click();
     ASSERT_FALSE(file.isEmpty()) << analysis().toStdString();
-    EXPECT_TRUE(analysis().contains(QStringLiteral("write OK"))) << analysis().toStdString();
-    EXPECT_FALSE(analysis().contains(QStringLiteral("saltat"))) << analysis().toStdString();
-    const std::array<int, 4> e31 = seeded_event(31, 0);
-    EXPECT_EQ(section_of(file, "RTC_EVENTS%31"),
-              "[RTC_EVENTS%31]\r\nHH=" + QByteArray::number(e31[0]) + "\r\nMM=" + QByteArray::number(e31[1]) +
-                  "\r\nDay_of_week=" + kDays[e31[2]] + "\r\nCMD=" + kCommands[e31[3]] + "\r\n");
+    EXPECT_EQ(reads_on_the_clock(sim.lines()), QStringList()) << sim.lines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(section_numbers(file, "RTC_EVENTS"), one_to(25));
+    const QStringList said = lines_of(analysis());
+    EXPECT_EQ(said.filter(QStringLiteral("Eventi orologio")), QStringList{kLeftOut}) << analysis().toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("write OK"))) << analysis().toStdString();
+    const std::array<int, 4> e25 = seeded_event(25, 0);
+    EXPECT_EQ(section_of(file, "RTC_EVENTS%25"),
+              "[RTC_EVENTS%25]\r\nHH=" + QByteArray::number(e25[0]) + "\r\nMM=" + QByteArray::number(e25[1]) +
+                  "\r\nDay_of_week=" + kDays[e25[2]] + "\r\nCMD=" + kCommands[e25[3]] + "\r\n");
     // Valve 21's registers hold their own addresses: 1280 to 1288.
     EXPECT_TRUE(section_of(file, "MISCELATRICE%21").contains("\r\nTHM_miscelatr=1281\r\n"))
         << file.right(600).toStdString();
 
+    // The controller's own events: 25 offered, the line said once.
+    DataWindow& rtc = open<RTC>();
+    QStringList controller_items;
+    for (int n = 1; n <= 25; ++n)
+        controller_items << QStringLiteral("Vormex n.%1").arg(n);
+    QStringList offered;
+    for (int i = 0; i < rtc.sel_ricetta()->count(); ++i)
+        offered << rtc.sel_ricetta()->itemText(i);
+    EXPECT_EQ(offered, controller_items);
+    rtc.display_tick();
+    auto* line = child<QLabel>(rtc, "Label_eventi_esclusi");
+    EXPECT_EQ(line->text(), kLeftOut);
+    EXPECT_FALSE(line->isHidden());
+
+    // The file of the controller with values one more, imported: the 25
+    // events read, offered and printed; the others said once.
     const QString path = dir.filePath(QStringLiteral("whole.txt"));
-    write_file(path, file);
+    write_file(path, shifted);
     import_by_click(path);
-    const QString said = import_analysis();
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Setup caricato correttamente"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("Eventi orologio importati, elenco del file: ") + one_to_text(31)))
-        << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("Eventi orologio non presenti"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("Eventi orologio oltre"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("Valvole miscelatrici oltre le 11 importabili, saltate: 12 13 14 15 "
-                                             "16 17 18 19 20 21")))
-        << said.toStdString();
-    EXPECT_EQ(file_Evento_RTC[30], (T_Evento_RTC{static_cast<qint16>(e31[0]), static_cast<qint16>(e31[1]),
-                                                 static_cast<qint16>(e31[2]), static_cast<qint16>(e31[3])}));
-    EXPECT_TRUE(file_items(open<RTC>()).contains(QStringLiteral("File n.31")));
+    const QString imported = import_analysis();
+    EXPECT_TRUE(imported.startsWith(QStringLiteral("Setup caricato correttamente"))) << imported.toStdString();
+    EXPECT_TRUE(imported.contains(QStringLiteral("Eventi orologio importati, elenco del file: ") + one_to_text(25)))
+        << imported.toStdString();
+    EXPECT_EQ(lines_of(imported).filter(QStringLiteral("esclusi")), QStringList{kLeftOut})
+        << imported.toStdString();
+    EXPECT_TRUE(imported.contains(QStringLiteral("Valvole miscelatrici oltre le 11 importabili, saltate: 12 13 14 15 "
+                                                 "16 17 18 19 20 21")))
+        << imported.toStdString();
+    QStringList file_events;
+    for (int n = 1; n <= 25; ++n)
+        file_events << QStringLiteral("File n.%1").arg(n);
+    EXPECT_EQ(file_items(rtc), file_events);
+    EXPECT_EQ(line->text(), kLeftOut);
 
     QStringList all_events;
-    for (int n = 1; n <= 31; ++n)
+    for (int n = 1; n <= 25; ++n)
         all_events << QString::number(n);
     EXPECT_EQ(rtc_rows(print_by_click(1)), all_events);
-    EXPECT_FALSE(print_analysis().contains(QStringLiteral("Eventi orologio"))) << print_analysis().toStdString();
+    EXPECT_EQ(lines_of(print_analysis()).filter(QStringLiteral("Eventi orologio")),
+              QStringList{kLeftOut});
     const RecordingLinePrinter& from_controller = print_by_click(0);
     EXPECT_EQ(rtc_rows(from_controller), all_events);
     EXPECT_TRUE(headings(from_controller).contains(QStringLiteral("Valvole miscelatrici n.21:")))
         << headings(from_controller).join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(print_analysis(), QString());
+    EXPECT_EQ(print_analysis(), kLeftOut);
+
+    // Each of the file's events dropped: its minute (the seed's n + 1)
+    // reaches the controller's event n, and no write reaches the clock.
+    QStringList expected;
+    for (int n = 1; n <= 25; ++n) {
+        ASSERT_TRUE(drop_file_item(rtc, QStringLiteral("File n.%1").arg(n), "RTC_evento_1"))
+            << n << ": " << rtc.drop_refused().toStdString();
+        expected << QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(8000 + 4 * (n - 1) + 1).arg(n + 1);
+        ASSERT_TRUE(sim.wait_exact_line(expected.last(), 10000)) << expected.last().toStdString();
+    }
+    static const QRegularExpression on_clock(QStringLiteral("addr=81([0-1]\\d|2[0-3]) "));
+    EXPECT_TRUE(sim.writes().filter(on_clock).isEmpty()) << sim.writes().join(QLatin1Char('|')).toStdString();
+    for (const QString& write : expected)
+        EXPECT_TRUE(sim.writes().contains(write)) << write.toStdString();
+}
+
+// An older file that holds clock events past the 25th (it lists 1 to 5 and
+// 26 to 31), four recipes and two valves, imported after a whole one: the
+// print dialog's lists are the older file's, the printout prints what they
+// say, the events past the 25th are said once by the import and by the
+// printout, and the clock window neither offers nor writes them.
+TEST_F(WholeSetup, PrintListsFollowTheFileImportedLast)
+{
+    const QString whole = export_of(0, "whole.txt");
+    const QList<int> events{1, 2, 3, 4, 5, 26, 27, 28, 29, 30, 31};
+    QByteArray text = global_section({5, {1, 2, 3, 4}, 31, events, 4, {1, 2}});
+    for (int n = 1; n <= 4; ++n)
+        text += "[RICETTE_COMBURENTE%" + QByteArray::number(n) + "]\r\nVVx0=" + QByteArray::number(60 + n) + "\r\n\r\n";
+    for (int n : events)
+        text += "[RTC_EVENTS%" + QByteArray::number(n) + "]\r\nHH=" + QByteArray::number(n % 24) +
+                "\r\nMM=" + QByteArray::number(n) + "\r\nDay_of_week=LUN\r\nCMD=CALD_ON\r\n\r\n";
+    for (int n = 1; n <= 2; ++n)
+        text += "[MISCELATRICE%" + QByteArray::number(n) + "]\r\nVM0_modo=AUTO\r\nPMP_modo=OFF\r\nTHM_miscelatr=" +
+                QByteArray::number(40 + n) + "\r\n\r\n";
+    const QString older = dir.filePath(QStringLiteral("older.txt"));
+    write_file(older, text);
+
+    import_by_click(whole);
+    print_by_click(1);
+    const auto list = [this](const char* name) { return child<QLineEdit>(print_window(), name)->text().trimmed(); };
+    EXPECT_EQ(list("Export_orologio"), one_to_text(25));
+    EXPECT_EQ(list("Export_ricette"), one_to_text(5));
+    EXPECT_EQ(list("Export_valvole"), one_to_text(4));
+
+    import_by_click(older);
+    const QString imported = import_analysis();
+    ASSERT_TRUE(imported.startsWith(QStringLiteral("Setup caricato correttamente"))) << imported.toStdString();
+    EXPECT_EQ(lines_of(imported).filter(QStringLiteral("esclusi")), QStringList{kLeftOut})
+        << imported.toStdString();
+    const RecordingLinePrinter& printed = print_by_click(1);
+    EXPECT_EQ(list("Export_orologio"), one_to_text(5));
+    EXPECT_EQ(list("Export_ricette"), one_to_text(4));
+    EXPECT_EQ(list("Export_valvole"), one_to_text(2));
+    EXPECT_EQ(rtc_rows(printed), one_to_text(5).split(QLatin1Char(' ')));
+    EXPECT_EQ(print_analysis(), kLeftOut);
+
+    DataWindow& rtc = open<RTC>();
+    EXPECT_EQ(file_items(rtc), (QStringList{"File n.1", "File n.2", "File n.3", "File n.4", "File n.5"}));
+    EXPECT_FALSE(drop_file_item(rtc, QStringLiteral("File n.26"), "RTC_evento_1"));
 }
 
 // A block the controller refuses, of a part the job does not take (its box
@@ -209,7 +349,7 @@ TEST_F(WholeSetup, LastImportStaysUntilAnotherFileIsRead)
     const QStringList offered_rtc = file_items(open<RTC>());
     const QStringList offered_recipes = file_items(open<Ricette>());
     const QStringList offered_valves = file_items(open<Valvole_miscelatrici>());
-    ASSERT_EQ(offered_rtc.size(), 30);
+    ASSERT_EQ(offered_rtc.size(), 25);
     const QStringList printed = print_by_click(1).lines();
     ASSERT_TRUE(printed.join(QLatin1Char('\n')).contains(QStringLiteral("FA.txt")));
     const auto unchanged = [&](const char* after) {
