@@ -125,6 +125,18 @@ bool RtuLineRules::clashes(const std::vector<Owed>& owed, const RtuRequest& requ
     return std::any_of(owed.cbegin(), owed.cend(), [&](const Owed& o) { return could_share(o, request); });
 }
 
+// Whether the request may not go out for what its slave still owes. A
+// refusal taken is over: a copy of it would leave the request's own
+// refusal in doubt, never its data, so the request still goes (a marker or
+// probe, whose answer must be told, waits for it).
+bool RtuLineRules::held_back(const std::vector<Owed>& owed, const RtuRequest& request)
+{
+    return std::any_of(owed.cbegin(), owed.cend(), [&](const Owed& o) {
+        const bool refusal_taken = !o.anything && !o.answer.empty() && (o.answer[1] & 0x80);
+        return !refusal_taken && could_share(o, request);
+    });
+}
+
 // Whether the slave's marker may go in a request's turn: it has answered
 // one before, or let none go unanswered (a slave never sent one is tried).
 bool RtuLineRules::markers_answered(const Slave& s)
@@ -132,17 +144,20 @@ bool RtuLineRules::markers_answered(const Slave& s)
     return s.answers[kRtuMarkerFunction] || s.silences[kRtuMarkerFunction] == 0;
 }
 
-RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now) const
+RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now, bool others_waiting) const
 {
     const Slave& s = slave(head.slave);
+    const qint64 sparse_until = s.sparse_until + (others_waiting ? kSparseBehindOthersMs : 0);
+    if (is_read(head.fc) && (now < s.aside_until || now < sparse_until))
+        return {RtuTurn::pass, {}};
     const bool room = static_cast<int>(s.owed.size()) < kMostOwed;
-    if (room && !clashes(s.owed, head))
+    if (room && !held_back(s.owed, head))
         return {RtuTurn::send, {}};
     if (room && markers_answered(s) && !clashes(s.owed, marker_of(head.slave)))
         return {RtuTurn::marker, {}};
     if (rtu_is_write(head.fc))
         return {room ? RtuTurn::send : RtuTurn::withhold, {}};
-    if (now < s.quiet_until)
+    if (now < s.quiet_until || now < s.probe_after)
         return {RtuTurn::pass, {}};
     return {RtuTurn::probe, probe_for(s, head)};
 }
@@ -236,10 +251,15 @@ RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
     return best;
 }
 
-void RtuLineRules::sent(const RtuRequest& request, RtuSend kind)
+void RtuLineRules::sent(const RtuRequest& request, RtuSend kind, qint64 now)
 {
     Slave& s = slave(request.slave);
     line_ = request.slave & 0xFF;
+    if ((kind == RtuSend::probe || kind == RtuSend::marker) && ++s.probes >= kMostProbes) {
+        // Found again and again, never told: it waits a while.
+        s.probes = 0;
+        s.aside_until = now + marker_wait_ms_;
+    }
     if (!s.owed.empty()) {
         Owed& last = s.owed.back();
         // The same request again, its answer still owed: whatever comes for
@@ -305,11 +325,18 @@ RtuVerdict RtuLineRules::judge_on_line(Slave& s, const std::vector<size_t>& matc
     });
     settle(s, matches.front(), f, length, alone);
     end_line();
+    if (alone) {
+        s.sparse_until = 0; // it answers in its time again
+        s.requests_unanswered = 0;
+    }
     if (kind == RtuSend::marker || kind == RtuSend::probe)
         return alone ? RtuVerdict::resync : RtuVerdict::in_doubt;
     if (told || (kind == RtuSend::identification && identifications)) {
         s.unanswered = 0;
         s.talking = false;
+        s.late = false;
+        s.probes = 0;
+        s.aside_until = 0;
         return told ? RtuVerdict::answer : RtuVerdict::identity;
     }
     ++s.unanswered;
@@ -341,6 +368,8 @@ RtuVerdict RtuLineRules::frame(const quint8* f, int length)
     }
     if (on_line && matches.back() + 1 == s.owed.size())
         return judge_on_line(s, matches, f, length);
+    if (std::all_of(matches.cbegin(), matches.cend(), [&](size_t i) { return s.owed[i].timed_out; }))
+        s.late = true;
     settle(s, matches.front(), f, length, matches.size() == 1);
     return RtuVerdict::late;
 }
@@ -360,6 +389,8 @@ void RtuLineRules::time_out(qint64 now)
     const RtuSend kind = s.owed.back().kind;
     if (kind == RtuSend::marker || kind == RtuSend::probe)
         s.quiet_until = now + marker_wait_ms_;
+    else if (kind == RtuSend::request && ++s.requests_unanswered >= kSparseAfter)
+        s.sparse_until = now + kSparseTurnMs;
     end_line();
 }
 
@@ -371,6 +402,11 @@ void RtuLineRules::line_dropped()
 void RtuLineRules::passed(int id)
 {
     ++slave(id).unanswered;
+}
+
+void RtuLineRules::probe_spent(int id, qint64 now)
+{
+    slave(id).probe_after = now + kProbeGapMs;
 }
 
 void RtuLineRules::forget()

@@ -125,6 +125,33 @@ struct SlaveRun {
     }
 };
 
+// Whether the slave refuses the read for its shape: one its client never
+// asks, longer than any of its client's of that function as its trait says.
+bool refuses_shape(const ScheduledSlave& slave, const Sent& r)
+{
+    using OtherReads = ScheduledSlave::OtherReads;
+    if (r.fc < 1 || r.fc > 4 || slave.other_reads == OtherReads::answered)
+        return false;
+    int longest = 0;
+    for (const ScheduleRead& read : slave.reads) {
+        if (read.fc == r.fc && read.address == r.address && read.count == r.value)
+            return false;
+        if (read.fc == r.fc)
+            longest = std::max(longest, read.count);
+    }
+    return slave.other_reads == OtherReads::refused || r.value > longest;
+}
+
+// A slave whose every answer comes this late or later may answer after the
+// line's time-out (the third Timer3 tick, 400 to 600 ms after the frame).
+constexpr int kPastTheTimeOutMs = 400;
+
+// Whether the slave's answers can be taken once its habits are over.
+bool answers_in_time(const ScheduledSlave& slave)
+{
+    return !slave.silent && slave.always_late_ms < kPastTheTimeOutMs;
+}
+
 class Run {
 public:
     Run(const Schedule& schedule, bool events) : schedule_(schedule), keep_events_(events) {}
@@ -158,7 +185,11 @@ private:
     qint64 next_event() const;
     bool step();
     qint64 settled() const { return std::max(schedule_.calm_at_ms, habit_due_); }
-    qint64 end() const { return settled() + schedule_.marker_wait_ms + kReadAgainMs; }
+    qint64 end() const
+    {
+        return schedule_.length_ms > 0 ? schedule_.length_ms
+                                       : settled() + schedule_.marker_wait_ms + kReadAgainMs;
+    }
     SlaveRun* slave_of(int id);
 
     const Schedule& schedule_;
@@ -257,8 +288,10 @@ void Run::queue(int slave, int fc, int address, int value)
                           static_cast<qint16>(value));
     if (RS485_query_pendenti == before && RS485_queries_taken < number)
         queued_.erase(number); // the ring was full
-    else if (rtu_is_write(fc))
+    else if (rtu_is_write(fc)) {
         writes_queued_[number] = current_ms;
+        ++out_.tallies[slave].writes_queued;
+    }
     event(QStringLiteral("queue #%1 slave %2 fc %3 addr %4 value %5")
               .arg(number)
               .arg(slave)
@@ -286,6 +319,10 @@ void Run::heard(const QByteArray& bytes)
     }
     sent_.push_back(s);
     event(QStringLiteral("TX %1 = %2").arg(hex_of(bytes.left(bytes.size() - 1)), sent_text(s)));
+    SlaveTally& tally = out_.tallies[s.slave];
+    ++(s.number > 0 ? tally.ring_frames : tally.other_frames);
+    if (s.number > 0 && rtu_is_write(s.fc))
+        ++tally.writes_sent;
     if (rtu_is_write(s.fc) && s.number == 0)
         find(QStringLiteral("a write went out that is no request in its turn: ") + sent_text(s));
     SlaveRun* slave = slave_of(s.slave);
@@ -293,7 +330,10 @@ void Run::heard(const QByteArray& bytes)
         return;
     bool refused = false;
     HeardAct act = act_for(*slave, s, refused);
-    int exception = refused ? 2 : 0;
+    if (slave->script->always_late_ms >= 0)
+        act.late_ms = slave->script->always_late_ms;
+    act.deaf = act.deaf || slave->script->silent;
+    int exception = refused || refuses_shape(*slave->script, s) ? 2 : 0;
     const auto identification = slave->script->identification;
     const auto lacking = slave->script->lacks.find(s.fc);
     const bool lacks = lacking != slave->script->lacks.end();
@@ -512,6 +552,10 @@ void Run::judge_answer(int id, const std::array<quint8, kRS485AnswerCopyBytes>& 
     if (made.fc >= 1 && made.fc <= 4)
         if (SlaveRun* slave = slave_of(id))
             slave->read_taken[{made.fc, made.address, made.value}] = current_ms;
+    if (made.fc >= 1 && made.fc <= 4 && made.number > 0 && !(d->frame.at(1) & 0x80)) {
+        ++out_.tallies[id].reads_taken;
+        out_.tallies[id].last_read_ms = current_ms;
+    }
 }
 
 void Run::client_tick(SlaveRun& slave)
@@ -605,6 +649,8 @@ bool Run::step()
 void Run::check_read_again()
 {
     for (const SlaveRun& s : slaves_) {
+        if (!answers_in_time(*s.script))
+            continue;
         for (const ScheduleRead& r : s.script->reads) {
             const auto taken = s.read_taken.find({r.fc, r.address, r.count});
             if (taken == s.read_taken.end() || taken->second < settled())
@@ -630,7 +676,7 @@ ScheduleOutcome Run::play()
     set_up();
     while (step()) {
     }
-    if (out_.findings.isEmpty())
+    if (out_.findings.isEmpty() && schedule_.length_ms == 0)
         check_read_again();
     out_.ended_ms = current_ms;
     tear_down();

@@ -91,6 +91,15 @@ struct ScheduledSlave {
     enum class Identification { answered, ignored, refused } identification = Identification::answered;
     // The read functions (1, 2, 4) it lacks: ignored (true) or refused.
     std::map<int, bool> lacks;
+    // What it does with reads of a shape its client never asks, habits or
+    // not: answers them, or refuses (exception 02) those longer than any of
+    // its client's of their function, or every one (a module refusing a read
+    // past its table).
+    enum class OtherReads { answered, longer_refused, refused } other_reads = OtherReads::answered;
+    // Whatever the habits: every answer this late (-1: as the habits say),
+    // or nothing heard at all.
+    int always_late_ms = -1;
+    bool silent = false;
 };
 
 struct Schedule {
@@ -100,6 +109,9 @@ struct Schedule {
     std::vector<qint64> identifications; // when an identification goes outside the ring (to the first slave)
     int marker_wait_ms = 5000;
     bool trace = false; // the master's traffic trace on
+    // When set, the run ends here; otherwise once every block could be
+    // read again after the habits.
+    qint64 length_ms = 0;
 };
 
 // The schedule of a seed: 1 to 4 slaves, each with habits drawn at random.
@@ -107,12 +119,23 @@ Schedule random_schedule(quint64 seed);
 // The schedule as readable lines.
 QString describe(const Schedule& schedule);
 
+// What went on the line for one slave, and what was taken from it.
+struct SlaveTally {
+    int reads_taken = 0;    // answers with data taken for its client's reads
+    int ring_frames = 0;    // its client's requests that went out
+    int other_frames = 0;   // markers, probes and identifications sent to it
+    int writes_queued = 0;
+    int writes_sent = 0;
+    qint64 last_read_ms = -1; // when an answer of its client's reads was last taken
+};
+
 struct ScheduleOutcome {
     QStringList findings; // empty: nothing wrong
     QStringList events;   // what happened, when asked for
     int frames_sent = 0;
     int answers_taken = 0;
     qint64 ended_ms = 0;
+    std::map<int, SlaveTally> tallies; // by slave id
 };
 
 // Plays the schedule against the master (its state is reset first and
