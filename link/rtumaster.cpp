@@ -628,7 +628,8 @@ bool RS485_answers_late(int slave)
 
 bool RS485_set_aside(int slave)
 {
-    return slave >= 0 && slave <= 255 && rules.set_aside(slave, RS485_clock_ms());
+    return slave >= 0 && slave <= 255 &&
+           (master.doubt_said[static_cast<size_t>(slave)] || rules.set_aside(slave, RS485_clock_ms()));
 }
 
 int RS485_unanswered(int slave)

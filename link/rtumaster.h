@@ -156,8 +156,9 @@ int RS485_unanswered(int slave);
 // Since its last answer was taken, the slave's answers came only after
 // their time-out: it is on the line, late.
 bool RS485_answers_late(int slave);
-// The slave is set aside for a while: its answers could not be told apart,
-// and its reads have their turn unsent.
+// The slave's answers cannot be told apart (that was said, and none has
+// been taken since), or it is set aside for a while for it: its reads
+// have their turn unsent.
 bool RS485_set_aside(int slave);
 // Requests of the slave waiting in the ring or on the line now.
 int RS485_waiting_requests(int slave);

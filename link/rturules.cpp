@@ -177,7 +177,11 @@ RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now, bool others_waiti
 // answer with data none could (only a refusal would leave it in doubt), the
 // one of a function the slave let go unanswered least first; else the one
 // whose first request owed that could be answered like it is the latest. A
-// probe the slave let go unanswered stays owed, so the next is another.
+// probe the slave let go unanswered, or whose answer was in doubt, stays
+// owed, so the next is another of its rank. A probe the slave refused is
+// weighed by its refusal alone, and so is every shape it never answered
+// with data once it refused two such in a row (a module may refuse every
+// read but its client's).
 RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
 {
     const int id = head.slave;
@@ -226,23 +230,42 @@ RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
     int best_tier = -1;
     std::pair<size_t, size_t> best_first;
     int best_silences = 0;
+    bool best_pending = false;
     for (const RtuRequest& p : candidates) {
+        // A probe the slave refused is answered by a refusal again, and so
+        // is a shape of a function whose shapes it never answered with data
+        // it refused twice in a row (it may refuse every read but its
+        // client's): told only where no request owed could send one like it.
+        const bool answered =
+            std::find(s.reads_answered.cbegin(), s.reads_answered.cend(), p) != s.reads_answered.cend();
+        const bool refused =
+            std::find(s.probes_refused.cbegin(), s.probes_refused.cend(), p) != s.probes_refused.cend() ||
+            (!answered && is_read(p.fc) && s.other_shapes_refused[static_cast<size_t>(p.fc)] >= 2);
         size_t first = 0;
         while (first < s.owed.size() && !could_share(s.owed[first], p))
             ++first;
         size_t data_first = first;
         while (data_first < s.owed.size() && !could_share_data(s.owed[data_first], p))
             ++data_first;
+        if (refused)
+            data_first = first;
         const int tier = first == s.owed.size() ? 2 : (data_first == s.owed.size() ? 1 : 0);
         // With data, its answer settles everything before the first request
         // owed that could send the like.
         const std::pair<size_t, size_t> reach{data_first, first};
         const int silences = s.silences[static_cast<size_t>(p.fc & 0xFF)];
-        const bool better = tier != best_tier ? tier > best_tier
-                            : tier == 0      ? reach > best_first
-                                             : silences < best_silences;
+        // One sent already and still owed goes after the others: its
+        // answer was in doubt, or did not come.
+        const bool pending = std::any_of(s.owed.cbegin(), s.owed.cend(), [&p](const Owed& o) {
+            return !o.anything && o.kind == RtuSend::probe && o.request == p && o.answer.empty();
+        });
+        const bool better = tier != best_tier        ? tier > best_tier
+                            : pending != best_pending ? !pending
+                            : tier == 0              ? reach > best_first
+                                                     : silences < best_silences;
         if (better) {
             best = p;
+            best_pending = pending;
             best_tier = tier;
             best_first = reach;
             best_silences = silences;
@@ -313,6 +336,23 @@ void RtuLineRules::learn(Slave& s, const RtuRequest& request, const quint8* f)
         reads.erase(reads.begin());
 }
 
+// The slave answered the probe on the line, or an older request: a
+// refusal marks the probe as refused, data as answered.
+void RtuLineRules::note_probe(Slave& s, const RtuRequest& probe, bool refusal)
+{
+    if (std::find(s.reads_answered.cbegin(), s.reads_answered.cend(), probe) == s.reads_answered.cend()) {
+        quint8& in_a_row = s.other_shapes_refused[static_cast<size_t>(probe.fc)];
+        in_a_row = refusal ? static_cast<quint8>(std::min(in_a_row + 1, 255)) : 0;
+    }
+    std::vector<RtuRequest>& refused = s.probes_refused;
+    refused.erase(std::remove(refused.begin(), refused.end(), probe), refused.end());
+    if (!refusal)
+        return;
+    refused.push_back(probe);
+    if (refused.size() > kReadsRemembered)
+        refused.erase(refused.begin());
+}
+
 RtuVerdict RtuLineRules::judge_on_line(Slave& s, const std::vector<size_t>& matches, const quint8* f,
                                        int length)
 {
@@ -323,6 +363,8 @@ RtuVerdict RtuLineRules::judge_on_line(Slave& s, const std::vector<size_t>& matc
     const bool identifications = std::all_of(matches.cbegin(), matches.cend(), [&](size_t i) {
         return !s.owed[i].anything && (s.owed[i].request.fc & 0x7F) == kRtuMarkerFunction;
     });
+    if (kind == RtuSend::probe && is_read(on_line.request.fc))
+        note_probe(s, on_line.request, (f[1] & 0x80) != 0);
     settle(s, matches.front(), f, length, alone);
     end_line();
     if (alone) {

@@ -190,6 +190,10 @@ private:
         // newest last, and the functions it answered (data or refusal);
         // per function, the requests it let go unanswered since.
         std::vector<RtuRequest> reads_answered;
+        std::vector<RtuRequest> probes_refused; // probes a refusal came for, newest last
+        // Per read function, probes of shapes it never answered with data
+        // refused in a row.
+        std::array<quint8, 5> other_shapes_refused{};
         std::array<bool, 256> answers{};
         std::array<quint8, 256> silences{};
     };
@@ -203,6 +207,7 @@ private:
     static RtuRequest probe_for(const Slave& slave, const RtuRequest& head);
     static void settle(Slave& slave, size_t first, const quint8* f, int length, bool alone);
     static void learn(Slave& slave, const RtuRequest& request, const quint8* f);
+    static void note_probe(Slave& slave, const RtuRequest& probe, bool refusal);
     RtuVerdict judge_on_line(Slave& slave, const std::vector<size_t>& matches, const quint8* f, int length);
     void end_line();
 

@@ -555,6 +555,7 @@ void Run::judge_answer(int id, const std::array<quint8, kRS485AnswerCopyBytes>& 
     if (made.fc >= 1 && made.fc <= 4 && made.number > 0 && !(d->frame.at(1) & 0x80)) {
         ++out_.tallies[id].reads_taken;
         out_.tallies[id].last_read_ms = current_ms;
+        out_.tallies[id].read_times.push_back(current_ms);
     }
 }
 
@@ -607,7 +608,10 @@ qint64 Run::next_event() const
 // One event at the earliest time; false once the run is over.
 bool Run::step()
 {
-    current_ms = next_event();
+    const qint64 next = next_event();
+    if (RS485_occupato)
+        out_.busy_ms += next - current_ms;
+    current_ms = next;
     // A run ends at its first finding, so its events end there.
     if (current_ms >= end() || !out_.findings.isEmpty())
         return false;
@@ -649,7 +653,11 @@ bool Run::step()
 void Run::check_read_again()
 {
     for (const SlaveRun& s : slaves_) {
-        if (!answers_in_time(*s.script))
+        // A slave that refuses every other read of its function alike may
+        // leave nothing it sends to be told apart: then it is said so.
+        const bool untold = s.script->other_reads != ScheduledSlave::OtherReads::answered &&
+                            RS485_set_aside(s.script->id);
+        if (!answers_in_time(*s.script) || untold)
             continue;
         for (const ScheduleRead& r : s.script->reads) {
             const auto taken = s.read_taken.find({r.fc, r.address, r.count});
@@ -679,6 +687,7 @@ ScheduleOutcome Run::play()
     if (out_.findings.isEmpty() && schedule_.length_ms == 0)
         check_read_again();
     out_.ended_ms = current_ms;
+    out_.settled_ms = settled();
     tear_down();
     return out_;
 }
@@ -733,7 +742,95 @@ std::vector<ScheduleRead> random_reads(std::mt19937_64& r, const std::map<int, b
     return reads;
 }
 
+// Whether the slave is healthy, refuses other reads, and whether its client
+// reads one shape: drawn apart, so the rest of the schedule stays as the
+// seed drew it before.
+void draw_kind(quint64 seed, ScheduledSlave& slave)
+{
+    std::mt19937_64 kind(seed * 15485863u + static_cast<quint64>(slave.id));
+    switch (kind() % 8) {
+    case 0:
+    case 1:
+    case 2:
+        slave.healthy = true;
+        slave.habits = {};
+        slave.stalls.clear();
+        break;
+    case 3:
+        slave.other_reads = ScheduledSlave::OtherReads::longer_refused;
+        break;
+    case 4:
+        slave.other_reads = ScheduledSlave::OtherReads::refused;
+        break;
+    case 5:
+        slave.always_late_ms = 450 + static_cast<int>(kind() % 6551);
+        break;
+    case 6:
+        slave.silent = true;
+        break;
+    default:
+        break;
+    }
+    if (kind() % 4 == 0)
+        for (ScheduleRead& r : slave.reads) {
+            r.fc = slave.reads.front().fc;
+            r.count = slave.reads.front().count;
+        }
+}
+
+// The reads each judge allows a healthy slave below 0.9x of its reads on a
+// clean line: the last tick of a run may fall either way.
+constexpr int kRateSlack = 1;
+
 } // namespace
+
+int SlaveTally::reads_from(qint64 from) const
+{
+    return static_cast<int>(
+        std::count_if(read_times.cbegin(), read_times.cend(), [from](qint64 t) { return t >= from; }));
+}
+
+QStringList judge_rates(const Schedule& schedule, const ScheduleOutcome& outcome)
+{
+    // The same line, every slave answering as a healthy one does (what it
+    // lacks it still lacks).
+    Schedule clean = schedule;
+    bool judged = false;
+    for (ScheduledSlave& s : clean.slaves) {
+        judged = judged || s.healthy;
+        s.habits = {};
+        s.acts.clear();
+        s.id_acts.clear();
+        s.stalls.clear();
+        s.other_reads = ScheduledSlave::OtherReads::answered;
+        s.always_late_ms = -1;
+        s.silent = false;
+    }
+    if (!judged)
+        return {};
+    clean.calm_at_ms = 0;
+    clean.length_ms = outcome.ended_ms;
+    const ScheduleOutcome alone = play_schedule(clean);
+    if (3 * alone.busy_ms > alone.ended_ms)
+        return {};
+    QStringList findings;
+    const auto reads = [](const ScheduleOutcome& o, int id, qint64 from) {
+        return o.tallies.count(id) ? o.tallies.at(id).reads_from(from) : 0;
+    };
+    for (const ScheduledSlave& s : schedule.slaves) {
+        if (!s.healthy)
+            continue;
+        const int on_clean = reads(alone, s.id, outcome.settled_ms);
+        const int beside = reads(outcome, s.id, outcome.settled_ms);
+        if (beside < static_cast<int>(0.9 * on_clean) - kRateSlack)
+            findings << QStringLiteral("healthy slave %1: %2 reads from %3 ms against %4 on the line without faults")
+                            .arg(s.id)
+                            .arg(beside)
+                            .arg(outcome.settled_ms)
+                            .arg(on_clean);
+    }
+    return findings;
+}
 
 Schedule random_schedule(quint64 seed)
 {
@@ -779,6 +876,7 @@ Schedule random_schedule(quint64 seed)
         }
         std::sort(slave.writes.begin(), slave.writes.end(),
                   [](const ScheduleWrite& a, const ScheduleWrite& b) { return a.at_ms < b.at_ms; });
+        draw_kind(seed, slave);
         s.slaves.push_back(slave);
     }
     for (int n = sometimes(r, 2); n > 0; --n)
@@ -818,6 +916,16 @@ QString describe(const Schedule& s)
                          .arg(slave.identification == ScheduledSlave::Identification::ignored
                                   ? QStringLiteral("does not answer")
                                   : QStringLiteral("refuses"));
+        if (slave.healthy)
+            lines << QStringLiteral("  healthy: its reads judged beside a line of the healthy slaves alone");
+        if (slave.other_reads != ScheduledSlave::OtherReads::answered)
+            lines << QStringLiteral("  refuses (exception 02) %1 reads its client does not make")
+                         .arg(slave.other_reads == ScheduledSlave::OtherReads::refused ? QStringLiteral("the")
+                                                                                         : QStringLiteral("the longer"));
+        if (slave.always_late_ms >= 0)
+            lines << QStringLiteral("  every answer %1 ms late").arg(slave.always_late_ms);
+        if (slave.silent)
+            lines << QStringLiteral("  hears nothing");
         for (const auto& [fc, ignored] : slave.lacks)
             lines << QStringLiteral("  lacks fc %1: %2")
                          .arg(fc)
@@ -868,7 +976,9 @@ QString play_seeds(quint64 first, int count, int* played)
         const Schedule s = random_schedule(first + static_cast<quint64>(i));
         if (played)
             *played = i + 1;
-        const ScheduleOutcome outcome = play_schedule(s);
+        ScheduleOutcome outcome = play_schedule(s);
+        if (outcome.findings.isEmpty())
+            outcome.findings = judge_rates(s, outcome);
         if (outcome.findings.isEmpty())
             continue;
         const ScheduleOutcome again = play_schedule(s, true);

@@ -100,6 +100,8 @@ struct ScheduledSlave {
     // or nothing heard at all.
     int always_late_ms = -1;
     bool silent = false;
+    // No habits at all: its reads are judged beside a line of such slaves alone.
+    bool healthy = false;
 };
 
 struct Schedule {
@@ -114,7 +116,9 @@ struct Schedule {
     qint64 length_ms = 0;
 };
 
-// The schedule of a seed: 1 to 4 slaves, each with habits drawn at random.
+// The schedule of a seed: 1 to 4 slaves, each with habits drawn at random,
+// or healthy; some refuse the reads their client does not make, some
+// clients read one function in one shape.
 Schedule random_schedule(quint64 seed);
 // The schedule as readable lines.
 QString describe(const Schedule& schedule);
@@ -127,6 +131,9 @@ struct SlaveTally {
     int writes_queued = 0;
     int writes_sent = 0;
     qint64 last_read_ms = -1; // when an answer of its client's reads was last taken
+    std::vector<qint64> read_times; // when each was taken
+    // Those taken from `from` on.
+    int reads_from(qint64 from) const;
 };
 
 struct ScheduleOutcome {
@@ -135,6 +142,8 @@ struct ScheduleOutcome {
     int frames_sent = 0;
     int answers_taken = 0;
     qint64 ended_ms = 0;
+    qint64 settled_ms = 0; // the habits were over and every answer made under them had come
+    qint64 busy_ms = 0;    // the line waited for an answer
     std::map<int, SlaveTally> tallies; // by slave id
 };
 
@@ -142,6 +151,14 @@ struct ScheduleOutcome {
 // after). With events, every frame and answer is written down.
 ScheduleOutcome play_schedule(const Schedule& schedule, bool events = false);
 
-// Plays the schedules of seeds first to first + count - 1; the findings of
-// the first failing one, with its schedule and events, or empty.
+// The healthy slaves' reads once the habits are over (while other slaves
+// still lag, stay silent or refuse reads) beside those each has in the same
+// time on the same line without faults, where every slave answers as a
+// healthy one: a finding for each below 0.9x. A line kept busy more than a
+// third of the time without faults leaves no room to judge.
+QStringList judge_rates(const Schedule& schedule, const ScheduleOutcome& outcome);
+
+// Plays the schedules of seeds first to first + count - 1, judging the
+// rates of their healthy slaves; the findings of the first failing one,
+// with its schedule and events, or empty.
 QString play_seeds(quint64 first, int count, int* played = nullptr);

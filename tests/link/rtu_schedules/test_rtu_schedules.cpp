@@ -159,6 +159,9 @@ TEST_F(RtuSchedules, SeedsThatOnceFailed)
         {2020, "a slave that does not answer identifications probed with markers for good"},
         {1, "a module that ignores identifications and functions it lacks, probed with those for good"},
         {561, "the one other answer shape of a slave's read lost once, that shape probed for good"},
+        {1050572, "a module refusing every read but its client's, probed with each other shape in turn"},
+        {2104, "a module that refused two probes by chance, probed with its client's read for good"},
+        {345, "a slave that refused a probe by chance, probed for good with its client's reads, all of one byte count"},
     };
     for (const auto& row : rows) {
         const Schedule s = random_schedule(row.seed);
