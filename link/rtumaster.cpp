@@ -603,7 +603,7 @@ void RS485_send_next_query()
             // No answer it could have could be told from those its slave
             // still owes: the read has its turn unanswered.
             rules.passed(q.slave);
-            if (rules.talking(q.slave) || rules.set_aside(q.slave, now))
+            if ((rules.talking(q.slave) && !rules.answers_late(q.slave)) || rules.set_aside(q.slave, now))
                 say_in_doubt(q.slave);
             drop_head_request();
             continue;

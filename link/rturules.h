@@ -119,11 +119,11 @@ public:
     // Markers and probes since the slave's last answer taken before it is set aside.
     static constexpr int kMostProbes = 6;
     // After a request of the slave went unanswered, no read of it goes out for this long.
-    static constexpr int kSparseTurnMs = 2500;
+    static constexpr int kSparseTurnMs = 2000;
     // Requests of the slave unanswered in a row in their time before that.
     static constexpr int kSparseAfter = 2;
     // And while requests of other slaves wait behind it, for this long more.
-    static constexpr int kSparseBehindOthersMs = 5000;
+    static constexpr int kSparseBehindOthersMs = 2000;
 
     explicit RtuLineRules(int marker_wait_ms = 5000) : marker_wait_ms_(marker_wait_ms) {}
     void set_marker_wait(int ms) { marker_wait_ms_ = ms; }
