@@ -179,9 +179,10 @@ RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now, bool others_waiti
 // whose first request owed that could be answered like it is the latest. A
 // probe the slave let go unanswered, or whose answer was in doubt, stays
 // owed, so the next is another of its rank. A probe the slave refused is
-// weighed by its refusal alone, and so is every shape it never answered
-// with data once it refused two such in a row (a module may refuse every
-// read but its client's).
+// weighed by its refusal alone and goes after the others of its rank, and
+// so does every shape it never answered with data once it refused two such
+// in a row (a module may refuse every read but its client's), until a
+// probe of its client's reads answers in doubt.
 RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
 {
     const int id = head.slave;
@@ -231,6 +232,7 @@ RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
     std::pair<size_t, size_t> best_first;
     int best_silences = 0;
     bool best_pending = false;
+    bool best_refused = false;
     for (const RtuRequest& p : candidates) {
         // A probe the slave refused is answered by a refusal again, and so
         // is a shape of a function whose shapes it never answered with data
@@ -260,11 +262,13 @@ RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
             return !o.anything && o.kind == RtuSend::probe && o.request == p && o.answer.empty();
         });
         const bool better = tier != best_tier        ? tier > best_tier
+                            : refused != best_refused ? !refused
                             : pending != best_pending ? !pending
                             : tier == 0              ? reach > best_first
                                                      : silences < best_silences;
         if (better) {
             best = p;
+            best_refused = refused;
             best_pending = pending;
             best_tier = tier;
             best_first = reach;
@@ -338,12 +342,13 @@ void RtuLineRules::learn(Slave& s, const RtuRequest& request, const quint8* f)
 
 // The slave answered the probe on the line, or an older request: a
 // refusal marks the probe as refused, data as answered.
-void RtuLineRules::note_probe(Slave& s, const RtuRequest& probe, bool refusal)
+void RtuLineRules::note_probe(Slave& s, const RtuRequest& probe, bool refusal, bool alone)
 {
-    if (std::find(s.reads_answered.cbegin(), s.reads_answered.cend(), probe) == s.reads_answered.cend()) {
-        quint8& in_a_row = s.other_shapes_refused[static_cast<size_t>(probe.fc)];
+    quint8& in_a_row = s.other_shapes_refused[static_cast<size_t>(probe.fc)];
+    if (std::find(s.reads_answered.cbegin(), s.reads_answered.cend(), probe) == s.reads_answered.cend())
         in_a_row = refusal ? static_cast<quint8>(std::min(in_a_row + 1, 255)) : 0;
-    }
+    else if (!refusal && !alone)
+        in_a_row = 0; // its own shape answers in doubt: the others are worth a try again
     std::vector<RtuRequest>& refused = s.probes_refused;
     refused.erase(std::remove(refused.begin(), refused.end(), probe), refused.end());
     if (!refusal)
@@ -364,7 +369,7 @@ RtuVerdict RtuLineRules::judge_on_line(Slave& s, const std::vector<size_t>& matc
         return !s.owed[i].anything && (s.owed[i].request.fc & 0x7F) == kRtuMarkerFunction;
     });
     if (kind == RtuSend::probe && is_read(on_line.request.fc))
-        note_probe(s, on_line.request, (f[1] & 0x80) != 0);
+        note_probe(s, on_line.request, (f[1] & 0x80) != 0, alone);
     settle(s, matches.front(), f, length, alone);
     end_line();
     if (alone) {

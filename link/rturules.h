@@ -207,7 +207,7 @@ private:
     static RtuRequest probe_for(const Slave& slave, const RtuRequest& head);
     static void settle(Slave& slave, size_t first, const quint8* f, int length, bool alone);
     static void learn(Slave& slave, const RtuRequest& request, const quint8* f);
-    static void note_probe(Slave& slave, const RtuRequest& probe, bool refusal);
+    static void note_probe(Slave& slave, const RtuRequest& probe, bool refusal, bool alone);
     RtuVerdict judge_on_line(Slave& slave, const std::vector<size_t>& matches, const quint8* f, int length);
     void end_line();
 
