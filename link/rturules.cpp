@@ -233,6 +233,7 @@ RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
     int best_silences = 0;
     bool best_pending = false;
     bool best_refused = false;
+    bool best_merges = false;
     for (const RtuRequest& p : candidates) {
         // A probe the slave refused is answered by a refusal again, and so
         // is a shape of a function whose shapes it never answered with data
@@ -261,13 +262,19 @@ RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
         const bool pending = std::any_of(s.owed.cbegin(), s.owed.cend(), [&p](const Owed& o) {
             return !o.anything && o.kind == RtuSend::probe && o.request == p && o.answer.empty();
         });
+        // Sent again right behind itself, its answers could never be told
+        // apart: that one goes last.
+        const bool merges = !s.owed.empty() && !s.owed.back().anything && s.owed.back().answer.empty() &&
+                            s.owed.back().request == p;
         const bool better = tier != best_tier        ? tier > best_tier
+                            : merges != best_merges   ? !merges
                             : refused != best_refused ? !refused
                             : pending != best_pending ? !pending
                             : tier == 0              ? reach > best_first
                                                      : silences < best_silences;
         if (better) {
             best = p;
+            best_merges = merges;
             best_refused = refused;
             best_pending = pending;
             best_tier = tier;
@@ -345,11 +352,14 @@ void RtuLineRules::learn(Slave& s, const RtuRequest& request, const quint8* f)
 void RtuLineRules::note_probe(Slave& s, const RtuRequest& probe, bool refusal, bool alone)
 {
     quint8& in_a_row = s.other_shapes_refused[static_cast<size_t>(probe.fc)];
-    if (std::find(s.reads_answered.cbegin(), s.reads_answered.cend(), probe) == s.reads_answered.cend())
-        in_a_row = refusal ? static_cast<quint8>(std::min(in_a_row + 1, 255)) : 0;
-    else if (!refusal && !alone)
-        in_a_row = 0; // its own shape answers in doubt: the others are worth a try again
     std::vector<RtuRequest>& refused = s.probes_refused;
+    if (std::find(s.reads_answered.cbegin(), s.reads_answered.cend(), probe) == s.reads_answered.cend()) {
+        in_a_row = refusal ? static_cast<quint8>(std::min(in_a_row + 1, 255)) : 0;
+    } else if (!refusal && !alone) {
+        // Its own shape answers in doubt: the others are worth a try again.
+        in_a_row = 0;
+        refused.clear();
+    }
     refused.erase(std::remove(refused.begin(), refused.end(), probe), refused.end());
     if (!refusal)
         return;
