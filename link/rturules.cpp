@@ -178,11 +178,13 @@ RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now, bool others_waiti
 // one of a function the slave let go unanswered least first; else the one
 // whose first request owed that could be answered like it is the latest. A
 // probe the slave let go unanswered, or whose answer was in doubt, stays
-// owed, so the next is another of its rank. A probe the slave refused is
-// weighed by its refusal alone and goes after the others of its rank, and
-// so does every shape it never answered with data once it refused two such
-// in a row (a module may refuse every read but its client's), until a
-// probe of its client's reads answers in doubt.
+// owed, so the next is another of its rank; the request owed last never
+// is (sent again right behind itself, its answers could never be told
+// apart). A probe the slave refused is weighed by its refusal alone and
+// goes after the others of its rank, and so does every shape it never
+// answered with data once it refused two such in a row (a module may refuse
+// every read but its client's), until a probe of its client's reads
+// answers in doubt (its refused shapes are then tried again).
 RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
 {
     const int id = head.slave;
