@@ -817,16 +817,20 @@ QStringList judge_rates(const Schedule& schedule, const ScheduleOutcome& outcome
     const auto reads = [](const ScheduleOutcome& o, int id, qint64 from) {
         return o.tallies.count(id) ? o.tallies.at(id).reads_from(from) : 0;
     };
+    // From a marker wait after the habits: by then a slave the habits left
+    // out of step has had its markers and probes, and what stays is how it
+    // is made (late, silent, refusing reads).
+    const qint64 from = outcome.settled_ms + schedule.marker_wait_ms;
     for (const ScheduledSlave& s : schedule.slaves) {
         if (!s.healthy)
             continue;
-        const int on_clean = reads(alone, s.id, outcome.settled_ms);
-        const int beside = reads(outcome, s.id, outcome.settled_ms);
+        const int on_clean = reads(alone, s.id, from);
+        const int beside = reads(outcome, s.id, from);
         if (beside < static_cast<int>(0.9 * on_clean) - kRateSlack)
             findings << QStringLiteral("healthy slave %1: %2 reads from %3 ms against %4 on the line without faults")
                             .arg(s.id)
                             .arg(beside)
-                            .arg(outcome.settled_ms)
+                            .arg(from)
                             .arg(on_clean);
     }
     return findings;

@@ -151,8 +151,9 @@ struct ScheduleOutcome {
 // after). With events, every frame and answer is written down.
 ScheduleOutcome play_schedule(const Schedule& schedule, bool events = false);
 
-// The healthy slaves' reads once the habits are over (while other slaves
-// still lag, stay silent or refuse reads) beside those each has in the same
+// The healthy slaves' reads from a marker wait after the habits are over
+// (while other slaves still lag, stay silent or refuse reads) beside those
+// each has in the same
 // time on the same line without faults, where every slave answers as a
 // healthy one: a finding for each below 0.9x. A line kept busy more than a
 // third of the time without faults leaves no room to judge.
