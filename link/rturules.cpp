@@ -376,6 +376,7 @@ RtuVerdict RtuLineRules::judge_on_line(Slave& s, const std::vector<size_t>& matc
     const Owed& on_line = s.owed.back();
     const RtuSend kind = on_line.kind;
     const bool alone = matches.size() == 1;
+    s.late = false; // it answers in its time
     const bool told = alone && !on_line.several;
     const bool identifications = std::all_of(matches.cbegin(), matches.cend(), [&](size_t i) {
         return !s.owed[i].anything && (s.owed[i].request.fc & 0x7F) == kRtuMarkerFunction;

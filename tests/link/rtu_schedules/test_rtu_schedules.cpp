@@ -164,6 +164,7 @@ TEST_F(RtuSchedules, SeedsThatOnceFailed)
         {345, "a slave that refused a probe by chance, probed for good with its client's reads, all of one byte count"},
         {1004994, "a module refusing every read but its client's, probed with the other shapes in turn"},
         {1007331, "a probe sent again right behind itself, its answers never told apart, for good"},
+        {1091300, "a module refusing every read but its client's, once late and now never told apart, not said so"},
     };
     for (const auto& row : rows) {
         const Schedule s = random_schedule(row.seed);
