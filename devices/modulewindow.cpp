@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBoxHeight = 285;
@@ -100,7 +102,12 @@ ModuleNotRead module_not_read(const ModulePoll& poll, bool listed)
         return ModuleNotRead::PortClosed;
     if (!listed)
         return ModuleNotRead::NotListed;
-    return poll.not_answering() ? ModuleNotRead::NotAnswering : ModuleNotRead::None;
+    const bool not_answering = poll.not_answering();
+    if (not_answering && RS485_answers_late(poll.slave()))
+        return ModuleNotRead::AnswersLate;
+    if (RS485_set_aside(poll.slave()))
+        return ModuleNotRead::SetAside;
+    return not_answering ? ModuleNotRead::NotAnswering : ModuleNotRead::None;
 }
 
 QString module_foot_word(int slave, ModuleNotRead why)
@@ -112,6 +119,10 @@ QString module_foot_word(int slave, ModuleNotRead why)
         return QStringLiteral("ID %1 is not on the line: no module of this kind was found there").arg(slave);
     case ModuleNotRead::NotAnswering:
         return QStringLiteral("ID %1 is not on the line: it does not answer").arg(slave);
+    case ModuleNotRead::AnswersLate:
+        return QStringLiteral("ID %1 answers after the time-out: its answers are not taken").arg(slave);
+    case ModuleNotRead::SetAside:
+        return QStringLiteral("ID %1 is not read for a while: its answers cannot be told apart").arg(slave);
     case ModuleNotRead::None:
         break;
     }
@@ -135,10 +146,46 @@ int place_foot_line(QWidget* window, const TwipsRect& main)
     return kFootGap + kFootHeight;
 }
 
-void mark_not_answered(QWidget* window, bool on)
+namespace {
+
+void mark_boxes(QWidget* window, const QString& word)
 {
     for (QLineEdit* box : window->findChildren<QLineEdit*>())
-        box->setPlaceholderText(on ? kNotAnsweredWord : QString());
+        box->setPlaceholderText(word);
+}
+
+} // namespace
+
+void EmptiedBoxesWord::not_answered()
+{
+    reading_again_ = false;
+    emptied_.clear();
+    for (QLineEdit* box : window_->findChildren<QLineEdit*>())
+        if (!box->text().isEmpty())
+            emptied_.emplace_back(box);
+    mark_boxes(window_, kNotAnsweredWord);
+}
+
+void EmptiedBoxesWord::answers_again()
+{
+    reading_again_ = true;
+    mark_boxes(window_, kReadAgainWord);
+    tick();
+}
+
+void EmptiedBoxesWord::tick()
+{
+    const bool refilled = std::all_of(emptied_.cbegin(), emptied_.cend(),
+                                      [](const QPointer<QLineEdit>& box) { return !box || !box->text().isEmpty(); });
+    if (reading_again_ && refilled)
+        clear();
+}
+
+void EmptiedBoxesWord::clear()
+{
+    reading_again_ = false;
+    emptied_.clear();
+    mark_boxes(window_, QString());
 }
 
 int module_type(int slave)
@@ -206,10 +253,8 @@ bool ModuleWindow::serves_shown_slave()
     } else {
         shown_slave_ = slave();
         empty_fields();
-        if (marked_not_answered_) {
-            marked_not_answered_ = false;
-            mark_not_answered(this, false);
-        }
+        marked_not_answered_ = false;
+        emptied_word_.clear();
     }
     foot_->setText(module_foot_word(slave(), module_not_read(poll_, module_listed())));
     return same;
@@ -218,12 +263,17 @@ bool ModuleWindow::serves_shown_slave()
 void ModuleWindow::show_answering()
 {
     const bool silent = poll_.not_answering();
-    if (silent == marked_not_answered_ || (silent && edits_->armed()))
+    if (silent == marked_not_answered_ || (silent && edits_->armed())) {
+        emptied_word_.tick();
         return;
+    }
     marked_not_answered_ = silent;
-    if (silent)
+    if (silent) {
+        emptied_word_.not_answered();
         empty_fields();
-    mark_not_answered(this, silent);
+    } else {
+        emptied_word_.answers_again();
+    }
 }
 
 void ModuleWindow::empty_fields()

@@ -11,8 +11,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QPointer>
+
 #include <functional>
 #include <span>
+#include <vector>
 
 class EditDiscipline;
 class QGroupBox;
@@ -26,8 +29,29 @@ constexpr int kModuleTickMs = 2000;
 
 // What an emptied box of a module that does not answer shows, greyed.
 inline const QString kNotAnsweredWord = QStringLiteral("not answered");
-// Every box of the window marked as not answered (on), or unmarked.
-void mark_not_answered(QWidget* window, bool on);
+// What a box still empty shows once the module answers again, until the
+// window has read it again.
+inline const QString kReadAgainWord = QStringLiteral("being read again");
+
+// The word a module window's emptied boxes show: "not answered" while its
+// module does not answer, then "being read again" from its first answer
+// until every box that showed a value before shows one again; then none.
+class EmptiedBoxesWord {
+public:
+    explicit EmptiedBoxesWord(QWidget* window) : window_(window) {}
+    // The module does not answer: called before the boxes are emptied.
+    void not_answered();
+    void answers_again();
+    // At a tick: the word goes once the boxes are filled again.
+    void tick();
+    // No word (the window shows another module).
+    void clear();
+
+private:
+    QWidget* window_;
+    std::vector<QPointer<QLineEdit>> emptied_; // the boxes that showed a value
+    bool reading_again_ = false;
+};
 
 // Why a module window shows no value of its module, said on its foot line.
 enum class ModuleNotRead {
@@ -35,6 +59,8 @@ enum class ModuleNotRead {
     PortClosed,   // the RS485 port is closed (pulled out, or closed by the user)
     NotListed,    // the device list has no module of the window's kind at the id
     NotAnswering, // the module lets its requests go unanswered
+    AnswersLate,  // the module answers, but only after the line's time-out
+    SetAside,     // its answers cannot be told apart: it is not read for a while
 };
 // Why the window of the poll does not read its module now; listed: the
 // device list has a module of the window's kind at the poll's slave.
@@ -133,5 +159,6 @@ protected:
     QLabel* foot_ = nullptr;
     int shown_slave_ = 0;
     bool marked_not_answered_ = false;
+    EmptiedBoxesWord emptied_word_{this};
     EditDiscipline* edits_ = nullptr;
 };

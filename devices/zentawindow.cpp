@@ -463,21 +463,24 @@ void MB_Zenta::reopened()
         return;
     shown_slave_ = slave();
     not_reading(QStringLiteral("the window now shows another module"));
-    if (marked_not_answered_) {
-        marked_not_answered_ = false;
-        mark_not_answered(this, false);
-    }
+    marked_not_answered_ = false;
+    emptied_word_.clear();
 }
 
 void MB_Zenta::show_answering()
 {
     const bool silent = poll_.not_answering();
-    if (silent == marked_not_answered_ || (silent && edits_->armed()))
+    if (silent == marked_not_answered_ || (silent && edits_->armed())) {
+        emptied_word_.tick();
         return;
+    }
     marked_not_answered_ = silent;
-    if (silent)
+    if (silent) {
+        emptied_word_.not_answered();
         not_reading(QStringLiteral("the module does not answer"));
-    mark_not_answered(this, silent);
+    } else {
+        emptied_word_.answers_again();
+    }
 }
 
 void MB_Zenta::not_reading(const QString& why)

@@ -26,6 +26,7 @@
 
 #include "devices/modulebytewrite.h"
 #include "devices/modulepoll.h"
+#include "devices/modulewindow.h"
 #include "devices/zentadecoders.h"
 
 #include <QTimer>
@@ -164,6 +165,7 @@ private:
     // The shown slave has answered: writes may go out.
     bool answered_ = false;
     bool marked_not_answered_ = false;
+    EmptiedBoxesWord emptied_word_{this};
     EditDiscipline* edits_ = nullptr;
     // A mode list shows what the module holds (decoded) or what the user chose.
     std::array<bool, kZentaModeLists> mode_known_{};

@@ -64,6 +64,9 @@ struct MasterState {
     // What the next frame that goes out is: a request of the ring (or an
     // identification outside it), a marker or a probe.
     RtuSend next_kind = RtuSend::request;
+    // The request (its number) in whose turn a marker or probe went last:
+    // a read has one at most.
+    quint64 probed_turn = 0;
     // Bytes received since the last frame found in them, and how many came
     // since a frame was last found (or a frame went out).
     QByteArray gathered;
@@ -356,6 +359,15 @@ bool gather(const QByteArray& bytes)
     return answered;
 }
 
+// Whether a request of another slave than this one waits behind the head.
+bool others_waiting(int slave)
+{
+    for (int i = 1; i < RS485_query_pendenti; ++i)
+        if (RS485_coda_query[static_cast<size_t>((RS485_query_rd + i) % (kRS485RingLast + 1))].slave != slave)
+            return true;
+    return false;
+}
+
 // Drops the head of the ring: it had its turn without going out.
 void drop_head_request()
 {
@@ -388,13 +400,14 @@ void send_marker(int slave)
 
 void send_probe(const RtuRequest& r)
 {
-    if (r.fc == kRtuMarkerFunction) {
-        send_marker(r.slave);
-        return;
-    }
     master.next_kind = RtuSend::probe;
     RS485_buffer[0] = static_cast<quint8>(r.slave);
     RS485_buffer[1] = static_cast<quint8>(r.fc);
+    if (r.fc == kRtuMarkerFunction) {
+        RS485_lunghezza_frame = 2;
+        RS485_tx_data();
+        return;
+    }
     RS485_buffer[2] = static_cast<quint8>(r.address >> 8);
     RS485_buffer[3] = static_cast<quint8>(r.address);
     RS485_buffer[4] = static_cast<quint8>(r.value >> 8);
@@ -562,16 +575,27 @@ void RS485_send_next_query()
 {
     while (RS485_query_pendenti > 0) {
         const query_RS485 q = RS485_coda_query[static_cast<size_t>(wrap(RS485_query_rd))];
-        const RtuPlan plan = rules.plan(wire_request(q), RS485_clock_ms());
+        const qint64 now = RS485_clock_ms();
+        RtuPlan plan = rules.plan(wire_request(q), now, others_waiting(q.slave));
+        // A read has one marker or probe in its turn at most: found, or
+        // not, its slave has had its share of the line.
+        const quint64 turn = RS485_queries_taken + 1;
+        if ((plan.turn == RtuTurn::marker || plan.turn == RtuTurn::probe) && master.probed_turn == turn &&
+            !rtu_is_write(q.fc)) {
+            plan.turn = RtuTurn::pass;
+            rules.probe_spent(q.slave, now);
+        }
         switch (plan.turn) {
         case RtuTurn::send:
             send_head_request(q);
             return;
         case RtuTurn::marker:
+            master.probed_turn = turn;
             if (RS485_port_open())
                 send_marker(q.slave);
             return;
         case RtuTurn::probe:
+            master.probed_turn = turn;
             if (RS485_port_open())
                 send_probe(plan.probe);
             return;
@@ -579,7 +603,7 @@ void RS485_send_next_query()
             // No answer it could have could be told from those its slave
             // still owes: the read has its turn unanswered.
             rules.passed(q.slave);
-            if (rules.talking(q.slave))
+            if ((rules.talking(q.slave) && !rules.answers_late(q.slave)) || rules.set_aside(q.slave, now))
                 say_in_doubt(q.slave);
             drop_head_request();
             continue;
@@ -595,6 +619,17 @@ void RS485_send_next_query()
 bool RS485_in_step(int slave)
 {
     return slave < 0 || slave > 255 || rules.in_step(slave);
+}
+
+bool RS485_answers_late(int slave)
+{
+    return slave >= 0 && slave <= 255 && rules.answers_late(slave);
+}
+
+bool RS485_set_aside(int slave)
+{
+    return slave >= 0 && slave <= 255 &&
+           (master.doubt_said[static_cast<size_t>(slave)] || rules.set_aside(slave, RS485_clock_ms()));
 }
 
 int RS485_unanswered(int slave)
@@ -652,9 +687,11 @@ void RS485_tx_data()
     // The devices expect one 0x00 after every frame.
     frame.append('\0');
     line()->write(frame);
-    rules.sent(sent, kind == RtuSend::request && sent.fc == kRtuMarkerFunction && master.request == 0
-                         ? RtuSend::identification
-                         : kind);
+    rules.sent(sent,
+               kind == RtuSend::request && sent.fc == kRtuMarkerFunction && master.request == 0
+                   ? RtuSend::identification
+                   : kind,
+               RS485_clock_ms());
     RS485_lunghezza_frame = 0;
     RS485_risposta_OK = false;
     master.gathering = Gathering::collecting;

@@ -153,6 +153,13 @@ bool RS485_in_step(int slave);
 // Requests (markers included) of the slave that ended without an answer
 // since its last answer: 0 while it answers.
 int RS485_unanswered(int slave);
+// Since its last answer was taken, the slave's answers came only after
+// their time-out: it is on the line, late.
+bool RS485_answers_late(int slave);
+// The slave's answers cannot be told apart (that was said, and none has
+// been taken since), or it is set aside for a while for it: its reads
+// have their turn unsent.
+bool RS485_set_aside(int slave);
 // Requests of the slave waiting in the ring or on the line now.
 int RS485_waiting_requests(int slave);
 void RS485_build_query(qint16 slave, qint16 fc, qint16 address, qint16 value);

@@ -125,6 +125,18 @@ bool RtuLineRules::clashes(const std::vector<Owed>& owed, const RtuRequest& requ
     return std::any_of(owed.cbegin(), owed.cend(), [&](const Owed& o) { return could_share(o, request); });
 }
 
+// Whether the request may not go out for what its slave still owes. A
+// refusal taken is over: a copy of it would leave the request's own
+// refusal in doubt, never its data, so the request still goes (a marker or
+// probe, whose answer must be told, waits for it).
+bool RtuLineRules::held_back(const std::vector<Owed>& owed, const RtuRequest& request)
+{
+    return std::any_of(owed.cbegin(), owed.cend(), [&](const Owed& o) {
+        const bool refusal_taken = !o.anything && !o.answer.empty() && (o.answer[1] & 0x80);
+        return !refusal_taken && could_share(o, request);
+    });
+}
+
 // Whether the slave's marker may go in a request's turn: it has answered
 // one before, or let none go unanswered (a slave never sent one is tried).
 bool RtuLineRules::markers_answered(const Slave& s)
@@ -132,17 +144,20 @@ bool RtuLineRules::markers_answered(const Slave& s)
     return s.answers[kRtuMarkerFunction] || s.silences[kRtuMarkerFunction] == 0;
 }
 
-RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now) const
+RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now, bool others_waiting) const
 {
     const Slave& s = slave(head.slave);
+    const qint64 sparse_until = s.sparse_until + (others_waiting ? kSparseBehindOthersMs : 0);
+    if (is_read(head.fc) && (now < s.aside_until || now < sparse_until))
+        return {RtuTurn::pass, {}};
     const bool room = static_cast<int>(s.owed.size()) < kMostOwed;
-    if (room && !clashes(s.owed, head))
+    if (room && !held_back(s.owed, head))
         return {RtuTurn::send, {}};
     if (room && markers_answered(s) && !clashes(s.owed, marker_of(head.slave)))
         return {RtuTurn::marker, {}};
     if (rtu_is_write(head.fc))
         return {room ? RtuTurn::send : RtuTurn::withhold, {}};
-    if (now < s.quiet_until)
+    if (now < s.quiet_until || now < s.probe_after)
         return {RtuTurn::pass, {}};
     return {RtuTurn::probe, probe_for(s, head)};
 }
@@ -162,7 +177,14 @@ RtuPlan RtuLineRules::plan(const RtuRequest& head, qint64 now) const
 // answer with data none could (only a refusal would leave it in doubt), the
 // one of a function the slave let go unanswered least first; else the one
 // whose first request owed that could be answered like it is the latest. A
-// probe the slave let go unanswered stays owed, so the next is another.
+// probe the slave let go unanswered, or whose answer was in doubt, stays
+// owed, so the next is another of its rank; the request owed last never
+// is (sent again right behind itself, its answers could never be told
+// apart). A probe the slave refused is weighed by its refusal alone and
+// goes after the others of its rank, and so does every shape it never
+// answered with data once it refused two such in a row (a module may refuse
+// every read but its client's), until a probe of its client's reads
+// answers in doubt (its refused shapes are then tried again).
 RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
 {
     const int id = head.slave;
@@ -211,23 +233,52 @@ RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
     int best_tier = -1;
     std::pair<size_t, size_t> best_first;
     int best_silences = 0;
+    bool best_pending = false;
+    bool best_refused = false;
+    bool best_merges = false;
     for (const RtuRequest& p : candidates) {
+        // A probe the slave refused is answered by a refusal again, and so
+        // is a shape of a function whose shapes it never answered with data
+        // it refused twice in a row (it may refuse every read but its
+        // client's): told only where no request owed could send one like it.
+        const bool answered =
+            std::find(s.reads_answered.cbegin(), s.reads_answered.cend(), p) != s.reads_answered.cend();
+        const bool refused =
+            std::find(s.probes_refused.cbegin(), s.probes_refused.cend(), p) != s.probes_refused.cend() ||
+            (!answered && is_read(p.fc) && s.other_shapes_refused[static_cast<size_t>(p.fc)] >= 2);
         size_t first = 0;
         while (first < s.owed.size() && !could_share(s.owed[first], p))
             ++first;
         size_t data_first = first;
         while (data_first < s.owed.size() && !could_share_data(s.owed[data_first], p))
             ++data_first;
+        if (refused)
+            data_first = first;
         const int tier = first == s.owed.size() ? 2 : (data_first == s.owed.size() ? 1 : 0);
         // With data, its answer settles everything before the first request
         // owed that could send the like.
         const std::pair<size_t, size_t> reach{data_first, first};
         const int silences = s.silences[static_cast<size_t>(p.fc & 0xFF)];
-        const bool better = tier != best_tier ? tier > best_tier
-                            : tier == 0      ? reach > best_first
-                                             : silences < best_silences;
+        // One sent already and still owed goes after the others: its
+        // answer was in doubt, or did not come.
+        const bool pending = std::any_of(s.owed.cbegin(), s.owed.cend(), [&p](const Owed& o) {
+            return !o.anything && o.kind == RtuSend::probe && o.request == p && o.answer.empty();
+        });
+        // Sent again right behind itself, its answers could never be told
+        // apart: that one goes last.
+        const bool merges = !s.owed.empty() && !s.owed.back().anything && s.owed.back().answer.empty() &&
+                            s.owed.back().request == p;
+        const bool better = tier != best_tier        ? tier > best_tier
+                            : merges != best_merges   ? !merges
+                            : refused != best_refused ? !refused
+                            : pending != best_pending ? !pending
+                            : tier == 0              ? reach > best_first
+                                                     : silences < best_silences;
         if (better) {
             best = p;
+            best_merges = merges;
+            best_refused = refused;
+            best_pending = pending;
             best_tier = tier;
             best_first = reach;
             best_silences = silences;
@@ -236,10 +287,15 @@ RtuRequest RtuLineRules::probe_for(const Slave& s, const RtuRequest& head)
     return best;
 }
 
-void RtuLineRules::sent(const RtuRequest& request, RtuSend kind)
+void RtuLineRules::sent(const RtuRequest& request, RtuSend kind, qint64 now)
 {
     Slave& s = slave(request.slave);
     line_ = request.slave & 0xFF;
+    if ((kind == RtuSend::probe || kind == RtuSend::marker) && ++s.probes >= kMostProbes) {
+        // Found again and again, never told: it waits a while.
+        s.probes = 0;
+        s.aside_until = now + marker_wait_ms_;
+    }
     if (!s.owed.empty()) {
         Owed& last = s.owed.back();
         // The same request again, its answer still owed: whatever comes for
@@ -293,23 +349,54 @@ void RtuLineRules::learn(Slave& s, const RtuRequest& request, const quint8* f)
         reads.erase(reads.begin());
 }
 
+// The slave answered the probe on the line, or an older request: a
+// refusal marks the probe as refused, data as answered.
+void RtuLineRules::note_probe(Slave& s, const RtuRequest& probe, bool refusal, bool alone)
+{
+    quint8& in_a_row = s.other_shapes_refused[static_cast<size_t>(probe.fc)];
+    std::vector<RtuRequest>& refused = s.probes_refused;
+    if (std::find(s.reads_answered.cbegin(), s.reads_answered.cend(), probe) == s.reads_answered.cend()) {
+        in_a_row = refusal ? static_cast<quint8>(std::min(in_a_row + 1, 255)) : 0;
+    } else if (!refusal && !alone) {
+        // Its own shape answers in doubt: the others are worth a try again.
+        in_a_row = 0;
+        refused.clear();
+    }
+    refused.erase(std::remove(refused.begin(), refused.end(), probe), refused.end());
+    if (!refusal)
+        return;
+    refused.push_back(probe);
+    if (refused.size() > kReadsRemembered)
+        refused.erase(refused.begin());
+}
+
 RtuVerdict RtuLineRules::judge_on_line(Slave& s, const std::vector<size_t>& matches, const quint8* f,
                                        int length)
 {
     const Owed& on_line = s.owed.back();
     const RtuSend kind = on_line.kind;
     const bool alone = matches.size() == 1;
+    s.late = false; // it answers in its time
     const bool told = alone && !on_line.several;
     const bool identifications = std::all_of(matches.cbegin(), matches.cend(), [&](size_t i) {
         return !s.owed[i].anything && (s.owed[i].request.fc & 0x7F) == kRtuMarkerFunction;
     });
+    if (kind == RtuSend::probe && is_read(on_line.request.fc))
+        note_probe(s, on_line.request, (f[1] & 0x80) != 0, alone);
     settle(s, matches.front(), f, length, alone);
     end_line();
+    if (alone) {
+        s.sparse_until = 0; // it answers in its time again
+        s.requests_unanswered = 0;
+    }
     if (kind == RtuSend::marker || kind == RtuSend::probe)
         return alone ? RtuVerdict::resync : RtuVerdict::in_doubt;
     if (told || (kind == RtuSend::identification && identifications)) {
         s.unanswered = 0;
         s.talking = false;
+        s.late = false;
+        s.probes = 0;
+        s.aside_until = 0;
         return told ? RtuVerdict::answer : RtuVerdict::identity;
     }
     ++s.unanswered;
@@ -341,6 +428,8 @@ RtuVerdict RtuLineRules::frame(const quint8* f, int length)
     }
     if (on_line && matches.back() + 1 == s.owed.size())
         return judge_on_line(s, matches, f, length);
+    if (std::all_of(matches.cbegin(), matches.cend(), [&](size_t i) { return s.owed[i].timed_out; }))
+        s.late = true;
     settle(s, matches.front(), f, length, matches.size() == 1);
     return RtuVerdict::late;
 }
@@ -360,6 +449,8 @@ void RtuLineRules::time_out(qint64 now)
     const RtuSend kind = s.owed.back().kind;
     if (kind == RtuSend::marker || kind == RtuSend::probe)
         s.quiet_until = now + marker_wait_ms_;
+    else if (kind == RtuSend::request && ++s.requests_unanswered >= kSparseAfter)
+        s.sparse_until = now + kSparseTurnMs;
     end_line();
 }
 
@@ -371,6 +462,11 @@ void RtuLineRules::line_dropped()
 void RtuLineRules::passed(int id)
 {
     ++slave(id).unanswered;
+}
+
+void RtuLineRules::probe_spent(int id, qint64 now)
+{
+    slave(id).probe_after = now + kProbeGapMs;
 }
 
 void RtuLineRules::forget()

@@ -36,6 +36,23 @@
 // another. A slave that answers again, in order, however late, is thus read
 // again within a few turns.
 //
+// A refusal taken tells that the request it answered is over, and no more:
+// a later request of its function still goes out (its own refusal would be
+// in doubt, its data never).
+//
+// The line is shared: a slave costs the others little whatever it does.
+// Its probes are bounded: one in the turn of a read of it at most (the
+// master lets the read pass once it had its probe), and none within
+// kProbeGapMs of a read that passed after its probe. A slave that was sent kMostProbes markers
+// or probes since its last answer taken, its answers never told, is set
+// aside for the marker wait: its reads have their turn unsent. A slave whose
+// requests went unanswered in their time (kSparseAfter in a row) has no
+// read sent for kSparseTurnMs,
+// and for kSparseBehindOthersMs more while other slaves' requests wait
+// behind it (its reads pass): a silent or late slave holds the line for one
+// time-out now and then, when the others have had theirs, not for every
+// read its client makes.
+//
 // A slave that owes the answers of kMostOwed requests gets no write more:
 // no answer of another could be told.
 //
@@ -97,14 +114,25 @@ class RtuLineRules {
 public:
     // The most requests a slave may owe; past it, writes to it are withheld.
     static constexpr int kMostOwed = 64;
+    // The least time between two probes of a slave.
+    static constexpr int kProbeGapMs = 400;
+    // Markers and probes since the slave's last answer taken before it is set aside.
+    static constexpr int kMostProbes = 6;
+    // After a request of the slave went unanswered, no read of it goes out for this long.
+    static constexpr int kSparseTurnMs = 2000;
+    // Requests of the slave unanswered in a row in their time before that.
+    static constexpr int kSparseAfter = 2;
+    // And while requests of other slaves wait behind it, for this long more.
+    static constexpr int kSparseBehindOthersMs = 2000;
 
     explicit RtuLineRules(int marker_wait_ms = 5000) : marker_wait_ms_(marker_wait_ms) {}
     void set_marker_wait(int ms) { marker_wait_ms_ = ms; }
 
     // What goes out in the head request's turn at time now (milliseconds).
-    RtuPlan plan(const RtuRequest& head, qint64 now) const;
-    // A frame went out and is on the line.
-    void sent(const RtuRequest& request, RtuSend kind);
+    // others_waiting: requests of other slaves wait behind it.
+    RtuPlan plan(const RtuRequest& head, qint64 now, bool others_waiting = false) const;
+    // A frame went out and is on the line, at time now.
+    void sent(const RtuRequest& request, RtuSend kind, qint64 now = 0);
     // A complete frame with a good CRC: f[0] its slave, `length` bytes with the CRC.
     RtuVerdict frame(const quint8* f, int length);
     // The frame on the line had no answer in its time.
@@ -114,6 +142,9 @@ public:
     void line_dropped();
     // The head request of the slave had its turn unsent.
     void passed(int slave);
+    // A read of the slave had its turn unsent after its marker or probe:
+    // no probe goes to it for kProbeGapMs.
+    void probe_spent(int slave, qint64 now);
     // Everything back to the start.
     void forget();
 
@@ -129,6 +160,11 @@ public:
     int owed(int slave) const;
     // The slave has sent frames since its last answer was taken.
     bool talking(int id) const { return slave(id).talking; }
+    // Since its last answer was taken, the slave's answers came only after
+    // their time-out.
+    bool answers_late(int id) const { return slave(id).late; }
+    // The slave is set aside now: its answers could not be told apart.
+    bool set_aside(int id, qint64 now) const { return now < slave(id).aside_until; }
 
 private:
     struct Owed {
@@ -142,12 +178,22 @@ private:
     struct Slave {
         std::vector<Owed> owed; // oldest first
         qint64 quiet_until = 0; // no probe before this
+        qint64 probe_after = 0; // nor before this
+        qint64 sparse_until = 0; // no read before this
+        int requests_unanswered = 0; // in a row, in their time
+        qint64 aside_until = 0;  // nor before this
+        int probes = 0;          // markers and probes since its last answer taken
         int unanswered = 0;
         bool talking = false;
+        bool late = false;
         // What it has shown it answers: the reads it answered with data,
         // newest last, and the functions it answered (data or refusal);
         // per function, the requests it let go unanswered since.
         std::vector<RtuRequest> reads_answered;
+        std::vector<RtuRequest> probes_refused; // probes a refusal came for, newest last
+        // Per read function, probes of shapes it never answered with data
+        // refused in a row.
+        std::array<quint8, 5> other_shapes_refused{};
         std::array<bool, 256> answers{};
         std::array<quint8, 256> silences{};
     };
@@ -156,10 +202,12 @@ private:
     static bool could_share(const Owed& owed, const RtuRequest& request);
     static bool could_share_data(const Owed& owed, const RtuRequest& request);
     static bool clashes(const std::vector<Owed>& owed, const RtuRequest& request);
+    static bool held_back(const std::vector<Owed>& owed, const RtuRequest& request);
     static bool markers_answered(const Slave& slave);
     static RtuRequest probe_for(const Slave& slave, const RtuRequest& head);
     static void settle(Slave& slave, size_t first, const quint8* f, int length, bool alone);
     static void learn(Slave& slave, const RtuRequest& request, const quint8* f);
+    static void note_probe(Slave& slave, const RtuRequest& probe, bool refusal, bool alone);
     RtuVerdict judge_on_line(Slave& slave, const std::vector<size_t>& matches, const quint8* f, int length);
     void end_line();
 

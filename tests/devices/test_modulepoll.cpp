@@ -215,6 +215,8 @@ TEST_F(ModulePollTest, FootLineSaysWhyTheModuleIsNotRead)
         {ModuleNotRead::PortClosed, "ID 9 is not read: the RS485 port is closed"},
         {ModuleNotRead::NotListed, "ID 9 is not on the line: no module of this kind was found there"},
         {ModuleNotRead::NotAnswering, "ID 9 is not on the line: it does not answer"},
+        {ModuleNotRead::AnswersLate, "ID 9 answers after the time-out: its answers are not taken"},
+        {ModuleNotRead::SetAside, "ID 9 is not read for a while: its answers cannot be told apart"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(module_foot_word(9, c.why), c.said);

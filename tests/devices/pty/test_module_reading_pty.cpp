@@ -241,6 +241,20 @@ protected:
         if (size.isValid())
             mdi_->resize(size);
     }
+    // Starts the line, scans it and opens the window of every module; a
+    // window that did not open is missing from the list.
+    std::vector<QWidget*> open_windows(const std::vector<LineModule>& modules, const QByteArray& seed,
+                                       const QSize& main)
+    {
+        start_simulator(seed);
+        show_main_window(main);
+        scan_into_tree();
+        std::vector<QWidget*> windows;
+        for (const LineModule& m : modules)
+            if (QWidget* w = open_from_tree(m.slave, m.window))
+                windows.push_back(w);
+        return windows;
+    }
     // Presses the connection window's open/close button for the slave.
     void press_open(int slave)
     {
@@ -295,16 +309,8 @@ TEST_P(ModuleSilentThenLate, EveryModuleWindowHoldsItsModulesValuesAgain)
               (std::set<RS485DeviceWindow>{RS485DeviceWindow::MB_IO, RS485DeviceWindow::MB_Lambda,
                                            RS485DeviceWindow::MB_Zenta, RS485DeviceWindow::MB_ENV_Sensor}))
         << "a module window the sweep does not reach";
-    start_simulator(seed);
-    show_main_window(GetParam().main);
-    scan_into_tree();
-
-    std::vector<QWidget*> windows;
-    for (const LineModule& m : modules) {
-        QWidget* w = open_from_tree(m.slave, m.window);
-        ASSERT_NE(w, nullptr) << m.name;
-        windows.push_back(w);
-    }
+    const std::vector<QWidget*> windows = open_windows(modules, seed, GetParam().main);
+    ASSERT_EQ(windows.size(), modules.size()) << "a module window did not open";
     const auto filled = [&] {
         for (size_t i = 0; i < modules.size(); ++i)
             for (const Shown& s : modules[i].shows)
@@ -356,6 +362,81 @@ INSTANTIATE_TEST_SUITE_P(Paces, ModuleSilentThenLate,
                          [](const ::testing::TestParamInfo<SweepPace>& p) {
                              return std::string(p.param.name);
                          });
+
+// ---- a module answering after the line's time-out ------------------------
+
+// Every module window open and filled; then every module answers 900 ms
+// late, past the line's time-out: each window says its module answers after
+// the time-out, not that it is not on the line. Then the modules answer at
+// once again, all but their input registers for a while: until each window
+// holds its module's values again, every box that showed a value and is
+// empty says why, at every look; and then the foot lines say nothing.
+TEST_F(ModuleReadingPty, ALateModuleIsSaidLateAndItsEmptiedBoxesSayWhyUntilTheyRefill)
+{
+    const std::vector<LineModule> modules = line_modules();
+    QByteArray seed;
+    for (const LineModule& m : modules)
+        seed += device_line(m, 0);
+    const std::vector<QWidget*> windows = open_windows(modules, seed, {});
+    ASSERT_EQ(windows.size(), modules.size()) << "a module window did not open";
+    for (const LineModule& m : modules)
+        for (const QByteArray& statement : m.holds)
+            at_module(statement);
+    for (size_t i = 0; i < modules.size(); ++i)
+        ASSERT_EQ(shows_within(windows[i], modules[i].shows, 6 * kWaitMs), QString()) << modules[i].name;
+    std::vector<std::set<QString>> shown;
+    for (QWidget* w : windows)
+        shown.push_back(filled_boxes(w));
+
+    for (const LineModule& m : modules)
+        at_module("late " + QByteArray::number(m.slave) + " 900 100000");
+    const int late_wait_ms = 4 * kModuleTickMs + kSlackMs;
+    for (size_t i = 0; i < modules.size(); ++i) {
+        const QString late = QStringLiteral("ID %1 answers after the time-out: its answers are not taken")
+                                 .arg(modules[i].slave);
+        QWidget* w = windows[i];
+        EXPECT_TRUE(wait_until([w, &late] { return foot_line(w) == late; }, late_wait_ms))
+            << modules[i].name << " says " << foot_line(w).toStdString();
+    }
+
+    QStringList mute;
+    const auto look = [&] {
+        bool refilled = true;
+        for (size_t i = 0; i < modules.size(); ++i) {
+            for (const QString& name : shown[i]) {
+                const auto* box = windows[i]->findChild<QLineEdit*>(name);
+                if (box->isVisible() && box->text().isEmpty() && box->placeholderText().isEmpty() &&
+                    mute.size() < 20)
+                    mute << QStringLiteral("%1 %2").arg(QLatin1String(modules[i].name), name);
+            }
+            refilled = refilled && mismatches(windows[i], modules[i].shows).isEmpty();
+        }
+        return refilled;
+    };
+    for (const LineModule& m : modules) {
+        at_module("ignore " + QByteArray::number(m.slave) + " 4");
+        at_module("late " + QByteArray::number(m.slave) + " 0 0");
+    }
+    const auto answering = [&] {
+        look();
+        return std::all_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return foot_line(w).isEmpty(); });
+    };
+    const int refill_wait_ms = 3 * kModuleTickMs + RS485_marker_wait_ms + 7500 + kSlackMs;
+    EXPECT_TRUE(wait_until(answering, refill_wait_ms)) << "the windows do not read their modules again";
+    QElapsedTimer two_ticks;
+    two_ticks.start();
+    wait_until([&] { return look() && two_ticks.elapsed() > 2 * kModuleTickMs; }, 2 * kModuleTickMs);
+    for (const LineModule& m : modules)
+        at_module("ignore " + QByteArray::number(m.slave));
+    EXPECT_TRUE(wait_until(look, refill_wait_ms)) << "the windows did not refill";
+    EXPECT_TRUE(mute.isEmpty()) << "empty boxes without a word: " << mute.join(QStringLiteral(", ")).toStdString();
+    for (size_t i = 0; i < modules.size(); ++i)
+        EXPECT_TRUE(wait_until([w = windows[i]] { return foot_line(w).isEmpty(); }, 2 * kModuleTickMs))
+            << modules[i].name << " says " << foot_line(windows[i]).toStdString();
+    for (QWidget* w : windows)
+        w->close();
+    EXPECT_EQ(writes(modules.front().slave), QList<QByteArray>{});
+}
 
 // The climate window's valve form after its module was silent 4 s: the
 // boxes and lists of both valves and the heating curves are drawn again from

@@ -125,6 +125,33 @@ struct SlaveRun {
     }
 };
 
+// Whether the slave refuses the read for its shape: one its client never
+// asks, longer than any of its client's of that function as its trait says.
+bool refuses_shape(const ScheduledSlave& slave, const Sent& r)
+{
+    using OtherReads = ScheduledSlave::OtherReads;
+    if (r.fc < 1 || r.fc > 4 || slave.other_reads == OtherReads::answered)
+        return false;
+    int longest = 0;
+    for (const ScheduleRead& read : slave.reads) {
+        if (read.fc == r.fc && read.address == r.address && read.count == r.value)
+            return false;
+        if (read.fc == r.fc)
+            longest = std::max(longest, read.count);
+    }
+    return slave.other_reads == OtherReads::refused || r.value > longest;
+}
+
+// A slave whose every answer comes this late or later may answer after the
+// line's time-out (the third Timer3 tick, 400 to 600 ms after the frame).
+constexpr int kPastTheTimeOutMs = 400;
+
+// Whether the slave's answers can be taken once its habits are over.
+bool answers_in_time(const ScheduledSlave& slave)
+{
+    return !slave.silent && slave.always_late_ms < kPastTheTimeOutMs;
+}
+
 class Run {
 public:
     Run(const Schedule& schedule, bool events) : schedule_(schedule), keep_events_(events) {}
@@ -158,7 +185,11 @@ private:
     qint64 next_event() const;
     bool step();
     qint64 settled() const { return std::max(schedule_.calm_at_ms, habit_due_); }
-    qint64 end() const { return settled() + schedule_.marker_wait_ms + kReadAgainMs; }
+    qint64 end() const
+    {
+        return schedule_.length_ms > 0 ? schedule_.length_ms
+                                       : settled() + schedule_.marker_wait_ms + kReadAgainMs;
+    }
     SlaveRun* slave_of(int id);
 
     const Schedule& schedule_;
@@ -257,8 +288,10 @@ void Run::queue(int slave, int fc, int address, int value)
                           static_cast<qint16>(value));
     if (RS485_query_pendenti == before && RS485_queries_taken < number)
         queued_.erase(number); // the ring was full
-    else if (rtu_is_write(fc))
+    else if (rtu_is_write(fc)) {
         writes_queued_[number] = current_ms;
+        ++out_.tallies[slave].writes_queued;
+    }
     event(QStringLiteral("queue #%1 slave %2 fc %3 addr %4 value %5")
               .arg(number)
               .arg(slave)
@@ -286,6 +319,10 @@ void Run::heard(const QByteArray& bytes)
     }
     sent_.push_back(s);
     event(QStringLiteral("TX %1 = %2").arg(hex_of(bytes.left(bytes.size() - 1)), sent_text(s)));
+    SlaveTally& tally = out_.tallies[s.slave];
+    ++(s.number > 0 ? tally.ring_frames : tally.other_frames);
+    if (s.number > 0 && rtu_is_write(s.fc))
+        ++tally.writes_sent;
     if (rtu_is_write(s.fc) && s.number == 0)
         find(QStringLiteral("a write went out that is no request in its turn: ") + sent_text(s));
     SlaveRun* slave = slave_of(s.slave);
@@ -293,7 +330,10 @@ void Run::heard(const QByteArray& bytes)
         return;
     bool refused = false;
     HeardAct act = act_for(*slave, s, refused);
-    int exception = refused ? 2 : 0;
+    if (slave->script->always_late_ms >= 0)
+        act.late_ms = slave->script->always_late_ms;
+    act.deaf = act.deaf || slave->script->silent;
+    int exception = refused || refuses_shape(*slave->script, s) ? 2 : 0;
     const auto identification = slave->script->identification;
     const auto lacking = slave->script->lacks.find(s.fc);
     const bool lacks = lacking != slave->script->lacks.end();
@@ -512,6 +552,11 @@ void Run::judge_answer(int id, const std::array<quint8, kRS485AnswerCopyBytes>& 
     if (made.fc >= 1 && made.fc <= 4)
         if (SlaveRun* slave = slave_of(id))
             slave->read_taken[{made.fc, made.address, made.value}] = current_ms;
+    if (made.fc >= 1 && made.fc <= 4 && made.number > 0 && !(d->frame.at(1) & 0x80)) {
+        ++out_.tallies[id].reads_taken;
+        out_.tallies[id].last_read_ms = current_ms;
+        out_.tallies[id].read_times.push_back(current_ms);
+    }
 }
 
 void Run::client_tick(SlaveRun& slave)
@@ -563,7 +608,10 @@ qint64 Run::next_event() const
 // One event at the earliest time; false once the run is over.
 bool Run::step()
 {
-    current_ms = next_event();
+    const qint64 next = next_event();
+    if (RS485_occupato)
+        out_.busy_ms += next - current_ms;
+    current_ms = next;
     // A run ends at its first finding, so its events end there.
     if (current_ms >= end() || !out_.findings.isEmpty())
         return false;
@@ -605,6 +653,12 @@ bool Run::step()
 void Run::check_read_again()
 {
     for (const SlaveRun& s : slaves_) {
+        // A slave that refuses every other read of its function alike may
+        // leave nothing it sends to be told apart: then it is said so.
+        const bool untold = s.script->other_reads != ScheduledSlave::OtherReads::answered &&
+                            RS485_set_aside(s.script->id);
+        if (!answers_in_time(*s.script) || untold)
+            continue;
         for (const ScheduleRead& r : s.script->reads) {
             const auto taken = s.read_taken.find({r.fc, r.address, r.count});
             if (taken == s.read_taken.end() || taken->second < settled())
@@ -630,9 +684,10 @@ ScheduleOutcome Run::play()
     set_up();
     while (step()) {
     }
-    if (out_.findings.isEmpty())
+    if (out_.findings.isEmpty() && schedule_.length_ms == 0)
         check_read_again();
     out_.ended_ms = current_ms;
+    out_.settled_ms = settled();
     tear_down();
     return out_;
 }
@@ -687,7 +742,99 @@ std::vector<ScheduleRead> random_reads(std::mt19937_64& r, const std::map<int, b
     return reads;
 }
 
+// Whether the slave is healthy, refuses other reads, and whether its client
+// reads one shape: drawn apart, so the rest of the schedule stays as the
+// seed drew it before.
+void draw_kind(quint64 seed, ScheduledSlave& slave)
+{
+    std::mt19937_64 kind(seed * 15485863u + static_cast<quint64>(slave.id));
+    switch (kind() % 8) {
+    case 0:
+    case 1:
+    case 2:
+        slave.healthy = true;
+        slave.habits = {};
+        slave.stalls.clear();
+        break;
+    case 3:
+        slave.other_reads = ScheduledSlave::OtherReads::longer_refused;
+        break;
+    case 4:
+        slave.other_reads = ScheduledSlave::OtherReads::refused;
+        break;
+    case 5:
+        slave.always_late_ms = 450 + static_cast<int>(kind() % 6551);
+        break;
+    case 6:
+        slave.silent = true;
+        break;
+    default:
+        break;
+    }
+    if (kind() % 4 == 0)
+        for (ScheduleRead& r : slave.reads) {
+            r.fc = slave.reads.front().fc;
+            r.count = slave.reads.front().count;
+        }
+}
+
+// The reads each judge allows a healthy slave below 0.9x of its reads on a
+// clean line: the last tick of a run may fall either way.
+constexpr int kRateSlack = 1;
+
 } // namespace
+
+int SlaveTally::reads_from(qint64 from) const
+{
+    return static_cast<int>(
+        std::count_if(read_times.cbegin(), read_times.cend(), [from](qint64 t) { return t >= from; }));
+}
+
+QStringList judge_rates(const Schedule& schedule, const ScheduleOutcome& outcome)
+{
+    // The same line, every slave answering as a healthy one does (what it
+    // lacks it still lacks).
+    Schedule clean = schedule;
+    bool judged = false;
+    for (ScheduledSlave& s : clean.slaves) {
+        judged = judged || s.healthy;
+        s.habits = {};
+        s.acts.clear();
+        s.id_acts.clear();
+        s.stalls.clear();
+        s.other_reads = ScheduledSlave::OtherReads::answered;
+        s.always_late_ms = -1;
+        s.silent = false;
+    }
+    if (!judged)
+        return {};
+    clean.calm_at_ms = 0;
+    clean.length_ms = outcome.ended_ms;
+    const ScheduleOutcome alone = play_schedule(clean);
+    if (3 * alone.busy_ms > alone.ended_ms)
+        return {};
+    QStringList findings;
+    const auto reads = [](const ScheduleOutcome& o, int id, qint64 from) {
+        return o.tallies.count(id) ? o.tallies.at(id).reads_from(from) : 0;
+    };
+    // From a marker wait after the habits: by then a slave the habits left
+    // out of step has had its markers and probes, and what stays is how it
+    // is made (late, silent, refusing reads).
+    const qint64 from = outcome.settled_ms + schedule.marker_wait_ms;
+    for (const ScheduledSlave& s : schedule.slaves) {
+        if (!s.healthy)
+            continue;
+        const int on_clean = reads(alone, s.id, from);
+        const int beside = reads(outcome, s.id, from);
+        if (beside < static_cast<int>(0.9 * on_clean) - kRateSlack)
+            findings << QStringLiteral("healthy slave %1: %2 reads from %3 ms against %4 on the line without faults")
+                            .arg(s.id)
+                            .arg(beside)
+                            .arg(from)
+                            .arg(on_clean);
+    }
+    return findings;
+}
 
 Schedule random_schedule(quint64 seed)
 {
@@ -733,6 +880,7 @@ Schedule random_schedule(quint64 seed)
         }
         std::sort(slave.writes.begin(), slave.writes.end(),
                   [](const ScheduleWrite& a, const ScheduleWrite& b) { return a.at_ms < b.at_ms; });
+        draw_kind(seed, slave);
         s.slaves.push_back(slave);
     }
     for (int n = sometimes(r, 2); n > 0; --n)
@@ -772,6 +920,16 @@ QString describe(const Schedule& s)
                          .arg(slave.identification == ScheduledSlave::Identification::ignored
                                   ? QStringLiteral("does not answer")
                                   : QStringLiteral("refuses"));
+        if (slave.healthy)
+            lines << QStringLiteral("  healthy: its reads judged beside a line of the healthy slaves alone");
+        if (slave.other_reads != ScheduledSlave::OtherReads::answered)
+            lines << QStringLiteral("  refuses (exception 02) %1 reads its client does not make")
+                         .arg(slave.other_reads == ScheduledSlave::OtherReads::refused ? QStringLiteral("the")
+                                                                                         : QStringLiteral("the longer"));
+        if (slave.always_late_ms >= 0)
+            lines << QStringLiteral("  every answer %1 ms late").arg(slave.always_late_ms);
+        if (slave.silent)
+            lines << QStringLiteral("  hears nothing");
         for (const auto& [fc, ignored] : slave.lacks)
             lines << QStringLiteral("  lacks fc %1: %2")
                          .arg(fc)
@@ -822,7 +980,9 @@ QString play_seeds(quint64 first, int count, int* played)
         const Schedule s = random_schedule(first + static_cast<quint64>(i));
         if (played)
             *played = i + 1;
-        const ScheduleOutcome outcome = play_schedule(s);
+        ScheduleOutcome outcome = play_schedule(s);
+        if (outcome.findings.isEmpty())
+            outcome.findings = judge_rates(s, outcome);
         if (outcome.findings.isEmpty())
             continue;
         const ScheduleOutcome again = play_schedule(s, true);

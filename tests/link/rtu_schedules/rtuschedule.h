@@ -91,6 +91,17 @@ struct ScheduledSlave {
     enum class Identification { answered, ignored, refused } identification = Identification::answered;
     // The read functions (1, 2, 4) it lacks: ignored (true) or refused.
     std::map<int, bool> lacks;
+    // What it does with reads of a shape its client never asks, habits or
+    // not: answers them, or refuses (exception 02) those longer than any of
+    // its client's of their function, or every one (a module refusing a read
+    // past its table).
+    enum class OtherReads { answered, longer_refused, refused } other_reads = OtherReads::answered;
+    // Whatever the habits: every answer this late (-1: as the habits say),
+    // or nothing heard at all.
+    int always_late_ms = -1;
+    bool silent = false;
+    // No habits at all: its reads are judged beside a line of such slaves alone.
+    bool healthy = false;
 };
 
 struct Schedule {
@@ -100,12 +111,30 @@ struct Schedule {
     std::vector<qint64> identifications; // when an identification goes outside the ring (to the first slave)
     int marker_wait_ms = 5000;
     bool trace = false; // the master's traffic trace on
+    // When set, the run ends here; otherwise once every block could be
+    // read again after the habits.
+    qint64 length_ms = 0;
 };
 
-// The schedule of a seed: 1 to 4 slaves, each with habits drawn at random.
+// The schedule of a seed: 1 to 4 slaves, each with habits drawn at random,
+// or healthy; some refuse the reads their client does not make, some
+// clients read one function in one shape.
 Schedule random_schedule(quint64 seed);
 // The schedule as readable lines.
 QString describe(const Schedule& schedule);
+
+// What went on the line for one slave, and what was taken from it.
+struct SlaveTally {
+    int reads_taken = 0;    // answers with data taken for its client's reads
+    int ring_frames = 0;    // its client's requests that went out
+    int other_frames = 0;   // markers, probes and identifications sent to it
+    int writes_queued = 0;
+    int writes_sent = 0;
+    qint64 last_read_ms = -1; // when an answer of its client's reads was last taken
+    std::vector<qint64> read_times; // when each was taken
+    // Those taken from `from` on.
+    int reads_from(qint64 from) const;
+};
 
 struct ScheduleOutcome {
     QStringList findings; // empty: nothing wrong
@@ -113,12 +142,24 @@ struct ScheduleOutcome {
     int frames_sent = 0;
     int answers_taken = 0;
     qint64 ended_ms = 0;
+    qint64 settled_ms = 0; // the habits were over and every answer made under them had come
+    qint64 busy_ms = 0;    // the line waited for an answer
+    std::map<int, SlaveTally> tallies; // by slave id
 };
 
 // Plays the schedule against the master (its state is reset first and
 // after). With events, every frame and answer is written down.
 ScheduleOutcome play_schedule(const Schedule& schedule, bool events = false);
 
-// Plays the schedules of seeds first to first + count - 1; the findings of
-// the first failing one, with its schedule and events, or empty.
+// The healthy slaves' reads from a marker wait after the habits are over
+// (while other slaves still lag, stay silent or refuse reads) beside those
+// each has in the same
+// time on the same line without faults, where every slave answers as a
+// healthy one: a finding for each below 0.9x. A line kept busy more than a
+// third of the time without faults leaves no room to judge.
+QStringList judge_rates(const Schedule& schedule, const ScheduleOutcome& outcome);
+
+// Plays the schedules of seeds first to first + count - 1, judging the
+// rates of their healthy slaves; the findings of the first failing one,
+// with its schedule and events, or empty.
 QString play_seeds(quint64 first, int count, int* played = nullptr);

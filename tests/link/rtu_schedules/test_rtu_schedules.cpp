@@ -7,6 +7,8 @@
 #include "tests/link/rtu_schedules/rtuschedule.h"
 #include "tests/support/testsupport.h"
 
+#include <cstdio>
+
 namespace {
 
 using RtuSchedules = ServicesFixture;
@@ -157,11 +159,113 @@ TEST_F(RtuSchedules, SeedsThatOnceFailed)
         {2020, "a slave that does not answer identifications probed with markers for good"},
         {1, "a module that ignores identifications and functions it lacks, probed with those for good"},
         {561, "the one other answer shape of a slave's read lost once, that shape probed for good"},
+        {1050572, "a module refusing every read but its client's, probed with each other shape in turn"},
+        {2104, "a module that refused two probes by chance, probed with its client's read for good"},
+        {345, "a slave that refused a probe by chance, probed for good with its client's reads, all of one byte count"},
+        {1004994, "a module refusing every read but its client's, probed with the other shapes in turn"},
+        {1007331, "a probe sent again right behind itself, its answers never told apart, for good"},
+        {1091300, "a module refusing every read but its client's, once late and now never told apart, not said so"},
     };
     for (const auto& row : rows) {
         const Schedule s = random_schedule(row.seed);
         const ScheduleOutcome outcome = play_schedule(s);
         EXPECT_TRUE(outcome.findings.isEmpty()) << row.found << "\n" << report(s, outcome);
+    }
+}
+
+// ---- the line shared: what one slave costs the others ----------------------
+
+// The reads of a slave beside those it has on a line of the healthy slaves
+// alone, played as long: 1 for as many.
+double rate_beside(const ScheduleOutcome& line, const ScheduleOutcome& clean, int id)
+{
+    const int alone = clean.tallies.at(id).reads_taken;
+    const auto it = line.tallies.find(id);
+    return alone == 0 ? 1.0 : (it == line.tallies.end() ? 0.0 : it->second.reads_taken) / double(alone);
+}
+
+Schedule timed(std::vector<ScheduledSlave> slaves, qint64 length_ms)
+{
+    Schedule s = ring(std::move(slaves), 0);
+    s.length_ms = length_ms;
+    return s;
+}
+
+// A healthy slave read every 500 ms in three functions, with a write every
+// 1.2 s.
+ScheduledSlave healthy_with_writes()
+{
+    ScheduledSlave m = module(3, {{3, 0, 10}, {1, 0, 8}, {4, 0, 4}});
+    for (int w = 0; w < 21; ++w)
+        m.writes.push_back({600 + 1200 * w, 6, 4, 100 + w});
+    return m;
+}
+
+// A module that ignores identifications and refuses (exception 02) the
+// reads longer than its client's, its client reading one register of one
+// function: beside it, the healthy slave is read at its rate, every write
+// goes out, and the module's probes stay few (a few a second at most, never
+// more than its reads on a clean line) while it is still read.
+TEST_F(RtuSchedules, AModuleRefusingLongerReadsFloodsNothing)
+{
+    constexpr qint64 kLengthMs = 30000;
+    ScheduledSlave refusing = module(12, {{3, 0, 1}}, 200);
+    const ScheduleOutcome clean = play_schedule(timed({healthy_with_writes(), refusing}, kLengthMs));
+    refusing.identification = Identification::ignored;
+    refusing.other_reads = ScheduledSlave::OtherReads::longer_refused;
+    const Schedule s = timed({healthy_with_writes(), refusing}, kLengthMs);
+    const ScheduleOutcome outcome = play_schedule(s);
+    ASSERT_TRUE(outcome.findings.isEmpty()) << report(s, outcome);
+
+    EXPECT_GE(rate_beside(outcome, clean, 3), 0.9)
+        << outcome.tallies.at(3).reads_taken << " reads of the healthy slave against "
+        << clean.tallies.at(3).reads_taken << " on a clean line\n"
+        << report(s, outcome);
+    const SlaveTally& writes = outcome.tallies.at(3);
+    EXPECT_EQ(writes.writes_sent, writes.writes_queued) << "writes to the healthy slave not sent";
+    const SlaveTally& module_tally = outcome.tallies.at(12);
+    EXPECT_LE(module_tally.other_frames, clean.tallies.at(12).reads_taken)
+        << "probes to the module beyond its reads on a clean line";
+    EXPECT_LE(module_tally.other_frames, 4 * kLengthMs / 1000) << "more than a few probes a second";
+    EXPECT_GE(module_tally.last_read_ms, kLengthMs - 5000) << "the module is no longer read";
+}
+
+// Modules 1, 4 and 5 read as the program's windows and the compact
+// controller's poll read them, beside module 11 answering every request
+// late (it ignores identifications) and module 13 silent: each of 1, 4 and
+// 5 keeps 0.9x of its reads on a line without 11 and 13.
+TEST_F(RtuSchedules, ALateAndASilentModuleCostTheOthersLittle)
+{
+    constexpr qint64 kLengthMs = 120000;
+    const std::vector<ScheduledSlave> healthy = {
+        module(1, {{1, 0, 32}, {2, 0, 32}, {4, 0, 12}, {3, 0, 72}}, 1000),
+        module(4, {{1, 0, 32}, {2, 0, 32}, {4, 0, 22}}, 2000),
+        module(5, {{1, 0, 32}, {2, 0, 32}, {3, 0, 3}, {4, 0, 16}}, 2000),
+    };
+    const ScheduleOutcome clean = play_schedule(timed(healthy, kLengthMs));
+    for (const int late_ms : {660, 1500, 3000, 6000}) {
+        std::vector<ScheduledSlave> slaves = healthy;
+        ScheduledSlave late = module(11, {{1, 0, 8}, {2, 0, 8}, {4, 0, 14}}, 2000);
+        late.identification = Identification::ignored;
+        late.always_late_ms = late_ms;
+        ScheduledSlave silent = module(13, {{1, 0, 8}, {2, 0, 8}, {3, 0, 1}, {4, 0, 14}}, 2000);
+        silent.silent = true;
+        slaves.push_back(late);
+        slaves.push_back(silent);
+        const Schedule s = timed(slaves, kLengthMs);
+        const ScheduleOutcome outcome = play_schedule(s);
+        EXPECT_TRUE(outcome.findings.isEmpty()) << report(s, outcome);
+        QString rates;
+        for (const int id : {1, 4, 5}) {
+            const double rate = rate_beside(outcome, clean, id);
+            rates += QStringLiteral(" ID %1 %2x").arg(id).arg(rate, 0, 'f', 3);
+            EXPECT_GE(rate, 0.9) << "ID " << id << ", module 11 " << late_ms << " ms late: "
+                                 << outcome.tallies.at(id).reads_taken << " reads against "
+                                 << clean.tallies.at(id).reads_taken << " on a clean line";
+        }
+        std::printf("module 11 %d ms late, module 13 silent, beside a clean line:%s\n", late_ms,
+                    qPrintable(rates));
+        RecordProperty("rates_" + std::to_string(late_ms) + "ms", rates.toStdString());
     }
 }
 
