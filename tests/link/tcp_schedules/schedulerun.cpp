@@ -57,6 +57,28 @@ QString hex(const QByteArray& b)
     return QString::fromLatin1(b.toHex(' '));
 }
 
+// What the controller's answer to source says of the read request: a read's
+// answer is its block's values, so the answer of an earlier read of the same
+// registers holds them too (at worst those of the read before), and so does
+// that of a read of more registers from the same start (function 3 or 4),
+// cut to the request's. Nothing for other requests, or a refusal of more.
+std::optional<QByteArray> read_answer(const Received& source, const QByteArray& request)
+{
+    const int fc = static_cast<quint8>(request.at(1));
+    const bool read = fc != 5 && fc != 6 && fc != 15 && fc != 16 && fc != 17;
+    if (!read || source.pdu.size() < 6 || request.size() < 6)
+        return std::nullopt;
+    if (source.pdu == request)
+        return source.answer_pdu;
+    const int count = (static_cast<quint8>(request.at(4)) << 8) | static_cast<quint8>(request.at(5));
+    const int more = (static_cast<quint8>(source.pdu.at(4)) << 8) | static_cast<quint8>(source.pdu.at(5));
+    if ((fc != 3 && fc != 4) || source.pdu.left(4) != request.left(4) || more <= count || source.refused ||
+        source.answer_pdu.size() < 3 + 2 * more)
+        return std::nullopt;
+    return source.answer_pdu.left(2) + QByteArray(1, static_cast<char>(2 * count)) +
+           source.answer_pdu.mid(3, 2 * count);
+}
+
 class Run {
 public:
     Run(const Habits& habits, std::uint32_t seed) : habits_(habits), controller_(habits, seed), random_(seed ^ 0x5EED)
@@ -193,8 +215,14 @@ void Run::take_frames(bool more_may_come)
                  .arg(source.copy ? QStringLiteral(" (copy)") : QString())
                  .arg(hex(frame->pdu.left(8)))
                  .arg(static_cast<int>(j)));
-        if (j == FrameJudgement::taken)
+        // What the rules take is, from then on, the request's last answer
+        // (judge() weighs whether it was its own).
+        if (j == FrameJudgement::taken) {
             taken_source_ = source.request;
+            const LineOutcome outcome = rules_.outcome();
+            if (outcome == LineOutcome::taken || outcome == LineOutcome::refused)
+                last_take_[asking_] = rules_.answer().pdu;
+        }
         // A late answer is what the controller answered its request: a
         // frame like it may later say that request unchanged.
         if (j == FrameJudgement::late && source.request) {
@@ -267,17 +295,17 @@ void Run::judge(const QByteArray& request, LineOutcome outcome)
         return;
     const Received& source = controller_.request(taken_source_ ? taken_source_ : 1);
     const bool log_in = static_cast<quint8>(request.at(1)) == 17;
-    const bool own = log_in ? static_cast<quint8>(source.pdu.at(1)) == 17 : taken_source_ == request_number_;
+    const std::optional<QByteArray> expected = read_answer(source, request);
+    const bool own = log_in ? static_cast<quint8>(source.pdu.at(1)) == 17
+                            : taken_source_ == request_number_ || expected.has_value();
     if (taken_source_ == 0 || !own)
         fail(QStringLiteral("a frame made for request %1 (%2) was taken for request %3 (%4)")
                  .arg(taken_source_)
                  .arg(taken_source_ ? hex(source.pdu) : QStringLiteral("none: junk"))
                  .arg(request_number_)
                  .arg(hex(request)));
-    else if (rules_.answer().pdu != source.answer_pdu)
+    else if (rules_.answer().pdu != expected.value_or(source.answer_pdu))
         fail(QStringLiteral("the frame taken for request %1 is not its answer").arg(request_number_));
-    else
-        last_take_[request] = source.answer_pdu;
 }
 
 bool Run::read_again(LineOutcome outcome) const
@@ -285,7 +313,9 @@ bool Run::read_again(LineOutcome outcome) const
     if (outcome == LineOutcome::taken)
         return true;
     return outcome == LineOutcome::unchanged && request_number_ != 0 &&
-           controller_.request(request_number_).answer_pdu == rules_.answer().pdu;
+           (controller_.request(request_number_).pdu == asking_
+                ? controller_.request(request_number_).answer_pdu
+                : read_answer(controller_.request(request_number_), asking_)) == rules_.answer().pdu;
 }
 
 LineOutcome Run::one(const QByteArray& request)
@@ -321,7 +351,7 @@ void Run::new_connection()
 {
     note(QStringLiteral("new connection"));
     controller_.drop_connection();
-    rules_.reset();
+    rules_.reset(now_);
     framer_.clear();
     arrived_.clear();
     pending_frame_.clear();
@@ -380,7 +410,8 @@ RunResult Run::go(int caller_requests)
             fail(QStringLiteral("late frames still coming %1 rounds after the faults stopped").arg(round));
             break;
         }
-        clean = controller_.quiet() ? clean + 1 : 0;
+        // Nor while the old connection's frames still count on a new one.
+        clean = controller_.quiet() && !rules_.counts_old_connection() ? clean + 1 : 0;
         for (const QByteArray& block : reads) {
             const LineOutcome outcome = one(block);
             if (clean == kCleanRounds && !read_again(outcome))
