@@ -27,6 +27,9 @@ constexpr size_t kMaxSentIds = 256;
 // The owner of a frame's mark: nobody's answer, or more than one request's.
 constexpr quint64 kNobody = 0;
 constexpr quint64 kMany = 1;
+// Received on this connection while like a frame of the old one only: whose
+// it is is told once the old connection's frames no longer count.
+constexpr quint64 kOldOnly = 2;
 
 int function_of(const QByteArray& pdu)
 {
@@ -89,7 +92,7 @@ quint64 mark_of(const QByteArray& pdu)
 
 quint64 request_key(const QByteArray& request)
 {
-    return std::max<quint64>(mark_of(request), kMany + 1);
+    return std::max<quint64>(mark_of(request), kOldOnly + 1);
 }
 
 // A read (of registers, bits or a record), whose answers are the values it
@@ -141,15 +144,21 @@ void TcpLineRules::reset(qint64 now_ms)
     TcpLineRules old = std::move(*this);
     *this = TcpLineRules{};
     last_id_ = old.last_id_;
+    // Serials go on too: the old connection's requests are still told apart.
+    serials_ = old.serials_;
     last_answer_ = std::move(old.last_answer_);
     variants_ = std::move(old.variants_);
+    variant_lengths_ = std::move(old.variant_lengths_);
+    tried_lengths_ = std::move(old.tried_lengths_);
     habit_ = old.habit_;
-    // What the controller answers of the marker forms stays; the requests
-    // the old connection still owed, and its marker forms answered, count
-    // for a while. Its frames do not: a block whose answer is like one of
-    // them is read on a new connection precisely because there it is told.
+    // What the controller answers of the marker forms stays; the old
+    // connection's frames (with those it still counted), the requests it
+    // still owed and its marker forms answered count for a while.
     form_answered_ = std::move(old.form_answered_);
     form_silent_ = std::move(old.form_silent_);
+    old_marks_ = std::move(old.marks_);
+    for (const auto& [mark, owner] : old.old_marks_)
+        old_marks_.emplace(mark, owner);
     old_form_spent_ = std::move(old.form_spent_);
     for (size_t i = 0; i < old.old_form_spent_.size() && i < old_form_spent_.size(); ++i)
         old_form_spent_[i] = old_form_spent_[i] || old.old_form_spent_[i];
@@ -168,6 +177,25 @@ void TcpLineRules::forget_old(qint64 now_ms)
     if (old_until_ms_ < 0 || now_ms < old_until_ms_)
         return;
     old_until_ms_ = -1;
+    old_marks_.clear();
+    // A frame received here while it was like an old one only is, from now
+    // on, the answer of the one block of this connection that could have
+    // sent it, if one; when none could, it was the old connection's, and is
+    // as never received.
+    for (auto it = marks_.begin(); it != marks_.end();) {
+        if (it->second != kOldOnly) {
+            ++it;
+            continue;
+        }
+        const auto held = held_while_old_.find(it->first);
+        if (held == held_while_old_.end()) {
+            it = marks_.erase(it);
+            continue;
+        }
+        it->second = held->second;
+        ++it;
+    }
+    held_while_old_.clear();
     old_form_spent_.clear();
     owed_.erase(std::remove_if(owed_.begin(), owed_.end(), [](const Sent& s) { return s.old; }), owed_.end());
 }
@@ -191,7 +219,7 @@ std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 now_ms
     request_ = pdu;
     // A read once told by a read of more registers is read so again.
     asked_ = variants_.value(pdu, pdu);
-    variant_extra_ = 0;
+    lengths_tried_now_.clear();
     variants_sent_ = 0;
     request_serial_ = 0;
     outcome_ = LineOutcome::waiting;
@@ -253,23 +281,35 @@ std::optional<LineSend> TcpLineRules::toward_request()
 // alike, so its answer tells. None for other requests, or past a few.
 std::optional<LineSend> TcpLineRules::send_variant()
 {
-    constexpr int kVariantsPerRequest = 2;
-    constexpr int kMostExtra = 64;
+    constexpr int kVariantsPerRequest = 3;
+    constexpr int kMostExtra = 124;
     if (variants_sent_ >= kVariantsPerRequest)
         return std::nullopt;
-    while (++variant_extra_ <= kMostExtra) {
-        const QByteArray variant = variant_of(request_, variant_extra_);
-        if (variant.isEmpty())
-            return std::nullopt;
-        if (variant == asked_ || owed_could_answer(variant))
-            continue;
-        ++variants_sent_;
-        asked_ = variant;
-        saw_last_answer_ = false;
-        saw_doubt_ = false;
-        saw_old_doubt_ = false;
-        phase_ = Phase::request;
-        return send(asked_, -1);
+    // Not a length another block was told with (blocks of equal values would
+    // answer it alike), nor at first one another block tried.
+    for (const bool others_tried_too : {true, false}) {
+        for (int extra = 1; extra <= kMostExtra; ++extra) {
+            const QByteArray variant = variant_of(request_, extra);
+            if (variant.isEmpty())
+                continue;
+            const QByteArray length = variant.left(2) + variant.mid(4, 2);
+            const auto told = variant_lengths_.constFind(length);
+            const auto tried = tried_lengths_.constFind(length);
+            if (variant == asked_ || lengths_tried_now_.contains(length) ||
+                (told != variant_lengths_.constEnd() && *told != request_) ||
+                (others_tried_too && tried != tried_lengths_.constEnd() && *tried != request_) ||
+                owed_could_answer(variant))
+                continue;
+            lengths_tried_now_.insert(length);
+            tried_lengths_.insert(length, request_);
+            ++variants_sent_;
+            asked_ = variant;
+            saw_last_answer_ = false;
+            saw_doubt_ = false;
+            saw_old_doubt_ = false;
+            phase_ = Phase::request;
+            return send(asked_, -1);
+        }
     }
     return std::nullopt;
 }
@@ -392,8 +432,10 @@ std::optional<LineSend> TcpLineRules::finish(const TcpFrame& frame, LineOutcome 
         set_owner(frame, sent);
         if (function_of(request_) != kLogInFunction)
             last_answer_.insert(request_, answer_.pdu);
-        if (sent != request_)
+        if (sent != request_) {
             variants_.insert(request_, sent);
+            variant_lengths_.insert(sent.left(2) + sent.mid(4, 2), request_);
+        }
     }
     return std::nullopt;
 }
@@ -408,8 +450,14 @@ void TcpLineRules::set_owner(const TcpFrame& frame, const QByteArray& request)
 
 quint64 TcpLineRules::owner_of(const TcpFrame& frame) const
 {
-    const auto own = marks_.find(mark_of(frame.pdu));
-    return own == marks_.end() ? kNobody : own->second;
+    const quint64 mark = mark_of(frame.pdu);
+    const auto own = marks_.find(mark);
+    if (own != marks_.end() && own->second != kOldOnly)
+        return own->second;
+    const auto old = old_marks_.find(mark);
+    const quint64 old_owner = old == old_marks_.end() || old->second == kOldOnly ? kNobody : old->second;
+    const auto held = held_while_old_.find(mark);
+    return held != held_while_old_.end() && held->second != old_owner ? kMany : old_owner;
 }
 
 // The block's own value came for the caller's read: taken, or said
@@ -432,8 +480,8 @@ std::optional<LineSend> TcpLineRules::own_value(const TcpFrame& frame)
 }
 
 // The caller's request's block was said (taken or unchanged) while its own
-// answer may still come: it no longer counts among the answers owed. A read
-// stands for the earlier reads of the same registers still owed, which go
+// answer may still come: it no longer counts among the answers owed. It
+// stands for the earlier requests of the same bytes still owed, which go
 // (any frame one of them could send, it could send too): a frame it answers
 // settles only what was sent before the earliest of them.
 void TcpLineRules::said_over()
@@ -443,8 +491,6 @@ void TcpLineRules::said_over()
     if (self == owed_.end())
         return;
     self->said = true;
-    if (!read_code(function_of(request_)))
-        return;
     const QByteArray pdu = self->pdu;
     quint64 earliest = earliest_of(*self);
     for (auto it = owed_.begin(); it != self; ++it)
@@ -508,7 +554,13 @@ bool TcpLineRules::log_in_in_flight() const
 bool TcpLineRules::keep_mark(const TcpFrame& frame)
 {
     const quint64 mark = mark_of(frame.pdu);
-    if (!marks_.emplace(mark, kNobody).second)
+    const auto [here, first_here] = marks_.emplace(mark, kNobody);
+    // Like a frame of the old connection only: in doubt while those count,
+    // without a new connection (it would carry them again).
+    old_only_ = (first_here && old_marks_.count(mark) != 0) || here->second == kOldOnly;
+    if (old_only_ && here->second == kNobody)
+        here->second = kOldOnly;
+    if (!first_here || old_only_)
         return false;
     prepare_forms();
     forms_answered_by(frame, form_spent_);
@@ -601,15 +653,8 @@ std::optional<LineSend> TcpLineRules::judge_by_id(const TcpFrame& frame, bool fr
 
 std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool fresh)
 {
-    // A frame like one taken for a block that a request of another block
-    // still owed could have sent as well: from now on no block's own value.
-    if (!fresh) {
-        quint64& owner = marks_[mark_of(frame.pdu)];
-        if (owner > kMany && std::any_of(owed_.begin(), owed_.end(), [&](const Sent& s) {
-                return s.form < 0 && request_key(s.pdu) != owner && frame_fits_request(frame, s.pdu);
-            }))
-            owner = kMany;
-    }
+    if (!fresh)
+        weigh_sources(frame);
     if (!fresh && !first_marker_due_) {
         // The block's own value, or perhaps a copy of another frame received
         // before: nobody's answer.
@@ -623,7 +668,7 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
             const int fc = function_of(request_);
             if (read_code(fc) && owner_of(frame) == request_key(asked_))
                 return own_value(frame);
-            return in_doubt(frame, false);
+            return in_doubt(frame, old_only_);
         }
         judgement_ = FrameJudgement::copy;
         return std::nullopt;
@@ -687,6 +732,35 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
     return std::nullopt;
 }
 
+// A frame received before: who of the requests owed could have sent it. One
+// taken for a block that a request of another block could have sent as well
+// is from now on no block's own value; one like a frame of the old
+// connection only keeps which block of this one could have sent it, if one.
+void TcpLineRules::weigh_sources(const TcpFrame& frame)
+{
+    const quint64 mark = mark_of(frame.pdu);
+    quint64& owner = marks_[mark];
+    quint64 by = kNobody;
+    for (const Sent& s : owed_) {
+        if (s.old || !frame_fits_request(frame, s.pdu))
+            continue;
+        const quint64 key = s.form < 0 ? request_key(s.pdu) : kMany;
+        by = by == kNobody || by == key ? key : kMany;
+    }
+    if (owner == kOldOnly) {
+        if (by == kNobody)
+            return;
+        quint64& held = held_while_old_[mark];
+        held = held == kNobody || held == by ? by : kMany;
+        const auto old = old_marks_.find(mark);
+        if (old != old_marks_.end() && old->second > kOldOnly && old->second != by)
+            old->second = kMany;
+        return;
+    }
+    if (owner > kOldOnly && by != kNobody && by != owner)
+        owner = kMany;
+}
+
 // A frame that only the owed request at index could have sent.
 std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t index)
 {
@@ -740,7 +814,14 @@ std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame, bool old_o
     judgement_ = FrameJudgement::held;
     // It may be this block's answer as well as another's: from now on it is
     // no block's own value.
-    marks_[mark_of(frame.pdu)] = kMany;
+    quint64& owner = marks_[mark_of(frame.pdu)];
+    if (owner != kOldOnly) {
+        owner = kMany;
+    } else {
+        const auto held = held_while_old_.emplace(mark_of(frame.pdu), request_key(asked_)).first;
+        if (held->second != request_key(asked_))
+            held->second = kMany;
+    }
     const auto last = last_answer_.constFind(request_);
     if (last != last_answer_.constEnd() && *last == as_answer(frame, asked_).pdu)
         saw_last_answer_ = true;

@@ -55,22 +55,22 @@
 // not told apart.
 //
 // A new connection takes nothing of the old one, for a gateway may hand the
-// old connection's late replies to the new one: ids are never used again,
-// the id habit learnt stays (learnt again when frames show otherwise), the
-// requests the old connection still owed count on the new one for as long
-// as a late reply could still come (a frame that only one of them could
-// have sent is nobody's answer, and one that they could have sent as well
-// as the caller's request leaves it untold without a new connection), and
-// on a line whose echo is not shown the first request goes behind a marker:
-// nothing received before the marker's answer is taken. The old
-// connection's frames themselves do not count: a block whose answer is like
-// one of them is read on a new connection precisely because there it is
-// told.
+// old connection's late replies, and copies of its frames, to the new one:
+// ids are never used again, the id habit learnt stays (learnt again when
+// frames show otherwise), the old connection's frames and the requests it
+// still owed count on the new one for as long as a late reply could still
+// come (a frame like one of them, unless it is the block's own value, or one
+// that only an old request could have sent, is nobody's answer; one in
+// doubt only for them leaves the request untold without a new connection,
+// which would carry them again), and on a line whose echo is not shown the
+// first request goes behind a marker: nothing received before the marker's
+// answer is taken.
 
 #include "link/modbusframe.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QtGlobal>
 
 #include <deque>
@@ -127,12 +127,14 @@ public:
     // Distinct frames a connection keeps a mark of, beyond which it is
     // renewed.
     static constexpr size_t kMaxFramesKept = 200000;
-    // How long the old connection's owed requests count on a new one.
-    static constexpr qint64 kOldRepliesMs = 10000;
+    // How long the old connection's frames and owed requests count on a new
+    // one.
+    static constexpr qint64 kOldRepliesMs = 20000;
 
     // A new connection at now_ms: nothing sent or received on it yet. The
     // answers last taken stay (they are the values stored), and so does the
-    // id habit; the old connection's owed requests count for a while.
+    // id habit; the old connection's frames and owed requests count for a
+    // while.
     void reset(qint64 now_ms = 0);
     // A link to another controller: nothing of this one counts there, but
     // ids go on where they were.
@@ -164,7 +166,7 @@ public:
     // Requests on the list of those whose answer may still come (those said
     // taken or unchanged included, one per block).
     size_t owed_count() const { return owed_.size(); }
-    // The old connection's owed requests still count here.
+    // The old connection's frames and owed requests still count here.
     bool counts_old_connection() const { return old_until_ms_ >= 0; }
 
 private:
@@ -199,6 +201,7 @@ private:
     std::optional<LineSend> from_owed(const TcpFrame& frame, size_t index);
     std::optional<LineSend> in_doubt(const TcpFrame& frame, bool old_only);
     std::optional<LineSend> own_value(const TcpFrame& frame);
+    void weigh_sources(const TcpFrame& frame);
     void said_over();
     void set_owner(const TcpFrame& frame, const QByteArray& request);
     quint64 owner_of(const TcpFrame& frame) const;
@@ -226,19 +229,28 @@ private:
     quint64 request_serial_ = 0;
     // What goes out for it: the request, or a read of more registers from
     // the same start whose answer tells (variants_: those that told, by
-    // request); how many of them it sent, and the last extra count tried.
+    // request); how many of them it sent.
     QByteArray asked_;
     QHash<QByteArray, QByteArray> variants_;
+    // The lengths (function code and count) a read of more registers told a
+    // block with, by the request it was for: blocks of equal values would
+    // answer one length alike.
+    QHash<QByteArray, QByteArray> variant_lengths_;
+    // The lengths tried, by the request last tried with each, and those the
+    // caller's request tried.
+    QHash<QByteArray, QByteArray> tried_lengths_;
+    QSet<QByteArray> lengths_tried_now_;
     int variants_sent_ = 0;
-    int variant_extra_ = 0;
     Sent in_flight_;
     int markers_for_request_ = 0;
     // Frames that could have answered the caller's request but were in
     // doubt: one equal to its last answer taken, or any other.
     bool saw_last_answer_ = false;
     bool saw_doubt_ = false;
-    // In doubt only for the old connection's owed requests.
+    // In doubt only for the old connection's frames or owed requests.
     bool saw_old_doubt_ = false;
+    // The last frame is like one of the old connection's only.
+    bool old_only_ = false;
     TcpFrame answer_;
     // The requests whose answer may still come, oldest first.
     std::deque<Sent> owed_;
@@ -246,8 +258,11 @@ private:
     std::deque<Sent> sent_ids_;
     // A mark of every distinct frame received on the connection, with the
     // request whose answer it was taken for (a mark of its PDU; 0: none, 1:
-    // more than one).
+    // more than one); those of the connection before, for a while, and the
+    // request each frame like one of them only was held for.
     std::unordered_map<quint64, quint64> marks_;
+    std::unordered_map<quint64, quint64> old_marks_;
+    std::unordered_map<quint64, quint64> held_while_old_;
     qint64 old_until_ms_ = -1;
     std::vector<bool> old_form_spent_;
     // On a new connection of a line whose echo is not shown: nothing is

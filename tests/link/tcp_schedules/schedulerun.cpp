@@ -111,6 +111,11 @@ private:
     void fail(const QString& what);
     void weigh_unchanged();
     void note(const QString& line) { trace_ << QStringLiteral("%1 ms: %2").arg(now_).arg(line); }
+    // Every block has been read once.
+    bool filled() const;
+    // On an honest line: no new connection once every block was read, a few
+    // at most before, and the requests owed do not pile up.
+    void weigh_cost(const QByteArray& request, LineOutcome outcome);
 
     Habits habits_;
     ScriptedController controller_;
@@ -138,7 +143,34 @@ private:
     std::optional<bool> unchanged_ok_;
     RunResult result_;
     QStringList trace_;
+    // The blocks read (taken) once, of how many; the new connections made,
+    // and those once every block was read.
+    std::map<QByteArray, bool> read_once_;
+    int blocks_to_fill_ = 0;
+    int renewals_ = 0;
+    int renewals_after_fill_ = 0;
 };
+
+// New connections an honest line may cost before every block was read once,
+// and requests owed beyond three per block (its last read; one whose answer
+// was like another block's, and the read of more registers that told it):
+// the markers the controller never answers.
+constexpr int kRenewalsAtFirstFill = 3;
+constexpr size_t kOwedBeyondBlocks = 72;
+
+void Run::weigh_cost(const QByteArray& request, LineOutcome outcome)
+{
+    if (outcome == LineOutcome::taken && static_cast<quint8>(request.at(1)) != 17)
+        read_once_[request] = true;
+    if (!habits_.honest())
+        return;
+    if (renewals_after_fill_ > 0)
+        fail(QStringLiteral("an honest line was given a new connection after every block was read"));
+    else if (renewals_ > kRenewalsAtFirstFill)
+        fail(QStringLiteral("an honest line cost %1 new connections before every block was read").arg(renewals_));
+    else if (rules_.owed_count() > 3 * static_cast<size_t>(blocks_to_fill_) + writes().size() + kOwedBeyondBlocks)
+        fail(QStringLiteral("an honest line has %1 requests owed").arg(rules_.owed_count()));
+}
 
 // An "unchanged" is weighed when it is said: answers told late afterwards do
 // not count for it.
@@ -325,6 +357,7 @@ LineOutcome Run::one(const QByteArray& request)
     LineOutcome outcome = ask(request);
     ++result_.requests;
     judge(request, outcome);
+    weigh_cost(request, outcome);
     // A controller that sends nothing has no reply.
     if (outcome == LineOutcome::untold && controller_.silent() && frames_in_ask_ == 0)
         fail(QStringLiteral("request %1 (%2): a silent controller's replies said not told apart")
@@ -340,6 +373,7 @@ LineOutcome Run::one(const QByteArray& request)
             outcome = ask(request);
             ++result_.requests;
             judge(request, outcome);
+            weigh_cost(request, outcome);
             if (outcome == LineOutcome::taken)
                 ++result_.taken;
         }
@@ -350,11 +384,21 @@ LineOutcome Run::one(const QByteArray& request)
 void Run::new_connection()
 {
     note(QStringLiteral("new connection"));
+    ++renewals_;
+    if (filled())
+        ++renewals_after_fill_;
     controller_.drop_connection();
     rules_.reset(now_);
     framer_.clear();
-    arrived_.clear();
+    // Through a gateway the old connection's frames still come.
+    if (!habits_.gateway)
+        arrived_.clear();
     pending_frame_.clear();
+}
+
+bool Run::filled() const
+{
+    return static_cast<int>(read_once_.size()) == blocks_to_fill_;
 }
 
 void Run::reconnect()
@@ -384,6 +428,7 @@ RunResult Run::go(int caller_requests)
 {
     const QList<QByteArray> reads = habits_.meters ? meter_blocks() + blocks() : blocks();
     const QList<QByteArray> edits = writes();
+    blocks_to_fill_ = static_cast<int>(reads.size());
     if (!log_in())
         reconnect();
     int next_meter = 0;
@@ -410,16 +455,21 @@ RunResult Run::go(int caller_requests)
             fail(QStringLiteral("late frames still coming %1 rounds after the faults stopped").arg(round));
             break;
         }
-        // Nor while the old connection's frames still count on a new one.
-        clean = controller_.quiet() && !rules_.counts_old_connection() ? clean + 1 : 0;
+        // A round is clean when it begins with nothing more to come, the old
+        // connection's frames no longer counting, and it needs no new
+        // connection; in the last clean rounds every block must be read.
+        const bool quiet = controller_.quiet() && !rules_.counts_old_connection();
+        const int renewals = renewals_;
+        QStringList unread;
         for (const QByteArray& block : reads) {
             const LineOutcome outcome = one(block);
-            if (clean == kCleanRounds && !read_again(outcome))
-                fail(QStringLiteral("once the faults stopped, %1 was not read again (outcome %2)")
-                         .arg(hex(block))
-                         .arg(static_cast<int>(outcome)));
+            if (!read_again(outcome))
+                unread << QStringLiteral("%1 (outcome %2)").arg(hex(block)).arg(static_cast<int>(outcome));
             idle_until(now_ + gap);
         }
+        clean = quiet && renewals_ == renewals ? clean + 1 : 0;
+        if (clean == kCleanRounds && !unread.isEmpty())
+            fail(QStringLiteral("once the faults stopped, %1 was not read again").arg(unread.join(QStringLiteral(", "))));
     }
     if (!result_.ok)
         result_.finding +=
@@ -475,6 +525,18 @@ Habits habits_for_seed(std::uint32_t seed)
     h.meters_equal = h.meters && pick(r, 0, 1) == 0;
     // Drawn last: the habits drawn before stay those of their seeds.
     h.header_in_values = pick(r, 0, 4) == 0;
+    if (pick(r, 0, 3) == 0)
+        h.values = static_cast<Values>(pick(r, 1, 5));
+    h.gateway = pick(r, 0, 5) == 0;
+    // A fifth of the schedules are honest lines, whose cost is weighed too.
+    if (pick(r, 0, 4) == 0) {
+        h.stall_replies = 0;
+        h.late_permille = h.lost_permille = h.repeat_permille = h.refuse_permille = 0;
+        h.split_permille = h.junk_permille = 0;
+        h.repeat_every_answer = false;
+        h.zeros_before_answer = h.silent_after = 0;
+        h.delay_ms = std::min(h.delay_ms, 50);
+    }
     return h;
 }
 
