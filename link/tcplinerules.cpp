@@ -176,6 +176,23 @@ void TcpLineRules::forget_old(qint64 now_ms)
 {
     if (old_until_ms_ < 0 || now_ms < old_until_ms_)
         return;
+    drop_old();
+}
+
+// The first marker's answer on a new connection came: what the old one still
+// had to send came before it, for a controller or a gateway sends in the
+// order it was given. Nothing received before it counts any more.
+void TcpLineRules::first_marker_answered()
+{
+    if (!first_marker_due_)
+        return;
+    first_marker_due_ = false;
+    marks_.clear();
+    drop_old();
+}
+
+void TcpLineRules::drop_old()
+{
     old_until_ms_ = -1;
     old_marks_.clear();
     // A frame received here while it was like an old one only is, from now
@@ -636,7 +653,7 @@ std::optional<LineSend> TcpLineRules::judge_by_id(const TcpFrame& frame, bool fr
             judgement_ = FrameJudgement::marker;
             form_answered_[static_cast<size_t>(in_flight_.form)] = true;
             form_silent_[static_cast<size_t>(in_flight_.form)] = false;
-            first_marker_due_ = false;
+            first_marker_answered();
             return phase_ == Phase::markers_before ? toward_request() : request_over();
         }
         judgement_ = FrameJudgement::taken;
@@ -677,7 +694,6 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
     // the last, and whether all of them are log-ins.
     size_t fitting = 0;
     size_t first_fitting = 0;
-    size_t last_fitting = 0;
     bool all_log_ins = true;
     // Whether all of them read the registers of the caller's read.
     bool all_same_block = caller_request_in_flight() && read_code(function_of(request_));
@@ -687,7 +703,6 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
             continue;
         if (fitting++ == 0)
             first_fitting = i;
-        last_fitting = i;
         all_log_ins = all_log_ins && function_of(owed_[i].pdu) == kLogInFunction;
         all_same_block = all_same_block && owed_[i].pdu == asked_;
         earliest_fitting = std::min(earliest_fitting, earliest_of(owed_[i]));
@@ -707,8 +722,9 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
         return own_value(frame);
     }
     if (log_in_in_flight() && frame_fits_request(frame, in_flight_.pdu) && all_log_ins) {
+        // Any of them may have sent it: what went before the first is done.
         if (fitting > 0)
-            settle_for(last_fitting);
+            settle_before(earliest_fitting);
         judgement_ = FrameJudgement::taken;
         return finish(frame, LineOutcome::taken, in_flight_.pdu);
     }
@@ -790,7 +806,7 @@ std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t in
         judgement_ = FrameJudgement::marker;
         form_answered_[static_cast<size_t>(source.form)] = true;
         form_silent_[static_cast<size_t>(source.form)] = false;
-        first_marker_due_ = false;
+        first_marker_answered();
         if (phase_ == Phase::markers_before)
             return toward_request();
         // Behind the caller's request: its answer, if any, has come.

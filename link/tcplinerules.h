@@ -54,17 +54,19 @@
 // has sent nothing since the oldest answer owed has no reply, never replies
 // not told apart.
 //
-// A new connection takes nothing of the old one, for a gateway may hand the
-// old connection's late replies, and copies of its frames, to the new one:
-// ids are never used again, the id habit learnt stays (learnt again when
-// frames show otherwise), the old connection's frames and the requests it
-// still owed count on the new one for as long as a late reply could still
-// come (a frame like one of them, unless it is the block's own value, or one
+// A new connection takes nothing of the old one, for a gateway, or a
+// controller whose stack keeps one queue, may hand the old connection's late
+// replies and copies to the new one: ids are never used again, the id habit
+// learnt stays (learnt again when frames show otherwise), and on a line
+// whose echo is not shown the first request goes behind a marker: nothing
+// received before the marker's answer is taken, and once it has come
+// nothing of the old connection can come any more (the queue sends in
+// order). Until then, or for a while where no marker is answered, the old
+// connection's frames and the requests it still owed count on the new one
+// (a frame like one of them, unless it is the block's own value, or one
 // that only an old request could have sent, is nobody's answer; one in
 // doubt only for them leaves the request untold without a new connection,
-// which would carry them again), and on a line whose echo is not shown the
-// first request goes behind a marker: nothing received before the marker's
-// answer is taken.
+// which would carry them again).
 
 #include "link/modbusframe.h"
 
@@ -208,6 +210,8 @@ private:
     bool form_fresh(size_t form) const;
     void prepare_forms();
     void forget_old(qint64 now_ms);
+    void first_marker_answered();
+    void drop_old();
     void learn_habit(const TcpFrame& frame);
     bool keep_mark(const TcpFrame& frame);
     void settle_before(quint64 serial);

@@ -220,9 +220,10 @@ TEST(TcpLineRules, AHonestBlocksValuesComingBackAreItsOwn)
 }
 
 // A new connection takes nothing of the old one: a late reply of the old
-// connection and a copy of its log-in answer, handed to the new one, are
-// nobody's answers; the log-in on a line without ids goes behind a marker,
-// and its own answer behind the marker's is taken. Ids are never used again.
+// connection and a copy of its log-in answer, handed to the new one ahead of
+// its own, are nobody's answers; the log-in on a line without ids goes behind
+// a marker, and its own answer behind the marker's is taken. Ids are never
+// used again.
 TEST(TcpLineRules, ANewConnectionTakesNothingOfTheOldOne)
 {
     Line line;
@@ -243,12 +244,6 @@ TEST(TcpLineRules, ANewConnectionTakesNothingOfTheOldOne)
     EXPECT_EQ(line.rules.outcome(), LineOutcome::waiting);
     line.take(0, kLogInAnswer);
     EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
-    // The old read's reply once more, handed late: not the new read's.
-    sent = line.ask(kRead200);
-    while (sent && sent->marker)
-        sent = line.take(0, marker_answer(sent->pdu));
-    line.take(0, answer(5));
-    EXPECT_NE(line.rules.outcome(), LineOutcome::taken);
 }
 
 // On a controller without ids that lets the first marker forms time out,

@@ -394,21 +394,25 @@ void ScriptedController::heal()
 
 void ScriptedController::drop_connection()
 {
-    // A gateway hands what the old connection had still to receive to the
-    // new one, late, and a copy of each whole frame behind it.
+    // A gateway that keeps one queue hands what the old connection had still
+    // to receive to the new one, late, and a copy of each whole frame behind
+    // it, all before anything the new connection is sent.
     if (habits_.gateway && !healed_) {
         std::deque<Piece> old;
         old.swap(line_);
         bool whole = !mid_frame_;
         for (Piece& piece : old) {
             piece.at_ms += between(0, 3000);
+            piece.copy = false;
             if (!line_.empty())
                 piece.at_ms = std::max(piece.at_ms, line_.back().at_ms);
             line_.push_back(piece);
             if (piece.request != 0 && piece.ends_frame && whole)
-                line_.push_back({piece.at_ms + between(0, 2000), piece.bytes, piece.request, true});
+                line_.push_back({piece.at_ms + between(0, 2000), piece.bytes, piece.request, false});
             whole = piece.ends_frame;
         }
+        if (!line_.empty())
+            last_out_ms_ = std::max(last_out_ms_, line_.back().at_ms);
         log_ << QStringLiteral("new connection: %1 pieces of the old one still to come").arg(line_.size());
         return;
     }
