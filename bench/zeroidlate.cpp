@@ -66,6 +66,8 @@ struct Side {
     // first whole read (-1 where it never came).
     QStringList more_options;
     double new_connections = 0;
+    double filling_connections = 0; // those before the first fill
+    double after_fill_ms = 0;
     std::vector<double> first_fill_ms;
 };
 
@@ -118,9 +120,12 @@ bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
         QElapsedTimer since_log_in;
         since_log_in.start();
         double filled_ms = -1;
+        int log_ins_at_fill = 0;
         QObject::connect(&asker, &QTimer::timeout, [&] {
-            if (filling && filled_ms < 0 && richieste_query[0][kMeterColumn] == 2)
+            if (filling && filled_ms < 0 && richieste_query[0][kMeterColumn] == 2) {
                 filled_ms = static_cast<double>(since_log_in.elapsed());
+                log_ins_at_fill = log_ins;
+            }
             if (filling)
                 richieste_query[0][kRuntimeColumn] = 1;
             if (!filling || filled_ms >= 0 || richieste_query[0][kMeterColumn] == 0)
@@ -139,8 +144,14 @@ bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
             writer.start(write_every_ms);
         wait_until([] { return !connesso_TCP; }, seconds * 1000);
         side.ms += static_cast<double>(clock.elapsed());
-        if (filling)
+        if (filling) {
             side.first_fill_ms.push_back(filled_ms);
+            if (filled_ms >= 0) {
+                side.filling_connections += std::max(0, log_ins_at_fill - 1);
+                side.new_connections -= log_ins_at_fill - 1; // counted below with the rest
+                side.after_fill_ms += static_cast<double>(since_log_in.elapsed()) - filled_ms;
+            }
+        }
         if (queued_at >= 0) {
             ++side.writes_lost;
             side.longest_queued_ms =
@@ -170,6 +181,19 @@ bool run_rounds(std::vector<Side*> sides, int seconds, int rounds, int answer_ms
         }
     }
     return true;
+}
+
+// New connections an hour once the meter window had filled (those of runs
+// where it never did count from the log-in).
+double per_hour_after_fill(const Side& s)
+{
+    const double ms = s.after_fill_ms + [&s] {
+        double never = 0;
+        for (const double fill : s.first_fill_ms)
+            never += fill < 0 ? 1 : 0;
+        return never > 0 ? s.ms * never / static_cast<double>(s.first_fill_ms.size()) : 0.0;
+    }();
+    return s.new_connections * 3600000.0 / std::max(ms, 1.0);
 }
 
 double per_minute(const Side& s)
@@ -231,10 +255,10 @@ int main(int argc, char* argv[])
         std::copy_if(side.first_fill_ms.begin(), side.first_fill_ms.end(), std::back_inserter(filled),
                      [](double ms) { return ms >= 0; });
         const Figures f = figures_of(filled);
-        std::printf("%s: %.0f new connections in %.0f s, %.1f an hour; meter window first filled after %.0f ms "
-                    "(median of %zu runs)%s\n",
-                    side.name, side.new_connections, side.ms / 1000.0, side.new_connections * 3600000.0 / std::max(side.ms, 1.0),
-                    f.median, filled.size(), never ? ", in some runs never" : "");
+        std::printf("%s: meter window first filled after %.0f ms (median of %zu runs)%s, with %.0f new connections; "
+                    "after it %.0f new connections in %.0f s, %.1f an hour\n",
+                    side.name, f.median, filled.size(), never ? ", in some runs never" : "", side.filling_connections,
+                    side.new_connections, side.after_fill_ms / 1000.0, per_hour_after_fill(side));
     };
     std::printf("values that come back: the boiler temperature flickers read after read, runtime and meters "
                 "asked at once again\n");
@@ -246,9 +270,8 @@ int main(int argc, char* argv[])
         return 2;
     for (const Side* side : {&zero_flicker, &echo_flicker})
         fill_line(*side);
-    report(QStringLiteral("new connections an hour, flickering values, zero ids against echoed ids"),
-           zero_flicker.new_connections * 3600000.0 / std::max(zero_flicker.ms, 1.0),
-           echo_flicker.new_connections * 3600000.0 / std::max(echo_flicker.ms, 1.0), QStringLiteral("/h"));
+    report(QStringLiteral("new connections an hour after the first fill, flickering values, zero ids against echoed ids"),
+           per_hour_after_fill(zero_flicker), per_hour_after_fill(echo_flicker), QStringLiteral("/h"));
     report(QStringLiteral("meter window's first fill, flickering values, zero ids against echoed ids (median)"),
            figures_of(zero_flicker.first_fill_ms).median, figures_of(echo_flicker.first_fill_ms).median,
            QStringLiteral("ms"));

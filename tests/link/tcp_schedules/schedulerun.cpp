@@ -180,6 +180,12 @@ void Run::weigh_unchanged()
         return;
     const auto last = last_take_.find(asking_);
     unchanged_ok_ = last != last_take_.end() && last->second == rules_.answer().pdu;
+    // Or an answer the controller made for a read of the same registers: a
+    // block's own earlier value (of blocks of equal values, which one's frame
+    // it was cannot be told by this judge either).
+    for (quint64 n = controller_.requests_received(); n > 0 && !*unchanged_ok_; --n)
+        unchanged_ok_ = !controller_.request(n).lost &&
+                        read_answer(controller_.request(n), asking_) == rules_.answer().pdu;
 }
 
 void Run::fail(const QString& what)

@@ -142,6 +142,7 @@ public:
     // When the next piece is due, or -1.
     qint64 next_due() const;
     const Received& request(quint64 n) const { return received_.at(n - 1); }
+    quint64 requests_received() const { return received_.size(); }
     const QStringList& log() const { return log_; }
 
 private:

@@ -43,10 +43,15 @@ TEST(TcpSchedules, RandomSchedulesTakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTh
 // never answered chosen again and again; a marker's refusal behind a held
 // answer of the analogue inputs taken for a second answer of theirs; a
 // marker's answer taken for the request before it when its id showed the
-// echo.
+// echo. Then, as a block's own earlier values became its
+// values: a copy of another meter's equal answer; a refusal shared by blocks
+// taken as one block's; a late answer told for a read merged out of place;
+// a gateway's copy of an old frame; equal meters asked with one length; a
+// log-in's answer settling markers sent after an earlier log-in.
 TEST(TcpSchedules, SeedsThatOnceFailed)
 {
-    for (const std::uint32_t seed : {3u, 538u, 628u}) {
+    for (const std::uint32_t seed : {3u, 538u, 628u, 27u, 132u, 425u, 920u, 943u, 1098u, 1122u, 2807u, 4892u, 8898u,
+                                     36451u}) {
         const schedules::RunResult r = schedules::run_schedule(schedules::habits_for_seed(seed), seed);
         EXPECT_TRUE(r.ok) << "seed " << seed << ": " << r.finding.toStdString();
     }
