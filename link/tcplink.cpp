@@ -178,7 +178,9 @@ public:
     // The frame sent last: its deadline runs from now.
     void guard_frame(int ms)
     {
-        deadline_at_ = clock_.elapsed() + ms;
+        // The clock counts whole milliseconds, the first of them already
+        // begun: one more, so that the wait is never shorter than asked.
+        deadline_at_ = clock_.elapsed() + ms + 1;
         if (!deadline_.isActive() || rings_at_ > deadline_at_)
             ring_in(ms);
     }
