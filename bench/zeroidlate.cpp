@@ -10,6 +10,12 @@
 // 2. Typed values: with one reply in five past the time-out, a value queued
 //    as a window queues what the user typed, every few seconds; the time from
 //    the queue to the controller's log of the write.
+// 3. Values that come back: the boiler temperature flickering between two
+//    degrees read after read, the runtime block and the meter window asked
+//    at once again: new connections an hour (log-ins past the first) and the
+//    time from the log-in to the meter window's first whole read.
+// 4. The same first fill from a controller that sends every reply twice,
+//    every 7th late.
 //
 //   bench_zeroidlate [--seconds 30] [--rounds 2] [--answer-ms 30] [--write-every-ms 3000]
 //
@@ -30,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <vector>
 
@@ -54,7 +61,17 @@ struct Side {
     std::vector<double> write_waits_ms;
     int writes_lost = 0;          // still queued when the run ended
     double longest_queued_ms = 0; // how long such a write had waited
+    // Options of the controller beyond its id habit and lateness; log-ins
+    // past the first of each run; times from the log-in to the meter window's
+    // first whole read (-1 where it never came).
+    QStringList more_options;
+    double new_connections = 0;
+    double filling_connections = 0; // those before the first fill
+    double after_fill_ms = 0;
+    std::vector<double> first_fill_ms;
 };
+
+constexpr int kRuntimeColumn = 1;
 
 // One run against a fresh simulator: logs in, then lets the poll read what
 // the meter window asks for, queueing a write now and then when asked to.
@@ -67,6 +84,9 @@ bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
                 << QString::number(kLateMs);
     if (side.zero_ids)
         options << QStringLiteral("--zero-ids");
+    options << side.more_options;
+    const bool filling = !side.more_options.isEmpty();
+    int log_ins = 0;
     QProcess sim;
     end_with_parent(sim);
     const QString port = start_peer(sim, QStringLiteral(CONTROLLER_SIM), options, QStringLiteral("PORT "));
@@ -81,6 +101,8 @@ bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
         for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
             const QByteArray line = pending.left(end);
             pending.remove(0, end + 1);
+            if (line.startsWith("LOGIN "))
+                ++log_ins;
             if (!clock.isValid())
                 continue;
             if (line.startsWith("READ fc=12 "))
@@ -95,7 +117,20 @@ bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
     const bool ok = wait_until([] { return connesso_TCP; }, 15000);
     if (ok) {
         QTimer asker;
-        QObject::connect(&asker, &QTimer::timeout, [] { richieste_query[0][kMeterColumn] = 1; });
+        QElapsedTimer since_log_in;
+        since_log_in.start();
+        double filled_ms = -1;
+        int log_ins_at_fill = 0;
+        QObject::connect(&asker, &QTimer::timeout, [&] {
+            if (filling && filled_ms < 0 && richieste_query[0][kMeterColumn] == 2) {
+                filled_ms = static_cast<double>(since_log_in.elapsed());
+                log_ins_at_fill = log_ins;
+            }
+            if (filling)
+                richieste_query[0][kRuntimeColumn] = 1;
+            if (!filling || filled_ms >= 0 || richieste_query[0][kMeterColumn] == 0)
+                richieste_query[0][kMeterColumn] = 1;
+        });
         asker.start(write_every_ms > 0 ? kAskWindowMs : kAskAtOnceMs);
         QTimer writer;
         QObject::connect(&writer, &QTimer::timeout, [&] {
@@ -109,6 +144,14 @@ bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
             writer.start(write_every_ms);
         wait_until([] { return !connesso_TCP; }, seconds * 1000);
         side.ms += static_cast<double>(clock.elapsed());
+        if (filling) {
+            side.first_fill_ms.push_back(filled_ms);
+            if (filled_ms >= 0) {
+                side.filling_connections += std::max(0, log_ins_at_fill - 1);
+                side.new_connections -= log_ins_at_fill - 1; // counted below with the rest
+                side.after_fill_ms += static_cast<double>(since_log_in.elapsed()) - filled_ms;
+            }
+        }
         if (queued_at >= 0) {
             ++side.writes_lost;
             side.longest_queued_ms =
@@ -118,6 +161,8 @@ bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
     }
     if (tcp_socket_connected())
         connetti_TCP(port, QStringLiteral("127.0.0.1"));
+    QCoreApplication::processEvents();
+    side.new_connections += std::max(0, log_ins - 1);
     sim.kill();
     sim.waitForFinished();
     return ok;
@@ -136,6 +181,19 @@ bool run_rounds(std::vector<Side*> sides, int seconds, int rounds, int answer_ms
         }
     }
     return true;
+}
+
+// New connections an hour once the meter window had filled (those of runs
+// where it never did count from the log-in).
+double per_hour_after_fill(const Side& s)
+{
+    const double ms = s.after_fill_ms + [&s] {
+        double never = 0;
+        for (const double fill : s.first_fill_ms)
+            never += fill < 0 ? 1 : 0;
+        return never > 0 ? s.ms * never / static_cast<double>(s.first_fill_ms.size()) : 0.0;
+    }();
+    return s.new_connections * 3600000.0 / std::max(ms, 1.0);
 }
 
 double per_minute(const Side& s)
@@ -189,6 +247,48 @@ int main(int argc, char* argv[])
     }
     report(QStringLiteral("typed value's wait before it goes out, zero ids against echoed ids (median)"),
            figures_of(zero_late.write_waits_ms).median, figures_of(echo_late.write_waits_ms).median,
+           QStringLiteral("ms"));
+
+    const auto fill_line = [](const Side& side) {
+        const bool never = std::any_of(side.first_fill_ms.begin(), side.first_fill_ms.end(), [](double ms) { return ms < 0; });
+        std::vector<double> filled;
+        std::copy_if(side.first_fill_ms.begin(), side.first_fill_ms.end(), std::back_inserter(filled),
+                     [](double ms) { return ms >= 0; });
+        const Figures f = figures_of(filled);
+        std::printf("%s: meter window first filled after %.0f ms (median of %zu runs)%s, with %.0f new connections; "
+                    "after it %.0f new connections in %.0f s, %.1f an hour\n",
+                    side.name, f.median, filled.size(), never ? ", in some runs never" : "", side.filling_connections,
+                    side.new_connections, side.after_fill_ms / 1000.0, per_hour_after_fill(side));
+    };
+    std::printf("values that come back: the boiler temperature flickers read after read, runtime and meters "
+                "asked at once again\n");
+    Side zero_flicker{"answers id 0, flickering", true, false};
+    Side echo_flicker{"echoes ids, flickering", false, false};
+    for (Side* side : {&zero_flicker, &echo_flicker})
+        side->more_options = {QStringLiteral("--flicker-register"), QStringLiteral("3")};
+    if (!run_rounds({&zero_flicker, &echo_flicker}, seconds, rounds, answer_ms, 0))
+        return 2;
+    for (const Side* side : {&zero_flicker, &echo_flicker})
+        fill_line(*side);
+    report(QStringLiteral("new connections an hour after the first fill, flickering values, zero ids against echoed ids"),
+           per_hour_after_fill(zero_flicker), per_hour_after_fill(echo_flicker), QStringLiteral("/h"));
+    report(QStringLiteral("meter window's first fill, flickering values, zero ids against echoed ids (median)"),
+           figures_of(zero_flicker.first_fill_ms).median, figures_of(echo_flicker.first_fill_ms).median,
+           QStringLiteral("ms"));
+
+    std::printf("every reply twice, every 7th late (%d ms)\n", kLateMs);
+    Side zero_twice{"answers id 0, replies twice", true, false};
+    Side echo_twice{"echoes ids, replies twice", false, false};
+    for (Side* side : {&zero_twice, &echo_twice})
+        side->more_options = {QStringLiteral("--repeat-ms"), QStringLiteral("0"), QStringLiteral("--late-every"),
+                              QStringLiteral("7"), QStringLiteral("--late-ms"), QString::number(kLateMs)};
+    if (!run_rounds({&zero_twice, &echo_twice}, seconds, rounds, answer_ms, 0))
+        return 2;
+    for (const Side* side : {&zero_twice, &echo_twice})
+        fill_line(*side);
+    report(QStringLiteral("meter window's first fill, every reply twice and every 7th late, zero ids against echoed "
+                          "ids (median)"),
+           figures_of(zero_twice.first_fill_ms).median, figures_of(echo_twice.first_fill_ms).median,
            QStringLiteral("ms"));
     return 0;
 }

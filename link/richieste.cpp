@@ -65,9 +65,14 @@ void accoda(const comando_modbus& command)
 // The controller's "no data" value: the register's bytes are not known.
 constexpr qint16 kRegisterNoData = -32000;
 
-// A one-byte write: the register as the controller holds it now, with the
-// one byte replaced. Nothing is written when the read fails or its answer
-// could be another request's.
+// Reads of the register a one-byte write makes before it says the register's
+// other byte unknown.
+constexpr int kByteWriteReads = 3;
+
+// A one-byte write: the register as the controller holds it now (its read
+// taken, or said unchanged: the value stored last is the controller's), with
+// the one byte replaced. The register is read again while its bytes are not
+// known; nothing is written when no read tells them.
 Task<void> send_byte_command(comando_modbus command)
 {
     const auto refused = [&command](const QString& why) {
@@ -78,8 +83,10 @@ Task<void> send_byte_command(comando_modbus command)
         else
             byte_write_refused(QStringLiteral("%1: %2 (register %3)").arg(command.campo, why).arg(command.indirizzo));
     };
-    const bool read = co_await ask_registers(kReadHoldingRegisters, command.indirizzo, 1);
-    if (!read || !tcp_link_in_step()) {
+    bool read = false;
+    for (int i = 0; i < kByteWriteReads && !read; ++i)
+        read = co_await ask_registers(kReadHoldingRegisters, command.indirizzo, 1) && tcp_last_answer_known();
+    if (!read) {
         refused(QStringLiteral("its other byte could not be read from the controller"));
         co_return;
     }

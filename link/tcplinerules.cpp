@@ -24,6 +24,13 @@ constexpr int kAgainstEcho = 3;
 constexpr int kForEcho = 2;
 constexpr size_t kMaxSentIds = 256;
 
+// The owner of a frame's mark: nobody's answer, or more than one request's.
+constexpr quint64 kNobody = 0;
+constexpr quint64 kMany = 1;
+// Received on this connection while like a frame of the old one only: whose
+// it is is told once the old connection's frames no longer count.
+constexpr quint64 kOldOnly = 2;
+
 int function_of(const QByteArray& pdu)
 {
     return pdu.size() > 1 ? static_cast<quint8>(pdu.at(1)) : -1;
@@ -83,6 +90,36 @@ quint64 mark_of(const QByteArray& pdu)
     return h;
 }
 
+quint64 request_key(const QByteArray& request)
+{
+    return std::max<quint64>(mark_of(request), kOldOnly + 1);
+}
+
+// A read (of registers, bits or a record), whose answers are the values it
+// reads: no write, no log-in, no marker.
+bool read_code(int function_code)
+{
+    return function_code > 0 && function_code < 0x80 && !write_code(function_code) &&
+           function_code != kLogInFunction && !marker_code(function_code);
+}
+
+// The read of the same registers and extra more from the same start (function
+// 3 or 4), never a marker's form; empty when there is none.
+QByteArray variant_of(const QByteArray& request, int extra)
+{
+    const int fc = function_of(request);
+    if ((fc != 3 && fc != 4) || request.size() < 6)
+        return {};
+    const int start = (static_cast<quint8>(request.at(2)) << 8) | static_cast<quint8>(request.at(3));
+    const int count = ((static_cast<quint8>(request.at(4)) << 8) | static_cast<quint8>(request.at(5))) + extra;
+    if (count > 125 || start + count > 0x10000 || (fc == kMarkerReadFunction && start == 0 && count % 2 == 1))
+        return {};
+    QByteArray variant = request.left(4);
+    variant.append(static_cast<char>(count >> 8));
+    variant.append(static_cast<char>(count & 0xFF));
+    return variant;
+}
+
 } // namespace
 
 bool frame_fits_request(const TcpFrame& frame, const QByteArray& request)
@@ -101,37 +138,116 @@ bool frame_fits_request(const TcpFrame& frame, const QByteArray& request)
     return check_reply(frame, expected_reply(request)) == ReplyVerdict::accepted;
 }
 
-void TcpLineRules::reset()
+void TcpLineRules::reset(qint64 now_ms)
 {
-    const quint16 last_id = last_id_;
-    QHash<QByteArray, QByteArray> last_answer = std::move(last_answer_);
+    forget_old(now_ms);
+    TcpLineRules old = std::move(*this);
     *this = TcpLineRules{};
-    last_id_ = last_id;
-    last_answer_ = std::move(last_answer);
+    last_id_ = old.last_id_;
+    // Serials go on too: the old connection's requests are still told apart.
+    serials_ = old.serials_;
+    last_answer_ = std::move(old.last_answer_);
+    variants_ = std::move(old.variants_);
+    variant_lengths_ = std::move(old.variant_lengths_);
+    tried_lengths_ = std::move(old.tried_lengths_);
+    habit_ = old.habit_;
+    // What the controller answers of the marker forms stays; the old
+    // connection's frames (with those it still counted), the requests it
+    // still owed and its marker forms answered count for a while.
+    form_answered_ = std::move(old.form_answered_);
+    form_silent_ = std::move(old.form_silent_);
+    old_marks_ = std::move(old.marks_);
+    for (const auto& [mark, owner] : old.old_marks_)
+        old_marks_.emplace(mark, owner);
+    old_form_spent_ = std::move(old.form_spent_);
+    for (size_t i = 0; i < old.old_form_spent_.size() && i < old_form_spent_.size(); ++i)
+        old_form_spent_[i] = old_form_spent_[i] || old.old_form_spent_[i];
+    for (Sent& sent : old.owed_) {
+        sent.old = true;
+        owed_.push_back(std::move(sent));
+    }
+    sent_ids_ = std::move(old.sent_ids_);
+    old_until_ms_ = now_ms + kOldRepliesMs;
+    first_marker_due_ = habit_ != IdHabit::echoed;
 }
 
-std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 /*now_ms*/)
+// The old connection's frames and requests no longer count.
+void TcpLineRules::forget_old(qint64 now_ms)
 {
-    if (form_spent_.empty()) {
-        form_spent_.assign(kMarkerForms, false);
-        form_answered_.assign(kMarkerForms, false);
-        form_silent_.assign(kMarkerForms, false);
+    if (old_until_ms_ < 0 || now_ms < old_until_ms_)
+        return;
+    drop_old();
+}
+
+// The first marker's answer on a new connection came: what the old one still
+// had to send came before it, for a controller or a gateway sends in the
+// order it was given. Nothing received before it counts any more.
+void TcpLineRules::first_marker_answered()
+{
+    if (!first_marker_due_)
+        return;
+    first_marker_due_ = false;
+    marks_.clear();
+    drop_old();
+}
+
+void TcpLineRules::drop_old()
+{
+    old_until_ms_ = -1;
+    old_marks_.clear();
+    // A frame received here while it was like an old one only is, from now
+    // on, the answer of the one block of this connection that could have
+    // sent it, if one; when none could, it was the old connection's, and is
+    // as never received.
+    for (auto it = marks_.begin(); it != marks_.end();) {
+        if (it->second != kOldOnly) {
+            ++it;
+            continue;
+        }
+        const auto held = held_while_old_.find(it->first);
+        if (held == held_while_old_.end()) {
+            it = marks_.erase(it);
+            continue;
+        }
+        it->second = held->second;
+        ++it;
     }
+    held_while_old_.clear();
+    old_form_spent_.clear();
+    owed_.erase(std::remove_if(owed_.begin(), owed_.end(), [](const Sent& s) { return s.old; }), owed_.end());
+}
+
+void TcpLineRules::prepare_forms()
+{
+    for (std::vector<bool>* forms : {&form_spent_, &form_answered_, &form_silent_})
+        if (forms->empty())
+            forms->assign(kMarkerForms, false);
+}
+
+bool TcpLineRules::form_fresh(size_t form) const
+{
+    return !form_spent_[form] && (form >= old_form_spent_.size() || !old_form_spent_[form]);
+}
+
+std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 now_ms)
+{
+    forget_old(now_ms);
+    prepare_forms();
     request_ = pdu;
+    // A read once told by a read of more registers is read so again.
+    asked_ = variants_.value(pdu, pdu);
+    lengths_tried_now_.clear();
+    variants_sent_ = 0;
     request_serial_ = 0;
     outcome_ = LineOutcome::waiting;
     markers_for_request_ = 0;
     saw_last_answer_ = false;
     saw_doubt_ = false;
+    saw_old_doubt_ = false;
     answer_ = {};
     phase_ = Phase::idle;
     if (new_connection_)
         return give_up(LineOutcome::untold);
-    // The log-in's attempts are all alike: any of their answers is as good.
-    if (function_of(pdu) == kLogInFunction) {
-        phase_ = Phase::request;
-        return send(pdu, -1);
-    }
     return toward_request();
 }
 
@@ -139,17 +255,34 @@ std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 /*now_
 // taken for its own (and a marker of a new form can still go).
 std::optional<LineSend> TcpLineRules::toward_request()
 {
-    if (owed_.size() > kMaxOwed) {
+    // Requests still owed, the old connection's and those whose block was
+    // said apart.
+    const auto counted = [](const Sent& s) { return !s.said && !s.old; };
+    if (static_cast<size_t>(std::count_if(owed_.begin(), owed_.end(), counted)) > kMaxOwed) {
         // Nothing received since the oldest went out: the controller is
         // silent, not untold.
-        const bool silent = owed_.front().frames_before == frames_received_;
+        const bool silent = std::find_if(owed_.begin(), owed_.end(), counted)->frames_before == frames_received_;
         new_connection_ = true;
         return give_up(silent ? LineOutcome::no_reply : LineOutcome::untold);
     }
+    // On a new connection whose line has not shown its echo, the first
+    // request goes behind a marker, unless the controller answers none.
+    if (first_marker_due_ && habit_ != IdHabit::echoed) {
+        if (markers_for_request_ < kMarkersPerRequest) {
+            if (std::optional<LineSend> marker = send_marker(true)) {
+                ++markers_for_request_;
+                phase_ = Phase::markers_before;
+                return marker;
+            }
+        }
+    }
+    first_marker_due_ = false;
     // A write goes out behind one marker at most, so a typed value does not
-    // wait for several markers' waits.
+    // wait for several markers' waits. The log-in's attempts are all alike:
+    // any of their answers is as good.
     const int markers = write_code(function_of(request_)) ? 1 : kMarkersPerRequest;
-    if (habit_ != IdHabit::echoed && markers_for_request_ < markers && owed_could_answer(request_)) {
+    if (habit_ != IdHabit::echoed && function_of(request_) != kLogInFunction && markers_for_request_ < markers &&
+        owed_could_answer(request_)) {
         if (std::optional<LineSend> marker = send_marker(true)) {
             ++markers_for_request_;
             phase_ = Phase::markers_before;
@@ -157,18 +290,74 @@ std::optional<LineSend> TcpLineRules::toward_request()
         }
     }
     phase_ = Phase::request;
-    return send(request_, -1);
+    return send(asked_, -1);
+}
+
+// The read again, with more registers from the same start: a form whose
+// answer this connection has not received and that nothing owed could send
+// alike, so its answer tells. None for other requests, or past a few.
+std::optional<LineSend> TcpLineRules::send_variant()
+{
+    constexpr int kVariantsPerRequest = 3;
+    constexpr int kMostExtra = 124;
+    if (variants_sent_ >= kVariantsPerRequest)
+        return std::nullopt;
+    // Not a length another block was told with (blocks of equal values would
+    // answer it alike), nor at first one another block tried.
+    for (const bool others_tried_too : {true, false}) {
+        for (int extra = 1; extra <= kMostExtra; ++extra) {
+            const QByteArray variant = variant_of(request_, extra);
+            if (variant.isEmpty())
+                continue;
+            const QByteArray length = variant.left(2) + variant.mid(4, 2);
+            const auto told = variant_lengths_.constFind(length);
+            const auto tried = tried_lengths_.constFind(length);
+            if (variant == asked_ || lengths_tried_now_.contains(length) ||
+                (told != variant_lengths_.constEnd() && *told != request_) ||
+                (others_tried_too && tried != tried_lengths_.constEnd() && *tried != request_) ||
+                owed_could_answer(variant))
+                continue;
+            lengths_tried_now_.insert(length);
+            tried_lengths_.insert(length, request_);
+            ++variants_sent_;
+            asked_ = variant;
+            saw_last_answer_ = false;
+            saw_doubt_ = false;
+            saw_old_doubt_ = false;
+            phase_ = Phase::request;
+            return send(asked_, -1);
+        }
+    }
+    return std::nullopt;
+}
+
+// The caller's read's answer in a frame that answers what went out for it
+// (sent): a read of more registers gives those of the caller's read.
+TcpFrame TcpLineRules::as_answer(const TcpFrame& frame, const QByteArray& sent) const
+{
+    if (sent == request_ || frame.is_exception() || frame.pdu.size() < 3)
+        return frame;
+    const ReplyExpectation wanted = expected_reply(request_);
+    TcpFrame answer = frame;
+    answer.pdu = frame.pdu.left(2);
+    answer.pdu.append(static_cast<char>(wanted.byte_count));
+    answer.pdu.append(frame.pdu.mid(3, wanted.byte_count));
+    return answer;
 }
 
 // An owed request (or marker) could answer alike: a read of the same
 // function code and byte count, the same write. (Its refusal could be like
 // the request's too; should one come, the frame is in doubt and nothing is
-// taken.)
+// taken.) An earlier read of the same registers answers with the block's own
+// values: it does not count.
 bool TcpLineRules::owed_could_answer(const QByteArray& request) const
 {
     const ReplyExpectation wanted = expected_reply(request);
     const bool write = write_code(wanted.function_code);
+    const bool read = read_code(wanted.function_code);
     return std::any_of(owed_.begin(), owed_.end(), [&](const Sent& s) {
+        if (read && s.pdu == request)
+            return false;
         if (write)
             return s.pdu.left(6) == request.left(6);
         const ReplyExpectation theirs = expected_reply(s.pdu);
@@ -190,7 +379,7 @@ std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only)
     size_t best = 0;
     for (size_t k = 0; k < kMarkerForms; ++k) {
         const size_t i = (next_form_ + k) % kMarkerForms;
-        const bool fresh = !form_spent_[i];
+        const bool fresh = form_fresh(i);
         if (fresh_only && !fresh)
             continue;
         const QByteArray pdu = marker_pdu(i);
@@ -219,6 +408,13 @@ quint16 TcpLineRules::next_id()
     return last_id_;
 }
 
+void TcpLineRules::new_controller()
+{
+    const quint16 last_id = last_id_;
+    *this = TcpLineRules{};
+    last_id_ = last_id;
+}
+
 std::optional<LineSend> TcpLineRules::send(const QByteArray& pdu, int form)
 {
     Sent sent{pdu, next_id(), form, ++serials_, frames_received_};
@@ -232,34 +428,107 @@ std::optional<LineSend> TcpLineRules::send(const QByteArray& pdu, int form)
     return LineSend{pdu, in_flight_.id, form >= 0};
 }
 
+// Untold only for the old connection's frames: they soon stop counting,
+// and a new connection would carry them again.
 std::optional<LineSend> TcpLineRules::give_up(LineOutcome outcome)
 {
     outcome_ = outcome;
     phase_ = Phase::idle;
-    if (outcome == LineOutcome::untold)
+    if (outcome == LineOutcome::untold && (saw_doubt_ || !saw_old_doubt_))
         new_connection_ = true;
     return std::nullopt;
 }
 
-std::optional<LineSend> TcpLineRules::finish(const TcpFrame& frame, LineOutcome outcome)
+// The frame answers what went out for the caller's request (sent).
+std::optional<LineSend> TcpLineRules::finish(const TcpFrame& frame, LineOutcome outcome, const QByteArray& sent)
 {
-    answer_ = frame;
+    answer_ = as_answer(frame, sent);
     outcome_ = outcome;
     phase_ = Phase::idle;
-    if ((outcome == LineOutcome::taken || outcome == LineOutcome::refused) && function_of(request_) != kLogInFunction)
-        last_answer_.insert(request_, frame.pdu);
+    if (outcome == LineOutcome::taken || outcome == LineOutcome::refused) {
+        set_owner(frame, sent);
+        if (function_of(request_) != kLogInFunction)
+            last_answer_.insert(request_, answer_.pdu);
+        if (sent != request_) {
+            variants_.insert(request_, sent);
+            variant_lengths_.insert(sent.left(2) + sent.mid(4, 2), request_);
+        }
+    }
     return std::nullopt;
+}
+
+// The frame was taken for the request's answer (or told its late answer).
+void TcpLineRules::set_owner(const TcpFrame& frame, const QByteArray& request)
+{
+    const quint64 key = request_key(request);
+    quint64& owner = marks_[mark_of(frame.pdu)];
+    owner = owner == kNobody || owner == key ? key : kMany;
+}
+
+quint64 TcpLineRules::owner_of(const TcpFrame& frame) const
+{
+    const quint64 mark = mark_of(frame.pdu);
+    const auto own = marks_.find(mark);
+    if (own != marks_.end() && own->second != kOldOnly)
+        return own->second;
+    const auto old = old_marks_.find(mark);
+    const quint64 old_owner = old == old_marks_.end() || old->second == kOldOnly ? kNobody : old->second;
+    const auto held = held_while_old_.find(mark);
+    return held != held_while_old_.end() && held->second != old_owner ? kMany : old_owner;
+}
+
+// The block's own value came for the caller's read: taken, or said
+// unchanged when it is the one last taken. The read may still send its own
+// answer, so it stays on the list, said apart, as the one read of its
+// registers there.
+std::optional<LineSend> TcpLineRules::own_value(const TcpFrame& frame)
+{
+    judgement_ = FrameJudgement::taken;
+    said_over();
+    // A read of more registers refused: the caller's read is not.
+    if (asked_ != request_ && frame.is_exception()) {
+        variants_.remove(request_);
+        return give_up(LineOutcome::untold);
+    }
+    const auto last = last_answer_.constFind(request_);
+    if (last != last_answer_.constEnd() && *last == as_answer(frame, asked_).pdu)
+        return finish(frame, LineOutcome::unchanged, asked_);
+    return finish(frame, frame.is_exception() ? LineOutcome::refused : LineOutcome::taken, asked_);
+}
+
+// The caller's request's block was said (taken or unchanged) while its own
+// answer may still come: it no longer counts among the answers owed. It
+// stands for the earlier requests of the same bytes still owed, which go
+// (any frame one of them could send, it could send too): a frame it answers
+// settles only what was sent before the earliest of them.
+void TcpLineRules::said_over()
+{
+    const auto self = std::find_if(owed_.begin(), owed_.end(),
+                                   [this](const Sent& s) { return s.serial == request_serial_ && s.form < 0; });
+    if (self == owed_.end())
+        return;
+    self->said = true;
+    const QByteArray pdu = self->pdu;
+    quint64 earliest = earliest_of(*self);
+    for (auto it = owed_.begin(); it != self; ++it)
+        if (it->pdu == pdu && !it->old)
+            earliest = std::min(earliest, earliest_of(*it));
+    self->stands_from = earliest;
+    owed_.erase(std::remove_if(owed_.begin(), self, [&pdu](const Sent& s) { return s.pdu == pdu && !s.old; }), self);
 }
 
 // The caller's request's wait is over without an answer told its own.
 std::optional<LineSend> TcpLineRules::request_over()
 {
     if (saw_last_answer_) {
-        TcpFrame same;
-        same.pdu = last_answer_.value(request_);
-        return finish(same, LineOutcome::unchanged);
+        said_over();
+        answer_ = {};
+        answer_.pdu = last_answer_.value(request_);
+        outcome_ = LineOutcome::unchanged;
+        phase_ = Phase::idle;
+        return std::nullopt;
     }
-    return give_up(saw_doubt_ ? LineOutcome::untold : LineOutcome::no_reply);
+    return give_up(saw_doubt_ || saw_old_doubt_ ? LineOutcome::untold : LineOutcome::no_reply);
 }
 
 void TcpLineRules::abandon()
@@ -269,8 +538,9 @@ void TcpLineRules::abandon()
         outcome_ = LineOutcome::no_reply;
 }
 
-std::optional<LineSend> TcpLineRules::timed_out(qint64 /*now_ms*/)
+std::optional<LineSend> TcpLineRules::timed_out(qint64 now_ms)
 {
+    forget_old(now_ms);
     switch (phase_) {
     case Phase::idle:
         return std::nullopt;
@@ -300,23 +570,26 @@ bool TcpLineRules::log_in_in_flight() const
 // it could answer are spent.
 bool TcpLineRules::keep_mark(const TcpFrame& frame)
 {
-    if (!marks_.insert(mark_of(frame.pdu)).second)
+    const quint64 mark = mark_of(frame.pdu);
+    const auto [here, first_here] = marks_.emplace(mark, kNobody);
+    // Like a frame of the old connection only: in doubt while those count,
+    // without a new connection (it would carry them again).
+    old_only_ = (first_here && old_marks_.count(mark) != 0) || here->second == kOldOnly;
+    if (old_only_ && here->second == kNobody)
+        here->second = kOldOnly;
+    if (!first_here || old_only_)
         return false;
-    if (form_spent_.empty())
-        form_spent_.assign(kMarkerForms, false);
+    prepare_forms();
     forms_answered_by(frame, form_spent_);
     if (marks_.size() > kMaxFramesKept)
         new_connection_ = true;
     return true;
 }
 
-std::optional<LineSend> TcpLineRules::frame(const TcpFrame& frame, qint64 /*now_ms*/)
+std::optional<LineSend> TcpLineRules::frame(const TcpFrame& frame, qint64 now_ms)
 {
-    if (form_spent_.empty()) {
-        form_spent_.assign(kMarkerForms, false);
-        form_answered_.assign(kMarkerForms, false);
-        form_silent_.assign(kMarkerForms, false);
-    }
+    forget_old(now_ms);
+    prepare_forms();
     ++frames_received_;
     learn_habit(frame);
     const bool fresh = keep_mark(frame);
@@ -375,18 +648,21 @@ std::optional<LineSend> TcpLineRules::judge_by_id(const TcpFrame& frame, bool fr
             return timed_out(0);
         }
         if (owner != owed_.end())
-            settle_through(static_cast<size_t>(owner - owed_.begin()));
+            settle_for(static_cast<size_t>(owner - owed_.begin()));
         if (in_flight_.form >= 0) {
             judgement_ = FrameJudgement::marker;
             form_answered_[static_cast<size_t>(in_flight_.form)] = true;
             form_silent_[static_cast<size_t>(in_flight_.form)] = false;
+            first_marker_answered();
             return phase_ == Phase::markers_before ? toward_request() : request_over();
         }
         judgement_ = FrameJudgement::taken;
-        return finish(frame, frame.is_exception() ? LineOutcome::refused : LineOutcome::taken);
+        return finish(frame, frame.is_exception() ? LineOutcome::refused : LineOutcome::taken, in_flight_.pdu);
     }
-    if (owner != owed_.end())
-        settle_through(static_cast<size_t>(owner - owed_.begin()));
+    if (owner != owed_.end() && owner->old)
+        owed_.erase(owner);
+    else if (owner != owed_.end())
+        settle_for(static_cast<size_t>(owner - owed_.begin()));
     judgement_ = FrameJudgement::other_id;
     (void)fresh;
     return std::nullopt;
@@ -394,13 +670,22 @@ std::optional<LineSend> TcpLineRules::judge_by_id(const TcpFrame& frame, bool fr
 
 std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool fresh)
 {
-    if (!fresh) {
-        // Perhaps a copy of a frame received before: nobody's answer.
-        if (caller_request_in_flight() && frame_fits_request(frame, request_))
-            return in_doubt(frame);
+    if (!fresh)
+        weigh_sources(frame);
+    if (!fresh && !first_marker_due_) {
+        // The block's own value, or perhaps a copy of another frame received
+        // before: nobody's answer.
+        // Any of the log-in's answers is as good (after the first marker's
+        // answer on a new connection).
         if (log_in_in_flight() && frame_fits_request(frame, in_flight_.pdu)) {
             judgement_ = FrameJudgement::taken;
-            return finish(frame, LineOutcome::taken);
+            return finish(frame, LineOutcome::taken, in_flight_.pdu);
+        }
+        if (caller_request_in_flight() && frame_fits_request(frame, asked_)) {
+            const int fc = function_of(request_);
+            if (read_code(fc) && owner_of(frame) == request_key(asked_))
+                return own_value(frame);
+            return in_doubt(frame, old_only_);
         }
         judgement_ = FrameJudgement::copy;
         return std::nullopt;
@@ -409,33 +694,53 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
     // the last, and whether all of them are log-ins.
     size_t fitting = 0;
     size_t first_fitting = 0;
-    size_t last_fitting = 0;
     bool all_log_ins = true;
+    // Whether all of them read the registers of the caller's read.
+    bool all_same_block = caller_request_in_flight() && read_code(function_of(request_));
+    quint64 earliest_fitting = ~quint64{0};
     for (size_t i = 0; i < owed_.size(); ++i) {
         if (!frame_fits_request(frame, owed_[i].pdu))
             continue;
         if (fitting++ == 0)
             first_fitting = i;
-        last_fitting = i;
         all_log_ins = all_log_ins && function_of(owed_[i].pdu) == kLogInFunction;
+        all_same_block = all_same_block && owed_[i].pdu == asked_;
+        earliest_fitting = std::min(earliest_fitting, earliest_of(owed_[i]));
+    }
+    // Before the first marker's answer on a new connection nothing is
+    // taken: the frame may be the old connection's.
+    if (first_marker_due_) {
+        if (fresh && fitting == 1 && owed_[first_fitting].serial == in_flight_.serial && in_flight_.form >= 0)
+            return from_owed(frame, first_fitting);
+        judgement_ = fresh && fitting == 0 ? FrameJudgement::unexplained : FrameJudgement::copy;
+        return std::nullopt;
     }
     if (fitting == 1)
         return from_owed(frame, first_fitting);
+    if (fitting > 1 && all_same_block) {
+        settle_before(earliest_fitting);
+        return own_value(frame);
+    }
     if (log_in_in_flight() && frame_fits_request(frame, in_flight_.pdu) && all_log_ins) {
+        // Any of them may have sent it: what went before the first is done.
         if (fitting > 0)
-            settle_through(last_fitting);
+            settle_before(earliest_fitting);
         judgement_ = FrameJudgement::taken;
-        return finish(frame, LineOutcome::taken);
+        return finish(frame, LineOutcome::taken, in_flight_.pdu);
     }
     if (fitting == 0) {
         judgement_ = FrameJudgement::unexplained;
         return std::nullopt;
     }
     // The answer of one of them: none before the first can send more.
-    if (first_fitting > 0)
-        settle_through(first_fitting - 1);
-    if (caller_request_in_flight() && frame_fits_request(frame, request_))
-        return in_doubt(frame);
+    settle_before(earliest_fitting);
+    if (caller_request_in_flight() && frame_fits_request(frame, asked_)) {
+        // Only the old connection's requests could have sent it besides.
+        const bool old_only = std::all_of(owed_.begin(), owed_.end(), [&](const Sent& s) {
+            return s.old || s.pdu == asked_ || !frame_fits_request(frame, s.pdu);
+        });
+        return in_doubt(frame, old_only);
+    }
     judgement_ = FrameJudgement::untold;
     // Markers answered alike: what they were sent for may be settled now.
     if (phase_ == Phase::markers_before && !owed_could_answer(request_))
@@ -443,19 +748,65 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
     return std::nullopt;
 }
 
+// A frame received before: who of the requests owed could have sent it. One
+// taken for a block that a request of another block could have sent as well
+// is from now on no block's own value; one like a frame of the old
+// connection only keeps which block of this one could have sent it, if one.
+void TcpLineRules::weigh_sources(const TcpFrame& frame)
+{
+    const quint64 mark = mark_of(frame.pdu);
+    quint64& owner = marks_[mark];
+    quint64 by = kNobody;
+    for (const Sent& s : owed_) {
+        if (s.old || !frame_fits_request(frame, s.pdu))
+            continue;
+        const quint64 key = s.form < 0 ? request_key(s.pdu) : kMany;
+        by = by == kNobody || by == key ? key : kMany;
+    }
+    if (owner == kOldOnly) {
+        if (by == kNobody)
+            return;
+        quint64& held = held_while_old_[mark];
+        held = held == kNobody || held == by ? by : kMany;
+        const auto old = old_marks_.find(mark);
+        if (old != old_marks_.end() && old->second > kOldOnly && old->second != by)
+            old->second = kMany;
+        return;
+    }
+    if (owner > kOldOnly && by != kNobody && by != owner)
+        owner = kMany;
+}
+
 // A frame that only the owed request at index could have sent.
 std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t index)
 {
     const Sent source = owed_[index];
-    settle_through(index);
+    // Only a request of the old connection could have sent it: nobody's
+    // answer.
+    if (source.old) {
+        judgement_ = FrameJudgement::late;
+        return std::nullopt;
+    }
+    settle_for(index);
     if (source.serial == request_serial_ && caller_request_in_flight()) {
         judgement_ = FrameJudgement::taken;
-        return finish(frame, frame.is_exception() ? LineOutcome::refused : LineOutcome::taken);
+        if (source.pdu != request_ && frame.is_exception()) {
+            variants_.remove(request_);
+            return give_up(LineOutcome::untold);
+        }
+        return finish(frame, frame.is_exception() ? LineOutcome::refused : LineOutcome::taken, source.pdu);
+    }
+    // An earlier read of the caller's registers: their values.
+    if (source.pdu == request_ && read_code(function_of(request_)) && caller_request_in_flight()) {
+        judgement_ = FrameJudgement::taken;
+        said_over();
+        return finish(frame, frame.is_exception() ? LineOutcome::refused : LineOutcome::taken, source.pdu);
     }
     if (phase_ != Phase::idle && source.serial == in_flight_.serial && source.form >= 0) {
         judgement_ = FrameJudgement::marker;
         form_answered_[static_cast<size_t>(source.form)] = true;
         form_silent_[static_cast<size_t>(source.form)] = false;
+        first_marker_answered();
         if (phase_ == Phase::markers_before)
             return toward_request();
         // Behind the caller's request: its answer, if any, has come.
@@ -464,20 +815,34 @@ std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t in
     // A late answer is never data, but it is what the controller answered
     // that request: a frame like it later stores nothing new.
     judgement_ = FrameJudgement::late;
-    if (source.form < 0 && function_of(source.pdu) != kLogInFunction)
+    if (source.form < 0 && function_of(source.pdu) != kLogInFunction) {
         last_answer_.insert(source.pdu, frame.pdu);
+        set_owner(frame, source.pdu);
+    }
     return std::nullopt;
 }
 
 // A frame that could answer the caller's request but cannot be told its
 // own. The wait goes on for its own answer, behind a marker whose answer
 // will tell when nothing more can come.
-std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame)
+std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame, bool old_only)
 {
     judgement_ = FrameJudgement::held;
+    // It may be this block's answer as well as another's: from now on it is
+    // no block's own value.
+    quint64& owner = marks_[mark_of(frame.pdu)];
+    if (owner != kOldOnly) {
+        owner = kMany;
+    } else {
+        const auto held = held_while_old_.emplace(mark_of(frame.pdu), request_key(asked_)).first;
+        if (held->second != request_key(asked_))
+            held->second = kMany;
+    }
     const auto last = last_answer_.constFind(request_);
-    if (last != last_answer_.constEnd() && *last == frame.pdu)
+    if (last != last_answer_.constEnd() && *last == as_answer(frame, asked_).pdu)
         saw_last_answer_ = true;
+    else if (old_only)
+        saw_old_doubt_ = true;
     else
         saw_doubt_ = true;
     if (phase_ != Phase::request)
@@ -487,6 +852,9 @@ std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame)
     // that still come, is told as a late one.
     if (saw_last_answer_ && !saw_doubt_)
         return request_over();
+    // A read is asked again in a form whose answer tells.
+    if (std::optional<LineSend> variant = send_variant())
+        return variant;
     if (std::optional<LineSend> marker = send_marker(true)) {
         phase_ = Phase::marker_behind;
         return marker;
@@ -498,8 +866,28 @@ std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame)
     return std::nullopt;
 }
 
-// Requests up to the one at index can send nothing more.
-void TcpLineRules::settle_through(size_t index)
+// The earliest request an owed one stands for.
+quint64 TcpLineRules::earliest_of(const Sent& sent)
 {
-    owed_.erase(owed_.begin(), owed_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    return sent.stands_from != 0 ? sent.stands_from : sent.serial;
+}
+
+// Requests sent before serial can send nothing more; the old connection's
+// count on for their while.
+void TcpLineRules::settle_before(quint64 serial)
+{
+    owed_.erase(std::remove_if(owed_.begin(), owed_.end(), [serial](const Sent& s) { return !s.old && s.serial < serial; }),
+                owed_.end());
+}
+
+// The request at index answered: what was sent before the earliest it
+// stands for is settled, and so is it, unless it stands for several reads
+// (another of them may still answer).
+void TcpLineRules::settle_for(size_t index)
+{
+    const Sent source = owed_[index];
+    if (source.stands_from == 0 || source.old)
+        owed_.erase(owed_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (!source.old)
+        settle_before(earliest_of(source));
 }

@@ -24,16 +24,23 @@
 // echo is shown the line is served as one without ids.
 //
 // Without ids a frame is told by its bytes and its place. The connection
-// keeps a mark of every distinct frame it has received: a frame never
-// received before cannot be a copy, so it is the answer of a request whose
-// answer may still come (the requests sent since the last answer told
-// apart); when only one of them could have sent it, it is that request's,
-// and nothing sent before that request can send anything more. A frame like
-// one received before may be a copy of it, whatever its age: it is never
-// taken as anyone's answer. When it is the answer last taken for the
-// caller's very request, byte for byte, the request's block is said
-// unchanged (nothing new to store, whoever sent it); any other frame like
-// one received before leaves the request's answer untold.
+// keeps a mark of every distinct frame it has received, with whose answer it
+// was taken for: a frame never received before cannot be a copy, so it is
+// the answer of a request whose answer may still come (the requests sent
+// since the last answer told apart); when only one of them could have sent
+// it, it is that request's, and nothing sent before that request can send
+// anything more. A block's own values are never in doubt: a frame that
+// answers the caller's read and that only reads of the same registers could
+// have sent, or that is like an answer taken for those very registers on the
+// connection, is the block's value (at worst the one of the read before); it
+// is taken, or said unchanged when it is the answer last taken. A frame like
+// another request's answer, or like one that nothing explained, may be a
+// copy of it, whatever its age: it is never taken as anyone's answer, and
+// leaves the request's answer untold (unless it is byte for byte the
+// request's last answer: then the block is said unchanged, nothing new to
+// store). A request whose block was taken or said unchanged no longer counts
+// among the answers owed: its own answer, should it still come, is the
+// block's value too.
 //
 // A request that an answer still owed could be taken for goes out behind a
 // marker: a request no caller sends, in a form whose answer this connection
@@ -43,20 +50,34 @@
 //
 // When nothing can be told (a request's answer is untold, too many answers
 // are owed, or the connection's marks grow too many) the caller's request
-// gets nothing and the line asks for a new connection: it carries none of
-// the old frames, so the request sent first on it is told. A controller that
+// gets nothing and the line asks for a new connection. A controller that
 // has sent nothing since the oldest answer owed has no reply, never replies
 // not told apart.
+//
+// A new connection takes nothing of the old one, for a gateway, or a
+// controller whose stack keeps one queue, may hand the old connection's late
+// replies and copies to the new one: ids are never used again, the id habit
+// learnt stays (learnt again when frames show otherwise), and on a line
+// whose echo is not shown the first request goes behind a marker: nothing
+// received before the marker's answer is taken, and once it has come
+// nothing of the old connection can come any more (the queue sends in
+// order). Until then, or for a while where no marker is answered, the old
+// connection's frames and the requests it still owed count on the new one
+// (a frame like one of them, unless it is the block's own value, or one
+// that only an old request could have sent, is nobody's answer; one in
+// doubt only for them leaves the request untold without a new connection,
+// which would carry them again).
 
 #include "link/modbusframe.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QtGlobal>
 
 #include <deque>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 enum class IdHabit {
@@ -108,10 +129,18 @@ public:
     // Distinct frames a connection keeps a mark of, beyond which it is
     // renewed.
     static constexpr size_t kMaxFramesKept = 200000;
+    // How long the old connection's frames and owed requests count on a new
+    // one.
+    static constexpr qint64 kOldRepliesMs = 20000;
 
-    // A new connection: nothing sent or received on it yet. The answers last
-    // taken stay (they are the values stored).
-    void reset();
+    // A new connection at now_ms: nothing sent or received on it yet. The
+    // answers last taken stay (they are the values stored), and so does the
+    // id habit; the old connection's frames and owed requests count for a
+    // while.
+    void reset(qint64 now_ms = 0);
+    // A link to another controller: nothing of this one counts there, but
+    // ids go on where they were.
+    void new_controller();
 
     // A caller's request (a read, a write, or the log-in, function 17): what
     // goes out first (the request itself, or a marker before it); nothing
@@ -136,6 +165,11 @@ public:
     // needed. A request whose outcome is untold is told there when it goes
     // out first.
     bool wants_new_connection() const { return new_connection_; }
+    // Requests on the list of those whose answer may still come (those said
+    // taken or unchanged included, one per block).
+    size_t owed_count() const { return owed_.size(); }
+    // The old connection's frames and owed requests still count here.
+    bool counts_old_connection() const { return old_until_ms_ >= 0; }
 
 private:
     enum class Phase { idle, markers_before, request, marker_behind };
@@ -146,21 +180,43 @@ private:
         int form = -1; // a marker's form, -1 for a caller's request
         quint64 serial = 0;
         quint64 frames_before = 0; // frames received on the connection before it went out
+        // Its block was taken or said unchanged: it no longer counts among
+        // the answers owed, but its own answer may still come.
+        bool said = false;
+        // Sent on the connection before this one.
+        bool old = false;
+        // It stands for the reads of the same registers sent since this
+        // serial too (0: only for itself).
+        quint64 stands_from = 0;
     };
 
     std::optional<LineSend> toward_request();
     std::optional<LineSend> send(const QByteArray& pdu, int form);
     std::optional<LineSend> send_marker(bool fresh_only);
-    std::optional<LineSend> finish(const TcpFrame& frame, LineOutcome outcome);
+    std::optional<LineSend> finish(const TcpFrame& frame, LineOutcome outcome, const QByteArray& sent);
+    std::optional<LineSend> send_variant();
+    TcpFrame as_answer(const TcpFrame& frame, const QByteArray& sent) const;
     std::optional<LineSend> give_up(LineOutcome outcome);
     std::optional<LineSend> request_over();
     std::optional<LineSend> judge_by_id(const TcpFrame& frame, bool fresh);
     std::optional<LineSend> judge_by_place(const TcpFrame& frame, bool fresh);
     std::optional<LineSend> from_owed(const TcpFrame& frame, size_t index);
-    std::optional<LineSend> in_doubt(const TcpFrame& frame);
+    std::optional<LineSend> in_doubt(const TcpFrame& frame, bool old_only);
+    std::optional<LineSend> own_value(const TcpFrame& frame);
+    void weigh_sources(const TcpFrame& frame);
+    void said_over();
+    void set_owner(const TcpFrame& frame, const QByteArray& request);
+    quint64 owner_of(const TcpFrame& frame) const;
+    bool form_fresh(size_t form) const;
+    void prepare_forms();
+    void forget_old(qint64 now_ms);
+    void first_marker_answered();
+    void drop_old();
     void learn_habit(const TcpFrame& frame);
     bool keep_mark(const TcpFrame& frame);
-    void settle_through(size_t index);
+    void settle_before(quint64 serial);
+    void settle_for(size_t index);
+    static quint64 earliest_of(const Sent& sent);
     bool owed_could_answer(const QByteArray& request) const;
     bool caller_request_in_flight() const;
     bool log_in_in_flight() const;
@@ -175,19 +231,47 @@ private:
     // The caller's request and its serial once sent; what is on the line now.
     QByteArray request_;
     quint64 request_serial_ = 0;
+    // What goes out for it: the request, or a read of more registers from
+    // the same start whose answer tells (variants_: those that told, by
+    // request); how many of them it sent.
+    QByteArray asked_;
+    QHash<QByteArray, QByteArray> variants_;
+    // The lengths (function code and count) a read of more registers told a
+    // block with, by the request it was for: blocks of equal values would
+    // answer one length alike.
+    QHash<QByteArray, QByteArray> variant_lengths_;
+    // The lengths tried, by the request last tried with each, and those the
+    // caller's request tried.
+    QHash<QByteArray, QByteArray> tried_lengths_;
+    QSet<QByteArray> lengths_tried_now_;
+    int variants_sent_ = 0;
     Sent in_flight_;
     int markers_for_request_ = 0;
     // Frames that could have answered the caller's request but were in
     // doubt: one equal to its last answer taken, or any other.
     bool saw_last_answer_ = false;
     bool saw_doubt_ = false;
+    // In doubt only for the old connection's frames or owed requests.
+    bool saw_old_doubt_ = false;
+    // The last frame is like one of the old connection's only.
+    bool old_only_ = false;
     TcpFrame answer_;
     // The requests whose answer may still come, oldest first.
     std::deque<Sent> owed_;
     // The requests sent lately, for their ids.
     std::deque<Sent> sent_ids_;
-    // A mark of every distinct frame received on the connection.
-    std::unordered_set<quint64> marks_;
+    // A mark of every distinct frame received on the connection, with the
+    // request whose answer it was taken for (a mark of its PDU; 0: none, 1:
+    // more than one); those of the connection before, for a while, and the
+    // request each frame like one of them only was held for.
+    std::unordered_map<quint64, quint64> marks_;
+    std::unordered_map<quint64, quint64> old_marks_;
+    std::unordered_map<quint64, quint64> held_while_old_;
+    qint64 old_until_ms_ = -1;
+    std::vector<bool> old_form_spent_;
+    // On a new connection of a line whose echo is not shown: nothing is
+    // taken before a marker's answer.
+    bool first_marker_due_ = false;
     // The marker forms whose answer has come on this connection (a new one
     // can no longer be told from a copy), and those the controller answered
     // or let time out.
@@ -195,8 +279,10 @@ private:
     std::vector<bool> form_answered_;
     std::vector<bool> form_silent_;
     size_t next_form_ = 0;
-    quint16 last_id_ = 0;
     quint64 serials_ = 0;
+    // The last id sent: ids are never used again across the program's
+    // connections.
+    quint16 last_id_ = 0;
     quint64 frames_received_ = 0;
     bool new_connection_ = false;
     // The answer last taken for each request, kept across connections.

@@ -178,7 +178,9 @@ public:
     // The frame sent last: its deadline runs from now.
     void guard_frame(int ms)
     {
-        deadline_at_ = clock_.elapsed() + ms;
+        // The clock counts whole milliseconds, the first of them already
+        // begun: one more, so that the wait is never shorter than asked.
+        deadline_at_ = clock_.elapsed() + ms + 1;
         if (!deadline_.isActive() || rings_at_ > deadline_at_)
             ring_in(ms);
     }
@@ -694,7 +696,17 @@ void connetti_TCP(const QString& port_text, const QString& host_text)
         return;
     }
     ++tcp_links_begun;
+    // A new link to the same controller is a new connection to it: the line
+    // rules keep what they know of it (ids never used again, its id habit,
+    // the old connection's frames for a while).
+    const bool same_controller = line.host == host_text && line.port == port;
+    TcpLineRules rules = std::move(line.rules);
     line = {};
+    line.rules = std::move(rules);
+    if (same_controller)
+        line.rules.reset(line_clock_ms());
+    else
+        line.rules.new_controller();
     line.host = host_text;
     line.port = port;
     // From here to the end of the log-in the link is being set up: nothing
@@ -845,7 +857,7 @@ Task<void> exchange(const QByteArray& request)
 // stays up unless the connection cannot be made.
 Task<void> renew_connection()
 {
-    if (line.frames_since_taken == 0 && line.renewal_asked.isEmpty()) {
+    if (line.outcome == LineOutcome::no_reply && line.frames_since_taken == 0 && line.renewal_asked.isEmpty()) {
         write_log_program(QStringLiteral("ERROR: the controller does not answer: new connection"));
         set_status_panel(4, QStringLiteral("Modbus Connection ERR"));
     } else {
@@ -857,7 +869,7 @@ Task<void> renew_connection()
     line.renewal_asked.clear();
     line.frames_since_taken = 0;
     socket()->abort();
-    line.rules.reset();
+    line.rules.reset(line_clock_ms());
     line.framer.clear();
     socket()->connectToHost(line.host, line.port);
     co_await ReplyWait(connection_settled, kConnectWaitMs);
@@ -960,9 +972,9 @@ void ask_new_tcp_connection(const QString& why)
         line.renewal_asked = why;
 }
 
-bool tcp_link_in_step()
+bool tcp_last_answer_known()
 {
-    return line.outcome == LineOutcome::taken;
+    return line.outcome == LineOutcome::taken || line.outcome == LineOutcome::unchanged;
 }
 
 qsizetype tcp_bytes_pending()

@@ -106,8 +106,9 @@ enum class UnreadBlocks { none, timed_out, untold };
 void set_unread_blocks(UnreadBlocks state);
 // Panel 4's text for the link's state, the last request's answer taken or not.
 QString tcp_link_state_text(bool last_taken);
-// The last request's own answer was taken.
-bool tcp_link_in_step();
+// The last request's answer is known: taken, or said unchanged (the answer
+// stored last is the controller's).
+bool tcp_last_answer_known();
 // The longest a request's wait can last, whatever Timer2 does.
 int reply_wait_limit_ms();
 // A task is suspended in a request's wait.

@@ -4,6 +4,10 @@
 #include "tests/link/linktestsupport.h"
 #include "tests/support/tasks.h"
 
+#include <QStringList>
+
+#include <utility>
+
 namespace {
 
 using RequestTable = LinkFixture;
@@ -65,6 +69,54 @@ TEST_F(WriteQueue, CommandQueuedDuringAWaitGoesOutInTheSameRun)
     EXPECT_EQ(peer.requests[2].mid(6, 6), hex("01 06 03 84 00 09"));
     EXPECT_EQ(coda_pendenti, 0);
     EXPECT_EQ(contatore_query, 3);
+}
+
+// A controller without ids answers the first read of register 1108 late,
+// behind the next request; every other request at once. A value typed into
+// one byte of the register afterwards is written with the register's other
+// byte as the controller holds it, not refused.
+TEST_F(WriteQueue, AOneByteWriteAfterALateReadOfItsRegisterIsWrittenOnALineWithoutIds)
+{
+    open_link();
+    peer.echo_ids = false;
+    start_ticking();
+    QByteArray held_back;
+    peer.respond = [&](const QByteArray& request) {
+        const QByteArray pdu = request.mid(6, 6);
+        QByteArray reply;
+        switch (pdu.at(1)) {
+        case 3:
+            reply = hex("01 03 02 12 34");
+            break;
+        case 6:
+            reply = pdu;
+            break;
+        case 4: // a read of input registers: zeros
+            reply = hex("01 04") + QByteArray(1, static_cast<char>(2 * pdu.at(5))) + QByteArray(2 * pdu.at(5), '\0');
+            break;
+        default:
+            reply = hex("01") + QByteArray(1, static_cast<char>(pdu.at(1) | 0x80)) + hex("01");
+        }
+        if (peer.requests.size() == 1) {
+            held_back = mbap(reply);
+            return;
+        }
+        peer.send(std::exchange(held_back, {}) + mbap(reply));
+    };
+    finish(MB_query(1, 3, 1108, 1));
+    ASSERT_FALSE(TCP_last_query);
+    QStringList refusals;
+    byte_write_refused = [&refusals](const QString& why) { refusals << why; };
+    accoda_byte(1108, 0, 21);
+    accoda_byte(1108, 1, 0x56);
+    finish(invia_coda_comandi());
+    byte_write_refused = nullptr;
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char('\n')).toStdString();
+    QList<QByteArray> writes;
+    for (const QByteArray& request : peer.requests)
+        if (request.at(7) == 6)
+            writes << request.mid(6, 6);
+    EXPECT_EQ(writes, (QList<QByteArray>{hex("01 06 04 54 12 15"), hex("01 06 04 54 56 34")}));
 }
 
 TEST(IpToRegisters, Cases)

@@ -43,9 +43,12 @@ struct Line {
 
     std::optional<LineSend> ask(const QByteArray& pdu) { return rules.begin(pdu, now); }
     std::optional<LineSend> take(quint16 id, const QByteArray& pdu) { return rules.frame(frame(id, pdu), now += 10); }
+    // On a new connection of a line without ids, markers go first.
     void log_in(quint16 answer_id)
     {
-        const std::optional<LineSend> sent = ask(kLogIn);
+        std::optional<LineSend> sent = ask(kLogIn);
+        while (sent && sent->marker)
+            sent = take(0, marker_answer(sent->pdu));
         ASSERT_TRUE(sent);
         take(answer_id == 0xFFFF ? sent->id : answer_id, kLogInAnswer);
         ASSERT_EQ(rules.outcome(), LineOutcome::taken);
@@ -114,10 +117,11 @@ TEST(TcpLineRules, OneStrayFrameDoesNotDecideTheIdHabit)
     EXPECT_EQ(line.rules.habit(), IdHabit::echoed);
 }
 
-// A line without ids: a frame like one received on the connection, however
-// long ago, is never taken for another block's answer. The block's own new
-// answer behind it is; when only the copy comes, nothing is taken and the
-// line asks for a new connection, where the request goes first.
+// A line without ids: a frame like another block's answer received on the
+// connection, however long ago, is never taken for this block's answer. The
+// block's own new answer behind it is; when only the copy comes, the block is
+// read again with one register more, a form whose answer the connection
+// has never received, and that answer tells.
 TEST(TcpLineRules, ACopyOfAnOldAnswerIsNeverTakenForAnotherBlock)
 {
     for (const bool own_answer_follows : {true, false}) {
@@ -132,25 +136,17 @@ TEST(TcpLineRules, ACopyOfAnOldAnswerIsNeverTakenForAnotherBlock)
             line.now += 1000;
         }
         ASSERT_TRUE(line.ask(kRead200));
-        const std::optional<LineSend> marker = line.take(0, answer(1)); // block 100's answer again
+        const std::optional<LineSend> again = line.take(0, answer(1)); // block 100's answer again
         EXPECT_EQ(line.rules.judgement(), FrameJudgement::held);
         EXPECT_EQ(line.rules.outcome(), LineOutcome::waiting);
-        ASSERT_TRUE(marker && marker->marker);
-        if (own_answer_follows) {
-            line.take(0, answer(2));
-            EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
-            EXPECT_EQ(line.rules.answer().pdu, answer(2));
-            EXPECT_FALSE(line.rules.wants_new_connection());
-        } else {
-            line.take(0, marker_answer(marker->pdu));
-            EXPECT_EQ(line.rules.outcome(), LineOutcome::untold);
-            EXPECT_TRUE(line.rules.wants_new_connection());
-            line.rules.reset();
-            line.log_in(0);
-            ASSERT_TRUE(line.ask(kRead200));
-            line.take(0, answer(1)); // on the new connection, its first such frame is its own
-            EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
-        }
+        ASSERT_TRUE(again && !again->marker);
+        EXPECT_EQ(again->pdu, hex("01 03 00 C8 00 02"));
+        if (own_answer_follows)
+            line.take(0, answer(2)); // its own answer, before the read's
+        line.take(0, hex("01 03 04 00 03 00 09"));
+        EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
+        EXPECT_EQ(line.rules.answer().pdu, answer(own_answer_follows ? 2 : 3));
+        EXPECT_FALSE(line.rules.wants_new_connection());
     }
 }
 
@@ -184,6 +180,72 @@ TEST(TcpLineRules, AnUnchangedBlockAndASilentController)
     EXPECT_FALSE(line.rules.wants_new_connection());
 }
 
+// An honest controller without ids, one block read again and again while its
+// values flicker, recur, cycle, step or stay: every answer is the block's own
+// and is taken (or said unchanged when it is the last one again), no marker
+// goes out, no new connection is asked for and the requests owed do not pile
+// up.
+TEST(TcpLineRules, AHonestBlocksValuesComingBackAreItsOwn)
+{
+    const struct {
+        const char* name;
+        int reads;
+        int (*value)(int);
+    } cases[] = {
+        {"flicker 72/73", 200, [](int i) { return 72 + i % 2; }},
+        {"72, 72, 73, 73", 200, [](int i) { return 72 + (i / 2) % 2; }},
+        {"cycle 70..74", 200, [](int i) { return 70 + i % 5; }},
+        {"a slow step up", 1000, [](int i) { return 70 + i / 50; }},
+        {"steady", 2000, [](int) { return 72; }},
+    };
+    for (const auto& c : cases) {
+        Line line;
+        line.log_in(0);
+        int markers = 0;
+        for (int i = 0; i < c.reads; ++i) {
+            std::optional<LineSend> sent = line.ask(kRead100);
+            while (sent && line.rules.outcome() == LineOutcome::waiting) {
+                markers += sent->marker ? 1 : 0;
+                sent = line.take(0, sent->marker ? marker_answer(sent->pdu) : answer(c.value(i)));
+            }
+            const LineOutcome outcome = line.rules.outcome();
+            ASSERT_TRUE(outcome == LineOutcome::taken || outcome == LineOutcome::unchanged)
+                << c.name << ", read " << i << ": " << static_cast<int>(outcome);
+            ASSERT_EQ(line.rules.answer().pdu, answer(c.value(i))) << c.name << ", read " << i;
+            ASSERT_FALSE(line.rules.wants_new_connection()) << c.name << ", read " << i;
+            ASSERT_LE(line.rules.owed_count(), 2u) << c.name << ", read " << i;
+        }
+        EXPECT_EQ(markers, 0) << c.name;
+    }
+}
+
+// A new connection takes nothing of the old one: a late reply of the old
+// connection and a copy of its log-in answer, handed to the new one ahead of
+// its own, are nobody's answers; the log-in on a line without ids goes behind
+// a marker, and its own answer behind the marker's is taken. Ids are never
+// used again.
+TEST(TcpLineRules, ANewConnectionTakesNothingOfTheOldOne)
+{
+    Line line;
+    line.log_in(0);
+    const std::optional<LineSend> old_read = line.ask(kRead100);
+    ASSERT_TRUE(old_read);
+    line.rules.timed_out(line.now += 1600); // its answer may still come, on the new connection
+    line.rules.reset();
+    std::optional<LineSend> sent = line.ask(kLogIn);
+    ASSERT_TRUE(sent && sent->marker);
+    EXPECT_GT(sent->id, old_read->id);
+    line.take(0, answer(5)); // the old read's late reply
+    line.take(0, kLogInAnswer); // a copy of the old log-in answer
+    EXPECT_EQ(line.rules.outcome(), LineOutcome::waiting);
+    sent = line.take(0, marker_answer(sent->pdu));
+    ASSERT_TRUE(sent && !sent->marker);
+    EXPECT_EQ(sent->pdu, kLogIn);
+    EXPECT_EQ(line.rules.outcome(), LineOutcome::waiting);
+    line.take(0, kLogInAnswer);
+    EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
+}
+
 // On a controller without ids that lets the first marker forms time out,
 // the request's markers move on to other forms.
 TEST(TcpLineRules, MarkersMoveOnToOtherForms)
@@ -192,7 +254,7 @@ TEST(TcpLineRules, MarkersMoveOnToOtherForms)
     line.log_in(0);
     ASSERT_TRUE(line.ask(kRead100));
     line.rules.timed_out(line.now += 1600); // its answer may still come
-    std::optional<LineSend> sent = line.ask(kRead100);
+    std::optional<LineSend> sent = line.ask(kRead200);
     ASSERT_TRUE(sent && sent->marker);
     const QByteArray first_form = sent->pdu;
     sent = line.rules.timed_out(line.now += 1600);

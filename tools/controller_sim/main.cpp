@@ -3,7 +3,7 @@
 //   controller_sim [--port N] [--seed FILE] [--log FILE] [--strict]
 //                  [--silent-logins K] [--delay-ms MS] [--split [--split-pause-ms MS]]
 //                  [--bad-count] [--log-reads] [--refuse-write A]... [--refuse-coil A]...
-//                  [--refuse-read A]...
+//                  [--refuse-read A]... [--flicker-register A]...
 //                  [--generation 14|15] [--prompt-logins] [--mute-after-login] [--log-answers]
 //                  [--late-ms MS [--late-addr A|A:N]... [--late-times K] [--late-request N]...] [--zero-ids]
 //                  [--stray-byte] [--wrong-protocol] [--repeat-ms MS] [--late-every N]
@@ -21,6 +21,9 @@
 // --refuse-read A (each may be given more than once) answers every read
 // (codes 1 to 4) starting at address A with exception 02 and prints
 // "REFUSED fc=F addr=A count=N".
+// --flicker-register A (each may be given more than once) answers register A
+// (holding or input) with its value and its value plus one in turn, read
+// after read, as a temperature on the edge between two degrees.
 // --prompt-logins answers log-ins at once whatever --delay-ms says;
 // --mute-after-login answers the log-in and then nothing more (requests are
 // still recorded), as a controller that hangs after it accepted the program;
@@ -144,6 +147,8 @@ Settings parse_arguments(const QCoreApplication& app)
          QStringLiteral("N")},
         {QStringLiteral("zero-ids"), QStringLiteral("Answer with transaction id 0 whatever the request carried.")},
         {QStringLiteral("refuse-read"), QStringLiteral("Answer reads starting at A with exception 02."), QStringLiteral("A")},
+        {QStringLiteral("flicker-register"), QStringLiteral("Register A reads its value and one more in turn."),
+         QStringLiteral("A")},
         {QStringLiteral("stray-byte"), QStringLiteral("One byte 0x00 after every answer, in a segment of its own.")},
         {QStringLiteral("wrong-protocol"), QStringLiteral("Before every answer, a copy under protocol id 1.")},
         {QStringLiteral("repeat-ms"), QStringLiteral("Every answer again, MS later."), QStringLiteral("MS"),
@@ -203,6 +208,7 @@ Settings parse_arguments(const QCoreApplication& app)
     s.delivery.late_requests = address_options(parser, QStringLiteral("late-request"));
     s.delivery.zero_ids = parser.isSet(QStringLiteral("zero-ids"));
     s.responder.refused_reads = address_options(parser, QStringLiteral("refuse-read"));
+    s.responder.flicker_registers = address_options(parser, QStringLiteral("flicker-register"));
     s.delivery.stray_byte = parser.isSet(QStringLiteral("stray-byte"));
     s.delivery.wrong_protocol = parser.isSet(QStringLiteral("wrong-protocol"));
     s.delivery.repeat_ms = number_option(parser, QStringLiteral("repeat-ms"), -1, 600000);

@@ -144,7 +144,9 @@ QByteArray Responder::read_registers(const QByteArray& pdu, const QMap<int, uint
     const int count = word_at(pdu, 4);
     QByteArray data;
     for (int a = start; a < start + count; ++a) {
-        const uint16_t value = table.value(a, 0);
+        uint16_t value = table.value(a, 0);
+        if (options_.flicker_registers.contains(a))
+            value = static_cast<uint16_t>(value + (flicker_reads_[a]++ % 2));
         data.append(static_cast<char>(value >> 8));
         data.append(static_cast<char>(value & 0xFF));
     }

@@ -5,6 +5,7 @@
 #include "seed.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -22,6 +23,8 @@ struct ResponderOptions {
     // Reads (1, 2, 3, 4) starting at these addresses get exception 02, as
     // from a controller that does not have the block asked for.
     QSet<int> refused_reads;
+    // Registers that read their value and one more in turn, read after read.
+    QSet<int> flicker_registers;
 };
 
 struct Answer {
@@ -51,5 +54,7 @@ private:
     SimModel model_;
     ResponderOptions options_;
     int logins_ = 0;
+    // Reads of each flickering register so far.
+    mutable QHash<int, quint64> flicker_reads_;
     bool logged_in_ = false;
 };

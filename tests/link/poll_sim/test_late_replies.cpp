@@ -139,9 +139,9 @@ TEST_P(LateReplies, MeterTableGivesEachMeterItsOwnRecord)
     EXPECT_EQ(Meterbus_device[9].n_serie, 9);
 }
 
-// Two one-byte writes in the queue, the first one's read answered late: the
-// first writes nothing and says so, the second keeps its register's other
-// byte as the controller holds it. The valve registers: 1100 the two modes,
+// Two one-byte writes in the queue, the first one's read answered late: its
+// register is read again, and each write keeps its register's other byte as
+// the controller holds it; nobody is told of a refusal. The valve registers: 1100 the two modes,
 // 1101 the next field pair, 1108 TP (high byte) and TV1 (low byte).
 struct ByteWritePair {
     const char* name;
@@ -152,6 +152,16 @@ struct ByteWritePair {
 void PrintTo(const ByteWritePair& pair, std::ostream* out)
 {
     *out << pair.name;
+}
+
+// The simulator's line for a one-byte write of value into byte of reg, the
+// register's other byte as the seed holds it.
+QString composed_write(const QMap<int, qint16>& hr, int reg, int byte, int value)
+{
+    const int shift = byte == 1 ? 8 : 0;
+    const auto held = static_cast<quint16>(hr.value(reg));
+    const auto word = static_cast<qint16>((held & ~(0xFF << shift)) | (value << shift));
+    return QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(reg).arg(word);
 }
 
 std::vector<std::tuple<IdHabit, ByteWritePair>> byte_write_cases()
@@ -194,15 +204,11 @@ TEST_P(LateByteWritePairs, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserI
     finish(invia_coda_comandi());
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=3 value=1")));
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=3 addr=%1").arg(pair.first_reg)));
-    const int shift = pair.second_byte == 1 ? 8 : 0;
-    const quint16 held = static_cast<quint16>(hr.value(pair.second_reg));
-    const auto composed =
-        static_cast<qint16>((held & ~(0xFF << shift)) | (pair.second_value << shift));
-    EXPECT_EQ(sim.writes(), (QStringList{QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(pair.second_reg).arg(composed),
+    EXPECT_EQ(sim.writes(), (QStringList{composed_write(hr, pair.first_reg, pair.first_byte, pair.first_value),
+                                         composed_write(hr, pair.second_reg, pair.second_byte, pair.second_value),
                                          QStringLiteral("WRITE fc=5 addr=3 value=1")}))
         << pair.name;
-    ASSERT_EQ(told.size(), 1) << pair.name;
-    EXPECT_TRUE(told.front().contains(QString::number(pair.first_reg))) << told.front().toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
 }
 
 // A controller that answers id 0, its answer coming later than the time-out
@@ -239,9 +245,10 @@ protected:
     }
 };
 
-// The read-first of the first write answered very late: the first writes
-// nothing and says so, the second keeps its register's other byte as the
-// controller holds it; nothing of the late answer reaches a register.
+// The read-first of the first write answered very late: its register is read
+// again, and each write keeps its register's other byte as the controller
+// holds it; nothing of the late answer reaches a register, and nobody is
+// told of a refusal.
 TEST_P(VeryLateZeroIdByteWrites, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserIsTold)
 {
     const auto& [late, pair] = GetParam();
@@ -265,14 +272,11 @@ TEST_P(VeryLateZeroIdByteWrites, OnlyTheChosenByteChangesOrNothingIsWrittenAndTh
     finish(invia_coda_comandi());
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("WRITE fc=5 addr=3 value=1")));
     ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=3 addr=%1").arg(pair.first_reg)));
-    const int shift = pair.second_byte == 1 ? 8 : 0;
-    const quint16 held = static_cast<quint16>(hr.value(pair.second_reg));
-    const auto composed = static_cast<qint16>((held & ~(0xFF << shift)) | (pair.second_value << shift));
-    EXPECT_EQ(sim.writes(), (QStringList{QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(pair.second_reg).arg(composed),
+    EXPECT_EQ(sim.writes(), (QStringList{composed_write(hr, pair.first_reg, pair.first_byte, pair.first_value),
+                                         composed_write(hr, pair.second_reg, pair.second_byte, pair.second_value),
                                          QStringLiteral("WRITE fc=5 addr=3 value=1")}))
         << pair.name;
-    ASSERT_FALSE(told.isEmpty()) << pair.name;
-    EXPECT_TRUE(told.front().contains(QString::number(pair.first_reg))) << told.front().toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
 }
 
 std::vector<std::tuple<VeryLate, ByteWritePair>> very_late_byte_write_cases()

@@ -129,11 +129,16 @@ protected:
         return forms;
     }
 
-    // Each of the block's requests was logged again after line `from`.
+    // Each of the block's requests was logged again after line `from`: the
+    // same registers, or more from the same start (as a line without ids
+    // reads a block whose answer is like another's).
     bool read_whole(const QStringList& lines, qsizetype from, const QStringList& own) const
     {
-        const QStringList after = block_reads(lines, from, lines.size());
-        return std::all_of(own.begin(), own.end(), [&](const QString& form) { return after.contains(form); });
+        const auto start = [](const QString& form) { return form.left(form.indexOf(QLatin1String(" count="))); };
+        QStringList after;
+        for (const QString& form : block_reads(lines, from, lines.size()))
+            after << start(form);
+        return std::all_of(own.begin(), own.end(), [&](const QString& form) { return after.contains(start(form)); });
     }
 
     QTimer act_timer;

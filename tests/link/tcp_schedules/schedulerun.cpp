@@ -57,6 +57,28 @@ QString hex(const QByteArray& b)
     return QString::fromLatin1(b.toHex(' '));
 }
 
+// What the controller's answer to source says of the read request: a read's
+// answer is its block's values, so the answer of an earlier read of the same
+// registers holds them too (at worst those of the read before), and so does
+// that of a read of more registers from the same start (function 3 or 4),
+// cut to the request's. Nothing for other requests, or a refusal of more.
+std::optional<QByteArray> read_answer(const Received& source, const QByteArray& request)
+{
+    const int fc = static_cast<quint8>(request.at(1));
+    const bool read = fc != 5 && fc != 6 && fc != 15 && fc != 16 && fc != 17;
+    if (!read || source.pdu.size() < 6 || request.size() < 6)
+        return std::nullopt;
+    if (source.pdu == request)
+        return source.answer_pdu;
+    const int count = (static_cast<quint8>(request.at(4)) << 8) | static_cast<quint8>(request.at(5));
+    const int more = (static_cast<quint8>(source.pdu.at(4)) << 8) | static_cast<quint8>(source.pdu.at(5));
+    if ((fc != 3 && fc != 4) || source.pdu.left(4) != request.left(4) || more <= count || source.refused ||
+        source.answer_pdu.size() < 3 + 2 * more)
+        return std::nullopt;
+    return source.answer_pdu.left(2) + QByteArray(1, static_cast<char>(2 * count)) +
+           source.answer_pdu.mid(3, 2 * count);
+}
+
 class Run {
 public:
     Run(const Habits& habits, std::uint32_t seed) : habits_(habits), controller_(habits, seed), random_(seed ^ 0x5EED)
@@ -89,6 +111,11 @@ private:
     void fail(const QString& what);
     void weigh_unchanged();
     void note(const QString& line) { trace_ << QStringLiteral("%1 ms: %2").arg(now_).arg(line); }
+    // Every block has been read once.
+    bool filled() const;
+    // On an honest line: no new connection once every block was read, a few
+    // at most before, and the requests owed do not pile up.
+    void weigh_cost(const QByteArray& request, LineOutcome outcome);
 
     Habits habits_;
     ScriptedController controller_;
@@ -116,7 +143,34 @@ private:
     std::optional<bool> unchanged_ok_;
     RunResult result_;
     QStringList trace_;
+    // The blocks read (taken) once, of how many; the new connections made,
+    // and those once every block was read.
+    std::map<QByteArray, bool> read_once_;
+    int blocks_to_fill_ = 0;
+    int renewals_ = 0;
+    int renewals_after_fill_ = 0;
 };
+
+// New connections an honest line may cost before every block was read once,
+// and requests owed beyond three per block (its last read; one whose answer
+// was like another block's, and the read of more registers that told it):
+// the markers the controller never answers.
+constexpr int kRenewalsAtFirstFill = 3;
+constexpr size_t kOwedBeyondBlocks = 72;
+
+void Run::weigh_cost(const QByteArray& request, LineOutcome outcome)
+{
+    if (outcome == LineOutcome::taken && static_cast<quint8>(request.at(1)) != 17)
+        read_once_[request] = true;
+    if (!habits_.honest())
+        return;
+    if (renewals_after_fill_ > 0)
+        fail(QStringLiteral("an honest line was given a new connection after every block was read"));
+    else if (renewals_ > kRenewalsAtFirstFill)
+        fail(QStringLiteral("an honest line cost %1 new connections before every block was read").arg(renewals_));
+    else if (rules_.owed_count() > 3 * static_cast<size_t>(blocks_to_fill_) + writes().size() + kOwedBeyondBlocks)
+        fail(QStringLiteral("an honest line has %1 requests owed").arg(rules_.owed_count()));
+}
 
 // An "unchanged" is weighed when it is said: answers told late afterwards do
 // not count for it.
@@ -126,6 +180,12 @@ void Run::weigh_unchanged()
         return;
     const auto last = last_take_.find(asking_);
     unchanged_ok_ = last != last_take_.end() && last->second == rules_.answer().pdu;
+    // Or an answer the controller made for a read of the same registers: a
+    // block's own earlier value (of blocks of equal values, which one's frame
+    // it was cannot be told by this judge either).
+    for (quint64 n = controller_.requests_received(); n > 0 && !*unchanged_ok_; --n)
+        unchanged_ok_ = !controller_.request(n).lost &&
+                        read_answer(controller_.request(n), asking_) == rules_.answer().pdu;
 }
 
 void Run::fail(const QString& what)
@@ -193,8 +253,14 @@ void Run::take_frames(bool more_may_come)
                  .arg(source.copy ? QStringLiteral(" (copy)") : QString())
                  .arg(hex(frame->pdu.left(8)))
                  .arg(static_cast<int>(j)));
-        if (j == FrameJudgement::taken)
+        // What the rules take is, from then on, the request's last answer
+        // (judge() weighs whether it was its own).
+        if (j == FrameJudgement::taken) {
             taken_source_ = source.request;
+            const LineOutcome outcome = rules_.outcome();
+            if (outcome == LineOutcome::taken || outcome == LineOutcome::refused)
+                last_take_[asking_] = rules_.answer().pdu;
+        }
         // A late answer is what the controller answered its request: a
         // frame like it may later say that request unchanged.
         if (j == FrameJudgement::late && source.request) {
@@ -267,17 +333,17 @@ void Run::judge(const QByteArray& request, LineOutcome outcome)
         return;
     const Received& source = controller_.request(taken_source_ ? taken_source_ : 1);
     const bool log_in = static_cast<quint8>(request.at(1)) == 17;
-    const bool own = log_in ? static_cast<quint8>(source.pdu.at(1)) == 17 : taken_source_ == request_number_;
+    const std::optional<QByteArray> expected = read_answer(source, request);
+    const bool own = log_in ? static_cast<quint8>(source.pdu.at(1)) == 17
+                            : taken_source_ == request_number_ || expected.has_value();
     if (taken_source_ == 0 || !own)
         fail(QStringLiteral("a frame made for request %1 (%2) was taken for request %3 (%4)")
                  .arg(taken_source_)
                  .arg(taken_source_ ? hex(source.pdu) : QStringLiteral("none: junk"))
                  .arg(request_number_)
                  .arg(hex(request)));
-    else if (rules_.answer().pdu != source.answer_pdu)
+    else if (rules_.answer().pdu != expected.value_or(source.answer_pdu))
         fail(QStringLiteral("the frame taken for request %1 is not its answer").arg(request_number_));
-    else
-        last_take_[request] = source.answer_pdu;
 }
 
 bool Run::read_again(LineOutcome outcome) const
@@ -285,7 +351,9 @@ bool Run::read_again(LineOutcome outcome) const
     if (outcome == LineOutcome::taken)
         return true;
     return outcome == LineOutcome::unchanged && request_number_ != 0 &&
-           controller_.request(request_number_).answer_pdu == rules_.answer().pdu;
+           (controller_.request(request_number_).pdu == asking_
+                ? controller_.request(request_number_).answer_pdu
+                : read_answer(controller_.request(request_number_), asking_)) == rules_.answer().pdu;
 }
 
 LineOutcome Run::one(const QByteArray& request)
@@ -295,6 +363,7 @@ LineOutcome Run::one(const QByteArray& request)
     LineOutcome outcome = ask(request);
     ++result_.requests;
     judge(request, outcome);
+    weigh_cost(request, outcome);
     // A controller that sends nothing has no reply.
     if (outcome == LineOutcome::untold && controller_.silent() && frames_in_ask_ == 0)
         fail(QStringLiteral("request %1 (%2): a silent controller's replies said not told apart")
@@ -310,6 +379,7 @@ LineOutcome Run::one(const QByteArray& request)
             outcome = ask(request);
             ++result_.requests;
             judge(request, outcome);
+            weigh_cost(request, outcome);
             if (outcome == LineOutcome::taken)
                 ++result_.taken;
         }
@@ -320,11 +390,21 @@ LineOutcome Run::one(const QByteArray& request)
 void Run::new_connection()
 {
     note(QStringLiteral("new connection"));
+    ++renewals_;
+    if (filled())
+        ++renewals_after_fill_;
     controller_.drop_connection();
-    rules_.reset();
+    rules_.reset(now_);
     framer_.clear();
-    arrived_.clear();
+    // Through a gateway the old connection's frames still come.
+    if (!habits_.gateway)
+        arrived_.clear();
     pending_frame_.clear();
+}
+
+bool Run::filled() const
+{
+    return static_cast<int>(read_once_.size()) == blocks_to_fill_;
 }
 
 void Run::reconnect()
@@ -354,6 +434,7 @@ RunResult Run::go(int caller_requests)
 {
     const QList<QByteArray> reads = habits_.meters ? meter_blocks() + blocks() : blocks();
     const QList<QByteArray> edits = writes();
+    blocks_to_fill_ = static_cast<int>(reads.size());
     if (!log_in())
         reconnect();
     int next_meter = 0;
@@ -380,15 +461,21 @@ RunResult Run::go(int caller_requests)
             fail(QStringLiteral("late frames still coming %1 rounds after the faults stopped").arg(round));
             break;
         }
-        clean = controller_.quiet() ? clean + 1 : 0;
+        // A round is clean when it begins with nothing more to come, the old
+        // connection's frames no longer counting, and it needs no new
+        // connection; in the last clean rounds every block must be read.
+        const bool quiet = controller_.quiet() && !rules_.counts_old_connection();
+        const int renewals = renewals_;
+        QStringList unread;
         for (const QByteArray& block : reads) {
             const LineOutcome outcome = one(block);
-            if (clean == kCleanRounds && !read_again(outcome))
-                fail(QStringLiteral("once the faults stopped, %1 was not read again (outcome %2)")
-                         .arg(hex(block))
-                         .arg(static_cast<int>(outcome)));
+            if (!read_again(outcome))
+                unread << QStringLiteral("%1 (outcome %2)").arg(hex(block)).arg(static_cast<int>(outcome));
             idle_until(now_ + gap);
         }
+        clean = quiet && renewals_ == renewals ? clean + 1 : 0;
+        if (clean == kCleanRounds && !unread.isEmpty())
+            fail(QStringLiteral("once the faults stopped, %1 was not read again").arg(unread.join(QStringLiteral(", "))));
     }
     if (!result_.ok)
         result_.finding +=
@@ -444,6 +531,18 @@ Habits habits_for_seed(std::uint32_t seed)
     h.meters_equal = h.meters && pick(r, 0, 1) == 0;
     // Drawn last: the habits drawn before stay those of their seeds.
     h.header_in_values = pick(r, 0, 4) == 0;
+    if (pick(r, 0, 3) == 0)
+        h.values = static_cast<Values>(pick(r, 1, 5));
+    h.gateway = pick(r, 0, 5) == 0;
+    // A fifth of the schedules are honest lines, whose cost is weighed too.
+    if (pick(r, 0, 4) == 0) {
+        h.stall_replies = 0;
+        h.late_permille = h.lost_permille = h.repeat_permille = h.refuse_permille = 0;
+        h.split_permille = h.junk_permille = 0;
+        h.repeat_every_answer = false;
+        h.zeros_before_answer = h.silent_after = 0;
+        h.delay_ms = std::min(h.delay_ms, 50);
+    }
     return h;
 }
 

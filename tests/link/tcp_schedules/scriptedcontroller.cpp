@@ -43,6 +43,44 @@ int form_of(int fc, int address, int count)
 constexpr int kVeryLatePermille = 20;
 constexpr int kVeryLateMaxMs = 60000;
 
+// A block's version at its read-th read, as the pattern goes.
+int value_version(Values values, int read)
+{
+    switch (values) {
+    case Values::flicker:
+        return read % 2;
+    case Values::pairs:
+        return (read / 2) % 2;
+    case Values::cycle:
+        return read % 5;
+    case Values::step:
+        return read / 50;
+    case Values::by_chance:
+    case Values::steady:
+        break;
+    }
+    return 0;
+}
+
+const char* values_name(Values values)
+{
+    switch (values) {
+    case Values::by_chance:
+        return "";
+    case Values::flicker:
+        return "; values flicker";
+    case Values::pairs:
+        return "; values two by two";
+    case Values::cycle:
+        return "; values cycle";
+    case Values::step:
+        return "; values step up";
+    case Values::steady:
+        return "; values steady";
+    }
+    return "";
+}
+
 int word(const QByteArray& pdu, int at)
 {
     return (static_cast<quint8>(pdu.at(at)) << 8) | static_cast<quint8>(pdu.at(at + 1));
@@ -93,9 +131,18 @@ QString Habits::describe() const
         .arg(ignore_forms, 2, 16, QLatin1Char('0'))
         .arg((meters ? (meters_equal ? QStringLiteral("; 40 meters, equal values") : QStringLiteral("; 40 meters"))
                      : QString()) +
-             (header_in_values ? QStringLiteral("; a header in a block's values") : QString()))
+             (header_in_values ? QStringLiteral("; a header in a block's values") : QString()) +
+             QLatin1String(values_name(values)) +
+             (gateway ? QStringLiteral("; a gateway: the old connection's frames come on the new one") : QString()))
         .arg(repeat_min_ms)
         .arg(silent_after);
+}
+
+bool Habits::honest() const
+{
+    return stall_replies == 0 && late_permille == 0 && lost_permille == 0 && repeat_permille == 0 &&
+           refuse_permille == 0 && split_permille == 0 && junk_permille == 0 && !repeat_every_answer &&
+           zeros_before_answer == 0 && silent_after == 0 && delay_ms < 1000;
 }
 
 ScriptedController::ScriptedController(const Habits& habits, std::uint32_t seed) : habits_(habits), random_(seed) {}
@@ -118,8 +165,14 @@ QByteArray ScriptedController::block_bytes(int fc, int address, int count)
     if (habits_.meters_equal && fc == 3 && address >= kMeterBase)
         group = kMeterBase;
     int& version = versions_[group];
-    if (group >= 0 && !healed_ && chance(habits_.change_permille))
-        ++version;
+    const int read = reads_[group]++;
+    if (group < 0) {
+    } else if (habits_.values == Values::by_chance) {
+        if (!healed_ && chance(habits_.change_permille))
+            ++version;
+    } else {
+        version = value_version(habits_.values, read);
+    }
     QByteArray data;
     for (int i = 0; i < count; ++i)
         data.append(static_cast<char>((group * 7 + version * 13 + i) & 0xFF));
@@ -341,6 +394,28 @@ void ScriptedController::heal()
 
 void ScriptedController::drop_connection()
 {
+    // A gateway that keeps one queue hands what the old connection had still
+    // to receive to the new one, late, and a copy of each whole frame behind
+    // it, all before anything the new connection is sent.
+    if (habits_.gateway && !healed_) {
+        std::deque<Piece> old;
+        old.swap(line_);
+        bool whole = !mid_frame_;
+        for (Piece& piece : old) {
+            piece.at_ms += between(0, 3000);
+            piece.copy = false;
+            if (!line_.empty())
+                piece.at_ms = std::max(piece.at_ms, line_.back().at_ms);
+            line_.push_back(piece);
+            if (piece.request != 0 && piece.ends_frame && whole)
+                line_.push_back({piece.at_ms + between(0, 2000), piece.bytes, piece.request, false});
+            whole = piece.ends_frame;
+        }
+        if (!line_.empty())
+            last_out_ms_ = std::max(last_out_ms_, line_.back().at_ms);
+        log_ << QStringLiteral("new connection: %1 pieces of the old one still to come").arg(line_.size());
+        return;
+    }
     line_.clear();
     mid_frame_ = false;
     last_out_ms_ = 0;

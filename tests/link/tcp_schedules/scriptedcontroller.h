@@ -22,6 +22,11 @@ namespace schedules {
 
 enum class IdHabit { echo, zero, fixed };
 
+// How a block's values go from read to read when they follow a pattern
+// rather than chance: back and forth between two values, two reads of each,
+// round five values, a step up every fifty reads, or never changing.
+enum class Values { by_chance, flicker, pairs, cycle, step, steady };
+
 struct Habits {
     IdHabit ids = IdHabit::echo;
     int fixed_id = 1;
@@ -72,7 +77,15 @@ struct Habits {
     // header that fits their own reply, its frame running past the reply's
     // end.
     bool header_in_values = false;
+    // The blocks' values follow a pattern (change_permille then does not
+    // count).
+    Values values = Values::by_chance;
+    // A gateway that keeps one queue: what the old connection had still to
+    // receive comes on the new one, in order and late, with copies of it.
+    bool gateway = false;
 
+    // No fault at all: every answer at once, whole and alone.
+    bool honest() const;
     QString describe() const;
 };
 
@@ -129,6 +142,7 @@ public:
     // When the next piece is due, or -1.
     qint64 next_due() const;
     const Received& request(quint64 n) const { return received_.at(n - 1); }
+    quint64 requests_received() const { return received_.size(); }
     const QStringList& log() const { return log_; }
 
 private:
@@ -154,8 +168,10 @@ private:
     // The last piece taken off the line left a frame half sent.
     bool mid_frame_ = false;
     bool healed_ = false;
-    // Each block's version: its values change when it moves on.
+    // Each block's version: its values change when it moves on; and how many
+    // times each was read.
     std::map<int, int> versions_;
+    std::map<int, int> reads_;
     // The last answer sent (the junk copy under another protocol is made of it).
     QByteArray last_frame_;
     QStringList log_;

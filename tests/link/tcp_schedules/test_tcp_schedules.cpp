@@ -14,6 +14,7 @@ namespace {
 
 using schedules::Habits;
 using schedules::IdHabit;
+using schedules::Values;
 
 // Schedules of the normal run; QUARVEL_SCHEDULES sets another count (the
 // long run, tcp_schedules_long, runs 100,000).
@@ -42,10 +43,15 @@ TEST(TcpSchedules, RandomSchedulesTakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTh
 // never answered chosen again and again; a marker's refusal behind a held
 // answer of the analogue inputs taken for a second answer of theirs; a
 // marker's answer taken for the request before it when its id showed the
-// echo.
+// echo. Then, as a block's own earlier values became its
+// values: a copy of another meter's equal answer; a refusal shared by blocks
+// taken as one block's; a late answer told for a read merged out of place;
+// a gateway's copy of an old frame; equal meters asked with one length; a
+// log-in's answer settling markers sent after an earlier log-in.
 TEST(TcpSchedules, SeedsThatOnceFailed)
 {
-    for (const std::uint32_t seed : {3u, 538u, 628u}) {
+    for (const std::uint32_t seed : {3u, 538u, 628u, 27u, 132u, 425u, 920u, 943u, 1098u, 1122u, 2807u, 4892u, 8898u,
+                                     36451u}) {
         const schedules::RunResult r = schedules::run_schedule(schedules::habits_for_seed(seed), seed);
         EXPECT_TRUE(r.ok) << "seed " << seed << ": " << r.finding.toStdString();
     }
@@ -55,6 +61,8 @@ struct Row {
     const char* name;
     Habits habits;
     std::uint32_t seed;
+    // The caller's requests while the faults last.
+    int requests = 200;
 };
 
 Habits row(void (*edit)(Habits&), IdHabit ids = IdHabit::zero)
@@ -62,6 +70,26 @@ Habits row(void (*edit)(Habits&), IdHabit ids = IdHabit::zero)
     Habits h;
     h.ids = ids;
     edit(h);
+    return h;
+}
+
+// An honest line (no fault at all) whose values follow a pattern; its cost
+// (new connections, requests owed) is weighed as it goes.
+Habits honest(Values values, IdHabit ids = IdHabit::zero, bool meters = false)
+{
+    Habits h;
+    h.ids = ids;
+    h.values = values;
+    h.meters = meters;
+    h.meters_equal = meters;
+    return h;
+}
+
+// Through a gateway that hands the old connection's frames to the new one.
+Habits gateway(void (*edit)(Habits&), IdHabit ids = IdHabit::zero)
+{
+    Habits h = row(edit, ids);
+    h.gateway = true;
     return h;
 }
 
@@ -265,6 +293,48 @@ const Row kRows[] = {
          h.repeat_max_ms = 15000;
      }),
      101},
+    // Honest lines read thousands of times: no new connection once every
+    // block was read, a few at most before, the requests owed bounded.
+    {"HonestZeroIdsValuesFlicker", honest(Values::flicker), 103, 2000},
+    {"HonestZeroIdsValuesTwoByTwo", honest(Values::pairs), 107, 2000},
+    {"HonestZeroIdsValuesCycle", honest(Values::cycle), 109, 2000},
+    {"HonestZeroIdsValuesStepUp", honest(Values::step), 113, 2000},
+    {"HonestZeroIdsValuesSteady", honest(Values::steady), 127, 2000},
+    {"HonestFixedIdValuesFlicker", honest(Values::flicker, IdHabit::fixed), 131, 2000},
+    {"HonestEchoingValuesFlicker", honest(Values::flicker, IdHabit::echo), 137, 2000},
+    {"HonestZeroIdsFortyEqualMetersSteady", honest(Values::steady, IdHabit::zero, true), 139, 2000},
+    {"HonestZeroIdsFortyEqualMetersFlicker", honest(Values::flicker, IdHabit::zero, true), 149, 2000},
+    // A new connection receives the old one's frames: in order, late, and
+    // copies of them.
+    {"GatewayZeroIdsLateRepliesComeOnTheNewConnection", gateway([](Habits& h) {
+         h.late_permille = 200;
+         h.late_min_ms = 1700;
+         h.late_max_ms = 6000;
+         h.repeat_permille = 200;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 8000;
+         h.values = Values::flicker;
+     }),
+     151},
+    {"GatewayEchoingLateRepliesComeOnTheNewConnection", gateway(
+                                                            [](Habits& h) {
+                                                                h.late_permille = 200;
+                                                                h.stall_replies = 3;
+                                                                h.stall_ms = 4000;
+                                                                h.repeat_permille = 100;
+                                                            },
+                                                            IdHabit::echo),
+     157},
+    {"GatewayZeroIdsFortyEqualMetersCopiesLate", gateway([](Habits& h) {
+         h.meters = true;
+         h.meters_equal = true;
+         h.values = Values::steady;
+         h.repeat_permille = 300;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 6000;
+         h.late_permille = 100;
+     }),
+     163},
 };
 
 class TcpScheduleRows : public ::testing::TestWithParam<Row> {};
@@ -273,7 +343,7 @@ TEST_P(TcpScheduleRows, TakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTheFaultsSto
 {
     const Row& r = GetParam();
     for (std::uint32_t seed = r.seed; seed < r.seed + 20; ++seed) {
-        const schedules::RunResult result = schedules::run_schedule(r.habits, seed, 200);
+        const schedules::RunResult result = schedules::run_schedule(r.habits, seed, r.requests);
         ASSERT_TRUE(result.ok) << "seed " << seed << ": " << result.finding.toStdString();
     }
 }
