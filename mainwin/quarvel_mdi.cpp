@@ -70,6 +70,9 @@ constexpr int kClockMs = 1000;
 constexpr int kLinkPanelsMs = 100;
 // The foot line of panel 8 takes at most this part of the screen's height.
 constexpr int kFootLineScreenPart = 3;
+// How long after a restore the window manager may still move the window to
+// the place it knew.
+constexpr int kRipristinoMs = 2000;
 
 const char* const kPanelDesignTexts[Quarvel_mdi::kPanelCount] = {
     "Prova", "Stato o errore", "Runtime status", "Modbus connection",
@@ -896,6 +899,7 @@ void Quarvel_mdi::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     ricorda_posto_normale();
+    ripristino_in_corso();
     redraw_form();
     // Across another width the foot line's text takes another height.
     adatta_pannello_intero();
@@ -905,16 +909,38 @@ void Quarvel_mdi::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     ricorda_posto_normale();
+    ripristino_in_corso();
+}
+
+void Quarvel_mdi::ripristino_in_corso()
+{
+    // A window manager restoring the window may move it back to the place
+    // it knew after the restore was taken, reaching beyond the screen: the
+    // restored place, fitted to the screen, stands. (Its frame's borders are
+    // told anew a moment after a restore: the client area and the title
+    // bar's top are what is sure meanwhile.)
+    if (ripristino_.hasExpired() || windowState() != Qt::WindowNoState || !screen())
+        return;
+    const QRect room = screen()->availableGeometry();
+    if (room.contains(geometry()) && frameGeometry().top() >= room.top())
+        return;
+    ripristina_posto();
 }
 
 void Quarvel_mdi::ripristina_posto()
 {
-    if (windowState() != Qt::WindowNoState || frame_place(this) == posto_ripristino_)
+    if (windowState() != Qt::WindowNoState)
         return;
     const QScreen* on = QGuiApplication::screenAt(posto_ripristino_.center());
     if (on == nullptr)
         on = screen();
-    place_inside(this, posto_ripristino_, on ? on->availableGeometry() : QRect());
+    const QRect room = on ? on->availableGeometry() : QRect();
+    // The place fitted to the screen with the window manager's frame
+    // counted: a place taken before the window was framed (a maximised
+    // start) may reach beyond the screen by its title bar.
+    if (frame_place(this) == placed_inside(this, posto_ripristino_, room))
+        return;
+    place_inside(this, posto_ripristino_, room);
 }
 
 void Quarvel_mdi::ricorda_posto_normale()
@@ -956,6 +982,7 @@ void Quarvel_mdi::changeEvent(QEvent* event)
                posto_ripristino_.isValid()) {
         // Restored: back to the place before, which a window manager that
         // maximised the window from its start does not know.
+        ripristino_ = QDeadlineTimer(kRipristinoMs);
         ripristina_posto();
         QTimer::singleShot(0, this, [this] { ripristina_posto(); });
     }

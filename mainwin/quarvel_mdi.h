@@ -13,6 +13,7 @@
 #include "link/linkports.h"
 #include "link/serialline.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QTcpSocket>
@@ -117,6 +118,10 @@ private:
     QRect posto_ripristino_;
     void ricorda_posto_normale();
     void ripristina_posto();
+    // Restored a moment ago: the restored place is taken again as the
+    // window manager moves the window.
+    QDeadlineTimer ripristino_;
+    void ripristino_in_corso();
     StatoFineSplash stato_fine_splash() const;
     void salva_alla_chiusura();
     void crea_menu();
