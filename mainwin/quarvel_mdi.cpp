@@ -383,9 +383,42 @@ bool Quarvel_mdi::tasto_riga_piede(QObject* watched, QEvent* event)
     return true;
 }
 
+bool Quarvel_mdi::tasto_finestra_successiva(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool forward = key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier;
+    const bool back = key->key() == Qt::Key_Backtab && key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if ((!forward && !back) || !widget || widget->window() != this || !isEnabled())
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    // Every window of the area in turn, in the order they were opened, a
+    // window gone down to a bar included: it comes back in front.
+    QList<QMdiSubWindow*> frames = mdi_->subWindowList(QMdiArea::CreationOrder);
+    frames.removeIf([](const QMdiSubWindow* f) { return f->isHidden(); });
+    if (frames.isEmpty())
+        return true;
+    const qsizetype count = frames.size();
+    const qsizetype at = frames.indexOf(mdi_->activeSubWindow());
+    const qsizetype next = at < 0 ? 0 : (at + (forward ? 1 : count - 1)) % count;
+    QMdiSubWindow* frame = frames.at(next);
+    if (frame->isMinimized())
+        frame->showNormal();
+    mdi_->setActiveSubWindow(frame);
+    if (frame->widget() && !frame->widget()->isAncestorOf(QApplication::focusWidget()))
+        content_focus(frame->widget())->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 bool Quarvel_mdi::eventFilter(QObject* watched, QEvent* event)
 {
-    if (tasto_chiusura(watched, event) || tasto_riga_piede(watched, event))
+    if (tasto_chiusura(watched, event) || tasto_riga_piede(watched, event) ||
+        tasto_finestra_successiva(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }

@@ -130,6 +130,9 @@ private:
     bool tasto_chiusura(QObject* watched, QEvent* event);
     // F6 takes the keyboard to the foot line while it scrolls, and back.
     bool tasto_riga_piede(QObject* watched, QEvent* event);
+    // Ctrl+Tab and Ctrl+Shift+Tab bring the next or the one before of the
+    // area's windows in front, those gone down to a bar included.
+    bool tasto_finestra_successiva(QObject* watched, QEvent* event);
     MenuVisibility visibilita_menu() const;
     void applica_visibilita(const MenuVisibility& visible);
     void apri_password();

@@ -4,7 +4,8 @@
 // corner dragged smaller by the window manager's frame. The box keeps what
 // was typed, the window stays in front with the keyboard in the box, and
 // the value is written once when the box is left (the simulator's write
-// log), then shown as the controller holds it.
+// log), then shown as the controller holds it. A window taken down to a bar
+// by Ctrl+W is reached again by Ctrl+Tab.
 
 #include "tests/mainwin/window_wm/wmwindow.h"
 
@@ -329,5 +330,36 @@ INSTANTIATE_TEST_SUITE_P(Links, EveryDataWindow,
                                            SlowLink{"Answers60msIdZeroSomeLate", 60, false, true},
                                            SlowLink{"Answers60msSmallWindow", 60, true, false}),
                          link_name);
+
+class CtrlTab : public WindowMoves {
+protected:
+    SlowLink GetLink() const override { return {"Answers60ms", 60, false, false}; }
+};
+
+// The Connect window and the e-mail window open, the e-mail window taken
+// down to a bar by Ctrl+W: Ctrl+Tab, pressed up to as many times as windows
+// are open, brings it back in front, with the keyboard in it.
+TEST_F(CtrlTab, ReachesAWindowTakenDownToABar)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program(GetLink(), kRecipesSeed));
+    ASSERT_TRUE(shown(QStringLiteral("Connect")));
+    QPointer<QWidget> email = shown(QStringLiteral("Email_setup"));
+    ASSERT_TRUE(email);
+    QPointer<QMdiSubWindow> frame = frame_of(email);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(wait_until([&] { return email->isAncestorOf(QApplication::focusWidget()); }, kWmWaitMs));
+    // Its server started by Escape (its Start key): Ctrl+W takes it down to a bar.
+    press(0xff1b);
+    press(0x0077, true); // Ctrl+W
+    ASSERT_TRUE(frame && frame->isMinimized()) << "the e-mail window did not go down to a bar";
+    const int open = static_cast<int>(window->mdi_area()->subWindowList().size());
+    for (int i = 0; i < open && frame && window->mdi_area()->activeSubWindow() != frame; ++i)
+        press(kKeyTab, true);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(window->mdi_area()->activeSubWindow(), frame.data()) << "Ctrl+Tab never reached the e-mail window";
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_TRUE(email && email->isAncestorOf(QApplication::focusWidget()))
+        << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
+}
 
 } // namespace
