@@ -27,6 +27,7 @@
 
 #include <array>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -245,6 +246,11 @@ struct FrameCase {
     void (*act)(QMdiSubWindow*);
     bool edit_stays;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FrameActs : public ::testing::TestWithParam<FrameCase> {};
 
