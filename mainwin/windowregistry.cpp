@@ -134,8 +134,9 @@ public:
 
     explicit KeyboardHold(QMdiArea* area)
         : area_(area)
-        , had_(QApplication::focusWidget())
-        , front_(area ? area->activeSubWindow() : nullptr)
+        , away_(area && !area->window()->isActiveWindow())
+        , had_(away_ ? area->window()->focusWidget() : QApplication::focusWidget())
+        , front_(area && !away_ ? area->activeSubWindow() : nullptr)
     {
         ++holds_under_way;
     }
@@ -146,6 +147,15 @@ public:
         --holds_under_way;
         if (!area_)
             return;
+        if (away_) {
+            // The main window does not have the keyboard (the window manager
+            // is resizing it): the control it gives the keyboard to when it
+            // has it again is the one it had.
+            if (had_ && area_->window()->focusWidget() != had_ && area_->isAncestorOf(had_) && had_->isVisible() &&
+                had_->isEnabled())
+                had_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (front_ && area_->activeSubWindow() != front_ && !front_->isHidden() && !front_->isMinimized())
             area_->setActiveSubWindow(front_);
         if (!had_ || QApplication::focusWidget() == had_ || !had_->isEnabled() || had_->window() != area_->window())
@@ -166,6 +176,7 @@ public:
 
 private:
     QPointer<QMdiArea> area_;
+    bool away_;
     QPointer<QWidget> had_;
     QPointer<QMdiSubWindow> front_;
 };
