@@ -244,6 +244,13 @@ void place_inside(QWidget* window, const QRect& wanted, const QRect& room)
         new PlaceWhenFramed(window, wanted, room);
 }
 
+QRect placed_inside(const QWidget* window, const QRect& wanted, const QRect& room)
+{
+    const QMargins margins = frame_margins(window);
+    const QRect client = client_inside(wanted, room, margins);
+    return {client.topLeft() - QPoint(margins.left(), margins.top()), client.size()};
+}
+
 QWidget* content_focus(QWidget* window)
 {
     QWidget* was = window->focusWidget();

@@ -53,6 +53,9 @@ QRect frame_place(const QWidget* window);
 // they count as none, and the place is taken again with them when the
 // window first shows.
 void place_inside(QWidget* window, const QRect& wanted, const QRect& room);
+// The place (its frame's corner, its client area's size) place_inside gives
+// the window with the borders its window manager has told so far.
+QRect placed_inside(const QWidget* window, const QRect& wanted, const QRect& room);
 
 // Where the keyboard goes in a window it comes back to (the window in front
 // once another has closed): the control it was on, unless that is a button,

@@ -216,16 +216,40 @@ bool EditDiscipline::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::Show:
-        leaving_ = false;
+        // Shown again after a moment's hide: the focus the frame moves
+        // meanwhile is no leaving until events have run.
+        if (!hidden_for_a_moment_)
+            leaving_ = false;
         break;
     case QEvent::Close:
         // A window that refuses to close stays in use.
         QMetaObject::invokeMethod(
             this, [this] { leaving_ = window_->isHidden(); }, Qt::QueuedConnection);
-        [[fallthrough]];
-    case QEvent::Hide:
         leaving_ = true;
         drop_edit();
+        break;
+    case QEvent::Hide:
+        // Hidden for a moment while its frame is maximised, restored or
+        // moved into a scroll area, the window is in use all along: what is
+        // being typed stays. Still hidden once events have run (minimised,
+        // hidden with the main window), it goes with its edit.
+        leaving_ = true;
+        if (hidden_for_a_moment_)
+            break;
+        hidden_for_a_moment_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                hidden_for_a_moment_ = false;
+                if (!leaving_)
+                    return;
+                if (window_->isVisible()) {
+                    leaving_ = false;
+                    return;
+                }
+                drop_edit();
+            },
+            Qt::QueuedConnection);
         break;
     default:
         break;

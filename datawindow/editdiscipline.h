@@ -17,7 +17,9 @@
 // drop the selection and put the cursor at the end. When it is left without
 // an edit, when its edit is refused, and when its edit is dropped (the
 // window closed, hidden or minimised), the window's restore shows the
-// device's latest value in it again.
+// device's latest value in it again. A window its frame hides only for a
+// moment (maximised, restored, moved into a scroll area of the frame) keeps
+// the edit: it is written when the field is left.
 //
 // A focus loss is no leaving while a popup, a menu or another window holds
 // the focus for a while, nor while the window is being closed or hidden. A
@@ -120,5 +122,7 @@ private:
     QPointer<QWidget> in_use_;  // the field the user is in, not yet left
     QPointer<QWidget> dropped_; // dropped into, not yet given the focus
     bool leaving_ = false;
+    // Hidden; judged once events have run whether it stays so.
+    bool hidden_for_a_moment_ = false;
     bool awaiting_release_ = false;
 };

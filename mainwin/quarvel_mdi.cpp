@@ -70,6 +70,9 @@ constexpr int kClockMs = 1000;
 constexpr int kLinkPanelsMs = 100;
 // The foot line of panel 8 takes at most this part of the screen's height.
 constexpr int kFootLineScreenPart = 3;
+// How long after a restore the window manager may still move the window to
+// the place it knew.
+constexpr int kRipristinoMs = 2000;
 
 const char* const kPanelDesignTexts[Quarvel_mdi::kPanelCount] = {
     "Prova", "Stato o errore", "Runtime status", "Modbus connection",
@@ -380,9 +383,42 @@ bool Quarvel_mdi::tasto_riga_piede(QObject* watched, QEvent* event)
     return true;
 }
 
+bool Quarvel_mdi::tasto_finestra_successiva(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool forward = key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier;
+    const bool back = key->key() == Qt::Key_Backtab && key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if ((!forward && !back) || !widget || widget->window() != this || !isEnabled())
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    // Every window of the area in turn, in the order they were opened, a
+    // window gone down to a bar included: it comes back in front.
+    QList<QMdiSubWindow*> frames = mdi_->subWindowList(QMdiArea::CreationOrder);
+    frames.removeIf([](const QMdiSubWindow* f) { return f->isHidden(); });
+    if (frames.isEmpty())
+        return true;
+    const qsizetype count = frames.size();
+    const qsizetype at = frames.indexOf(mdi_->activeSubWindow());
+    const qsizetype next = at < 0 ? 0 : (at + (forward ? 1 : count - 1)) % count;
+    QMdiSubWindow* frame = frames.at(next);
+    if (frame->isMinimized())
+        frame->showNormal();
+    mdi_->setActiveSubWindow(frame);
+    if (frame->widget() && !frame->widget()->isAncestorOf(QApplication::focusWidget()))
+        content_focus(frame->widget())->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 bool Quarvel_mdi::eventFilter(QObject* watched, QEvent* event)
 {
-    if (tasto_chiusura(watched, event) || tasto_riga_piede(watched, event))
+    if (tasto_chiusura(watched, event) || tasto_riga_piede(watched, event) ||
+        tasto_finestra_successiva(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }
@@ -896,6 +932,7 @@ void Quarvel_mdi::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     ricorda_posto_normale();
+    ripristino_in_corso();
     redraw_form();
     // Across another width the foot line's text takes another height.
     adatta_pannello_intero();
@@ -905,16 +942,38 @@ void Quarvel_mdi::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     ricorda_posto_normale();
+    ripristino_in_corso();
+}
+
+void Quarvel_mdi::ripristino_in_corso()
+{
+    // A window manager restoring the window may move it back to the place
+    // it knew after the restore was taken, reaching beyond the screen: the
+    // restored place, fitted to the screen, stands. (Its frame's borders are
+    // told anew a moment after a restore: the client area and the title
+    // bar's top are what is sure meanwhile.)
+    if (ripristino_.hasExpired() || windowState() != Qt::WindowNoState || !screen())
+        return;
+    const QRect room = screen()->availableGeometry();
+    if (room.contains(geometry()) && frameGeometry().top() >= room.top())
+        return;
+    ripristina_posto();
 }
 
 void Quarvel_mdi::ripristina_posto()
 {
-    if (windowState() != Qt::WindowNoState || frame_place(this) == posto_ripristino_)
+    if (windowState() != Qt::WindowNoState)
         return;
     const QScreen* on = QGuiApplication::screenAt(posto_ripristino_.center());
     if (on == nullptr)
         on = screen();
-    place_inside(this, posto_ripristino_, on ? on->availableGeometry() : QRect());
+    const QRect room = on ? on->availableGeometry() : QRect();
+    // The place fitted to the screen with the window manager's frame
+    // counted: a place taken before the window was framed (a maximised
+    // start) may reach beyond the screen by its title bar.
+    if (frame_place(this) == placed_inside(this, posto_ripristino_, room))
+        return;
+    place_inside(this, posto_ripristino_, room);
 }
 
 void Quarvel_mdi::ricorda_posto_normale()
@@ -956,6 +1015,7 @@ void Quarvel_mdi::changeEvent(QEvent* event)
                posto_ripristino_.isValid()) {
         // Restored: back to the place before, which a window manager that
         // maximised the window from its start does not know.
+        ripristino_ = QDeadlineTimer(kRipristinoMs);
         ripristina_posto();
         QTimer::singleShot(0, this, [this] { ripristina_posto(); });
     }

@@ -13,6 +13,7 @@
 #include "link/linkports.h"
 #include "link/serialline.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QTcpSocket>
@@ -117,6 +118,10 @@ private:
     QRect posto_ripristino_;
     void ricorda_posto_normale();
     void ripristina_posto();
+    // Restored a moment ago: the restored place is taken again as the
+    // window manager moves the window.
+    QDeadlineTimer ripristino_;
+    void ripristino_in_corso();
     StatoFineSplash stato_fine_splash() const;
     void salva_alla_chiusura();
     void crea_menu();
@@ -125,6 +130,9 @@ private:
     bool tasto_chiusura(QObject* watched, QEvent* event);
     // F6 takes the keyboard to the foot line while it scrolls, and back.
     bool tasto_riga_piede(QObject* watched, QEvent* event);
+    // Ctrl+Tab and Ctrl+Shift+Tab bring the next or the one before of the
+    // area's windows in front, those gone down to a bar included.
+    bool tasto_finestra_successiva(QObject* watched, QEvent* event);
     MenuVisibility visibilita_menu() const;
     void applica_visibilita(const MenuVisibility& visible);
     void apri_password();

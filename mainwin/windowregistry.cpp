@@ -121,6 +121,66 @@ protected:
     }
 };
 
+// Keeps the keyboard where it is, and the window in front in front, across
+// a change of the window area the user did not make: frames sized to the
+// area, a window moved into a scroll area of its frame (which takes the
+// keyboard from the control it moves). The control that had the keyboard
+// has it again, so a key next acts where the user left it, never on another
+// window's button.
+class KeyboardHold {
+public:
+    // While a hold is under way, the keyboard moves the user did not make.
+    static inline int holds_under_way = 0;
+
+    explicit KeyboardHold(QMdiArea* area)
+        : area_(area)
+        , away_(area && !area->window()->isActiveWindow())
+        , had_(away_ ? area->window()->focusWidget() : QApplication::focusWidget())
+        , front_(area && !away_ ? area->activeSubWindow() : nullptr)
+    {
+        ++holds_under_way;
+    }
+    KeyboardHold(const KeyboardHold&) = delete;
+    KeyboardHold& operator=(const KeyboardHold&) = delete;
+    ~KeyboardHold()
+    {
+        --holds_under_way;
+        if (!area_)
+            return;
+        if (away_) {
+            // The main window does not have the keyboard (the window manager
+            // is resizing it): the control it gives the keyboard to when it
+            // has it again is the one it had.
+            if (had_ && area_->window()->focusWidget() != had_ && area_->isAncestorOf(had_) && had_->isVisible() &&
+                had_->isEnabled())
+                had_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (front_ && area_->activeSubWindow() != front_ && !front_->isHidden() && !front_->isMinimized())
+            area_->setActiveSubWindow(front_);
+        if (!had_ || QApplication::focusWidget() == had_ || !had_->isEnabled() || had_->window() != area_->window())
+            return;
+        if (had_->isVisible()) {
+            had_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // Out of sight while its window lays itself out again: the keyboard
+        // goes back once events have run, unless it was moved meanwhile.
+        QPointer<QWidget> had = had_;
+        QPointer<QWidget> left_on = QApplication::focusWidget();
+        QTimer::singleShot(0, had_.data(), [had, left_on] {
+            if (had && QApplication::focusWidget() == left_on && had->isVisible() && had->isEnabled())
+                had->setFocus(Qt::OtherFocusReason);
+        });
+    }
+
+private:
+    QPointer<QMdiArea> area_;
+    bool away_;
+    QPointer<QWidget> had_;
+    QPointer<QMdiSubWindow> front_;
+};
+
 // The frame of a registered child window: a close it passes on to its
 // window and the window refuses (it stays, neither closed nor minimised)
 // runs the refusal's action, which says why; going down to a bar runs the
@@ -142,58 +202,24 @@ protected:
     }
     void changeEvent(QEvent* event) override
     {
-        QMdiSubWindow::changeEvent(event);
-        if (event->type() == QEvent::WindowStateChange && isMinimized())
+        if (event->type() != QEvent::WindowStateChange) {
+            QMdiSubWindow::changeEvent(event);
+            return;
+        }
+        if (isMinimized()) {
+            QMdiSubWindow::changeEvent(event);
             minimised_();
+            return;
+        }
+        // Maximised or restored, the frame hides and shows its window for a
+        // moment, which moves the keyboard on: it stays where it was.
+        const KeyboardHold hold(mdiArea());
+        QMdiSubWindow::changeEvent(event);
     }
 
 private:
     std::function<void()> refused_;
     std::function<void()> minimised_;
-};
-
-// Keeps the keyboard where it is, and the window in front in front, across
-// a change of the window area the user did not make: frames sized to the
-// area, a window moved into a scroll area of its frame (which takes the
-// keyboard from the control it moves). The control that had the keyboard
-// has it again, so a key next acts where the user left it, never on another
-// window's button.
-class KeyboardHold {
-public:
-    explicit KeyboardHold(QMdiArea* area)
-        : area_(area)
-        , had_(QApplication::focusWidget())
-        , front_(area ? area->activeSubWindow() : nullptr)
-    {
-    }
-    KeyboardHold(const KeyboardHold&) = delete;
-    KeyboardHold& operator=(const KeyboardHold&) = delete;
-    ~KeyboardHold()
-    {
-        if (!area_)
-            return;
-        if (front_ && area_->activeSubWindow() != front_ && !front_->isHidden() && !front_->isMinimized())
-            area_->setActiveSubWindow(front_);
-        if (!had_ || QApplication::focusWidget() == had_ || !had_->isEnabled() || had_->window() != area_->window())
-            return;
-        if (had_->isVisible()) {
-            had_->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        // Out of sight while its window lays itself out again: the keyboard
-        // goes back once events have run, unless it was moved meanwhile.
-        QPointer<QWidget> had = had_;
-        QPointer<QWidget> left_on = QApplication::focusWidget();
-        QTimer::singleShot(0, had_.data(), [had, left_on] {
-            if (had && QApplication::focusWidget() == left_on && had->isVisible() && had->isEnabled())
-                had->setFocus(Qt::OtherFocusReason);
-        });
-    }
-
-private:
-    QPointer<QMdiArea> area_;
-    QPointer<QWidget> had_;
-    QPointer<QMdiSubWindow> front_;
 };
 
 // A window its frame shows whole moves into a scroll area of that frame when
@@ -228,6 +254,25 @@ void hold_to_area(QMdiSubWindow* frame, const QRect& room)
     if (cut || !room.contains(frame->geometry()))
         resize_window_frame(window, window_outer_size(window));
 }
+
+// Runs an action on the watched window's activation and deactivation.
+class ActivationWatcher final : public QObject {
+public:
+    ActivationWatcher(std::function<void(QEvent::Type)> action, QObject* parent)
+        : QObject(parent)
+        , action_(std::move(action))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+            action_(event->type());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QEvent::Type)> action_;
+};
 
 // Runs an action whenever the watched widget is shown or changes size.
 class SizeWatcher final : public QObject {
@@ -281,6 +326,8 @@ WindowRegistry::WindowRegistry(QMdiArea* area) : area_(area)
     // with the registry, and the viewport forgets it then.
     auto* watcher = new SizeWatcher(
         [this] {
+            if (away_)
+                changed_while_away_ = true;
             const KeyboardHold hold(area_);
             const QRect room = area_room(area_);
             for (const Entry& e : std::as_const(entries_))
@@ -291,6 +338,56 @@ WindowRegistry::WindowRegistry(QMdiArea* area) : area_(area)
     area_->viewport()->installEventFilter(watcher);
     QObject::connect(area_, &QMdiArea::subWindowActivated, &context_,
                      [this](QMdiSubWindow* frame) { came_to_front(frame); });
+    QObject::connect(qApp, &QApplication::focusChanged, &context_,
+                     [this](QWidget*, QWidget* now) { keyboard_moved(now); });
+    // The area is told, as every widget of a window is, when its window
+    // gains or loses the keyboard.
+    area_->installEventFilter(
+        new ActivationWatcher([this](QEvent::Type type) { main_window_activation(type); }, &context_));
+}
+
+void WindowRegistry::keyboard_moved(QWidget* now)
+{
+    if (KeyboardHold::holds_under_way > 0 || coming_back_ || now == nullptr || !area_ ||
+        !area_->isAncestorOf(now) || qobject_cast<QMdiSubWindow*>(now))
+        return;
+    keyboard_ = now;
+}
+
+void WindowRegistry::main_window_activation(QEvent::Type type)
+{
+    if (type == QEvent::WindowDeactivate) {
+        away_ = true;
+        changed_while_away_ = false;
+        front_when_away_ = front_;
+        keyboard_when_away_ = keyboard_;
+        return;
+    }
+    away_ = false;
+    if (!changed_while_away_)
+        return;
+    changed_while_away_ = false;
+    // The window manager gave the keyboard back after resizing the main
+    // window: whatever the area's change brought forward or wherever the
+    // keyboard went meanwhile, the window used last and its control have
+    // it again, once the activation has run.
+    coming_back_ = true;
+    QMetaObject::invokeMethod(
+        &context_,
+        [this] {
+            coming_back_ = false;
+            if (!area_)
+                return;
+            QMdiSubWindow* front = front_when_away_;
+            if (front && !front->isHidden() && !front->isMinimized() && area_->activeSubWindow() != front)
+                area_->setActiveSubWindow(front);
+            QWidget* had = keyboard_when_away_;
+            if (had && front && front->isAncestorOf(had) && had->isVisible() && had->isEnabled() &&
+                QApplication::focusWidget() != had)
+                had->setFocus(Qt::OtherFocusReason);
+            keyboard_ = QApplication::focusWidget();
+        },
+        Qt::QueuedConnection);
 }
 
 void WindowRegistry::came_to_front(QMdiSubWindow* frame)

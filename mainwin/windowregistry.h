@@ -5,6 +5,7 @@
 // unloaded (destroyed) on request. Child windows live in the MDI area, the
 // others (charts, about, web site) stand outside the frame.
 
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -77,6 +78,20 @@ private:
     QHash<QString, std::function<void()>> refused_actions_;
     // The child window last in front.
     QPointer<QMdiSubWindow> front_;
+    // The control in a child window that last had the keyboard, as the user
+    // moved it (not as a change of the area moved it).
+    QPointer<QWidget> keyboard_;
+    // The main window lost the keyboard (to the window manager resizing
+    // it, to another program): the window in front and the keyboard then,
+    // and whether the area changed since. When the keyboard comes back
+    // after such a change, both are as they were.
+    QPointer<QMdiSubWindow> front_when_away_;
+    QPointer<QWidget> keyboard_when_away_;
+    bool away_ = false;
+    bool changed_while_away_ = false;
+    bool coming_back_ = false;
+    void main_window_activation(QEvent::Type type);
+    void keyboard_moved(QWidget* now);
     // Receives the windows' signals for as long as the registry lives.
     QObject context_;
 };

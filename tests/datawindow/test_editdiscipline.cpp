@@ -27,6 +27,7 @@
 
 #include <array>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -237,5 +238,59 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{"WindowItself", [](FramedWindow& w) { return w.window; }},
                       FocusCase{"OtherBox", [](FramedWindow& w) -> QWidget* { return w.boxes[1]; }}),
     [](const ::testing::TestParamInfo<FocusCase>& p) { return std::string(p.param.name); });
+
+// What the frame does while a value is being typed, and whether the edit
+// stays (written when the box is left) or goes with the window.
+struct FrameCase {
+    const char* name;
+    void (*act)(QMdiSubWindow*);
+    bool edit_stays;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FrameActs : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameActs, KeepTheEditUnlessTheWindowGoes)
+{
+    const FrameCase& c = GetParam();
+    FramedWindow w;
+    ASSERT_TRUE(wait_until([&w] { return w.area.isActiveWindow(); }, 5000));
+    QLineEdit* box = w.boxes[0];
+    box->setFocus(Qt::MouseFocusReason);
+    type_text(box, QStringLiteral("7"));
+    ASSERT_TRUE(w.edits->armed_for(box));
+    c.act(w.frame);
+    process_pending_events();
+    EXPECT_EQ(w.edits->armed_for(box), c.edit_stays);
+    EXPECT_EQ(w.left, std::vector<QWidget*>{}) << "left without the user leaving it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FrameActs,
+    ::testing::Values(FrameCase{"Maximised", [](QMdiSubWindow* f) { f->showMaximized(); }, true},
+                      FrameCase{"MaximisedAndRestored",
+                                [](QMdiSubWindow* f) {
+                                    f->showMaximized();
+                                    process_pending_events();
+                                    f->showNormal();
+                                },
+                                true},
+                      FrameCase{"WindowMovedIntoAnotherHolder",
+                                [](QMdiSubWindow* f) {
+                                    auto* scroll = static_cast<QScrollArea*>(f->widget());
+                                    QWidget* window = scroll->takeWidget();
+                                    auto* other = new QScrollArea;
+                                    f->setWidget(other);
+                                    other->setWidget(window);
+                                    other->show();
+                                },
+                                true},
+                      FrameCase{"Minimised", [](QMdiSubWindow* f) { f->showMinimized(); }, false},
+                      FrameCase{"Hidden", [](QMdiSubWindow* f) { f->hide(); }, false}),
+    [](const ::testing::TestParamInfo<FrameCase>& p) { return std::string(p.param.name); });
 
 } // namespace
