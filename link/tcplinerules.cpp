@@ -710,7 +710,11 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
     // Before the first marker's answer on a new connection nothing is
     // taken: the frame may be the old connection's.
     if (first_marker_due_) {
-        if (fresh && fitting == 1 && owed_[first_fitting].serial == in_flight_.serial && in_flight_.form >= 0)
+        // A new frame only one of this connection's markers could have sent
+        // is that marker's answer, even past its wait: its form was never
+        // answered on either connection.
+        const Sent& only = owed_[first_fitting];
+        if (fresh && fitting == 1 && only.form >= 0 && !only.old)
             return from_owed(frame, first_fitting);
         judgement_ = fresh && fitting == 0 ? FrameJudgement::unexplained : FrameJudgement::copy;
         return std::nullopt;
@@ -811,6 +815,13 @@ std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t in
             return toward_request();
         // Behind the caller's request: its answer, if any, has come.
         return request_over();
+    }
+    // A marker answered past its wait still tells that everything sent
+    // before it has come; the wait for what is in flight goes on.
+    if (source.form >= 0) {
+        form_answered_[static_cast<size_t>(source.form)] = true;
+        form_silent_[static_cast<size_t>(source.form)] = false;
+        first_marker_answered();
     }
     // A late answer is never data, but it is what the controller answered
     // that request: a frame like it later stores nothing new.

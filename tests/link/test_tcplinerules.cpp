@@ -246,6 +246,33 @@ TEST(TcpLineRules, ANewConnectionTakesNothingOfTheOldOne)
     EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
 }
 
+// A controller whose every answer comes past its wait: on a new connection
+// the first marker's answer tells that the old connection has sent all it
+// will, even when it comes while the next marker waits, so the log-in goes
+// out behind it and its answer is taken.
+TEST(TcpLineRules, AMarkerAnsweredPastItsWaitStillOpensTheNewConnection)
+{
+    Line line;
+    line.log_in(0);
+    ASSERT_TRUE(line.ask(kRead100));
+    line.rules.timed_out(line.now += 1600); // its answer may still come, on the new connection
+    line.rules.reset(line.now);
+    std::optional<LineSend> sent = line.ask(kLogIn);
+    ASSERT_TRUE(sent && sent->marker);
+    const QByteArray first_marker = sent->pdu;
+    sent = line.rules.timed_out(line.now += 1600);
+    ASSERT_TRUE(sent && sent->marker);
+    line.take(0, answer(5)); // the old read's late reply
+    line.take(0, marker_answer(first_marker)); // the first marker's, late
+    EXPECT_EQ(line.rules.outcome(), LineOutcome::waiting);
+    sent = line.rules.timed_out(line.now += 1600);
+    ASSERT_TRUE(sent);
+    EXPECT_FALSE(sent->marker);
+    EXPECT_EQ(sent->pdu, kLogIn);
+    line.take(0, kLogInAnswer);
+    EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
+}
+
 // On a controller without ids that lets the first marker forms time out,
 // the request's markers move on to other forms.
 TEST(TcpLineRules, MarkersMoveOnToOtherForms)
