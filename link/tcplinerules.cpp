@@ -151,6 +151,7 @@ void TcpLineRules::reset(qint64 now_ms)
     variant_lengths_ = std::move(old.variant_lengths_);
     tried_lengths_ = std::move(old.tried_lengths_);
     habit_ = old.habit_;
+    copies_seen_ = old.copies_seen_;
     // What the controller answers of the marker forms stays; the old
     // connection's frames (with those it still counted), the requests it
     // still owed and its marker forms answered count for a while.
@@ -244,6 +245,7 @@ std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 now_ms
     saw_last_answer_ = false;
     saw_doubt_ = false;
     saw_old_doubt_ = false;
+    lone_doubt_.reset();
     answer_ = {};
     phase_ = Phase::idle;
     if (new_connection_)
@@ -324,6 +326,7 @@ std::optional<LineSend> TcpLineRules::send_variant()
             saw_last_answer_ = false;
             saw_doubt_ = false;
             saw_old_doubt_ = false;
+            lone_doubt_.reset();
             phase_ = Phase::request;
             return send(asked_, -1);
         }
@@ -520,6 +523,14 @@ void TcpLineRules::said_over()
 // The caller's request's wait is over without an answer told its own.
 std::optional<LineSend> TcpLineRules::request_over()
 {
+    if (lone_doubt_ && judgement_ == FrameJudgement::marker && frames_received_ == lone_doubt_at_ + 1 &&
+        !copies_seen_) {
+        const TcpFrame lone = *lone_doubt_;
+        lone_doubt_.reset();
+        // The frame judged is the marker's answer; the take is the held one.
+        return finish(lone, lone.is_exception() ? LineOutcome::refused : LineOutcome::taken, asked_);
+    }
+    lone_doubt_.reset();
     if (saw_last_answer_) {
         said_over();
         answer_ = {};
@@ -672,6 +683,12 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
 {
     if (!fresh)
         weigh_sources(frame);
+    if (!fresh && !first_marker_due_ && answers_marker_behind_lone(frame)) {
+        const auto marker = std::find_if(owed_.begin(), owed_.end(),
+                                         [this](const Sent& s) { return s.serial == in_flight_.serial; });
+        if (marker != owed_.end())
+            return from_owed(frame, static_cast<size_t>(marker - owed_.begin()));
+    }
     if (!fresh && !first_marker_due_) {
         // The block's own value, or perhaps a copy of another frame received
         // before: nobody's answer.
@@ -688,6 +705,7 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
             return in_doubt(frame, old_only_);
         }
         judgement_ = FrameJudgement::copy;
+        copies_seen_ = true;
         return std::nullopt;
     }
     // The owed requests that could have sent it: how many, the first and
@@ -734,6 +752,7 @@ std::optional<LineSend> TcpLineRules::judge_by_place(const TcpFrame& frame, bool
     }
     if (fitting == 0) {
         judgement_ = FrameJudgement::unexplained;
+        copies_seen_ = true;
         return std::nullopt;
     }
     // The answer of one of them: none before the first can send more.
@@ -839,6 +858,12 @@ std::optional<LineSend> TcpLineRules::from_owed(const TcpFrame& frame, size_t in
 std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame, bool old_only)
 {
     judgement_ = FrameJudgement::held;
+    const bool first_doubt = !saw_last_answer_ && !saw_doubt_ && !saw_old_doubt_;
+    if (!first_doubt) {
+        // More than one frame for one read: a copy, or a reply out of turn.
+        copies_seen_ = true;
+        lone_doubt_.reset();
+    }
     // It may be this block's answer as well as another's: from now on it is
     // no block's own value.
     quint64& owner = marks_[mark_of(frame.pdu)];
@@ -866,15 +891,58 @@ std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame, bool old_o
     // A read is asked again in a form whose answer tells.
     if (std::optional<LineSend> variant = send_variant())
         return variant;
+    note_lone_doubt(frame, first_doubt);
     if (std::optional<LineSend> marker = send_marker(true)) {
         phase_ = Phase::marker_behind;
         return marker;
     }
+    // Every form answered on the connection: on a line that has shown no
+    // copy, a form none of whose requests is owed answers alike only for
+    // itself, so its answer next still tells.
+    if (lone_doubt_) {
+        if (std::optional<LineSend> marker = send_marker(false)) {
+            phase_ = Phase::marker_behind;
+            return marker;
+        }
+    }
+    lone_doubt_.reset();
     // No marker can tell any more: an answer like the last is as good as
     // any; otherwise the wait runs out.
     if (saw_last_answer_ && !saw_doubt_)
         return request_over();
     return std::nullopt;
+}
+
+// The first frame since the read went out, in doubt only for being like
+// another block's answer, and nothing else owed could have sent it: unless
+// the read's own answer was lost and a copy came in its place, it is the
+// read's answer. On a line that has shown no copy it is kept, to be taken
+// when the marker behind it answers next (every reply owed before the
+// marker has come by then, and nothing else came).
+void TcpLineRules::note_lone_doubt(const TcpFrame& frame, bool first_doubt)
+{
+    lone_doubt_.reset();
+    const bool read = read_code(function_of(request_));
+    if (!first_doubt || copies_seen_ || !read || old_until_ms_ >= 0 || first_marker_due_ ||
+        in_flight_.serial != request_serial_ || frames_received_ != in_flight_.frames_before + 1 ||
+        (frame.is_exception() && asked_ != request_))
+        return;
+    const bool others = std::any_of(owed_.begin(), owed_.end(), [this, &frame](const Sent& s) {
+        return s.serial != request_serial_ && frame_fits_request(frame, s.pdu);
+    });
+    if (others)
+        return;
+    lone_doubt_ = frame;
+    lone_doubt_at_ = frames_received_;
+}
+
+// The frame came right behind a frame held alone, while the marker behind
+// it, of a form answered before on the connection, is on the line: on a
+// line that has shown no copy, it is that marker's answer.
+bool TcpLineRules::answers_marker_behind_lone(const TcpFrame& frame) const
+{
+    return phase_ == Phase::marker_behind && lone_doubt_ && !copies_seen_ && frames_received_ == lone_doubt_at_ + 1 &&
+           in_flight_.form >= 0 && frame_fits_request(frame, in_flight_.pdu);
 }
 
 // The earliest request an owed one stands for.

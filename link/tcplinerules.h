@@ -42,6 +42,16 @@
 // among the answers owed: its own answer, should it still come, is the
 // block's value too.
 //
+// A read whose first frame is like another block's answer, when nothing
+// else owed could have sent it, is settled by the marker behind it: when
+// the marker's answer is the next frame, every reply owed before the marker
+// has come, and the frame held can only be a copy if the read's own answer
+// was lost and a copy came in its place. On a line that has never shown a
+// copy (a frame that nothing owed could send, or more than one frame for one
+// read), it is taken: blocks of equal values (empty meter records, recipes
+// alike) cost no new connection. Once a copy was seen, such a frame is
+// never taken, and the read is told on a new connection.
+//
 // A request that an answer still owed could be taken for goes out behind a
 // marker: a request no caller sends, in a form whose answer this connection
 // has never received (so its answer, when it comes, is new and tells that
@@ -203,6 +213,8 @@ private:
     std::optional<LineSend> from_owed(const TcpFrame& frame, size_t index);
     std::optional<LineSend> in_doubt(const TcpFrame& frame, bool old_only);
     std::optional<LineSend> own_value(const TcpFrame& frame);
+    void note_lone_doubt(const TcpFrame& frame, bool first_doubt);
+    bool answers_marker_behind_lone(const TcpFrame& frame) const;
     void weigh_sources(const TcpFrame& frame);
     void said_over();
     void set_owner(const TcpFrame& frame, const QByteArray& request);
@@ -253,6 +265,16 @@ private:
     bool saw_doubt_ = false;
     // In doubt only for the old connection's frames or owed requests.
     bool saw_old_doubt_ = false;
+    // The one frame that came for the read since it went out, in doubt only
+    // because another block answered alike, and the frames received by then:
+    // when the marker behind it answers next, on a line that has shown no
+    // copy, nothing else can have sent it.
+    std::optional<TcpFrame> lone_doubt_;
+    quint64 lone_doubt_at_ = 0;
+    // A frame came that only a copy (or a reply out of turn) explains: the
+    // line copies, and equal answers of different blocks are told by
+    // markers no more (a copy may come at any age, on any connection).
+    bool copies_seen_ = false;
     // The last frame is like one of the old connection's only.
     bool old_only_ = false;
     TcpFrame answer_;

@@ -295,4 +295,54 @@ TEST(TcpLineRules, MarkersMoveOnToOtherForms)
     EXPECT_EQ(line.rules.outcome(), LineOutcome::taken);
 }
 
+// A gateway's meter records, read with a function whose count is always 1
+// (no wider read tells them), several holding the same values, on an honest
+// controller without ids: each equal record's answer is told by the marker
+// behind it, so the first fill costs no new connection and every record
+// holds its own values. Once the line has shown a copy, an answer like
+// another record's is not taken that way any more.
+TEST(TcpLineRules, EqualRecordsOfAnHonestLineAreToldWithoutANewConnection)
+{
+    const auto read_meter = [](int n) { return hex("01 0C 00") + QByteArray(1, static_cast<char>(n)) + hex("00 01"); };
+    const auto record = [](int n) {
+        // Meters 2 and 5 hold values of their own; the others are empty.
+        QByteArray values(kMeterRecordBytes, '\0');
+        values[0] = static_cast<char>(n == 2 || n == 5 ? n : 0);
+        return hex("01 0C") + QByteArray(1, static_cast<char>(kMeterRecordBytes)) + values;
+    };
+    Line line;
+    line.log_in(0);
+    int renewals = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 0; n < 8; ++n) {
+            std::optional<LineSend> sent = line.ask(read_meter(n));
+            while (sent && line.rules.outcome() == LineOutcome::waiting)
+                sent = line.take(0, sent->marker ? marker_answer(sent->pdu) : record(n));
+            const LineOutcome outcome = line.rules.outcome();
+            ASSERT_TRUE(outcome == LineOutcome::taken || outcome == LineOutcome::unchanged)
+                << "round " << round << ", meter " << n << ": " << static_cast<int>(outcome);
+            EXPECT_EQ(line.rules.answer().pdu, record(n)) << "round " << round << ", meter " << n;
+            if (line.rules.wants_new_connection()) {
+                ++renewals;
+                line.rules.reset(line.now);
+                line.log_in(0);
+            }
+        }
+    }
+    EXPECT_EQ(renewals, 0);
+
+    // A copy of meter 0's record while nothing is owed: the line copies.
+    line.take(0, record(0));
+    EXPECT_EQ(line.rules.judgement(), FrameJudgement::copy);
+    std::optional<LineSend> sent = line.ask(read_meter(9));
+    while (sent && sent->marker)
+        sent = line.take(0, marker_answer(sent->pdu));
+    ASSERT_TRUE(sent);
+    sent = line.take(0, record(0)); // meter 9's answer, or another copy
+    EXPECT_EQ(line.rules.judgement(), FrameJudgement::held);
+    ASSERT_TRUE(sent && sent->marker);
+    line.take(0, marker_answer(sent->pdu));
+    EXPECT_NE(line.rules.outcome(), LineOutcome::taken);
+}
+
 } // namespace

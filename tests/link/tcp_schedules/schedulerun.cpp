@@ -39,12 +39,12 @@ QList<QByteArray> blocks()
             bytes_of({1, 3, 3, 0x20, 0, 22}), bytes_of({1, 4, 0, 0, 0, 12}),       bytes_of({1, 1, 0, 0, 0, 32}),
             bytes_of({1, 12, 0, 5, 0, 1}),    bytes_of({1, 3, 0x4E, 0x20, 0, 64}), bytes_of({1, 3, 0x4E, 0x60, 0, 64})};
 }
-// A gateway's meters: 40 blocks of one shape.
-QList<QByteArray> meter_blocks()
+// A gateway's meters: 40 blocks of one shape, or 40 records.
+QList<QByteArray> meter_blocks(bool records)
 {
     QList<QByteArray> out;
     for (int i = 0; i < kMeters; ++i)
-        out.append(bytes_of({1, 3, 0x10 + i / 16, (i % 16) * 16, 0, 11}));
+        out.append(records ? bytes_of({1, 12, 0, 64 + i, 0, 1}) : bytes_of({1, 3, 0x10 + i / 16, (i % 16) * 16, 0, 11}));
     return out;
 }
 QList<QByteArray> writes()
@@ -128,6 +128,8 @@ private:
     // the frame the rules took or held.
     quint64 request_number_ = 0;
     quint64 taken_source_ = 0;
+    // The request the last frame held in doubt was made for.
+    quint64 held_source_ = 0;
     // Whole frames the framer found during the caller's request.
     int frames_in_ask_ = 0;
     // Whole frames that came, in the order of the line, not yet found by the
@@ -255,8 +257,15 @@ void Run::take_frames(bool more_may_come)
                  .arg(static_cast<int>(j)));
         // What the rules take is, from then on, the request's last answer
         // (judge() weighs whether it was its own).
-        if (j == FrameJudgement::taken) {
-            taken_source_ = source.request;
+        // A frame held in doubt is taken when the marker behind it answers
+        // next: the take is the held frame's.
+        const LineOutcome now_outcome = rules_.outcome();
+        const bool taken_on_marker = j == FrameJudgement::marker &&
+                                     (now_outcome == LineOutcome::taken || now_outcome == LineOutcome::refused);
+        if (j == FrameJudgement::held)
+            held_source_ = source.request;
+        if (j == FrameJudgement::taken || taken_on_marker) {
+            taken_source_ = taken_on_marker ? held_source_ : source.request;
             const LineOutcome outcome = rules_.outcome();
             if (outcome == LineOutcome::taken || outcome == LineOutcome::refused)
                 last_take_[asking_] = rules_.answer().pdu;
@@ -277,6 +286,7 @@ LineOutcome Run::ask(const QByteArray& request)
 {
     request_number_ = 0;
     taken_source_ = 0;
+    held_source_ = 0;
     frames_in_ask_ = 0;
     note(QStringLiteral("caller asks %1").arg(hex(request)));
     asking_ = request;
@@ -432,7 +442,7 @@ bool Run::log_in()
 
 RunResult Run::go(int caller_requests)
 {
-    const QList<QByteArray> reads = habits_.meters ? meter_blocks() + blocks() : blocks();
+    const QList<QByteArray> reads = habits_.meters ? meter_blocks(habits_.meter_records) + blocks() : blocks();
     const QList<QByteArray> edits = writes();
     blocks_to_fill_ = static_cast<int>(reads.size());
     if (!log_in())

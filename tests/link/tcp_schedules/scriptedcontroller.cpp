@@ -129,7 +129,8 @@ QString Habits::describe() const
         .arg(change_permille)
         .arg(refuse_forms, 2, 16, QLatin1Char('0'))
         .arg(ignore_forms, 2, 16, QLatin1Char('0'))
-        .arg((meters ? (meters_equal ? QStringLiteral("; 40 meters, equal values") : QStringLiteral("; 40 meters"))
+        .arg((meters ? (meters_equal ? QStringLiteral("; 40 meters, equal values") : QStringLiteral("; 40 meters")) +
+                           (meter_records ? QStringLiteral(" read as records") : QString())
                      : QString()) +
              (header_in_values ? QStringLiteral("; a header in a block's values") : QString()) +
              QLatin1String(values_name(values)) +
@@ -162,7 +163,7 @@ QByteArray ScriptedController::block_bytes(int fc, int address, int count)
     // A marker read's registers never change; a block's change as it is read.
     // Twin blocks, and the meters when they hold equal values, share theirs.
     int group = fc == 4 && address == 0 ? -1 : (address == kTwinB ? kTwinA : address);
-    if (habits_.meters_equal && fc == 3 && address >= kMeterBase)
+    if (habits_.meters_equal && ((fc == 3 && address >= kMeterBase) || (fc == 12 && habits_.meter_records)))
         group = kMeterBase;
     int& version = versions_[group];
     const int read = reads_[group]++;

@@ -73,6 +73,9 @@ struct Habits {
     // same values.
     bool meters = false;
     bool meters_equal = false;
+    // The meters read as records (function 12, count 1, the start their
+    // number), whose read has no wider form.
+    bool meter_records = false;
     // The values of the twin blocks hold, from their seventh byte on, a
     // header that fits their own reply, its frame running past the reply's
     // end.

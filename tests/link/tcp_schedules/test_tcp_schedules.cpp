@@ -85,6 +85,13 @@ Habits honest(Values values, IdHabit ids = IdHabit::zero, bool meters = false)
     return h;
 }
 
+// The meters read as records.
+Habits records(Habits h)
+{
+    h.meter_records = true;
+    return h;
+}
+
 // Through a gateway that hands the old connection's frames to the new one.
 Habits gateway(void (*edit)(Habits&), IdHabit ids = IdHabit::zero)
 {
@@ -304,6 +311,20 @@ const Row kRows[] = {
     {"HonestEchoingValuesFlicker", honest(Values::flicker, IdHabit::echo), 137, 2000},
     {"HonestZeroIdsFortyEqualMetersSteady", honest(Values::steady, IdHabit::zero, true), 139, 2000},
     {"HonestZeroIdsFortyEqualMetersFlicker", honest(Values::flicker, IdHabit::zero, true), 149, 2000},
+    // Equal meter records, whose read has no wider form: told by the marker
+    // behind them on an honest line, taken by nothing once copies come.
+    {"HonestZeroIdsFortyEqualMeterRecordsSteady", records(honest(Values::steady, IdHabit::zero, true)), 151, 400},
+    {"ZeroIdsFortyEqualMeterRecordsCopiesLate", records(row([](Habits& h) {
+         h.meters = true;
+         h.meters_equal = true;
+         h.change_permille = 300;
+         h.repeat_permille = 100;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 15000;
+         h.repeat_out_of_order_permille = 500;
+         h.lost_permille = 50;
+     })),
+     153},
     // A new connection receives the old one's frames: in order, late, and
     // copies of them.
     {"GatewayZeroIdsLateRepliesComeOnTheNewConnection", gateway([](Habits& h) {
