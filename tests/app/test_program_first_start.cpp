@@ -13,6 +13,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -213,7 +214,14 @@ TEST_P(MaximisedStart, RestoredComesBackToThePlaceBefore)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(screen_shows(maximised)) << "the start is not maximised: " << shown(frame()).toStdString();
     x.maximise(main_window, false);
-    EXPECT_TRUE(screen_shows([&] { return frame() == before; }))
+    // The window manager may place the frame back one pixel off as it counts
+    // its borders again.
+    const auto near_before = [&] {
+        const QRect now = frame();
+        return std::abs(now.x() - before.x()) <= 1 && std::abs(now.y() - before.y()) <= 1 &&
+               std::abs(now.width() - before.width()) <= 1 && std::abs(now.height() - before.height()) <= 1;
+    };
+    EXPECT_TRUE(screen_shows(near_before))
         << "restored to " << shown(frame()).toStdString() << ", before it was maximised "
         << shown(before).toStdString();
     end();

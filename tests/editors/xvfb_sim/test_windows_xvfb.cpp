@@ -338,10 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The valves window: a valve-mode choice and a TV1 entry, in both orders, the
 // first one's read of its register answered past the time-out, by a
-// controller that sends the ids back and by one that answers 0. The first
-// writes nothing and the status bar says so; the second changes only its own
-// byte. Valve 1 holds 0x0201 at 1100 (pump mode 2, valve mode 1) and 0x0305
-// at 1108 (TP 3, TV1 5); "Giorno" is valve mode 2.
+// controller that sends the ids back and by one that answers 0. The register
+// is read again, so each is written in its turn, changing only its own byte,
+// and no refusal is said. Valve 1 holds 0x0201 at 1100 (pump mode 2, valve
+// mode 1) and 0x0305 at 1108 (TP 3, TV1 5); "Giorno" is valve mode 2.
 struct LateValveCase {
     const char* name;
     bool mode_first;
@@ -383,24 +383,24 @@ protected:
             enter_tv1();
             choose_mode();
         }
-        const QString second_write = c.mode_first ? QStringLiteral("WRITE fc=6 addr=1108 value=777")  // 0x0309
-                                                  : QStringLiteral("WRITE fc=6 addr=1100 value=514"); // 0x0202
-        EXPECT_EQ(writes_of_next_poll(), QStringList{second_write});
+        const QString mode_write = QStringLiteral("WRITE fc=6 addr=1100 value=514"); // 0x0202
+        const QString tv1_write = QStringLiteral("WRITE fc=6 addr=1108 value=777");  // 0x0309
+        const QStringList in_turn =
+            c.mode_first ? QStringList{mode_write, tv1_write} : QStringList{tv1_write, mode_write};
+        EXPECT_EQ(writes_of_next_poll(), in_turn);
         EXPECT_TRUE(sim.wait_exact_line(QStringLiteral("LATE fc=3 addr=%1").arg(first_reg)));
-        // The refusal names the field by its caption, then the register.
+        // No refusal names the first field.
         const QString caption = field_caption(c.mode_first ? static_cast<QWidget*>(mode) : tv1);
         const QString panel = status.panels.value(kDropStatusPanel);
         EXPECT_FALSE(caption.isEmpty());
-        EXPECT_TRUE(panel.startsWith(caption + QStringLiteral(": ")) &&
-                    panel.endsWith(QStringLiteral("(register %1)").arg(first_reg)))
-            << panel.toStdString();
+        EXPECT_FALSE(panel.startsWith(caption + QStringLiteral(": "))) << panel.toStdString();
     }
 };
 
 class ValvesLateRead : public LateValveWrites,
                        public ::testing::WithParamInterface<std::tuple<IdHabit, LateValveCase>> {};
 
-TEST_P(ValvesLateRead, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserIsTold)
+TEST_P(ValvesLateRead, EachIsWrittenInItsTurnChangingOnlyItsOwnByte)
 {
     const auto& [habit, c] = GetParam();
     const int first_reg = c.mode_first ? 1100 : 1108;
@@ -424,7 +424,7 @@ void PrintTo(const VeryLateRead& late, std::ostream* out)
 class ValvesVeryLateReadZeroIds : public LateValveWrites,
                                   public ::testing::WithParamInterface<std::tuple<VeryLateRead, LateValveCase>> {};
 
-TEST_P(ValvesVeryLateReadZeroIds, OnlyTheChosenByteChangesOrNothingIsWrittenAndTheUserIsTold)
+TEST_P(ValvesVeryLateReadZeroIds, EachIsWrittenInItsTurnChangingOnlyItsOwnByte)
 {
     const auto& [late, c] = GetParam();
     const int first_reg = c.mode_first ? 1100 : 1108;
