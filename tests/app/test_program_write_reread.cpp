@@ -9,6 +9,7 @@
 // holds.
 
 #include "tests/app/orderedlinkwindow.h"
+#include "tests/app/typableboxes.h"
 #include "tests/editors/xvfb_sim/titlebarclick.h"
 
 #include "core/wait.h"
@@ -53,15 +54,6 @@ void PrintTo(const WindowSize& size, std::ostream* out) { *out << size.name; }
 
 const WindowSize kSizes[] = {{"DesignedSize", false}, {"SmallMainWindow", true}};
 
-// The number at the start of a box's text.
-std::optional<double> shown_number(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*(-?[0-9]+(?:[.,][0-9]+)?)"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return QString(m.captured(1)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
 
 int read_address(const QString& line)
 {
@@ -137,24 +129,6 @@ protected:
         for (const QString& line : lines)
             if (const int a = read_address(line); a >= 0 && !background.contains(a))
                 out.push_back(a);
-        return out;
-    }
-    // The boxes of the window the user can type a number into, in sight on
-    // its page: up to three, each with a register of its own.
-    static QList<QLineEdit*> boxes_of(DataWindow* w)
-    {
-        QList<QLineEdit*> out;
-        std::set<QString> regs;
-        for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
-            const FieldBinding* b = find_binding(w->bindings(), box->objectName());
-            const QString reg = box->property("Tag").toString();
-            if (!b || b->list || b->guarded || reg.isEmpty() || !box->isVisibleTo(w) || !box->isEnabled() ||
-                box->isReadOnly() || !shown_number(box->text()) || !regs.insert(reg).second)
-                continue;
-            out.append(box);
-            if (out.size() == kBoxesPerWindow)
-                break;
-        }
         return out;
     }
     // The box in sight on screen; where to click it, or nothing.
@@ -253,7 +227,7 @@ TEST_P(WrittenValueShows, WithinTwoCyclesOfItsWriteInEveryDataWindow)
             continue;
         }
         const std::vector<int> blocks = blocks_read_for(w, mark);
-        const QList<QLineEdit*> boxes = blocks.empty() ? QList<QLineEdit*>{} : boxes_of(w);
+        const QList<QLineEdit*> boxes = blocks.empty() ? QList<QLineEdit*>{} : typable_boxes(w, kBoxesPerWindow);
         if (boxes.isEmpty()) {
             close_window(name, w);
             continue;

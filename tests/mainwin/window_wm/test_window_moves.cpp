@@ -8,6 +8,7 @@
 // by Ctrl+W is reached again by Ctrl+Tab.
 
 #include "tests/mainwin/window_wm/wmwindow.h"
+#include "tests/app/typableboxes.h"
 
 #include "datawindow/datawindow.h"
 #include "datawindow/writepath.h"
@@ -34,15 +35,6 @@ const QString kRecipesSeed = QStringLiteral("recipes_pid.txt");
 constexpr int kVc4Register = 20001;
 constexpr int kVc4Seeded = 35;
 
-// The number at the start of a box's text.
-std::optional<double> shown_number(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*(-?[0-9]+(?:[.,][0-9]+)?)"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return QString(m.captured(1)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
 
 class WindowMoves : public UnderWindowManager {
 protected:
@@ -195,25 +187,6 @@ struct Typed {
 
 class EveryDataWindow : public OnLink {
 protected:
-    // The boxes of the window the user can type a number into, in sight
-    // (after the window has been brought into sight), each with a register
-    // of its own.
-    static QList<QLineEdit*> boxes_of(DataWindow* w, int wanted)
-    {
-        QList<QLineEdit*> out;
-        std::set<QString> regs;
-        for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
-            const FieldBinding* b = find_binding(w->bindings(), box->objectName());
-            const QString reg = box->property("Tag").toString();
-            if (!b || b->list || b->guarded || reg.isEmpty() || !box->isVisibleTo(w) || !box->isEnabled() ||
-                box->isReadOnly() || !shown_number(box->text()) || !regs.insert(reg).second)
-                continue;
-            out.append(box);
-            if (out.size() == wanted)
-                break;
-        }
-        return out;
-    }
     // The box in sight, scrolled to where its window scrolls.
     static bool in_sight(QLineEdit* box)
     {
@@ -267,7 +240,7 @@ TEST_P(EveryDataWindow, KeepsTheValueTypedAcrossAMove)
             window->finestre().unload(name);
             continue;
         }
-        const QList<QLineEdit*> boxes = boxes_of(w, static_cast<int>(std::size(moves)));
+        const QList<QLineEdit*> boxes = typable_boxes(w, static_cast<int>(std::size(moves)));
         if (boxes.isEmpty()) {
             window->finestre().unload(name);
             continue;
