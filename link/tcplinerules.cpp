@@ -242,6 +242,7 @@ std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 now_ms
     request_serial_ = 0;
     outcome_ = LineOutcome::waiting;
     markers_for_request_ = 0;
+    markers_behind_ = 0;
     saw_last_answer_ = false;
     saw_doubt_ = false;
     saw_old_doubt_ = false;
@@ -370,12 +371,26 @@ bool TcpLineRules::owed_could_answer(const QByteArray& request) const
     });
 }
 
+// The function's marker forms: some left unanswered, none ever answered.
+bool TcpLineRules::function_silent(int fc) const
+{
+    bool silent = false;
+    for (size_t i = 0; i < kMarkerForms; ++i) {
+        if (function_of(marker_pdu(i)) != fc)
+            continue;
+        if (form_answered_[i])
+            return false;
+        silent = silent || form_silent_[i];
+    }
+    return silent;
+}
+
 // A marker of a form whose answer nothing owed could send; fresh_only: one
 // whose answer this connection has never received, so that its answer tells.
 // Of those, preferably one this controller has answered (not one it let time
 // out), whose function code is not the request's (its refusal could then not
 // be taken for the request's). The forms take turns.
-std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only)
+std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only, bool skip_silent)
 {
     const int request_fc = function_of(request_);
     int best_score = -1;
@@ -392,7 +407,11 @@ std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only)
         });
         if (clashes_owed)
             continue;
-        const int answers = form_answered_[i] ? 2 : form_silent_[i] ? 0 : 1;
+        // A form of a function the controller has left unanswered, and never
+        // answered, is not waited for as one it might answer.
+        const int answers = form_answered_[i] ? 2 : form_silent_[i] || function_silent(fc) ? 0 : 1;
+        if (skip_silent && answers == 0)
+            continue;
         const int score = (fresh ? 16 : 0) + answers * 4 + (fc != request_fc ? 2 : 0);
         if (score > best_score) {
             best_score = score;
@@ -562,6 +581,18 @@ std::optional<LineSend> TcpLineRules::timed_out(qint64 now_ms)
         return request_over();
     case Phase::marker_behind:
         form_silent_[static_cast<size_t>(in_flight_.form)] = true;
+        // A marker the controller leaves unanswered tells nothing: behind a
+        // frame held alone, with nothing come since, another form goes.
+        if (lone_doubt_ && !copies_seen_ && frames_received_ == lone_doubt_at_ &&
+            markers_behind_ < kMarkersBehind) {
+            std::optional<LineSend> marker = send_marker(true, true);
+            if (!marker)
+                marker = send_marker(false, true);
+            if (marker) {
+                ++markers_behind_;
+                return marker;
+            }
+        }
         return request_over();
     }
     return std::nullopt;
@@ -894,6 +925,7 @@ std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame, bool old_o
     note_lone_doubt(frame, first_doubt);
     if (std::optional<LineSend> marker = send_marker(true)) {
         phase_ = Phase::marker_behind;
+        ++markers_behind_;
         return marker;
     }
     // Every form answered on the connection: on a line that has shown no
@@ -902,6 +934,7 @@ std::optional<LineSend> TcpLineRules::in_doubt(const TcpFrame& frame, bool old_o
     if (lone_doubt_) {
         if (std::optional<LineSend> marker = send_marker(false)) {
             phase_ = Phase::marker_behind;
+            ++markers_behind_;
             return marker;
         }
     }

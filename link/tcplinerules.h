@@ -133,6 +133,9 @@ public:
     // Markers one caller's request sends before it at most; then it goes out
     // without one.
     static constexpr int kMarkersPerRequest = 3;
+    // Markers behind a frame held alone at most, while those before go
+    // unanswered: one of each function.
+    static constexpr int kMarkersBehind = 5;
     // Requests whose answer may still come, beyond which the connection is
     // renewed.
     static constexpr size_t kMaxOwed = 1024;
@@ -202,7 +205,8 @@ private:
 
     std::optional<LineSend> toward_request();
     std::optional<LineSend> send(const QByteArray& pdu, int form);
-    std::optional<LineSend> send_marker(bool fresh_only);
+    // skip_silent: none of the forms the controller leaves unanswered.
+    std::optional<LineSend> send_marker(bool fresh_only, bool skip_silent = false);
     std::optional<LineSend> finish(const TcpFrame& frame, LineOutcome outcome, const QByteArray& sent);
     std::optional<LineSend> send_variant();
     TcpFrame as_answer(const TcpFrame& frame, const QByteArray& sent) const;
@@ -220,6 +224,7 @@ private:
     void set_owner(const TcpFrame& frame, const QByteArray& request);
     quint64 owner_of(const TcpFrame& frame) const;
     bool form_fresh(size_t form) const;
+    bool function_silent(int fc) const;
     void prepare_forms();
     void forget_old(qint64 now_ms);
     void first_marker_answered();
@@ -259,6 +264,8 @@ private:
     int variants_sent_ = 0;
     Sent in_flight_;
     int markers_for_request_ = 0;
+    // Markers sent behind a frame held alone, for one request.
+    int markers_behind_ = 0;
     // Frames that could have answered the caller's request but were in
     // doubt: one equal to its last answer taken, or any other.
     bool saw_last_answer_ = false;

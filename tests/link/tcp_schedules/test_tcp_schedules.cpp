@@ -314,6 +314,19 @@ const Row kRows[] = {
     // Equal meter records, whose read has no wider form: told by the marker
     // behind them on an honest line, taken by nothing once copies come.
     {"HonestZeroIdsFortyEqualMeterRecordsSteady", records(honest(Values::steady, IdHabit::zero, true)), 151, 400},
+    // ... from a controller that leaves most marker forms unanswered: the
+    // marker behind a record held alone goes unanswered, another tells.
+    {"HonestFixedIdFortyEqualMeterRecordsMostMarkersIgnored", records(row(
+                                                                  [](Habits& h) {
+                                                                      h.fixed_id = 0x1234;
+                                                                      h.meters = true;
+                                                                      h.meters_equal = true;
+                                                                      h.change_permille = 0;
+                                                                      h.ignore_forms = 0x65;
+                                                                      h.delay_ms = 18;
+                                                                  },
+                                                                  IdHabit::fixed)),
+     4305, 400},
     {"ZeroIdsFortyEqualMeterRecordsCopiesLate", records(row([](Habits& h) {
          h.meters = true;
          h.meters_equal = true;
