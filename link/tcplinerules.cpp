@@ -46,11 +46,16 @@ bool write_code(int function_code)
     return function_code == 5 || function_code == 6 || function_code == 15 || function_code == 16;
 }
 
+int marker_function(size_t form)
+{
+    return form < kMarkerCounts ? kMarkerReadFunction : kMarkerCodes[form - kMarkerCounts];
+}
+
 QByteArray marker_pdu(size_t form)
 {
     const bool read = form < kMarkerCounts;
     const char bytes[] = {static_cast<char>(kUnitId),
-                          static_cast<char>(read ? kMarkerReadFunction : kMarkerCodes[form - kMarkerCounts]),
+                          static_cast<char>(marker_function(form)),
                           0,
                           0,
                           0,
@@ -371,12 +376,21 @@ bool TcpLineRules::owed_could_answer(const QByteArray& request) const
     });
 }
 
+// Fresh forms not known to go unanswered.
+size_t TcpLineRules::fresh_answering_forms() const
+{
+    size_t n = 0;
+    for (size_t i = 0; i < kMarkerForms; ++i)
+        n += form_fresh(i) && (form_answered_[i] || !(form_silent_[i] || function_silent(marker_function(i))));
+    return n;
+}
+
 // The function's marker forms: some left unanswered, none ever answered.
 bool TcpLineRules::function_silent(int fc) const
 {
     bool silent = false;
     for (size_t i = 0; i < kMarkerForms; ++i) {
-        if (function_of(marker_pdu(i)) != fc)
+        if (marker_function(i) != fc)
             continue;
         if (form_answered_[i])
             return false;
@@ -419,6 +433,10 @@ std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only, bool skip_sil
         }
     }
     if (best_score < 0)
+        return std::nullopt;
+    // The last fresh form the controller may answer is kept for the first
+    // marker of the next connection, which no form spent here can serve.
+    if (fresh_only && !first_marker_due_ && fresh_answering_forms() <= 1)
         return std::nullopt;
     next_form_ = (best + 1) % kMarkerForms;
     return send(marker_pdu(best), static_cast<int>(best));

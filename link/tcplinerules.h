@@ -183,6 +183,9 @@ public:
     size_t owed_count() const { return owed_.size(); }
     // The old connection's frames and owed requests still count here.
     bool counts_old_connection() const { return old_until_ms_ >= 0; }
+    // The line has sent a frame that only a copy (or a reply out of turn)
+    // explains.
+    bool copies_seen() const { return copies_seen_; }
 
 private:
     enum class Phase { idle, markers_before, request, marker_behind };
@@ -225,6 +228,7 @@ private:
     quint64 owner_of(const TcpFrame& frame) const;
     bool form_fresh(size_t form) const;
     bool function_silent(int fc) const;
+    size_t fresh_answering_forms() const;
     void prepare_forms();
     void forget_old(qint64 now_ms);
     void first_marker_answered();

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 
 namespace schedules {
 
@@ -466,22 +467,41 @@ RunResult Run::go(int caller_requests)
     // come, every block is read in the rounds that follow.
     controller_.heal();
     const qint64 gap = habits_.meters ? kMeterPeriodMs : 100;
+    // Once the line has shown a copy, records (whose read has no wider form)
+    // that answer like another are each told on a new connection of their
+    // own, and the rounds never stop renewing: there every block must be read
+    // in some round begun with nothing more to come.
+    std::optional<std::set<QByteArray>> not_yet_read;
     for (int round = 0, clean = 0; clean < kCleanRounds && result_.ok; ++round) {
         if (round >= kMaxRoundsAfterHeal) {
-            fail(QStringLiteral("late frames still coming %1 rounds after the faults stopped").arg(round));
+            if (not_yet_read)
+                fail(QStringLiteral("once the faults stopped, %1 was not read again in %2 rounds")
+                         .arg(hex(*not_yet_read->begin()))
+                         .arg(round));
+            else
+                fail(QStringLiteral("late frames still coming %1 rounds after the faults stopped").arg(round));
             break;
         }
         // A round is clean when it begins with nothing more to come, the old
         // connection's frames no longer counting, and it needs no new
         // connection; in the last clean rounds every block must be read.
         const bool quiet = controller_.quiet() && !rules_.counts_old_connection();
+        if (rules_.copies_seen() && habits_.meter_records && quiet && !not_yet_read)
+            not_yet_read.emplace(reads.begin(), reads.end());
         const int renewals = renewals_;
         QStringList unread;
         for (const QByteArray& block : reads) {
             const LineOutcome outcome = one(block);
             if (!read_again(outcome))
                 unread << QStringLiteral("%1 (outcome %2)").arg(hex(block)).arg(static_cast<int>(outcome));
+            else if (not_yet_read)
+                not_yet_read->erase(block);
             idle_until(now_ + gap);
+        }
+        if (not_yet_read) {
+            if (not_yet_read->empty())
+                break;
+            continue;
         }
         clean = quiet && renewals_ == renewals ? clean + 1 : 0;
         if (clean == kCleanRounds && !unread.isEmpty())

@@ -327,6 +327,29 @@ const Row kRows[] = {
                                                                   },
                                                                   IdHabit::fixed)),
      4305, 400},
+    // Records on a line that copies: once a copy was seen, each record that
+    // answers like another is told on a new connection of its own, whose
+    // first marker needs a form the connection before left unspent.
+    {"ZeroIdsMeterRecordsFlickerCopiesMostMarkerFormsRefused", records(row([](Habits& h) {
+         h.meters = true;
+         h.values = Values::flicker;
+         h.repeat_permille = 300;
+         h.repeat_later_permille = 1000;
+         h.repeat_max_ms = 6000;
+         h.refuse_forms = 0x07;
+         h.ignore_forms = 0xb0;
+         h.late_permille = 80;
+     })),
+     201},
+    {"ZeroIdsFortyEqualMeterRecordsCopiesSoonOrLate", records(row([](Habits& h) {
+         h.meters = true;
+         h.meters_equal = true;
+         h.change_permille = 0;
+         h.repeat_permille = 240;
+         h.repeat_later_permille = 660;
+         h.repeat_max_ms = 3690;
+     })),
+     221},
     {"ZeroIdsFortyEqualMeterRecordsCopiesLate", records(row([](Habits& h) {
          h.meters = true;
          h.meters_equal = true;
