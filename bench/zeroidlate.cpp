@@ -14,8 +14,8 @@
 //    degrees read after read, the runtime block and the meter window asked
 //    at once again: new connections an hour (log-ins past the first) and the
 //    time from the log-in to the meter window's first whole read.
-// 4. The same first fill from a controller that sends every reply twice,
-//    every 7th late.
+// 4. The same first fill, and the boiler view's (its cyclic blocks read
+//    whole), from a controller that sends every reply twice, every 7th late.
 //
 //   bench_zeroidlate [--seconds 30] [--rounds 2] [--answer-ms 30] [--write-every-ms 3000]
 //
@@ -69,8 +69,13 @@ struct Side {
     double filling_connections = 0; // those before the first fill
     double after_fill_ms = 0;
     std::vector<double> first_fill_ms;
+    // Times from the log-in to the boiler view's first whole read (its
+    // cyclic blocks), -1 where it never came.
+    std::vector<double> boiler_fill_ms;
 };
 
+constexpr int kCyclicColumn = 0;
+constexpr int kLastCyclicColumn = 6;
 constexpr int kRuntimeColumn = 1;
 
 // One run against a fresh simulator: logs in, then lets the poll read what
@@ -120,17 +125,29 @@ bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
         QElapsedTimer since_log_in;
         since_log_in.start();
         double filled_ms = -1;
+        double boiler_ms = -1;
         int log_ins_at_fill = 0;
         QObject::connect(&asker, &QTimer::timeout, [&] {
             if (filling && filled_ms < 0 && richieste_query[0][kMeterColumn] == 2) {
                 filled_ms = static_cast<double>(since_log_in.elapsed());
                 log_ins_at_fill = log_ins;
             }
-            if (filling)
+            if (filling && boiler_ms < 0 && richieste_query[0][kCyclicColumn] == 2)
+                boiler_ms = static_cast<double>(since_log_in.elapsed());
+            // The boiler view asks its cyclic blocks until they are read
+            // whole; then the runtime block is asked at once again.
+            if (filling && boiler_ms < 0 && richieste_query[0][kCyclicColumn] == 0)
+                richieste_query[0][kCyclicColumn] = 1;
+            else if (filling && boiler_ms >= 0)
                 richieste_query[0][kRuntimeColumn] = 1;
             if (!filling || filled_ms >= 0 || richieste_query[0][kMeterColumn] == 0)
                 richieste_query[0][kMeterColumn] = 1;
         });
+        // Whatever an earlier run left in the table, the boiler view asks
+        // now.
+        if (filling)
+            for (int column = kCyclicColumn; column <= kLastCyclicColumn; ++column)
+                richieste_query[0][column] = 1;
         asker.start(write_every_ms > 0 ? kAskWindowMs : kAskAtOnceMs);
         QTimer writer;
         QObject::connect(&writer, &QTimer::timeout, [&] {
@@ -145,6 +162,7 @@ bool run_side(Side& side, int seconds, int answer_ms, int write_every_ms)
         wait_until([] { return !connesso_TCP; }, seconds * 1000);
         side.ms += static_cast<double>(clock.elapsed());
         if (filling) {
+            side.boiler_fill_ms.push_back(boiler_ms);
             side.first_fill_ms.push_back(filled_ms);
             if (filled_ms >= 0) {
                 side.filling_connections += std::max(0, log_ins_at_fill - 1);
@@ -249,6 +267,14 @@ int main(int argc, char* argv[])
            figures_of(zero_late.write_waits_ms).median, figures_of(echo_late.write_waits_ms).median,
            QStringLiteral("ms"));
 
+    const auto boiler_line = [](const Side& side) {
+        std::vector<double> filled;
+        std::copy_if(side.boiler_fill_ms.begin(), side.boiler_fill_ms.end(), std::back_inserter(filled),
+                     [](double ms) { return ms >= 0; });
+        std::printf("%s: boiler view first filled after %.0f ms (median of %zu runs)%s\n", side.name,
+                    figures_of(filled).median, filled.size(),
+                    filled.size() < side.boiler_fill_ms.size() ? ", in some runs never" : "");
+    };
     const auto fill_line = [](const Side& side) {
         const bool never = std::any_of(side.first_fill_ms.begin(), side.first_fill_ms.end(), [](double ms) { return ms < 0; });
         std::vector<double> filled;
@@ -284,8 +310,14 @@ int main(int argc, char* argv[])
                               QStringLiteral("7"), QStringLiteral("--late-ms"), QString::number(kLateMs)};
     if (!run_rounds({&zero_twice, &echo_twice}, seconds, rounds, answer_ms, 0))
         return 2;
-    for (const Side* side : {&zero_twice, &echo_twice})
+    for (const Side* side : {&zero_twice, &echo_twice}) {
+        boiler_line(*side);
         fill_line(*side);
+    }
+    report(QStringLiteral("boiler view's first fill, every reply twice and every 7th late, zero ids against echoed "
+                          "ids (median)"),
+           figures_of(zero_twice.boiler_fill_ms).median, figures_of(echo_twice.boiler_fill_ms).median,
+           QStringLiteral("ms"));
     report(QStringLiteral("meter window's first fill, every reply twice and every 7th late, zero ids against echoed "
                           "ids (median)"),
            figures_of(zero_twice.first_fill_ms).median, figures_of(echo_twice.first_fill_ms).median,
