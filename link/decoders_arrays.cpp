@@ -4,18 +4,15 @@
 #include "core/eventdata.h"
 #include "link/blockreaders.h"
 #include "link/decodersteps.h"
+#include "link/gatheredread.h"
 #include "link/identity.h"
-#include "link/partsgathering.h"
-#include "link/pollcycle.h"
 #include "link/presets.h"
 #include "link/registermap.h"
-#include "link/richieste.h"
 #include "link/tcplink.h"
 
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -118,53 +115,6 @@ std::span<const quint8> answer_data(int bytes)
     return std::span<const quint8>(buffer_modbus).subspan(kAnswerData, static_cast<std::size_t>(bytes));
 }
 
-
-// The poll column whose method reads the block.
-int poll_column_of(BlockReader block)
-{
-    return std::atoi(block_readers()[static_cast<std::size_t>(block)].columns);
-}
-
-// Where a gathered block comes from: the link (a new connection the link
-// makes to its controller is the same link; a link opened again may reach
-// another controller), the controller logged in on it, its protocol, and the
-// requests one pass makes.
-QString gathering_source(const QString& requests)
-{
-    const info_scheda& c = scheda_connessa;
-    return QStringLiteral("link %1: %2 %3 %4 %5: %6")
-        .arg(tcp_link_number())
-        .arg(c.serial, c.Modbus_protocol_ver, c.Firmware_ver)
-        .arg(c.tipo_scheda)
-        .arg(requests);
-}
-
-// Asks the parts of the block not gathered yet since its column was asked,
-// each with ask(part) (true when it was answered and stored), and tells
-// whether every part has now been answered. Without a link every part is
-// asked and nothing gathered changes.
-template <typename Ask>
-Task<bool> gather(BlockReader block, QString requests, int parts, Ask ask)
-{
-    if (!connesso_TCP) {
-        for (int part = 0; part < parts; ++part)
-            co_await ask(part);
-        co_return false;
-    }
-    const int column = poll_column_of(block);
-    PartsGathering& gathering = column_gathering(column);
-    gathering.begin_pass(gathering_source(requests), parts, last_write_asking(column));
-    for (int part = 0; part < parts; ++part) {
-        if (!gathering.wanted(part))
-            continue;
-        // A write queued meanwhile goes out first: the answer comes after it.
-        co_await send_writes_queued_meanwhile();
-        const quint64 written = last_write_asking(column);
-        if (co_await ask(part))
-            gathering.answered(part, written);
-    }
-    co_return gathering.end_pass(last_write_asking(column));
-}
 
 // Reads the planned requests not answered yet; element first + k of a good
 // answer is handed to store with its used registers. True once every request
