@@ -8,6 +8,7 @@
 #include "link/blockreaders.h"
 #include "link/partsgathering.h"
 #include "link/pollcycle.h"
+#include "link/refusedrequest.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
 
@@ -24,7 +25,8 @@ QString gathering_source(const QString& requests);
 // Asks the parts of the block not gathered yet since its column was asked,
 // each with ask(part) (true when it was answered and taken), and tells
 // whether every part has now been answered. Without a link every part is
-// asked and nothing gathered changes.
+// asked and nothing gathered changes. A part the controller refuses ends the
+// gathering: the block is not read, and a new ask starts afresh.
 template <typename Ask>
 Task<bool> gather(BlockReader block, QString requests, int parts, Ask ask)
 {
@@ -36,14 +38,27 @@ Task<bool> gather(BlockReader block, QString requests, int parts, Ask ask)
     const int column = gathering_column(block);
     PartsGathering& gathering = column_gathering(column);
     gathering.begin_pass(gathering_source(requests), parts, last_write_asking(column));
+    bool refused = false;
     for (int part = 0; part < parts; ++part) {
         if (!gathering.wanted(part))
             continue;
         // A write queued meanwhile goes out first: the answer comes after it.
         co_await send_writes_queued_meanwhile();
         const quint64 written = last_write_asking(column);
+        const quint64 refusals = ultima_richiesta_rifiutata.numero;
         if (co_await ask(part))
             gathering.answered(part, written);
+        else if (ultima_richiesta_rifiutata.numero != refusals)
+            refused = true;
     }
-    co_return gathering.end_pass(last_write_asking(column));
+    if (refused) {
+        gathering.forget();
+        co_return false;
+    }
+    const bool whole = gathering.end_pass(last_write_asking(column));
+    // The poll forgets a block read whole once its column is read; outside
+    // the poll's reading of the column, each whole read is a read of its own.
+    if (whole && colonna_in_lettura != column)
+        gathering.forget();
+    co_return whole;
 }

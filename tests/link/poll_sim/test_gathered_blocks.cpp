@@ -36,6 +36,8 @@ constexpr int kLateMs = 2500;
 // each waiting out a late reply or two (a quarter of this at most).
 constexpr int kFillDeadlineMs = 60000;
 constexpr int kReconnectMs = 15000;
+// How long the controller takes over every answer.
+constexpr int kAnswerMs = 30;
 
 constexpr int kRecipeBase = 20000;
 constexpr int kRecipeRegisters = 64; // no PID loops
@@ -193,7 +195,7 @@ protected:
 
     void log_in_late_every(const GatheredBlock& block, const IdHabit& habit)
     {
-        QStringList options{QStringLiteral("--log-reads"),  QStringLiteral("--repeat-ms"), QStringLiteral("0"),
+        QStringList options{QStringLiteral("--log-reads"),  QStringLiteral("--delay-ms"), QString::number(kAnswerMs), QStringLiteral("--repeat-ms"), QStringLiteral("0"),
                             QStringLiteral("--late-every"), QString::number(block.late_every),
                             QStringLiteral("--late-ms"),    QString::number(kLateMs)};
         if (habit.zero_ids)
