@@ -73,7 +73,7 @@ TEST(PartsGathering, AColumnReadOrNoLongerAskedStartsAfresh)
 TEST(PartsGathering, AWriteDuringTheGatheringHasThePartsReadBeforeItReadAgain)
 {
     PartsGathering g;
-    // Parts 0 and 1 answered, then a write (number 7) goes out, then part 2.
+    // The first two parts answered, then a write (number 7) goes out, then the third.
     g.begin_pass(kController, kParts, 3);
     g.answered(0, 3);
     g.answered(1, 3);
