@@ -4,12 +4,16 @@
 #include "core/localdb.h"
 #include "core/programlog.h"
 #include "core/services.h"
+#include "link/gatheredread.h"
 #include "link/identity.h"
 #include "link/pollcycle.h"
 #include "link/tcplink.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 T_Log_dati Log_dati;
@@ -100,29 +104,43 @@ struct ReadSample {
     int idx = 0;
 };
 
+// The samples of each block of the data log answered since it was asked,
+// by block; they wait here until every block has been answered.
+std::vector<std::vector<ReadSample>> gathered_samples;
+
 Task<bool> read_data_log(QString reader)
 {
     const bool solar = scheda_connessa.SOLAR_SUPPORTED;
     const int record_size = data_log_record_size(solar);
     const int capacity = scheda_connessa.MAX_LOG_DATI;
-    // The read is done only when every block was answered; a block without
-    // its own answer leaves the read to be asked again. Only a whole read
-    // replaces the controller's rows: the samples wait here until then.
-    bool every_block = true;
-    std::vector<ReadSample> samples;
-    for (const int first : data_log_blocks(capacity)) {
-        co_await send_writes_queued_meanwhile();
+    // A block without its own answer is asked again at the next pass; the
+    // blocks answered since the log was asked are not. Only a whole read
+    // replaces the controller's rows.
+    const std::vector<int> blocks = data_log_blocks(capacity);
+    gathered_samples.resize(blocks.size());
+    QStringList requests;
+    for (const int first : blocks)
+        requests << QString::number(first * record_size);
+    const auto ask = [&blocks, record_size, capacity](int part) -> Task<bool> {
+        const int first = blocks[static_cast<std::size_t>(part)];
         co_await MB_query(1, kDataLogFunctionCode, first * record_size, kSamplesPerBlock * record_size);
-        if (!TCP_last_query) {
-            every_block = false;
-            continue;
-        }
+        if (!TCP_last_query)
+            co_return false;
         const int present = std::min({kSamplesPerBlock, capacity - first, byte_at(2) / (2 * record_size)});
+        std::vector<ReadSample>& samples = gathered_samples[static_cast<std::size_t>(part)];
+        samples.clear();
         for (int k = 0; k < present; ++k)
             samples.push_back({decode_sample(k, record_size), capacity - (first + k)});
-    }
-    if (!every_block)
+        co_return true;
+    };
+    const bool whole = co_await gather(
+        BlockReader::Log_dati, QStringLiteral("samples %1: ").arg(record_size) + requests.join(QLatin1Char(' ')),
+        static_cast<int>(blocks.size()), ask);
+    if (!whole)
         co_return false;
+    std::vector<ReadSample> samples;
+    for (const std::vector<ReadSample>& block : std::exchange(gathered_samples, {}))
+        samples.insert(samples.end(), block.begin(), block.end());
     for (size_t i = 0; i < samples.size(); ++i) {
         Log_dati = samples[i].sample;
         if (!solar && Graph_check) {

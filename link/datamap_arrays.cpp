@@ -1,5 +1,7 @@
 #include "link/datamap_arrays.h"
 
+#include "link/partsgathering.h"
+
 RecipeArray<T_Ricetta_comburente> Ricetta_comburente{};
 RecipeArray<T_Ricetta_secondaria> Ricetta_secondaria{};
 RecipeArray<T_Ricetta_aspirazione> Ricetta_aspirazione{};
@@ -56,6 +58,7 @@ void reset_arrays_live()
 void reset_arrays_data()
 {
     reset_arrays_live();
+    forget_all_gatherings();
     file_Ricetta_comburente = {};
     file_Ricetta_secondaria = {};
     file_Ricetta_aspirazione = {};

@@ -4,10 +4,13 @@
 #include "core/eventdata.h"
 #include "link/blockreaders.h"
 #include "link/decodersteps.h"
+#include "link/gatheredread.h"
 #include "link/identity.h"
 #include "link/presets.h"
 #include "link/registermap.h"
 #include "link/tcplink.h"
+
+#include <QStringList>
 
 #include <algorithm>
 
@@ -113,26 +116,30 @@ std::span<const quint8> answer_data(int bytes)
 }
 
 
-// Reads the planned requests; element first + k of a good answer is handed
-// to store with its used registers. True when every request was answered.
+// Reads the planned requests not answered yet; element first + k of a good
+// answer is handed to store with its used registers. True once every request
+// has been answered since the block was asked.
 template <typename Store>
-Task<bool> read_array(int count, ArrayLayout layout, Store store)
+Task<bool> read_array(BlockReader block, int count, ArrayLayout layout, Store store)
 {
     if (!connesso_TCP || layout.stride < layout.used || layout.used < 1)
         co_return false;
-    bool every_request = true;
-    for (const ArrayRequest& request : plan_array_requests(count, layout)) {
+    const std::vector<ArrayRequest> plan = plan_array_requests(count, layout);
+    QStringList requests;
+    for (const ArrayRequest& request : plan)
+        requests << QStringLiteral("%1+%2").arg(request.start).arg(request.count);
+    const auto ask = [&plan, &layout, &store](int part) -> Task<bool> {
+        const ArrayRequest& request = plan[static_cast<std::size_t>(part)];
         const bool answered = co_await ask_registers(kReadHoldingRegisters, request.start, request.count);
-        if (!answered) {
-            every_request = false;
-            continue;
-        }
+        if (!answered)
+            co_return false;
         const std::span<const quint8> data = answer_data(2 * request.count);
         for (int k = 0; k < request.elements; ++k)
             store(request.first + k, data.subspan(static_cast<std::size_t>(2 * layout.stride * k),
                                                   static_cast<std::size_t>(2 * layout.used)));
-    }
-    co_return every_request;
+        co_return true;
+    };
+    co_return co_await gather(block, requests.join(QLatin1Char(' ')), static_cast<int>(plan.size()), ask);
 }
 
 template <typename Array>
@@ -187,12 +194,12 @@ Task<bool> read_events()
 {
     const int capacity = std::min(kEventiRTCLast + 1, kClockEventRoom);
     const ArrayLayout layout{kEventBase, regs_evento_RTC, kEventRegisters, capacity, 2};
-    return read_array(scheda_connessa.MAX_RTC_PROG, layout, store_event);
+    return read_array(BlockReader::Evento_RTC, scheda_connessa.MAX_RTC_PROG, layout, store_event);
 }
 
 Task<bool> read_valves()
 {
-    return read_array(scheda_connessa.MAX_VALV_MISCEL,
+    return read_array(BlockReader::RS485_Valvole_Miscelatrici, scheda_connessa.MAX_VALV_MISCEL,
                       {kValveBase, regs_valvola, kValveRegisters, kValvoleLast + 1, 2}, store_valve);
 }
 
@@ -223,7 +230,7 @@ Task<bool> read_devices(int base, int fixed_registers, DeviceDecoder decode)
     const int data_registers =
         std::clamp(std::min<int>(registri_dispositivo_RS485[0], stride - fixed_registers), 0, kD3xregLast + 1);
     const ArrayLayout layout{base, stride, fixed_registers + data_registers, kDispositiviMBIOLast + 1, 3};
-    co_return co_await read_array(num_dispositivi_RS485, layout, [&](int n, std::span<const quint8> bytes) {
+    co_return co_await read_array(BlockReader::RS485_MB_IO, num_dispositivi_RS485, layout, [&](int n, std::span<const quint8> bytes) {
         decode(bytes, data_registers, element(RS485_MB_IO, n));
     });
 }
@@ -327,7 +334,8 @@ Task<bool> decode_Ricette()
     // The recipe size follows the PID function at every read.
     const int size = scheda_connessa.PID_SUPPORTED ? size_ricetta_PID : size_ricetta;
     const int used = scheda_connessa.PID_SUPPORTED ? kRecipePidRegisters : kRecipeRegisters;
-    co_return co_await read_array(scheda_connessa.MAX_RICETTE, {kRecipeBase, size, used, kRicetteLast + 1, 0}, store_recipe);
+    co_return co_await read_array(BlockReader::Ricette, scheda_connessa.MAX_RICETTE,
+                                  {kRecipeBase, size, used, kRicetteLast + 1, 0}, store_recipe);
 }
 
 Task<bool> GET_Evento_RTC_1_5_3()
@@ -386,17 +394,14 @@ Task<bool> GET_RS485_MB_IO_LOW_ERR_1_5_3()
 
 Task<bool> GET_Meterbus_device_1_5_3()
 {
-    bool every_meter = true;
-    for (int n = 0; n < kMeterbusReadCount; ++n) {
+    const auto ask_meter = [](int n) -> Task<bool> {
         const bool answered = co_await ask_block(kReadMeterRecord, n, 1, kMeterbusRecordBytes);
-        if (!answered) {
-            every_meter = false;
-            continue;
-        }
-        decode_Meterbus_record(answer_data(kMeterbusRecordBytes).first<kMeterbusRecordBytes>(),
-                               element(Meterbus_device, n));
-    }
-    co_return every_meter;
+        if (answered)
+            decode_Meterbus_record(answer_data(kMeterbusRecordBytes).first<kMeterbusRecordBytes>(),
+                                   element(Meterbus_device, n));
+        co_return answered;
+    };
+    co_return co_await gather(BlockReader::Meterbus_device, QStringLiteral("meters"), kMeterbusReadCount, ask_meter);
 }
 
 void install_array_decoders()

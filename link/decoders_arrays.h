@@ -6,8 +6,10 @@
 // An array is read in several requests. Every request stays within the array
 // the data map holds, within the elements the controller reports and within
 // 125 registers; the elements of each answered request are stored even when
-// another request fails, and the block counts as read only when every one of
-// its requests was answered. No decoder logs or shows anything.
+// another request fails. A block keeps what it has gathered across passes of
+// the poll (partsgathering.h): a pass asks only the requests not answered
+// since the block was asked, and the block counts as read once every one of
+// them has been answered. No decoder logs or shows anything.
 
 #include "core/task.h"
 #include "link/datamap_arrays.h"
@@ -89,7 +91,8 @@ Task<bool> GET_RS485_MB_IO_1_5_3();
 Task<bool> GET_RS485_MB_IO_1_5_2();
 // The expansion-bus diagnostics (1.5.3 only).
 Task<bool> GET_RS485_MB_IO_LOW_ERR_1_5_3();
-// The 40 M-Bus meter records, function code 12, one meter per request.
+// The 40 M-Bus meter records, function code 12, one meter per request; read
+// once every meter has answered since the table was asked.
 Task<bool> GET_Meterbus_device_1_5_3();
 
 // Puts the decoders above into their readers' slots of block_decoders, and

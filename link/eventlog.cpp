@@ -9,9 +9,12 @@
 #include "core/vocabulary.h"
 #include "link/blockreaders.h"
 #include "link/datalog.h"
+#include "link/gatheredread.h"
 #include "link/identity.h"
 #include "link/pollcycle.h"
 #include "link/tcplink.h"
+
+#include <QStringList>
 
 #include <algorithm>
 
@@ -63,23 +66,29 @@ void store_event(bool v1_5_3)
 
 Task<bool> read_event_log(bool v1_5_3)
 {
-    // The read is done only when every block was answered; a block without
-    // its own answer stores nothing and leaves the read to be asked again.
-    bool every_block = true;
-    for (const int first : event_log_blocks(numero_eventi)) {
-        co_await send_writes_queued_meanwhile();
+    // Each block stores its own events as its answer comes; one without its
+    // answer stores nothing and is asked again at the next pass, the blocks
+    // answered since the log was asked are not. The read is done once every
+    // block has been answered.
+    const std::vector<int> blocks = event_log_blocks(numero_eventi);
+    QStringList requests;
+    for (const int first : blocks)
+        requests << QString::number(first);
+    const auto ask = [&blocks, v1_5_3](int part) -> Task<bool> {
+        const int first = blocks[static_cast<std::size_t>(part)];
         co_await MB_query(1, kEventLogFunctionCode, first * kEventRegisters, kEventsPerBlock * kEventRegisters);
-        if (!TCP_last_query) {
-            every_block = false;
-            continue;
-        }
+        if (!TCP_last_query)
+            co_return false;
         const int present = std::min(kEventsPerBlock, buffer_modbus[2] / kEventBytes);
         for (int k = 0; k < present; ++k) {
             Log_file = decode_event(k);
             store_event(v1_5_3);
         }
-    }
-    co_return every_block;
+        co_return true;
+    };
+    co_return co_await gather(BlockReader::Log_file,
+                              QStringLiteral("%1 events: ").arg(numero_eventi) + requests.join(QLatin1Char(' ')),
+                              static_cast<int>(blocks.size()), ask);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "link/identity.h"
 #include "link/linkports.h"
 #include "link/makerservers.h"
+#include "link/partsgathering.h"
 #include "link/protocolversion.h"
 #include "link/refusedrequest.h"
 #include "link/richieste.h"
@@ -61,6 +62,16 @@ bool column_asked(int column)
     for (int row = 0; row < kServedRows; ++row)
         if (richieste_query[row][column] == kAsked)
             return true;
+    return false;
+}
+
+// The column is asked; a block gathered over several passes for a column no
+// longer asked is forgotten: its next ask reads every part again.
+bool column_still_asked(int column)
+{
+    if (column_asked(column))
+        return true;
+    forget_column_gathering(column);
     return false;
 }
 
@@ -197,6 +208,10 @@ void note_unread(int column, bool answered)
 void write_outcome(int column, bool ok, quint64 refusals_before)
 {
     const bool refused = !ok && lettura_rifiutata_dopo(refusals_before, column);
+    // Read, or given up: the next ask of a block gathered over several
+    // passes reads every part again.
+    if (ok || refused)
+        forget_column_gathering(column);
     if (ok)
         write_column(column, kRead);
     else if (refused)
@@ -210,7 +225,7 @@ void write_outcome(int column, bool ok, quint64 refusals_before)
 // readers, then the outcome into the whole column.
 Task<void> serve(int column, bool empties, std::vector<Reader> readers, std::function<void()> after_success = {})
 {
-    if (!column_asked(column))
+    if (!column_still_asked(column))
         co_return;
     const quint64 since = asks_after_write_serial();
     const quint64 refusals = ultima_richiesta_rifiutata.numero;
@@ -416,6 +431,7 @@ void reset_poll_cycle_state()
     abandon_poll_cycle();
     contatore_log_chk = 0;
     numero_eventi = 0;
+    forget_all_gatherings();
     reset_poll_link_state();
 }
 
@@ -650,7 +666,7 @@ Task<void> Modbus_Server_config()
 
 Task<void> ModBus_query_Meterbus_device()
 {
-    if (!column_asked(kColumnMeterbus))
+    if (!column_still_asked(kColumnMeterbus))
         co_return;
     if (protocol_1_5_3()) {
         co_await serve(kColumnMeterbus, true, kMeterbusReaders);

@@ -37,6 +37,8 @@ namespace {
 // The number of the last ask a write made, and that of each cell's last one.
 quint64 ask_serial = 0;
 std::array<std::array<quint64, kRichiesteColumns>, kRichiesteRows> asked_after_write{};
+// By column: the number of the last write that asked for it, in any row.
+std::array<quint64, kRichiesteColumns> column_written{};
 
 void ask_after_write(const AskAfterWrite& ask)
 {
@@ -48,6 +50,7 @@ void ask_after_write(const AskAfterWrite& ask)
             continue;
         richieste_query[ask.row][column] = 1;
         asked_after_write[ask.row][column] = ask_serial;
+        column_written[static_cast<std::size_t>(column)] = ask_serial;
     }
 }
 
@@ -143,6 +146,13 @@ void forget_asks_after_write(int row, quint32 columns)
 quint64 asks_after_write_serial()
 {
     return ask_serial;
+}
+
+quint64 last_write_asking(int column)
+{
+    if (column < 0 || column >= kRichiesteColumns)
+        return 0;
+    return column_written[static_cast<std::size_t>(column)];
 }
 
 void hold_asks_after_write(int column, quint64 since)

@@ -77,6 +77,10 @@ void forget_asks_after_write(int row, quint32 columns);
 // block is read again at the column's next service.
 quint64 asks_after_write_serial();
 void hold_asks_after_write(int column, quint64 since);
+// The number of the last write that went out asking for the column again,
+// in any row (0: none yet); a block gathered over several passes reads again
+// the parts it had read before that write.
+quint64 last_write_asking(int column);
 // Told why a one-byte write sent nothing: the register's read got no answer
 // taken in step with the link, or the controller holds no data in it; the
 // field named first ("<field>: <reason> (register N)"), or the register

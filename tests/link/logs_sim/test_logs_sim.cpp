@@ -15,11 +15,14 @@
 #include "tests/support/pinnedzone.h"
 #include "tests/link/simlinkfixture.h"
 #include "tests/support/tasks.h"
+#include "core/wait.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSqlRecord>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -505,6 +508,81 @@ TEST_F(LogsWithAVeryLateBlock, EventLogRowsAreEachEventsOwn)
         all.insert(n + 1);
     EXPECT_EQ(codes(), all);
 }
+
+// --- a line where every reply comes twice and, regularly, one comes late ------
+
+// Each read of a log as the poll makes it, one pass after the other, loses
+// one block or another: a log taken as read only when one pass answered
+// every block is never read. It must be read within a deadline, every row
+// the controller's own.
+class LogsOnALateLine : public LogsAgainstSimulator, public ::testing::WithParamInterface<IdHabit> {
+protected:
+    // Later than the link's reply wait; a pass is a few seconds at most.
+    static constexpr int kLateMs = 2500;
+    static constexpr int kDeadlineMs = 60000;
+
+    void connect_late_every(const QString& seed, int late_every)
+    {
+        reply_tick_ms = 0; // the link's own reply wait
+        QStringList options{QStringLiteral("--repeat-ms"), QStringLiteral("0"), QStringLiteral("--late-every"),
+                            QString::number(late_every), QStringLiteral("--late-ms"), QString::number(kLateMs)};
+        if (GetParam().zero_ids)
+            options << QStringLiteral("--zero-ids");
+        log_in(sim.start(seed, options));
+    }
+    // Runs the reader pass after pass until it reports the log read.
+    ::testing::AssertionResult read_by_passes(Task<bool> (*reader)())
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int passes = 0;
+        while (clock.elapsed() < kDeadlineMs) {
+            // A new connection to the same controller may be under way.
+            if (!wait_until([] { return connesso_TCP; }, 15000))
+                return ::testing::AssertionFailure() << "the link did not come back";
+            ++passes;
+            if (finish(reader()))
+                return ::testing::AssertionSuccess() << passes << " passes";
+        }
+        return ::testing::AssertionFailure() << "not read in " << clock.elapsed() << " ms, " << passes << " passes";
+    }
+};
+
+TEST_P(LogsOnALateLine, EventLogIsReadEveryEventOnce)
+{
+    QString seed = login_line(QStringLiteral("1.5.3"), 48, 0);
+    for (int n = 0; n < 60; ++n)
+        seed += QStringLiteral("event %1 = 2024 3 5 8 %2 %3 %4 0 0\n").arg(n).arg(n / 30).arg(n % 30).arg(n + 1);
+    connect_late_every(seed, 5); // six blocks a pass
+    numero_eventi = 60;
+    ASSERT_TRUE(read_by_passes(GET_Log_file));
+    std::multiset<int> codes;
+    for (const QSqlRecord& r : rows(QStringLiteral("SELECT IDevento FROM logeventi")))
+        codes.insert(r.value(0).toInt());
+    std::multiset<int> all;
+    for (int n = 0; n < 60; ++n)
+        all.insert(n + 1);
+    EXPECT_EQ(codes, all);
+}
+
+TEST_P(LogsOnALateLine, DataLogIsReadEverySampleAtItsIndex)
+{
+    QString seed = login_line(QStringLiteral("1.5.3"), 48, 0);
+    for (int n = 0; n < 48; ++n)
+        seed += QStringLiteral("datalog %1 = %2 %3 8 0 %4\n").arg(n).arg(n % 28 + 1).arg(n / 28 + 1).arg(100 + n);
+    connect_late_every(seed, 7); // ten blocks a pass
+    ASSERT_TRUE(read_by_passes(GET_Log_dati));
+    std::map<int, int> flue_by_index;
+    for (const QSqlRecord& r : rows(QStringLiteral("SELECT idx,TempFumi FROM logdati")))
+        flue_by_index[r.value(0).toInt()] = r.value(1).toInt();
+    std::map<int, int> expected;
+    for (int n = 0; n < 48; ++n)
+        expected[48 - n] = 100 + n;
+    EXPECT_EQ(flue_by_index, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Habits, LogsOnALateLine, ::testing::ValuesIn(id_habits()),
+                         [](const ::testing::TestParamInfo<IdHabit>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Habits, LogsWithALateBlock, ::testing::ValuesIn(id_habits()),
                          [](const ::testing::TestParamInfo<IdHabit>& p) { return std::string(p.param.name); });
