@@ -381,8 +381,22 @@ size_t TcpLineRules::fresh_answering_forms() const
 {
     size_t n = 0;
     for (size_t i = 0; i < kMarkerForms; ++i)
-        n += form_fresh(i) && (form_answered_[i] || !(form_silent_[i] || function_silent(marker_function(i))));
+        n += form_fresh(i) && (form_answered_[i] || !presumed_silent(i));
     return n;
+}
+
+// A form the controller left unanswered, one of a function it has left
+// unanswered and never answered, or a read longer than one it left
+// unanswered (past the registers it has): not waited for as one it might
+// answer.
+bool TcpLineRules::presumed_silent(size_t form) const
+{
+    if (form_silent_[form] || function_silent(marker_function(form)))
+        return true;
+    for (size_t shorter = 0; form < kMarkerCounts && shorter < form; ++shorter)
+        if (form_silent_[shorter] && !form_answered_[shorter])
+            return true;
+    return false;
 }
 
 // The function's marker forms: some left unanswered, none ever answered.
@@ -421,9 +435,7 @@ std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only, bool skip_sil
         });
         if (clashes_owed)
             continue;
-        // A form of a function the controller has left unanswered, and never
-        // answered, is not waited for as one it might answer.
-        const int answers = form_answered_[i] ? 2 : form_silent_[i] || function_silent(fc) ? 0 : 1;
+        const int answers = form_answered_[i] ? 2 : presumed_silent(i) ? 0 : 1;
         if (skip_silent && answers == 0)
             continue;
         const int score = (fresh ? 16 : 0) + answers * 4 + (fc != request_fc ? 2 : 0);
@@ -978,8 +990,10 @@ void TcpLineRules::note_lone_doubt(const TcpFrame& frame, bool first_doubt)
         in_flight_.serial != request_serial_ || frames_received_ != in_flight_.frames_before + 1 ||
         (frame.is_exception() && asked_ != request_))
         return;
+    // A request whose block was said can send more only where a copy stood
+    // in for its answer: on a line that has shown no copy it has sent all.
     const bool others = std::any_of(owed_.begin(), owed_.end(), [this, &frame](const Sent& s) {
-        return s.serial != request_serial_ && frame_fits_request(frame, s.pdu);
+        return s.serial != request_serial_ && !s.said && frame_fits_request(frame, s.pdu);
     });
     if (others)
         return;

@@ -229,6 +229,7 @@ private:
     bool form_fresh(size_t form) const;
     bool function_silent(int fc) const;
     size_t fresh_answering_forms() const;
+    bool presumed_silent(size_t form) const;
     void prepare_forms();
     void forget_old(qint64 now_ms);
     void first_marker_answered();

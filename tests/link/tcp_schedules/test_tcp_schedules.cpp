@@ -314,6 +314,21 @@ const Row kRows[] = {
     // Equal meter records, whose read has no wider form: told by the marker
     // behind them on an honest line, taken by nothing once copies come.
     {"HonestZeroIdsFortyEqualMeterRecordsSteady", records(honest(Values::steady, IdHabit::zero, true)), 151, 400},
+    // ... whose values change together: each record that takes the value
+    // another took is told by a marker behind it, a connection's marker forms
+    // last.
+    {"HonestZeroIdsFortyEqualMeterRecordsStepUp", records(honest(Values::step, IdHabit::zero, true)), 157, 3000},
+    {"HonestZeroIdsFortyEqualMeterRecordsTwoByTwo", records(honest(Values::pairs, IdHabit::zero, true)), 163, 3000},
+    // ... from a controller that answers the short marker reads only: a
+    // longer read than one it left unanswered is not waited for.
+    {"HonestZeroIdsFortyEqualMeterRecordsLongMarkerReadsIgnored", records(row([](Habits& h) {
+         h.meters = true;
+         h.meters_equal = true;
+         h.change_permille = 0;
+         h.ignore_forms = 0x6a;
+         h.delay_ms = 25;
+     })),
+     6336, 400},
     // ... from a controller that leaves most marker forms unanswered: the
     // marker behind a record held alone goes unanswered, another tells.
     {"HonestFixedIdFortyEqualMeterRecordsMostMarkersIgnored", records(row(
