@@ -502,11 +502,17 @@ void test_set_servers(bool force)
         return;
     const ServerSettingsRecord controller = poll_cycle_hooks.config_server();
     const MakerServerSettings& maker = maker_server_settings;
-    bool queued = push_address(dotted(controller.IP_SQL_SRV), maker.srv_SQL_IP_server, kRegSqlServer);
-    queued |= push_address(dotted(controller.IP_SQL_SRV2), maker.srv_SQL_IP_server2, kRegSqlServer2);
-    queued |= push_value(controller.PORT_SQL_UDP, maker.srv_SQL_UDP[0], kRegSqlUdpPort);
-    queued |= push_value(controller.PORT_SQL_REFR, maker.srv_SQL_UDP[1], kRegSqlRefresh);
-    queued |= push_address(dotted(controller.IP_NTP_SRV), maker.srv_NTP_IP_server, kRegNtpServer);
+    // Only what the maker's file itself gave: a key it lacks leaves the
+    // controller's setting as it is.
+    const MakerServerSettings::GivenKeys& given = maker.given;
+    bool queued = given.SQL_IP_server &&
+                  push_address(dotted(controller.IP_SQL_SRV), maker.srv_SQL_IP_server, kRegSqlServer);
+    queued |= given.SQL_IP_server2 &&
+              push_address(dotted(controller.IP_SQL_SRV2), maker.srv_SQL_IP_server2, kRegSqlServer2);
+    queued |= given.SQL_UDP_PORT && push_value(controller.PORT_SQL_UDP, maker.srv_SQL_UDP[0], kRegSqlUdpPort);
+    queued |= given.SQL_UDP_RATE && push_value(controller.PORT_SQL_REFR, maker.srv_SQL_UDP[1], kRegSqlRefresh);
+    queued |= given.NTP_IP_server &&
+              push_address(dotted(controller.IP_NTP_SRV), maker.srv_NTP_IP_server, kRegNtpServer);
     if (!queued)
         return;
     accoda_comando(5, kCoilApplyServers, 1);

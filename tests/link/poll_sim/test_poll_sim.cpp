@@ -249,6 +249,9 @@ TEST_F(PollTick, TraceBoxIsEmptiedPastFiveThousandCharacters)
     EXPECT_TRUE(window.trace.isEmpty());
 }
 
+// Every pushed key as given by the maker's file.
+constexpr MakerServerSettings::GivenKeys kEveryKeyGiven{true, true, true, true, true};
+
 // The maker's settings against the controller's (seed m3_pid_solar.txt: data
 // server 10.1.2.3, time server 10.1.2.4, UDP port 5000, period 12, second
 // data server 10.1.2.5).
@@ -308,6 +311,7 @@ TEST_P(ServerPush, QueuesOnlyWhatDiffersAfterARead)
     maker_server_settings.srv_NTP_IP_server = QString::fromLatin1(c.ntp);
     maker_server_settings.srv_SQL_UDP = {c.udp_port, c.udp_rate};
     maker_server_settings.fetched_and_parsed = c.fetched;
+    maker_server_settings.given = kEveryKeyGiven;
 
     richieste_query = {};
     richieste_query[0][26] = 1;
@@ -361,6 +365,7 @@ TEST_F(ServerPush, ForcedPushNeedsAReadOnThisLink)
     install_server_decoder();
     maker_server_settings.srv_SQL_IP_server = QStringLiteral("192.168.9.1");
     maker_server_settings.fetched_and_parsed = true;
+    maker_server_settings.given = kEveryKeyGiven;
 
     test_set_servers(true);
     EXPECT_EQ(coda_pendenti, 0) << "the record was never read from this controller";
@@ -394,6 +399,7 @@ TEST_F(ServerPush, NoDataOfAnOldProtocolIsNeverComparedOrWritten)
     maker_server_settings.srv_NTP_IP_server = QStringLiteral("192.168.9.3");
     maker_server_settings.srv_SQL_UDP = {6000, 24};
     maker_server_settings.fetched_and_parsed = true;
+    maker_server_settings.given = kEveryKeyGiven;
 
     richieste_query = {};
     richieste_query[0][26] = 1;
