@@ -195,6 +195,32 @@ TEST_F(MakerFilesHttp, InvalidAddressReachesNothing)
     EXPECT_TRUE(log_texts().contains("Retrive_stelmar_server_setup() ERROR NTP_IP_server not valid: 10.9.9.300"));
 }
 
+// Server files as a maker's site may hold them: UTF-16 behind its mark, a
+// line of 10,000 characters before the keys. Each is taken whole.
+TEST_F(MakerFilesHttp, ServerFilesOfOtherShapesAreTaken)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"UTF-16 with its mark", utf16le_with_bom(QString::fromLatin1(kServerFile))},
+        {"a line of 10,000 characters", "; " + QByteArray(9998, 'x') + "\r\n" + kServerFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_maker_files_state();
+        http.set(kServerSetupPath, c.body);
+        Retrive_stelmar_server_setup(inet, http.url());
+        EXPECT_EQ(inet.inet_status, 0);
+        EXPECT_FALSE(stelmar_server_setup.server_file_refused);
+        EXPECT_TRUE(stelmar_server_setup.server_setup_OK);
+        EXPECT_EQ(stelmar_server_setup.srv_version, "3.10.2");
+        EXPECT_EQ(maker_server_settings.srv_SQL_IP_server2, "10.1.2.4");
+        EXPECT_EQ(maker_server_settings.srv_Demo_Passwd_URW, "urw");
+        EXPECT_TRUE(maker_server_settings.fetched_and_parsed);
+    }
+}
+
 // What is no server file, or a server file with a value that fails its
 // check, is refused whole: nothing of it is kept, shown or handed to the
 // link, and the log says it was refused.
