@@ -265,6 +265,7 @@ struct PushCase {
     qint16 udp_port;
     qint16 udp_rate;
     QStringList writes;
+    MakerServerSettings::GivenKeys given = kEveryKeyGiven;
 };
 
 void PrintTo(const PushCase& c, std::ostream* os)
@@ -311,7 +312,7 @@ TEST_P(ServerPush, QueuesOnlyWhatDiffersAfterARead)
     maker_server_settings.srv_NTP_IP_server = QString::fromLatin1(c.ntp);
     maker_server_settings.srv_SQL_UDP = {c.udp_port, c.udp_rate};
     maker_server_settings.fetched_and_parsed = c.fetched;
-    maker_server_settings.given = kEveryKeyGiven;
+    maker_server_settings.given = c.given;
 
     richieste_query = {};
     richieste_query[0][26] = 1;
@@ -352,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kAllDifferent},
         PushCase{"UnfetchedFile", "m3_pid_solar.txt", false, "192.168.9.1", "192.168.9.2", "192.168.9.3", 6000,
                  24, {}},
-        PushCase{"EmptySettingsOfAFetchedFile", "m3_pid_solar.txt", true, "", "", "", 0, 0, {}},
+        PushCase{"EmptySettingsOfAFetchedFile", "m3_pid_solar.txt", true, "", "", "", 0, 0, {}, {}},
+        PushCase{"PortOfZeroNeverWritten", "m3_pid_solar.txt", true, "10.1.2.3", "10.1.2.5", "10.1.2.4", 0, 12, {}},
         PushCase{"BadAddressesSkipped", "m3_pid_solar.txt", true, "10.1.2.300", "10.1.2", "10.1.2.4x", 5000, 7,
                  {"WRITE fc=6 addr=7105 value=7", "WRITE fc=5 addr=13 value=1"}},
         PushCase{"OldProtocolHasNoServerBlock", "m2_152.txt", true, "192.168.9.1", "192.168.9.2", "192.168.9.3",
@@ -365,7 +367,7 @@ TEST_F(ServerPush, ForcedPushNeedsAReadOnThisLink)
     install_server_decoder();
     maker_server_settings.srv_SQL_IP_server = QStringLiteral("192.168.9.1");
     maker_server_settings.fetched_and_parsed = true;
-    maker_server_settings.given = kEveryKeyGiven;
+    maker_server_settings.given.SQL_IP_server = true;
 
     test_set_servers(true);
     EXPECT_EQ(coda_pendenti, 0) << "the record was never read from this controller";

@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PushCase{"GoodFileWithAnotherRate", changed("SQL_UDP_RATE=12", "SQL_UDP_RATE=24"),
                                good_writes_with(5, "WRITE fc=6 addr=7105 value=24")},
                       PushCase{"FileWithoutTheRate", changed("SQL_UDP_RATE=12\r\n", ""), kGoodFileWrites},
+                      PushCase{"RateOfZeroFromTheFile", changed("SQL_UDP_RATE=12", "SQL_UDP_RATE=0"),
+                               good_writes_with(5, "WRITE fc=6 addr=7105 value=0")},
                       PushCase{"OlderFileWithoutServers", "[Passwd]\r\nPWD_CHG=CAMBIO-42\r\n[CHK_version]\r\nQuarvel_Major=3\r\n", {}},
                       PushCase{"WebPageServedAsTheFile", kHtmlPage, {}},
                       PushCase{"VersionOutOfRange", changed("Quarvel_Major=3", "Quarvel_Major=99999"), {}}),
