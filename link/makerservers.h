@@ -15,6 +15,17 @@ struct MakerServerSettings {
     QString srv_NTP_IP_server;  // dotted address of the time server
     // 0: UDP port of the data server; 1: report period in units of 5 s.
     std::array<qint16, 2> srv_SQL_UDP{};
+    // Which of the five values above the file itself gave. A key the file
+    // lacks leaves its built-in value above for the windows to show, but that
+    // value is never written to a controller.
+    struct GivenKeys {
+        bool SQL_IP_server = false;
+        bool SQL_IP_server2 = false;
+        bool NTP_IP_server = false;
+        bool SQL_UDP_PORT = false;
+        bool SQL_UDP_RATE = false;
+    };
+    GivenKeys given;
 
     // Section Demo_Baord_Stelmar: the maker's demo controller.
     QString srv_Demo_name; // host

@@ -401,10 +401,11 @@ bool push_address(const QString& controller, const QString& maker, int first_reg
     return true;
 }
 
-// Queues one register whose maker's value is set (above 0) and differs.
-bool push_value(qint16 controller, qint16 maker, int address)
+// Queues one register whose maker's value differs; a value below lowest
+// (a UDP port of 0) is never written.
+bool push_value(qint16 controller, qint16 maker, int address, qint16 lowest)
 {
-    if (maker <= 0 || maker == controller)
+    if (maker < lowest || maker == controller)
         return false;
     accoda_comando(6, address, maker);
     return true;
@@ -502,11 +503,17 @@ void test_set_servers(bool force)
         return;
     const ServerSettingsRecord controller = poll_cycle_hooks.config_server();
     const MakerServerSettings& maker = maker_server_settings;
-    bool queued = push_address(dotted(controller.IP_SQL_SRV), maker.srv_SQL_IP_server, kRegSqlServer);
-    queued |= push_address(dotted(controller.IP_SQL_SRV2), maker.srv_SQL_IP_server2, kRegSqlServer2);
-    queued |= push_value(controller.PORT_SQL_UDP, maker.srv_SQL_UDP[0], kRegSqlUdpPort);
-    queued |= push_value(controller.PORT_SQL_REFR, maker.srv_SQL_UDP[1], kRegSqlRefresh);
-    queued |= push_address(dotted(controller.IP_NTP_SRV), maker.srv_NTP_IP_server, kRegNtpServer);
+    // Only what the maker's file itself gave: a key it lacks leaves the
+    // controller's setting as it is.
+    const MakerServerSettings::GivenKeys& given = maker.given;
+    bool queued = given.SQL_IP_server &&
+                  push_address(dotted(controller.IP_SQL_SRV), maker.srv_SQL_IP_server, kRegSqlServer);
+    queued |= given.SQL_IP_server2 &&
+              push_address(dotted(controller.IP_SQL_SRV2), maker.srv_SQL_IP_server2, kRegSqlServer2);
+    queued |= given.SQL_UDP_PORT && push_value(controller.PORT_SQL_UDP, maker.srv_SQL_UDP[0], kRegSqlUdpPort, 1);
+    queued |= given.SQL_UDP_RATE && push_value(controller.PORT_SQL_REFR, maker.srv_SQL_UDP[1], kRegSqlRefresh, 0);
+    queued |= given.NTP_IP_server &&
+              push_address(dotted(controller.IP_NTP_SRV), maker.srv_NTP_IP_server, kRegNtpServer);
     if (!queued)
         return;
     accoda_comando(5, kCoilApplyServers, 1);

@@ -78,9 +78,39 @@ private:
     bool ok_ = true;
 };
 
-QString campo(const QString& section, const QString& key, const LineArray& lines, const QString& default_value)
+// The server file's lines, read key by key with get_field (its log lines of
+// a missing key included), noting which keys the file itself holds.
+class FileServer {
+public:
+    explicit FileServer(const LineArray& lines) : lines_(lines) {}
+    // The key's value, or default_value when the file lacks it; given, when
+    // set, tells which.
+    QString campo(const QString& section, const QString& key, const QString& default_value,
+                  bool* given = nullptr)
+    {
+        // A downloaded line holds no control character, so no value equals it.
+        static const QString missing(QChar(1));
+        const QString value = get_field(section, key, lines_, missing, true);
+        const bool found = value != missing;
+        any_found_ |= found;
+        if (given)
+            *given = found;
+        return found ? value : default_value;
+    }
+    bool any_key_found() const { return any_found_; }
+
+private:
+    const LineArray& lines_;
+    bool any_found_ = false;
+};
+
+// The file is refused whole: said in the log and to the network window;
+// nothing of it is kept.
+bool rifiuta(const QString& reason)
 {
-    return get_field(section, key, lines, default_value, true);
+    write_log_program(kServerName + QStringLiteral("() = REFUSED, ") + reason);
+    stelmar_server_setup.server_file_refused = true;
+    return false;
 }
 
 qint16 numero(const QString& text)
@@ -223,53 +253,68 @@ bool indirizzo_ipv4_valido(const QString& text)
 
 bool leggi_server_setup(const LineArray& lines)
 {
-    StelmarServerSetup& s = stelmar_server_setup;
-    const ChiaviServizio& chiavi = dati_programma.chiavi;
+    // Read into copies: a refused file leaves nothing of itself behind.
+    StelmarServerSetup s = stelmar_server_setup;
     MakerServerSettings m = maker_server_settings;
+    const ChiaviServizio& chiavi = dati_programma.chiavi;
+    FileServer file(lines);
     Checks checks;
     const QString sql = QStringLiteral("SQL_server_log");
     const QString my_sql = QStringLiteral("My_SQL_Server");
     const QString version = QStringLiteral("CHK_version");
     const QString demo = QStringLiteral("Demo_Baord_Stelmar");
+    const auto versione = [&](const char* key) {
+        const QString value = file.campo(version, QLatin1String(key), QStringLiteral("0"));
+        checks.number(QLatin1String(key), value, 0, kRegisterMax);
+        return numero(value);
+    };
 
-    s.srv_PWD_CHG = campo(QStringLiteral("Passwd"), QStringLiteral("PWD_CHG"), lines, chiavi.PWD_CHG);
-    s.srv_SQL_name_server = campo(sql, QStringLiteral("SQL_name_server"), lines, QString());
-    m.srv_SQL_IP_server = campo(sql, QStringLiteral("SQL_IP_server"), lines, kDefaultSqlIpServer);
+    s.srv_PWD_CHG = file.campo(QStringLiteral("Passwd"), QStringLiteral("PWD_CHG"), chiavi.PWD_CHG);
+    s.srv_SQL_name_server = file.campo(sql, QStringLiteral("SQL_name_server"), QString());
+    m.srv_SQL_IP_server = file.campo(sql, QStringLiteral("SQL_IP_server"), kDefaultSqlIpServer,
+                                     &m.given.SQL_IP_server);
     checks.address(QStringLiteral("SQL_IP_server"), m.srv_SQL_IP_server);
-    m.srv_SQL_IP_server2 = campo(sql, QStringLiteral("SQL_IP_server2"), lines, kDefaultSqlIpServer2);
+    m.srv_SQL_IP_server2 = file.campo(sql, QStringLiteral("SQL_IP_server2"), kDefaultSqlIpServer2,
+                                      &m.given.SQL_IP_server2);
     checks.address(QStringLiteral("SQL_IP_server2"), m.srv_SQL_IP_server2);
-    const QString udp_port = campo(sql, QStringLiteral("SQL_UDP_PORT"), lines, QStringLiteral("9999"));
+    const QString udp_port = file.campo(sql, QStringLiteral("SQL_UDP_PORT"), QStringLiteral("9999"),
+                                        &m.given.SQL_UDP_PORT);
     checks.number(QStringLiteral("SQL_UDP_PORT"), udp_port, 1, kRegisterMax);
     m.srv_SQL_UDP[0] = numero(udp_port);
-    const QString udp_rate = campo(sql, QStringLiteral("SQL_UDP_RATE"), lines, QStringLiteral("60"));
+    const QString udp_rate = file.campo(sql, QStringLiteral("SQL_UDP_RATE"), QStringLiteral("60"),
+                                        &m.given.SQL_UDP_RATE);
     checks.number(QStringLiteral("SQL_UDP_RATE"), udp_rate, 0, kRegisterMax);
     m.srv_SQL_UDP[1] = numero(udp_rate);
-    m.srv_NTP_IP_server = campo(QStringLiteral("NTP_server"), QStringLiteral("NTP_IP_server"), lines,
-                                kDefaultNtpIpServer);
+    m.srv_NTP_IP_server = file.campo(QStringLiteral("NTP_server"), QStringLiteral("NTP_IP_server"),
+                                     kDefaultNtpIpServer, &m.given.NTP_IP_server);
     checks.address(QStringLiteral("NTP_IP_server"), m.srv_NTP_IP_server);
-    s.srv_Mysql_IP_server = campo(my_sql, QStringLiteral("Mysql_IP_server"), lines, kDefaultMysqlIpServer);
-    s.srv_Mysql_User = campo(my_sql, QStringLiteral("Mysql_User"), lines, chiavi.Mysql_User);
-    s.srv_Mysql_Passwd = campo(my_sql, QStringLiteral("Mysql_Passwd"), lines, chiavi.Mysql_Passwd);
-    s.srv_Quarvel_Major = numero(campo(version, QStringLiteral("Quarvel_Major"), lines, QStringLiteral("0")));
-    s.srv_Quarvel_Minor = numero(campo(version, QStringLiteral("Quarvel_Minor"), lines, QStringLiteral("0")));
-    s.srv_Quarvel_Release = numero(campo(version, QStringLiteral("Quarvel_Release"), lines, QStringLiteral("0")));
+    s.srv_Mysql_IP_server = file.campo(my_sql, QStringLiteral("Mysql_IP_server"), kDefaultMysqlIpServer);
+    s.srv_Mysql_User = file.campo(my_sql, QStringLiteral("Mysql_User"), chiavi.Mysql_User);
+    s.srv_Mysql_Passwd = file.campo(my_sql, QStringLiteral("Mysql_Passwd"), chiavi.Mysql_Passwd);
+    s.srv_Quarvel_Major = versione("Quarvel_Major");
+    s.srv_Quarvel_Minor = versione("Quarvel_Minor");
+    s.srv_Quarvel_Release = versione("Quarvel_Release");
     s.srv_version = testo_versione(s);
-    m.srv_Demo_name = campo(demo, QStringLiteral("Demo_name"), lines, kDefaultDemoName);
-    s.srv_Demo_IP = campo(demo, QStringLiteral("Demo_IP"), lines, kDefaultDemoIp);
+    m.srv_Demo_name = file.campo(demo, QStringLiteral("Demo_name"), kDefaultDemoName);
+    s.srv_Demo_IP = file.campo(demo, QStringLiteral("Demo_IP"), kDefaultDemoIp);
     checks.address(QStringLiteral("Demo_IP"), s.srv_Demo_IP);
-    m.srv_Demo_TCP_PORT = campo(demo, QStringLiteral("Demo_TCP_PORT"), lines, QStringLiteral("501"));
+    m.srv_Demo_TCP_PORT = file.campo(demo, QStringLiteral("Demo_TCP_PORT"), QStringLiteral("501"));
     checks.number(QStringLiteral("Demo_TCP_PORT"), m.srv_Demo_TCP_PORT, 1, kPortMax);
-    m.srv_Demo_Passwd_RO = campo(demo, QStringLiteral("Passwd_RO"), lines, QString());
-    m.srv_Demo_Passwd_RW = campo(demo, QStringLiteral("Passwd_RW"), lines, QString());
-    m.srv_Demo_Passwd_URO = campo(demo, QStringLiteral("Passwd_URO"), lines, QString());
-    m.srv_Demo_Passwd_URW = campo(demo, QStringLiteral("Passwd_URW"), lines, QString());
+    m.srv_Demo_Passwd_RO = file.campo(demo, QStringLiteral("Passwd_RO"), QString());
+    m.srv_Demo_Passwd_RW = file.campo(demo, QStringLiteral("Passwd_RW"), QString());
+    m.srv_Demo_Passwd_URO = file.campo(demo, QStringLiteral("Passwd_URO"), QString());
+    m.srv_Demo_Passwd_URW = file.campo(demo, QStringLiteral("Passwd_URW"), QString());
 
+    // A page of a portal, a proxy or a moved site: not a server file at all.
+    if (!file.any_key_found())
+        return rifiuta(QStringLiteral("no section or key of a server setup file in it"));
     if (!checks.ok())
-        return false; // nothing reaches the link
-    m.fetched_and_parsed = false;
-    maker_server_settings = m;
+        return rifiuta(QStringLiteral("a value is not valid"));
     s.server_setup_OK = s.srv_SQL_name_server.size() > 5;
-    maker_server_settings.fetched_and_parsed = true;
+    s.server_file_refused = false;
+    stelmar_server_setup = s;
+    m.fetched_and_parsed = true;
+    maker_server_settings = m;
     return true;
 }
 
@@ -277,8 +322,11 @@ void leggi_email_setup(const LineArray& lines)
 {
     T_email& e = email_server_system;
     const QString s = QStringLiteral("Email");
-    const auto testo = [&](const char* key) { return campo(s, QLatin1String(key), lines, QString()); };
-    const auto booleano = [&](const char* key) { return settings_bool(campo(s, QLatin1String(key), lines, kTrue)); };
+    const auto campo = [&](const char* key, const QString& default_value) {
+        return get_field(s, QLatin1String(key), lines, default_value, true);
+    };
+    const auto testo = [&](const char* key) { return campo(key, QString()); };
+    const auto booleano = [&](const char* key) { return settings_bool(campo(key, kTrue)); };
     e.POP3Host = testo("POP3Host");
     e.SMTPHost = testo("SMTPHost");
     e.UserName_Auth = testo("UserName_Auth");
@@ -298,6 +346,7 @@ void leggi_email_setup(const LineArray& lines)
 void Retrive_stelmar_server_setup(Inet& inet, const QString& url_web)
 {
     stelmar_server_setup.server_setup_OK = false;
+    stelmar_server_setup.server_file_refused = false;
     maker_server_settings.fetched_and_parsed = false;
     if (scarica(inet, kServerName, url_web + kServerSetupPath))
         leggi_server_setup(righe_ini);
@@ -307,6 +356,19 @@ void Retrive_stelmar_email_setup(Inet& inet, const QString& url_web)
 {
     if (scarica(inet, kEmailName, url_web + kEmailSetupPath))
         leggi_email_setup(righe_ini);
+}
+
+ServerFileView vista_file_server()
+{
+    ServerFileView v;
+    v.server_setup_OK = stelmar_server_setup.server_setup_OK;
+    v.server_file_refused = stelmar_server_setup.server_file_refused;
+    v.srv_SQL_name_server = stelmar_server_setup.srv_SQL_name_server;
+    v.srv_NTP_IP_server = maker_server_settings.srv_NTP_IP_server;
+    v.srv_SQL_IP_server = maker_server_settings.srv_SQL_IP_server;
+    v.srv_SQL_IP_server2 = maker_server_settings.srv_SQL_IP_server2;
+    v.srv_SQL_UDP = maker_server_settings.srv_SQL_UDP;
+    return v;
 }
 
 bool protected_writes_allowed(const QString& typed)

@@ -11,6 +11,7 @@
 
 #include "core/textfile.h"
 #include "mainwin/settingsfile.h"
+#include "settings/networkinfo.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -45,6 +46,10 @@ struct StelmarServerSetup {
     // The file was read, every address, port and rate in it is valid, and it
     // names a data server.
     bool server_setup_OK = false;
+    // The fetched file was refused: it holds no key of a server file (a web
+    // page in its place) or a value that fails its check. Nothing of it was
+    // kept.
+    bool server_file_refused = false;
 };
 
 extern StelmarServerSetup stelmar_server_setup;
@@ -93,8 +98,10 @@ private:
 // ANSI code page, each character as two bytes, low byte first.
 QByteArray testo_scaricato(const QByteArray& body);
 
-// Reads the server setup lines into the server settings; false when an
-// address, port or rate fails its check (then nothing is handed to the link).
+// Reads the server setup lines into the server settings; false when the
+// lines hold no key of a server file, or an address, port, rate or version
+// number fails its check: the file is then refused whole, the refusal logged
+// and server_file_refused set, and the settings stay as they were.
 bool leggi_server_setup(const LineArray& lines);
 // Reads the mail setup lines into email_server_system.
 void leggi_email_setup(const LineArray& lines);
@@ -102,6 +109,9 @@ void leggi_email_setup(const LineArray& lines);
 // The two fetches from url_web (scheme and host, no trailing "/").
 void Retrive_stelmar_server_setup(Inet& inet, const QString& url_web);
 void Retrive_stelmar_email_setup(Inet& inet, const QString& url_web);
+
+// What the network window's information panel shows of the server file.
+ServerFileView vista_file_server();
 
 // A dotted IPv4 address: four decimal octets 0 to 255.
 bool indirizzo_ipv4_valido(const QString& text);

@@ -19,7 +19,7 @@ QString internet_data_text(const ServerFileView& server, const InternetDataCapti
     const QString blank = QStringLiteral(" ");
     const QString ip = QStringLiteral(" IP: ");
     QStringList lines;
-    lines << messaggio(server.server_setup_OK ? 14 : 13);
+    lines << (server.server_file_refused ? kServerFileRefused : messaggio(server.server_setup_OK ? 14 : 13));
     lines << captions.ntp + blank + server.srv_NTP_IP_server;
     lines << captions.sql1 + blank + server.srv_SQL_name_server + ip + server.srv_SQL_IP_server;
     lines << captions.sql2 + blank + server.srv_SQL_name_server + ip + server.srv_SQL_IP_server2;

@@ -16,6 +16,9 @@
 // What the panel shows of the maker's server file.
 struct ServerFileView {
     bool server_setup_OK = false;
+    // The file came but was refused: its first line says so, not that the
+    // link to the server failed.
+    bool server_file_refused = false;
     QString srv_NTP_IP_server;
     QString srv_SQL_name_server;
     QString srv_SQL_IP_server;
@@ -36,6 +39,9 @@ struct InternetDataCaptions {
     QString port;    // Label_RT_ServerSQL(1)
     QString refresh; // Label_RT_ServerSQL(2)
 };
+
+// The first line of a refused server file.
+inline const QString kServerFileRefused = QStringLiteral("File del server rifiutato");
 
 // The eight lines, joined by CR LF.
 QString internet_data_text(const ServerFileView& server, const InternetDataCaptions& captions,

@@ -309,6 +309,7 @@ TEST_F(NetworkWindow, PushWritesTheMakersSettingsThatDifferThenCoil13AndAsksBoth
     scheda_connessa.Modbus_protocol_ver = kProtocol_1_5_3;
     poll_link_state.config_server_read = true;
     maker_server_settings.fetched_and_parsed = true;
+    maker_server_settings.given = {true, true, true, true, true};
     maker_server_settings.srv_SQL_IP_server = QStringLiteral("192.168.1.20");
     poll_cycle_hooks.config_server = [] { return ServerSettingsRecord{}; };
     maker_server_settings.srv_SQL_IP_server2 = QStringLiteral("0.0.0.0");

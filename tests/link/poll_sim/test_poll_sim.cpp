@@ -249,6 +249,9 @@ TEST_F(PollTick, TraceBoxIsEmptiedPastFiveThousandCharacters)
     EXPECT_TRUE(window.trace.isEmpty());
 }
 
+// Every pushed key as given by the maker's file.
+constexpr MakerServerSettings::GivenKeys kEveryKeyGiven{true, true, true, true, true};
+
 // The maker's settings against the controller's (seed m3_pid_solar.txt: data
 // server 10.1.2.3, time server 10.1.2.4, UDP port 5000, period 12, second
 // data server 10.1.2.5).
@@ -262,6 +265,7 @@ struct PushCase {
     qint16 udp_port;
     qint16 udp_rate;
     QStringList writes;
+    MakerServerSettings::GivenKeys given = kEveryKeyGiven;
 };
 
 void PrintTo(const PushCase& c, std::ostream* os)
@@ -308,6 +312,7 @@ TEST_P(ServerPush, QueuesOnlyWhatDiffersAfterARead)
     maker_server_settings.srv_NTP_IP_server = QString::fromLatin1(c.ntp);
     maker_server_settings.srv_SQL_UDP = {c.udp_port, c.udp_rate};
     maker_server_settings.fetched_and_parsed = c.fetched;
+    maker_server_settings.given = c.given;
 
     richieste_query = {};
     richieste_query[0][26] = 1;
@@ -348,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kAllDifferent},
         PushCase{"UnfetchedFile", "m3_pid_solar.txt", false, "192.168.9.1", "192.168.9.2", "192.168.9.3", 6000,
                  24, {}},
-        PushCase{"EmptySettingsOfAFetchedFile", "m3_pid_solar.txt", true, "", "", "", 0, 0, {}},
+        PushCase{"EmptySettingsOfAFetchedFile", "m3_pid_solar.txt", true, "", "", "", 0, 0, {}, {}},
+        PushCase{"PortOfZeroNeverWritten", "m3_pid_solar.txt", true, "10.1.2.3", "10.1.2.5", "10.1.2.4", 0, 12, {}},
         PushCase{"BadAddressesSkipped", "m3_pid_solar.txt", true, "10.1.2.300", "10.1.2", "10.1.2.4x", 5000, 7,
                  {"WRITE fc=6 addr=7105 value=7", "WRITE fc=5 addr=13 value=1"}},
         PushCase{"OldProtocolHasNoServerBlock", "m2_152.txt", true, "192.168.9.1", "192.168.9.2", "192.168.9.3",
@@ -361,6 +367,7 @@ TEST_F(ServerPush, ForcedPushNeedsAReadOnThisLink)
     install_server_decoder();
     maker_server_settings.srv_SQL_IP_server = QStringLiteral("192.168.9.1");
     maker_server_settings.fetched_and_parsed = true;
+    maker_server_settings.given.SQL_IP_server = true;
 
     test_set_servers(true);
     EXPECT_EQ(coda_pendenti, 0) << "the record was never read from this controller";
@@ -394,6 +401,7 @@ TEST_F(ServerPush, NoDataOfAnOldProtocolIsNeverComparedOrWritten)
     maker_server_settings.srv_NTP_IP_server = QStringLiteral("192.168.9.3");
     maker_server_settings.srv_SQL_UDP = {6000, 24};
     maker_server_settings.fetched_and_parsed = true;
+    maker_server_settings.given = kEveryKeyGiven;
 
     richieste_query = {};
     richieste_query[0][26] = 1;

@@ -195,6 +195,87 @@ TEST_F(MakerFilesHttp, InvalidAddressReachesNothing)
     EXPECT_TRUE(log_texts().contains("Retrive_stelmar_server_setup() ERROR NTP_IP_server not valid: 10.9.9.300"));
 }
 
+// Server files as a maker's site may hold them: UTF-16 behind its mark, a
+// line of 10,000 characters before the keys. Each is taken whole.
+TEST_F(MakerFilesHttp, ServerFilesOfOtherShapesAreTaken)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"UTF-16 with its mark", utf16le_with_bom(QString::fromLatin1(kServerFile))},
+        {"a line of 10,000 characters", "; " + QByteArray(9998, 'x') + "\r\n" + kServerFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_maker_files_state();
+        http.set(kServerSetupPath, c.body);
+        Retrive_stelmar_server_setup(inet, http.url());
+        EXPECT_EQ(inet.inet_status, 0);
+        EXPECT_FALSE(stelmar_server_setup.server_file_refused);
+        EXPECT_TRUE(stelmar_server_setup.server_setup_OK);
+        EXPECT_EQ(stelmar_server_setup.srv_version, "3.10.2");
+        EXPECT_EQ(maker_server_settings.srv_SQL_IP_server2, "10.1.2.4");
+        EXPECT_EQ(maker_server_settings.srv_Demo_Passwd_URW, "urw");
+        EXPECT_TRUE(maker_server_settings.fetched_and_parsed);
+    }
+}
+
+// What is no server file, or a server file with a value that fails its
+// check, is refused whole: nothing of it is kept, shown or handed to the
+// link, and the log says it was refused.
+TEST_F(MakerFilesHttp, RefusedFileIsSaidAndNothingOfItIsKept)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* reason;
+    } cases[] = {
+        {"a web page", "<!DOCTYPE html>\r\n<html><head><title>Sign in</title></head>\r\n<body>[Log in] to go on.</body>"
+                       "</html>\r\n", "no section or key of a server setup file in it"},
+        {"a proxy's error page", "ERROR\r\nThe requested URL could not be retrieved\r\nCache=off\r\n",
+         "no section or key of a server setup file in it"},
+        {"an empty reply", "", "no section or key of a server setup file in it"},
+        {"the mail file", kEmailFile, "no section or key of a server setup file in it"},
+        {"sections without their keys", "[Passwd]\r\n[SQL_server_log]\r\nname=x\r\n[CHK_version]\r\n",
+         "no section or key of a server setup file in it"},
+        {"a bad address", QByteArray(kServerFile).replace("SQL_IP_server2=10.1.2.4", "SQL_IP_server2=300.1.2.3"),
+         "a value is not valid"},
+        {"a version above the range", QByteArray(kServerFile).replace("Quarvel_Major=3", "Quarvel_Major=99999"),
+         "a value is not valid"},
+        {"a release just above it", QByteArray(kServerFile).replace("Quarvel_Release=2", "Quarvel_Release=32768"),
+         "a value is not valid"},
+        {"a negative version", QByteArray(kServerFile).replace("Quarvel_Minor=10", "Quarvel_Minor=-1"),
+         "a value is not valid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_maker_files_state();
+        QFile::remove(program_log_path(clock.local_now().date()));
+        http.set(kServerSetupPath, c.body);
+        Retrive_stelmar_server_setup(inet, http.url());
+        EXPECT_EQ(inet.inet_status, 0) << "the fetch itself worked";
+        const QStringList log = log_texts();
+        EXPECT_TRUE(log.contains(QStringLiteral("Retrive_stelmar_server_setup() = REFUSED, ") + c.reason))
+            << log.join('\n').toStdString();
+        const StelmarServerSetup& s = stelmar_server_setup;
+        EXPECT_EQ(s.srv_version, "") << "no version of a refused file";
+        EXPECT_EQ(s.srv_SQL_name_server, "");
+        EXPECT_EQ(s.srv_PWD_CHG, "");
+        EXPECT_EQ(s.srv_Mysql_IP_server, "");
+        EXPECT_FALSE(s.server_setup_OK);
+        EXPECT_FALSE(maker_server_settings.fetched_and_parsed);
+        EXPECT_EQ(maker_server_settings.srv_SQL_IP_server, "");
+        EXPECT_EQ(maker_server_settings.srv_SQL_UDP, (std::array<qint16, 2>{0, 0}));
+        EXPECT_EQ(controllo_nuova_versione(s, {3, 9, 66}, true).pannello, "") << "panel 8 keeps its text";
+        const QStringList page =
+            internet_data_text(vista_file_server(), {"NTP", "SQL1", "SQL2", "Port", "Rate"}, clock.local_now())
+                .split("\r\n");
+        EXPECT_EQ(page.mid(0, 6), (QStringList{"File del server rifiutato", "NTP ", "SQL1  IP: ", "SQL2  IP: ",
+                                               "Port 0", "Rate 0"}));
+    }
+}
+
 // A server file is small (at most 300 lines are read): a reply that holds 300
 // long lines is read whole; a reply far past that is dropped as a failed
 // fetch and leaves the buffer and the settings as they were.
