@@ -39,6 +39,10 @@ Peer peer_kind(const QString& command)
         return Peer::SerialPair;
     if (first == QLatin1String("mariadbd"))
         return Peer::Database;
+    // A peer of the project's own in Debian's Python (the SMTP sink).
+    if (first == QLatin1String("/usr/bin/python3") &&
+        command.section(QLatin1Char(' '), 1, 1).startsWith(QLatin1String("tools/")))
+        return Peer::Simulator;
     if (first.startsWith(QLatin1String("build/tools/")))
         return Peer::Simulator;
     return Peer::None;
@@ -57,6 +61,21 @@ QString readme_text()
 bool ReadmeBlock::is_ini() const
 {
     return !lines.isEmpty() && lines.first().startsWith(QLatin1Char('['));
+}
+
+bool ReadmeBlock::is_form() const
+{
+    static const QRegularExpression kField(QStringLiteral("^[A-Z][A-Za-z .]*: \\S"));
+    return !lines.isEmpty() &&
+           std::all_of(lines.begin(), lines.end(), [](const QString& l) { return kField.match(l).hasMatch(); });
+}
+
+QString ReadmeBlock::form_value(const QString& caption) const
+{
+    for (const QString& l : lines)
+        if (l.startsWith(caption + QStringLiteral(": ")))
+            return l.mid(caption.size() + 2).trimmed();
+    return {};
 }
 
 QStringList ReadmeBlock::commands() const
@@ -202,7 +221,7 @@ QString ReadmeRunner::localised(const QString& text)
 ::testing::AssertionResult ReadmeRunner::run(const QList<ReadmeBlock>& blocks)
 {
     for (const ReadmeBlock& block : blocks) {
-        if (block.is_ini())
+        if (block.is_ini() || block.is_form())
             continue;
         for (const QString& command : block.commands())
             if (const ::testing::AssertionResult r = run(command); !r)
@@ -247,8 +266,9 @@ QString ReadmeRunner::localised(const QString& text)
     case Peer::Simulator:
         ready = wait_until(
                     [&] {
+                        // "READY", "PORT n" or, from the SMTP sink, the port alone.
                         return read() || output.contains(QLatin1String("READY\n")) ||
-                               output.contains(QRegularExpression(QStringLiteral("^PORT \\d+\\n"),
+                               output.contains(QRegularExpression(QStringLiteral("^(PORT )?\\d+\\n"),
                                                                   QRegularExpression::MultilineOption));
                     },
                     kHelperReadyMs) &&
@@ -262,9 +282,18 @@ QString ReadmeRunner::localised(const QString& text)
     case Peer::None:
         break;
     }
+    outputs_.append(output);
     if (!ready)
         return ::testing::AssertionFailure() << "not ready: " << command.toStdString() << "\n" << output.toStdString();
     return ::testing::AssertionSuccess();
+}
+
+QString ReadmeRunner::peer_output(qsizetype n)
+{
+    if (n < 0 || n >= outputs_.size())
+        return {};
+    outputs_[n] += QString::fromLocal8Bit(peers_.at(n)->readAll());
+    return outputs_.at(n);
 }
 
 bool ReadmeRunner::peers_ended(int timeout_ms)

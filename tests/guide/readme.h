@@ -33,6 +33,10 @@ struct ReadmeBlock {
     QStringList lines;
     // A settings block: its first line is a "[section]" header.
     bool is_ini() const;
+    // What to type into a window: every line "Caption: value".
+    bool is_form() const;
+    // The value a form block gives the caption, empty when it gives none.
+    QString form_value(const QString& caption) const;
     // Its shell commands, a line ending in "\" joined with the next.
     QStringList commands() const;
 };
@@ -57,12 +61,15 @@ public:
     // Runs one command: a long-running one is started and waited for until it
     // is ready, any other must end with status 0.
     ::testing::AssertionResult run(const QString& command);
-    // Runs the commands of the blocks in order; settings blocks are left out.
+    // Runs the commands of the blocks in order; settings and form blocks are
+    // left out.
     ::testing::AssertionResult run(const QList<ReadmeBlock>& blocks);
     // Waits until every long-running command has ended by itself.
     bool peers_ended(int timeout_ms);
 
     QString folder() const { return dir_.path(); }
+    // All that the long-running command started n-th (from 0) has printed.
+    QString peer_output(qsizetype n);
     // The free port that stands for the README's port number.
     quint16 port(quint16 readme_port);
 
@@ -72,4 +79,5 @@ private:
     QTemporaryDir dir_;
     QMap<quint16, quint16> ports_;
     QList<std::shared_ptr<QProcess>> peers_;
+    QStringList outputs_;
 };

@@ -116,6 +116,32 @@ TEST_F(ReadmeSimulators, TheRs485SimulatorAnswersOnThePortNumberTheSettingsMap)
     EXPECT_EQ(answer.toHex(), with_crc(QByteArray::fromHex("0103020064")).toHex());
 }
 
+TEST_F(ReadmeSimulators, TheCompactControllersLiveValuesAreThoseTheReadmeNames)
+{
+    // "(flue gas 140 °C, state "Normale")"
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("flue gas (\\d+) °C, state \"(\\w+)\"")).match(readme_text().simplified());
+    ASSERT_TRUE(said.hasMatch());
+    const int port = run_and_map(QStringLiteral("RS485 modules"));
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(line.open(QString::number(port), QStringLiteral("19200,E,8,1")).ok());
+    // The compact controller's states by their number, as its protocol lists them.
+    const QStringList states{"Off", "CheckUp", "Preriscaldo", "Precarica", "Accensione", "Stabilizzazione",
+                             "Recupero accensione", "Normale", "Pulizia periodica", "Modulazione", "Mantenimento",
+                             "Mantenimento ON", "Sicurezza", "Allarme", "Spegnimento accidentale", "Spegnimento",
+                             "Pulizia finale", "Test"};
+    // Input registers 13 to 16 of id 1, as the seed's option bits lay them
+    // out: flue gas, boiler, tank, state.
+    const QByteArray answer = exchange(with_crc(QByteArray::fromHex("0104000D0004")),
+                                     [](const QByteArray& a) { return a.size() >= 13; });
+    ASSERT_EQ(answer.size(), 13) << answer.toHex().toStdString();
+    const auto reg = [&](int i) {
+        return static_cast<qint16>((static_cast<quint8>(answer.at(3 + 2 * i)) << 8) | static_cast<quint8>(answer.at(4 + 2 * i)));
+    };
+    EXPECT_EQ(reg(0), said.captured(1).toInt());
+    EXPECT_EQ(states.value(reg(3)), said.captured(2));
+}
+
 TEST_F(ReadmeSimulators, TheMeterSimulatorAnswersOnThePortNumberTheSettingsMap)
 {
     const int port = run_and_map(QStringLiteral("M-Bus meters"));

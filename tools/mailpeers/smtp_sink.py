@@ -1,5 +1,6 @@
-"""SMTP sink for the tests: listens on an ephemeral loopback port (printed
-as the first line of its output), stores each message as msg_N.eml with its
+"""SMTP sink for the tests and for a try by hand: listens on a loopback port,
+an ephemeral one unless --port gives it (printed as the first line of its
+output), stores each message as msg_N.eml with its
 envelope in msg_N.env, refuses one recipient address, offers STARTTLS when
 given a certificate, and checks AUTH against the user and password it was
 given (its log names the user and whether the session was encrypted, never
@@ -92,6 +93,7 @@ class Server(SMTP):
 async def main():
     p = argparse.ArgumentParser()
     p.add_argument("--dir", required=True)
+    p.add_argument("--port", type=int, default=0)
     p.add_argument("--user", default="")
     p.add_argument("--password", default="")
     p.add_argument("--reject", default="")
@@ -115,7 +117,7 @@ async def main():
                               tls_context=None if implicit else tls, loop=loop, implicit=implicit,
                               no_auth=a.no_auth, capture=a.capture)
 
-    server = await loop.create_server(factory(False), "127.0.0.1", 0)
+    server = await loop.create_server(factory(False), "127.0.0.1", a.port)
     print(server.sockets[0].getsockname()[1], flush=True)
     if a.smtps:
         smtps = await loop.create_server(factory(True), "127.0.0.1", 0, ssl=tls)
