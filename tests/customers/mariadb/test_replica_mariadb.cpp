@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QScrollBar>
@@ -59,9 +60,35 @@ protected:
     }
     void TearDown() override
     {
+        if (!modo_globale_.isNull())
+            imposta_modo_globale(modo_globale_);
         server_exec("DROP DATABASE IF EXISTS " + db);
         admin.chiudi();
         WithMariadb<ClientiFixture>::TearDown();
+    }
+
+    // The server's own sql_mode for the connections opened after this (the
+    // administrator's account on the server's socket); TearDown gives back
+    // the mode the server had.
+    void imposta_modo_globale(const QString& modo)
+    {
+        const QString nome = "quarvel_root_" + db;
+        {
+            QSqlDatabase root = QSqlDatabase::addDatabase("QMARIADB", nome);
+            root.setConnectOptions("UNIX_SOCKET=" + peer.values.value("socket"));
+            root.setUserName("root");
+            root.setPassword(peer.values.value("root_password"));
+            ASSERT_TRUE(root.open()) << root.lastError().text().toStdString();
+            QSqlQuery q(root);
+            if (modo_globale_.isNull()) {
+                ASSERT_TRUE(q.exec("SELECT @@GLOBAL.sql_mode") && q.next());
+                modo_globale_ = q.value(0).toString();
+            }
+            ASSERT_TRUE(q.prepare("SET GLOBAL sql_mode = ?"));
+            q.addBindValue(modo);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(nome);
     }
 
     void crea_tabella(const QString& extra, const QString& tipo_codice = "INT")
@@ -169,6 +196,9 @@ protected:
     QString db;
     ConnessioneServer admin;
     VistaProva vista;
+
+private:
+    QString modo_globale_; // the server's mode before imposta_modo_globale; Null: untouched
 };
 
 TEST_F(ReplicaServer, BothPassesOnDisjointSets)
@@ -261,6 +291,73 @@ TEST_F(ReplicaServer, ReadPassStopsOnAServerTableWithoutAColumnItReads)
         EXPECT_EQ(vista.stati.last(), StatoReport::Ended);
         EXPECT_TRUE(log_texts().join('\n').contains("replica_local_server() ERROR passo 20"))
             << log_texts().join('\n').toStdString();
+    }
+}
+
+// A server column that cannot hold what the program stores in it (a date
+// without its time, a number for a text with leading zeros, a fixed-width
+// text that drops trailing blanks, and, on a server that is not strict, a
+// shorter text or one in latin1): the run stops before it writes anything,
+// naming the column, whether it would write the server or read from it. No
+// local customer changes by a byte and none is added; the server gets none.
+TEST_F(ReplicaServer, RunStopsOnAServerColumnThatCannotHoldTheValues)
+{
+    struct Caso {
+        const char* nome;
+        const char* colonna;
+        const char* tipo;      // the column's type on the server
+        bool rigoroso;         // the server's own mode is strict
+        QVariant valore_server; // what the server's copy of a customer holds there
+    };
+    const Caso casi[] = {
+        {"DATA_Collaudo as DATE", "DATA_Collaudo", "DATE", true, "2024-06-07"},
+        {"CAP as INT", "CAP", "INT", true, 1234},
+        {"Nota as CHAR", "Nota", "CHAR(200)", true, "nota uno"},
+        {"a shorter Nome, not strict", "Nome", "VARCHAR(10)", false, "Bartolomeo"},
+        {"Nome in latin1, not strict", "Nome", "VARCHAR(40) CHARACTER SET latin1", false, "Bartolomeo"},
+        {"a shorter Qvserial, not strict", "Qvserial", "VARCHAR(8)", false, "H9SER000"},
+    };
+    // The technician's own customers.
+    const QString nomi[] = {"Bartolomeo Maria Giuseppe", QString::fromUtf8("Ünï 🔥 \u202ex"), "Anna", "Bruno"};
+    const QString cap[] = {"01234", "01234", "01234", "20100"};
+    const QString note[] = {"nota uno ", "", "due", "tre  "};
+    QStringList quotate{"quote(rowid)"};
+    for (const QString& c : customer_columns())
+        quotate.append("quote(" + c + ")");
+    const QString tutte = quotate.join(" || '|' || ");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        imposta_modo_globale(c.rigoroso ? "STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION" : "");
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        for (int i = 0; i < 4; ++i) {
+            local_row(i + 1, QString("H9SER000%1").arg(i + 1), nomi[i]);
+            ASSERT_TRUE(LocalDb::exec("UPDATE customer SET CAP = ?, Nota = ?, DATA_Collaudo = '2024-06-07 10:20:30', "
+                                      "FW_VER = '3.1', MB_VER = '1.5' WHERE codice = ?",
+                                      {cap[i], note[i], i + 1}));
+        }
+        const QStringList prima = righe_locali(tutte);
+        for (const bool write : {true, false}) {
+            SCOPED_TRACE(write ? "both passes" : "read pass alone");
+            crea_tabella("");
+            server_exec("ALTER TABLE " + db + ".customer MODIFY " + c.colonna + " " + c.tipo);
+            if (!write) {
+                // The server's copy of the first customer, as that column holds it.
+                auto copia = cliente_server(1, "H9SER0001");
+                for (auto& [colonna, valore] : copia)
+                    if (colonna == c.colonna)
+                        valore = c.valore_server;
+                server_customer(copia);
+            }
+            vista.testo.clear();
+            run(write, true);
+            EXPECT_EQ(righe_locali(tutte), prima) << vista.testo.toStdString();
+            EXPECT_EQ(server_list().size(), write ? 0 : 1) << vista.testo.toStdString();
+            const QStringList errori = righe().filter("ERRORE: ");
+            EXPECT_EQ(errori.size(), 1) << vista.testo.toStdString();
+            EXPECT_TRUE(errori.value(0).contains(c.colonna)) << errori.value(0).toStdString();
+            for (const char* assente : {"Insert server H9", "Update local H9", "Insert local H9", "Generate local INDEX DB"})
+                EXPECT_TRUE(righe().filter(assente).isEmpty()) << assente << "\n" << vista.testo.toStdString();
+        }
     }
 }
 
