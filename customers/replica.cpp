@@ -392,9 +392,9 @@ Replica::Invio Replica::invia_cliente(const QSqlRecord& l, const QString& serial
     conn_.inizia_transazione();
     QStringList avvisi;
     std::optional<ErroreServer> e = conn_.esegui(q, sql_, valori);
-    q = QSqlQuery();
     if (!e)
         e = conn_.avvisi(avvisi);
+    q = QSqlQuery();
     if (e || !avvisi.isEmpty())
         conn_.annulla_transazione();
     else if (!conn_.conferma_transazione())

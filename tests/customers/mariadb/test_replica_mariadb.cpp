@@ -67,28 +67,44 @@ protected:
         WithMariadb<ClientiFixture>::TearDown();
     }
 
-    // The server's own sql_mode for the connections opened after this (the
-    // administrator's account on the server's socket); TearDown gives back
-    // the mode the server had.
+    // The server's own sql_mode for the connections opened after this; TearDown
+    // gives back the mode the server had.
     void imposta_modo_globale(const QString& modo)
     {
+        if (modo_globale_.isNull())
+            modo_globale_ = come_root("SELECT @@GLOBAL.sql_mode");
+        come_root("SET GLOBAL sql_mode = ?", {modo});
+    }
+    // A statement sent as the server's administrator on its socket, unprepared
+    // when it has no values (a trigger's body cannot be prepared); the first
+    // value of its first row.
+    QString come_root(const QString& sql, const QVariantList& valori = {})
+    {
         const QString nome = "quarvel_root_" + db;
+        QString valore;
         {
             QSqlDatabase root = QSqlDatabase::addDatabase("QMARIADB", nome);
             root.setConnectOptions("UNIX_SOCKET=" + peer.values.value("socket"));
             root.setUserName("root");
             root.setPassword(peer.values.value("root_password"));
-            ASSERT_TRUE(root.open()) << root.lastError().text().toStdString();
+            root.setDatabaseName(db);
+            EXPECT_TRUE(root.open()) << root.lastError().text().toStdString();
             QSqlQuery q(root);
-            if (modo_globale_.isNull()) {
-                ASSERT_TRUE(q.exec("SELECT @@GLOBAL.sql_mode") && q.next());
-                modo_globale_ = q.value(0).toString();
+            bool ok = false;
+            if (valori.isEmpty()) {
+                ok = q.exec(sql);
+            } else {
+                ok = q.prepare(sql);
+                for (const QVariant& v : valori)
+                    q.addBindValue(v);
+                ok = ok && q.exec();
             }
-            ASSERT_TRUE(q.prepare("SET GLOBAL sql_mode = ?"));
-            q.addBindValue(modo);
-            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+            EXPECT_TRUE(ok) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            if (q.next())
+                valore = q.value(0).toString();
         }
         QSqlDatabase::removeDatabase(nome);
+        return valore;
     }
 
     void crea_tabella(const QString& extra, const QString& tipo_codice = "INT")
@@ -359,6 +375,35 @@ TEST_F(ReplicaServer, RunStopsOnAServerColumnThatCannotHoldTheValues)
                 EXPECT_TRUE(righe().filter(assente).isEmpty()) << assente << "\n" << vista.testo.toStdString();
         }
     }
+}
+
+// A server that keeps a customer otherwise than it was sent (a trigger of its
+// own here): the customer is named as not replicated and the read pass of the
+// same run leaves its local row byte for byte; the other customer goes both ways.
+TEST_F(ReplicaServer, ReadPassLeavesACustomerTheServerStoredOtherwise)
+{
+    come_root("CREATE TRIGGER prova BEFORE INSERT ON customer FOR EACH ROW "
+              "IF NEW.Nome = 'Bruno' THEN SET NEW.Nota = UPPER(NEW.Nota); END IF");
+    local_row(1, "001A2B3C4D01", "Anna");
+    local_row(2, "001A2B3C4D02", "Bruno");
+    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Nota = 'nota propria'"));
+    QStringList quotate{"quote(rowid)"};
+    for (const QString& c : customer_columns())
+        quotate.append("quote(" + c + ")");
+    const QString tutte = quotate.join(" || '|' || ");
+    const QString bruno = righe_locali(tutte).value(1);
+    run();
+    EXPECT_EQ(righe_locali(tutte).value(1), bruno) << vista.testo.toStdString();
+    EXPECT_EQ(server_list("Qvserial, Nome, Nota"),
+              QStringList({"001A2B3C4D01|Anna|nota propria", "001A2B3C4D02|Bruno|NOTA PROPRIA"}));
+    const QStringList lasciato = righe().filter("NON REPLICATO: ").filter("001A2B3C4D02");
+    ASSERT_EQ(lasciato.size(), 1) << vista.testo.toStdString();
+    EXPECT_TRUE(lasciato[0].endsWith(": Nota")) << lasciato[0].toStdString();
+    for (const char* linea : {"Insert server 001A2B3C4D01", "Insert server 001A2B3C4D02", "Update local 001A2B3C4D01",
+                              "Generate local INDEX DB....."})
+        EXPECT_TRUE(righe().contains(linea)) << linea << "\n" << vista.testo.toStdString();
+    EXPECT_TRUE(righe().filter("Update local 001A2B3C4D02").isEmpty()) << vista.testo.toStdString();
+    EXPECT_EQ(local_list("Qvserial, Nome"), QStringList({"001A2B3C4D01|Anna", "001A2B3C4D02|Bruno"}));
 }
 
 TEST_F(ReplicaServer, ShortAndEmptySerialsSkippedBothWays)
