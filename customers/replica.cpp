@@ -842,17 +842,28 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
     }
     // Every column in which the editor and a server row disagree is sent;
     // the others keep on the server whatever they hold, Null and dates
-    // included. A column an older server table lacks cannot be sent.
+    // included. A column an older server table lacks cannot be sent: it is
+    // named when the update ends.
     QStringList assegnazioni;
+    QStringList inviate;
+    QStringList assenti;
     QVariantList valori;
+    const auto presente = [&](const QString& colonna) {
+        if (server.first().indexOf(colonna) >= 0)
+            return true;
+        assenti.append(colonna);
+        return false;
+    };
     for (const CampoCliente& c : campi_cliente()) {
         const QString colonna = QLatin1String(c.colonna);
         const QString& modulo = scheda.*c.valore;
         const bool inviato = colonna != QLatin1String("codice") && colonna != QLatin1String("Qvserial") &&
-                             server.first().indexOf(colonna) >= 0 && !mai_tenuto(c, scheda, aperto) &&
+                             !mai_tenuto(c, scheda, aperto) && presente(colonna) &&
                              std::any_of(server.cbegin(), server.cend(), [&](const QSqlRecord& s) {
                                  return !concorda(c, modulo, s.value(colonna));
                              });
+        if (inviato)
+            inviate.append(colonna);
         if (inviato && c.tipo == TipoCampo::Data) {
             QString rifiuto;
             const std::optional<QString> utc = data_campo_utc(modulo, rifiuto);
@@ -867,10 +878,25 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
             valori.append(testo(modulo));
         }
         // The time of the update goes with every update.
-        if (colonna == QLatin1String("DATA_Creazione")) {
+        if (colonna == QLatin1String("DATA_Creazione") && presente(QStringLiteral("DATA_Replica_WR"))) {
+            inviate.append(QStringLiteral("DATA_Replica_WR"));
             assegnazioni.append(QStringLiteral("DATA_Replica_WR = ?"));
             valori.append(ora_utc());
         }
+    }
+    // A column that would cut or convert what is sent to it keeps the whole
+    // update from the server.
+    QList<ColonnaServer> descritte;
+    if (const std::optional<ErroreServer> e = conn.colonne_tabella(tabella, descritte)) {
+        errore(kPasso, *e);
+        return;
+    }
+    if (const QStringList inadatte = esamina_colonne(descritte, inviate).inadatte; !inadatte.isEmpty()) {
+        errore(kPasso, {kColonnaInadatta.numero,
+                        kColonnaInadatta.testo + QStringLiteral(": ") + inadatte.join(QStringLiteral(", ")) +
+                            QStringLiteral(" - nothing sent"),
+                        {}});
+        return;
     }
     valori.append(testo(scheda.Qvserial));
     sql = QStringLiteral("update customer SET ") + assegnazioni.join(QStringLiteral(", ")) +
@@ -886,6 +912,23 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
         errore(kPasso, detto);
         return;
     }
+    // A value the server kept otherwise than it was sent comes with a warning.
+    QStringList avvisi;
+    if (const std::optional<ErroreServer> e = conn.avvisi(avvisi)) {
+        errore(kPasso, *e);
+        return;
+    }
     q = QSqlQuery();
+    if (!avvisi.isEmpty()) {
+        errore(kPasso, {kAvvisi.numero, kAvvisi.testo + QStringLiteral(": ") + avvisi.join(QStringLiteral("; ")), {}});
+        return;
+    }
+    if (!assenti.isEmpty()) {
+        const QString detto = QStringLiteral("Aggiorna_dati_clienti(): not stored, the server table has no column for: ") +
+                              assenti.join(QStringLiteral(", ")) + QStringLiteral("; the other fields were stored");
+        write_log_program(detto);
+        notifier().message(detto);
+        return;
+    }
     notifier().message(QStringLiteral("Aggiorna_dati_clienti() OK!"));
 }

@@ -812,20 +812,48 @@ TEST_F(UpdateServer, MatchingRowsTakeTheEditorsValues)
                            "2025-05-05 10:00:00|2025-02-02 00:00:00|cat"}));
 }
 
-// A server table from before the production columns: the columns it has
-// take the editor's values; those it lacks cannot be sent and are left out.
-TEST_F(UpdateServer, OlderServerTableTakesTheColumnsItHas)
+// A server table that lacks a column the update writes, or has one that
+// cannot hold its value: "Update MySQL" names each such field and never says
+// "OK!". A field the table lacks is left out and the others are stored; a
+// column that would cut or convert its value keeps the update from being sent.
+TEST_F(UpdateServer, FieldsTheServerCannotTakeAreNamedAndNeverOk)
 {
-    server_row(1, "001A2B3C4D01", "Vecchio");
-    QStringList drop;
-    for (const char* c : {"Boiler_collaud", "Boiler_Sernum", "Boiler_modello", "Boiler_potenza", "Boiler_versione",
-                          "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"})
-        drop.append(QString("DROP COLUMN ") + c);
-    server_exec("ALTER TABLE " + db + ".customer " + drop.join(", "));
-    Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
-    EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
-    EXPECT_EQ(server_list("codice, Nome, Cognome, DATA_Replica_WR"),
-              QStringList{"1|Anna|D'Amico|2026-12-12 17:45:00"});
+    struct Caso {
+        const char* nome;
+        const char* alter;
+        QStringList nominati;
+        bool inviato; // the fields the server can take are stored
+    };
+    const Caso casi[] = {
+        {"without Nota", "DROP COLUMN Nota", {"Nota"}, true},
+        {"from before the production columns",
+         "DROP COLUMN Boiler_collaud, DROP COLUMN Boiler_Sernum, DROP COLUMN Boiler_modello, "
+         "DROP COLUMN Boiler_potenza, DROP COLUMN Boiler_versione, DROP COLUMN Boiler_allestimento, "
+         "DROP COLUMN Boiler_schemaELE, DROP COLUMN Boiler_CAT",
+         {"Boiler_collaud", "Boiler_Sernum", "Boiler_modello", "Boiler_potenza", "Boiler_versione",
+          "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"},
+         true},
+        {"CAP as INT", "MODIFY CAP INT", {"CAP"}, false},
+        {"DATA_Collaudo as DATE", "MODIFY DATA_Collaudo DATE", {"DATA_Collaudo"}, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        crea_tabella("");
+        server_row(1, "001A2B3C4D01", "Vecchio");
+        server_exec("ALTER TABLE " + db + ".customer " + c.alter);
+        const QStringList prima = server_list("codice, Nome, Cognome, DATA_Replica_WR");
+        notes.messages.clear();
+        SchedaCliente s = scheda("001A2B3C4D01");
+        s.Nota = "nota nuova";
+        Aggiorna_dati_clienti(vista, s);
+        ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('\n').toStdString();
+        EXPECT_FALSE(notes.messages[0].contains("OK!")) << notes.messages[0].toStdString();
+        for (const QString& campo : c.nominati)
+            EXPECT_TRUE(notes.messages[0].contains(campo)) << campo.toStdString() << ": "
+                                                           << notes.messages[0].toStdString();
+        EXPECT_EQ(server_list("codice, Nome, Cognome, DATA_Replica_WR"),
+                  c.inviato ? QStringList{"1|Anna|D'Amico|2026-12-12 17:45:00"} : prima);
+    }
 }
 
 TEST_F(UpdateServer, NoMatchingRowSaysNothingWasWritten)
@@ -861,7 +889,7 @@ TEST_F(UpdateServer, UnreachableServerGivesTheStepFourLine)
 
 TEST_F(UpdateServer, RefusedStatementLogsPlaceholdersNotValues)
 {
-    server_exec("ALTER TABLE " + db + ".customer MODIFY Nome VARCHAR(2)");
+    server_exec("ALTER TABLE " + db + ".customer ADD CONSTRAINT nome_corto CHECK (CHAR_LENGTH(Nome) <= 2)");
     server_row(1, "001A2B3C4D01", "Ve");
     Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
     ASSERT_EQ(notes.messages.size(), 1);
