@@ -856,6 +856,33 @@ TEST_F(UpdateServer, FieldsTheServerCannotTakeAreNamedAndNeverOk)
     }
 }
 
+// On a server whose own mode is not strict, a text longer than its column
+// is refused rather than cut, by the replica and by "Update MySQL" alike: the
+// local customer keeps every byte and the server row keeps its name.
+TEST_F(UpdateServer, ServerNotStrictCutsNoText)
+{
+    imposta_modo_globale("");
+    const QString lungo(45, QChar('b'));
+    local_row(1, "001A2B3C4D01", lungo);
+    QStringList quotate{"quote(rowid)"};
+    for (const QString& c : customer_columns())
+        quotate.append("quote(" + c + ")");
+    const QStringList prima = righe_locali(quotate.join(" || '|' || "));
+    run();
+    EXPECT_EQ(righe_locali(quotate.join(" || '|' || ")), prima) << vista.testo.toStdString();
+    EXPECT_EQ(righe().filter("NON REPLICATO: 1 Qvserial 001A2B3C4D01").size(), 1) << vista.testo.toStdString();
+    EXPECT_TRUE(server_list().isEmpty()) << server_list().join('\n').toStdString();
+
+    server_row(2, "001A2B3C4D02", "Vecchio");
+    notes.messages.clear();
+    SchedaCliente s = scheda("001A2B3C4D02");
+    s.Nome = lungo;
+    Aggiorna_dati_clienti(vista, s);
+    ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('\n').toStdString();
+    EXPECT_TRUE(notes.messages[0].contains("Data too long for column 'Nome'")) << notes.messages[0].toStdString();
+    EXPECT_EQ(server_list(), QStringList{"2|001A2B3C4D02|Vecchio"});
+}
+
 TEST_F(UpdateServer, NoMatchingRowSaysNothingWasWritten)
 {
     server_row(1, "001A2B3C4D09", "Altro");
