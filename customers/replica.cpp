@@ -898,30 +898,33 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
                         {}});
         return;
     }
-    valori.append(testo(scheda.Qvserial));
-    sql = QStringLiteral("update customer SET ") + assegnazioni.join(QStringLiteral(", ")) +
-          QStringLiteral(" WHERE Qvserial = ?");
-    QSqlQuery q;
-    if (const std::optional<ErroreServer> e = conn.esegui(q, sql, valori)) {
-        ErroreServer detto = *e;
-        // Sent, but no answer came back: the server may hold the change. The
-        // update sets the same values again, so a second press does no harm.
-        if (risposta_persa(detto))
-            detto.testo += QStringLiteral(" - the answer was lost: the change may have reached the server; pressing "
-                                          "\"Update MySQL\" again is safe");
-        errore(kPasso, detto);
-        return;
-    }
-    // A value the server kept otherwise than it was sent comes with a warning.
-    QStringList avvisi;
-    if (const std::optional<ErroreServer> e = conn.avvisi(avvisi)) {
-        errore(kPasso, *e);
-        return;
-    }
-    q = QSqlQuery();
-    if (!avvisi.isEmpty()) {
-        errore(kPasso, {kAvvisi.numero, kAvvisi.testo + QStringLiteral(": ") + avvisi.join(QStringLiteral("; ")), {}});
-        return;
+    // A table without even the time of the update has nothing to take.
+    if (!assegnazioni.isEmpty()) {
+        valori.append(testo(scheda.Qvserial));
+        sql = QStringLiteral("update customer SET ") + assegnazioni.join(QStringLiteral(", ")) +
+              QStringLiteral(" WHERE Qvserial = ?");
+        QSqlQuery q;
+        if (const std::optional<ErroreServer> e = conn.esegui(q, sql, valori)) {
+            ErroreServer detto = *e;
+            // Sent, but no answer came back: the server may hold the change. The
+            // update sets the same values again, so a second press does no harm.
+            if (risposta_persa(detto))
+                detto.testo += QStringLiteral(" - the answer was lost: the change may have reached the server; pressing "
+                                              "\"Update MySQL\" again is safe");
+            errore(kPasso, detto);
+            return;
+        }
+        // A value the server kept otherwise than it was sent comes with a warning.
+        QStringList avvisi;
+        if (const std::optional<ErroreServer> e = conn.avvisi(avvisi)) {
+            errore(kPasso, *e);
+            return;
+        }
+        q = QSqlQuery();
+        if (!avvisi.isEmpty()) {
+            errore(kPasso, {kAvvisi.numero, kAvvisi.testo + QStringLiteral(": ") + avvisi.join(QStringLiteral("; ")), {}});
+            return;
+        }
     }
     if (!assenti.isEmpty()) {
         const QString detto = QStringLiteral("Aggiorna_dati_clienti(): not stored, the server table has no column for: ") +
