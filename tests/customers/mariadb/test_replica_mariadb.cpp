@@ -377,6 +377,33 @@ TEST_F(ReplicaServer, RunStopsOnAServerColumnThatCannotHoldTheValues)
     }
 }
 
+// Server columns that hold the values whole, if not as the local table
+// declares them: the run goes both ways, each value on the server as sent.
+TEST_F(ReplicaServer, RunTakesServerColumnsThatHoldTheValues)
+{
+    const char* casi[] = {"MODIFY Nota TEXT", "MODIFY DATA_Creazione DATETIME(3), MODIFY DATA_Collaudo DATETIME(6)",
+                          "MODIFY codice BIGINT UNSIGNED", "MODIFY Nome VARCHAR(100), MODIFY CAP MEDIUMTEXT"};
+    for (const char* alter : casi) {
+        SCOPED_TRACE(alter);
+        crea_tabella("");
+        server_exec("ALTER TABLE " + db + ".customer " + alter);
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        local_row(1, "001A2B3C4D01", QString::fromUtf8("Ünï 🔥"));
+        ASSERT_TRUE(LocalDb::exec("UPDATE customer SET CAP = '01234', Nota = 'nota uno ', "
+                                  "DATA_Collaudo = '2024-06-07 10:20:30'"));
+        vista.testo.clear();
+        run();
+        EXPECT_FALSE(vista.testo.contains("ERRORE")) << vista.testo.toStdString();
+        EXPECT_FALSE(vista.testo.contains("NON REPLICATO")) << vista.testo.toStdString();
+        // Dates with fractions of a second, in whole seconds.
+        const QString server = server_list("codice, Nome, CAP, Nota, DATA_Creazione, DATA_Collaudo").value(0);
+        EXPECT_EQ(QString(server).remove(QRegularExpression("\\.0+(?=\\||$)")),
+                  QString::fromUtf8("1|Ünï 🔥|01234|nota uno |2026-01-01 08:00:00|2024-06-07 10:20:30"));
+        EXPECT_EQ(local_list("Nome, CAP, Nota, DATA_Creazione, DATA_Collaudo"),
+                  QStringList{QString::fromUtf8("Ünï 🔥|01234|nota uno |2026-01-01 08:00:00|2024-06-07 10:20:30")});
+    }
+}
+
 // A server that keeps a customer otherwise than it was sent (a trigger of its
 // own here): the customer is named as not replicated and the read pass of the
 // same run leaves its local row byte for byte; the other customer goes both ways.
