@@ -138,6 +138,15 @@ std::optional<AperturaFallita> ConnessioneServer::apri(const ParametriServer& p)
         db.close();
         return f;
     }
+    // A server that is not strict stores a text cut to its column, a
+    // character its set lacks as "?", with no more than a warning.
+    QSqlQuery modo(db);
+    if (!modo.exec(QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'"))) {
+        AperturaFallita f{4, errore_server(modo.lastError())};
+        modo = QSqlQuery();
+        db.close();
+        return f;
+    }
     aperta_ = true;
     return std::nullopt;
 }
@@ -181,6 +190,35 @@ std::optional<ErroreServer> ConnessioneServer::colonne_testo(const QString& tabe
         colonne.append(data ? colonna_testo(f.name()) : nome_sql(f.name()));
     }
     elenco = colonne.join(QStringLiteral(", "));
+    return std::nullopt;
+}
+
+std::optional<ErroreServer> ConnessioneServer::colonne_tabella(const QString& tabella, QList<ColonnaServer>& colonne)
+{
+    QSqlQuery q;
+    if (std::optional<ErroreServer> e =
+            esegui(q,
+                   QStringLiteral("SELECT COLUMN_NAME, LOWER(DATA_TYPE), LOWER(COLUMN_TYPE), CHARACTER_MAXIMUM_LENGTH, "
+                                  "CHARACTER_OCTET_LENGTH, CHARACTER_SET_NAME FROM information_schema.COLUMNS "
+                                  "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"),
+                   {tabella}))
+        return e;
+    while (q.next())
+        colonne.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toLongLong(),
+                        q.value(4).toLongLong(), q.value(5).toString()});
+    return std::nullopt;
+}
+
+std::optional<ErroreServer> ConnessioneServer::avvisi(QStringList& testi)
+{
+    if (!aperta_)
+        return errore(QSqlError::ConnectionError, QStringLiteral("Connection not open"));
+    // Sent as it is: preparing a statement would clear the warnings it asks for.
+    QSqlQuery q(QSqlDatabase::database(nome_, false));
+    if (!q.exec(QStringLiteral("SHOW WARNINGS")))
+        return errore_server(q.lastError());
+    while (q.next())
+        testi.append(q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString());
     return std::nullopt;
 }
 

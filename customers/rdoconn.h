@@ -80,7 +80,19 @@ struct AperturaFallita {
     ErroreServer errore;
 };
 
-// A connection of its own, released when the object goes.
+// A column of a server table as the server describes it.
+struct ColonnaServer {
+    QString nome;
+    QString tipo_dato;     // the bare type in lower case: "varchar", "datetime", "int", ...
+    QString tipo;          // the full type: "varchar(40)", "char(200)", "int(11)", ...
+    qint64 caratteri = 0;  // characters a text holds; 0 for any other type
+    qint64 byte = 0;       // bytes a text holds; 0 for any other type
+    QString set_caratteri; // a text's character set; empty for any other type
+};
+
+// A connection of its own, released when the object goes. Its session runs
+// in strict mode whatever the server's own mode: a value a column cannot
+// hold is refused, never cut or converted.
 class ConnessioneServer {
 public:
     ConnessioneServer();
@@ -99,6 +111,12 @@ public:
     // only the columns of those names (compared without regard to case).
     std::optional<ErroreServer> colonne_testo(const QString& tabella, QString& elenco,
                                               const QStringList& sole = {});
+    // The columns of a table of the connection's database as the server
+    // describes them, in the table's order.
+    std::optional<ErroreServer> colonne_tabella(const QString& tabella, QList<ColonnaServer>& colonne);
+    // The warnings and notes the server gave the last statement, each as its
+    // number and text; empty when it gave none.
+    std::optional<ErroreServer> avvisi(QStringList& testi);
     // A transaction: begun, committed or rolled back; false when the
     // connection is not open or the server refuses.
     bool inizia_transazione();

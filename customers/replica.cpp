@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 QString cfg_Mysql_IP_server;
 QString cfg_Mysql_User;
 QString cfg_Mysql_Passwd;
@@ -38,6 +40,10 @@ const ErroreServer kNessunaRiga{3021, QStringLiteral("No current record."), {}};
 const ErroreServer kOverflow{6, QStringLiteral("Overflow"), {}};
 const ErroreServer kColonnaAssente{
     3265, QStringLiteral("colonne assenti nella tabella customer del server"), {}};
+const ErroreServer kColonnaInadatta{
+    13, QStringLiteral("colonne della tabella customer del server che non possono tenere i valori"), {}};
+const ErroreServer kConfermaMancata{3034, QStringLiteral("COMMIT non riuscito"), {}};
+const ErroreServer kAvvisi{1265, QStringLiteral("il server non ha preso il valore come inviato"), {}};
 
 bool seriale_presente(const QString& serial)
 {
@@ -145,7 +151,8 @@ private:
     void lasciato(const QString& linea) { lasciati_.append(linea); }
     void non_replicato(const QSqlRecord& r, const QString& motivo);
     bool fallisce(const ErroreServer& e);
-    bool leggi_server(QList<QSqlRecord>& righe, QStringList* colonne = nullptr);
+    bool controlla_colonne(const QStringList& colonne);
+    bool leggi_server(QList<QSqlRecord>& righe);
     bool scrivi_server();
     enum class Invio { Inviato, Rifiutato, Fallito };
     Invio invia_cliente(const QSqlRecord& l, const QString& serial);
@@ -165,6 +172,9 @@ private:
     // The local customers the write pass could not send, by row identity:
     // the read pass of the same run leaves them as they are.
     QHash<qint64, QSqlRecord> non_inviati_;
+    // What the write pass sent, by serial: a server row of that serial that
+    // holds anything else is never read back over a local customer.
+    QHash<QString, QList<QVariantList>> inviati_;
     // The local rows by serial as the read pass's lookup compares it.
     QHash<QString, QList<qint64>> locali_;
     qint64 prossimo_codice_ = 1; // the code the read pass gives the next customer it adds
@@ -245,9 +255,8 @@ void Replica::elenca_lasciati()
 
 // Every row of the server table, read before anything is written: the
 // program's columns that the table has, wherever they stand, their dates as
-// the server's text. A column of the table's own is not read. colonne, when
-// given, receives the names of the columns read.
-bool Replica::leggi_server(QList<QSqlRecord>& righe, QStringList* colonne_lette)
+// the server's text. A column of the table's own is not read.
+bool Replica::leggi_server(QList<QSqlRecord>& righe)
 {
     const QString tabella = QStringLiteral("customer");
     QString colonne;
@@ -257,30 +266,42 @@ bool Replica::leggi_server(QList<QSqlRecord>& righe, QStringList* colonne_lette)
     if (const std::optional<ErroreServer> e =
             conn_.esegui(q, QStringLiteral("SELECT ") + colonne + QStringLiteral(" FROM ") + tabella))
         return fallisce(*e);
-    if (colonne_lette) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            colonne_lette->append(r.fieldName(i));
-    }
     while (q.next())
         righe.append(q.record());
     return true;
 }
 
-// The program's columns the read pass takes from the server and a table
-// lacks; the dates of the last connection and of the replica are the
-// program's own and are never read.
-QStringList colonne_mancanti(const QStringList& presenti)
+// The program's columns the read pass takes from the server; the dates of
+// the last connection and of the replica are the program's own and are
+// never read.
+QStringList colonne_lette()
 {
-    QStringList mancanti;
-    for (const QString& colonna : customer_columns()) {
-        if (colonna == QLatin1String("DATA_LastConn") || colonna == QLatin1String("DATA_Replica_WR") ||
-            colonna == QLatin1String("DATA_Replica_RD"))
-            continue;
-        if (!presenti.contains(colonna, Qt::CaseInsensitive))
-            mancanti.append(colonna);
-    }
-    return mancanti;
+    QStringList lette = customer_columns();
+    for (const char* propria : {"DATA_LastConn", "DATA_Replica_WR", "DATA_Replica_RD"})
+        lette.removeAll(QLatin1String(propria));
+    return lette;
+}
+
+// Before a pass touches a row: every column it takes or writes is on the
+// server and can hold what the program keeps in it. A column that is not, or
+// cannot, would blank, cut or convert that value on every customer: the run
+// stops, naming each such column.
+bool Replica::controlla_colonne(const QStringList& colonne)
+{
+    QList<ColonnaServer> server;
+    if (const std::optional<ErroreServer> e = conn_.colonne_tabella(QStringLiteral("customer"), server))
+        return fallisce(*e);
+    const EsameColonne esame = esamina_colonne(server, colonne);
+    if (esame.mancanti.isEmpty() && esame.inadatte.isEmpty())
+        return true;
+    QStringList parti;
+    if (!esame.mancanti.isEmpty())
+        parti.append(kColonnaAssente.testo + QStringLiteral(": ") + esame.mancanti.join(QStringLiteral(", ")));
+    if (!esame.inadatte.isEmpty())
+        parti.append(kColonnaInadatta.testo + QStringLiteral(": ") + esame.inadatte.join(QStringLiteral(", ")));
+    return fallisce({esame.mancanti.isEmpty() ? kColonnaInadatta.numero : kColonnaAssente.numero,
+                     parti.join(QStringLiteral("; ")),
+                     {}});
 }
 
 bool Replica::scrivi_server()
@@ -295,7 +316,7 @@ bool Replica::scrivi_server()
     if (!locali.rows.isEmpty()) {
         passo_ = 10;
         QList<QSqlRecord> righe_server;
-        if (!leggi_server(righe_server))
+        if (!controlla_colonne(customer_columns()) || !leggi_server(righe_server))
             return false;
         // The serials the server held when the pass began, compared exactly.
         QSet<QString> server;
@@ -365,7 +386,20 @@ Replica::Invio Replica::invia_cliente(const QSqlRecord& l, const QString& serial
            QStringLiteral(") VALUES (") + segnaposti(valori.size()) + QStringLiteral(")");
     QSqlQuery q;
     cliente_ = nome_cliente(l);
-    if (const std::optional<ErroreServer> e = conn_.esegui(q, sql_, valori)) {
+    // The insert stands only when the server took the row without a word: a
+    // warning or a note means a value it did not keep as sent, and the row
+    // goes back.
+    conn_.inizia_transazione();
+    QStringList avvisi;
+    std::optional<ErroreServer> e = conn_.esegui(q, sql_, valori);
+    if (!e)
+        e = conn_.avvisi(avvisi);
+    q = QSqlQuery();
+    if (e || !avvisi.isEmpty())
+        conn_.annulla_transazione();
+    else if (!conn_.conferma_transazione())
+        e = kConfermaMancata;
+    if (e) {
         if (!rifiuto_del_server(*e)) {
             fallisce(*e);
             return Invio::Fallito;
@@ -375,8 +409,38 @@ Replica::Invio Replica::invia_cliente(const QSqlRecord& l, const QString& serial
         return Invio::Rifiutato;
     }
     cliente_.clear();
+    if (!avvisi.isEmpty()) {
+        non_replicato(l, kAvvisi.testo + QStringLiteral(": ") + avvisi.join(QStringLiteral("; ")));
+        return Invio::Rifiutato;
+    }
+    inviati_[serial].append(valori);
     riga(QStringLiteral("Insert server ") + serial);
     return Invio::Inviato;
+}
+
+// The columns in which a server row holds other than what was sent in any
+// of the rows sent with its serial (those of the first); empty when it holds
+// one of them as sent. Dates are compared as instants.
+QStringList colonne_diverse(const QSqlRecord& s, const QList<QVariantList>& inviati)
+{
+    QStringList prime;
+    for (const QVariantList& valori : inviati) {
+        QStringList diverse;
+        for (qsizetype i = 0; i < customer_columns().size() && i < valori.size(); ++i) {
+            const QString& colonna = customer_columns()[i];
+            const QVariant server = s.value(colonna);
+            const bool uguale = colonna.startsWith(QLatin1String("DATA_"))
+                                    ? data_server(server).isValid() && data_server(server) == data_server(valori[i])
+                                    : !server.isNull() && nz_testo(server) == nz_testo(valori[i]);
+            if (!uguale)
+                diverse.append(colonna);
+        }
+        if (diverse.isEmpty())
+            return {};
+        if (prime.isEmpty())
+            prime = diverse;
+    }
+    return prime;
 }
 
 // The local rows by serial, read once for the whole pass.
@@ -400,16 +464,8 @@ bool Replica::leggi_locale()
     riga(QStringLiteral("Update local DB from server....."));
     passo_ = 20;
     QList<QSqlRecord> server;
-    QStringList presenti;
-    if (!leggi_server(server, &presenti))
+    if (!controlla_colonne(colonne_lette()) || !leggi_server(server))
         return false;
-    // A column the server lacks would read as nothing and blank that column
-    // on every local customer: the run stops before any local row changes.
-    if (const QStringList mancanti = colonne_mancanti(presenti); !mancanti.isEmpty()) {
-        ErroreServer e = kColonnaAssente;
-        e.testo += QStringLiteral(": ") + mancanti.join(QStringLiteral(", "));
-        return fallisce(e);
-    }
     passo_ = 21;
     // The pass holds the local table from its lookup to its last statement:
     // another instance adding a customer meanwhile waits for it, so no code
@@ -455,6 +511,16 @@ bool Replica::leggi_clienti_server(const QList<QSqlRecord>& server)
             riga(QStringLiteral("NON REPLICATO: ") + serial + QLatin1Char(' ') + eccesso);
             lasciato(cliente_con_codice(s) + QStringLiteral(": ") + eccesso);
             continue;
+        }
+        // A customer this run sent that the server keeps otherwise (a trigger,
+        // a default of its own) stays on the server: the local row keeps what
+        // the user made.
+        if (const auto inviato = inviati_.constFind(serial); inviato != inviati_.cend()) {
+            if (const QStringList diverse = colonne_diverse(s, *inviato); !diverse.isEmpty()) {
+                non_replicato(s, QStringLiteral("il server tiene valori diversi da quelli inviati: ") +
+                                     diverse.join(QStringLiteral(", ")));
+                continue;
+            }
         }
         passo_ = 22;
         // The local lookup ignores case, as the local table always has.
@@ -597,6 +663,46 @@ bool Replica::rinumera()
 
 } // namespace
 
+EsameColonne esamina_colonne(const QList<ColonnaServer>& server, const QStringList& colonne)
+{
+    static const QStringList kTesti{QStringLiteral("varchar"), QStringLiteral("tinytext"), QStringLiteral("text"),
+                                    QStringLiteral("mediumtext"), QStringLiteral("longtext")};
+    static const QStringList kInteri{QStringLiteral("smallint"), QStringLiteral("mediumint"), QStringLiteral("int"),
+                                     QStringLiteral("bigint")};
+    constexpr qint64 kByteCarattere = 4; // the longest UTF-8 character
+    constexpr qint64 kCifreCodice = 11;  // a 32-bit number with its sign
+    EsameColonne esame;
+    for (const QString& colonna : colonne) {
+        const auto c = std::find_if(server.cbegin(), server.cend(), [&](const ColonnaServer& s) {
+            return s.nome.compare(colonna, Qt::CaseInsensitive) == 0;
+        });
+        if (c == server.cend()) {
+            esame.mancanti.append(colonna);
+            continue;
+        }
+        const auto testo_di = [&](qint64 caratteri, bool ogni_carattere) {
+            return kTesti.contains(c->tipo_dato) && c->caratteri >= caratteri &&
+                   (!ogni_carattere || (c->set_caratteri == QLatin1String("utf8mb4") &&
+                                        c->byte >= caratteri * kByteCarattere));
+        };
+        bool adatta = false;
+        if (colonna == QLatin1String("codice")) {
+            adatta = kInteri.contains(c->tipo_dato) || testo_di(kCifreCodice, false);
+        } else if (colonna.startsWith(QLatin1String("DATA_"))) {
+            adatta = c->tipo_dato == QLatin1String("datetime");
+        } else {
+            const auto campo = std::find_if(campi_cliente().begin(), campi_cliente().end(),
+                                            [&](const CampoCliente& f) { return colonna == QLatin1String(f.colonna); });
+            adatta = campo != campi_cliente().end() && testo_di(campo->lunghezza, true);
+        }
+        if (!adatta)
+            esame.inadatte.append(c->nome + QStringLiteral(" (") + c->tipo +
+                                  (c->set_caratteri.isEmpty() ? QString() : QLatin1Char(' ') + c->set_caratteri) +
+                                  QLatin1Char(')'));
+    }
+    return esame;
+}
+
 bool leggi_replica_cfg()
 {
     // Kept by hand: a password or a name may hold a comma.
@@ -736,17 +842,28 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
     }
     // Every column in which the editor and a server row disagree is sent;
     // the others keep on the server whatever they hold, Null and dates
-    // included. A column an older server table lacks cannot be sent.
+    // included. A column an older server table lacks cannot be sent: it is
+    // named when the update ends.
     QStringList assegnazioni;
+    QStringList inviate;
+    QStringList assenti;
     QVariantList valori;
+    const auto presente = [&](const QString& colonna) {
+        if (server.first().indexOf(colonna) >= 0)
+            return true;
+        assenti.append(colonna);
+        return false;
+    };
     for (const CampoCliente& c : campi_cliente()) {
         const QString colonna = QLatin1String(c.colonna);
         const QString& modulo = scheda.*c.valore;
         const bool inviato = colonna != QLatin1String("codice") && colonna != QLatin1String("Qvserial") &&
-                             server.first().indexOf(colonna) >= 0 && !mai_tenuto(c, scheda, aperto) &&
+                             !mai_tenuto(c, scheda, aperto) && presente(colonna) &&
                              std::any_of(server.cbegin(), server.cend(), [&](const QSqlRecord& s) {
                                  return !concorda(c, modulo, s.value(colonna));
                              });
+        if (inviato)
+            inviate.append(colonna);
         if (inviato && c.tipo == TipoCampo::Data) {
             QString rifiuto;
             const std::optional<QString> utc = data_campo_utc(modulo, rifiuto);
@@ -761,25 +878,60 @@ void Aggiorna_dati_clienti(VistaReplica& vista, const SchedaCliente& scheda, boo
             valori.append(testo(modulo));
         }
         // The time of the update goes with every update.
-        if (colonna == QLatin1String("DATA_Creazione")) {
+        if (colonna == QLatin1String("DATA_Creazione") && presente(QStringLiteral("DATA_Replica_WR"))) {
+            inviate.append(QStringLiteral("DATA_Replica_WR"));
             assegnazioni.append(QStringLiteral("DATA_Replica_WR = ?"));
             valori.append(ora_utc());
         }
     }
-    valori.append(testo(scheda.Qvserial));
-    sql = QStringLiteral("update customer SET ") + assegnazioni.join(QStringLiteral(", ")) +
-          QStringLiteral(" WHERE Qvserial = ?");
-    QSqlQuery q;
-    if (const std::optional<ErroreServer> e = conn.esegui(q, sql, valori)) {
-        ErroreServer detto = *e;
-        // Sent, but no answer came back: the server may hold the change. The
-        // update sets the same values again, so a second press does no harm.
-        if (risposta_persa(detto))
-            detto.testo += QStringLiteral(" - the answer was lost: the change may have reached the server; pressing "
-                                          "\"Update MySQL\" again is safe");
-        errore(kPasso, detto);
+    // A column that would cut or convert what is sent to it keeps the whole
+    // update from the server.
+    QList<ColonnaServer> descritte;
+    if (const std::optional<ErroreServer> e = conn.colonne_tabella(tabella, descritte)) {
+        errore(kPasso, *e);
         return;
     }
-    q = QSqlQuery();
+    if (const QStringList inadatte = esamina_colonne(descritte, inviate).inadatte; !inadatte.isEmpty()) {
+        errore(kPasso, {kColonnaInadatta.numero,
+                        kColonnaInadatta.testo + QStringLiteral(": ") + inadatte.join(QStringLiteral(", ")) +
+                            QStringLiteral(" - nothing sent"),
+                        {}});
+        return;
+    }
+    // A table without even the time of the update has nothing to take.
+    if (!assegnazioni.isEmpty()) {
+        valori.append(testo(scheda.Qvserial));
+        sql = QStringLiteral("update customer SET ") + assegnazioni.join(QStringLiteral(", ")) +
+              QStringLiteral(" WHERE Qvserial = ?");
+        QSqlQuery q;
+        if (const std::optional<ErroreServer> e = conn.esegui(q, sql, valori)) {
+            ErroreServer detto = *e;
+            // Sent, but no answer came back: the server may hold the change. The
+            // update sets the same values again, so a second press does no harm.
+            if (risposta_persa(detto))
+                detto.testo += QStringLiteral(" - the answer was lost: the change may have reached the server; pressing "
+                                              "\"Update MySQL\" again is safe");
+            errore(kPasso, detto);
+            return;
+        }
+        // A value the server kept otherwise than it was sent comes with a warning.
+        QStringList avvisi;
+        if (const std::optional<ErroreServer> e = conn.avvisi(avvisi)) {
+            errore(kPasso, *e);
+            return;
+        }
+        q = QSqlQuery();
+        if (!avvisi.isEmpty()) {
+            errore(kPasso, {kAvvisi.numero, kAvvisi.testo + QStringLiteral(": ") + avvisi.join(QStringLiteral("; ")), {}});
+            return;
+        }
+    }
+    if (!assenti.isEmpty()) {
+        const QString detto = QStringLiteral("Aggiorna_dati_clienti(): not stored, the server table has no column for: ") +
+                              assenti.join(QStringLiteral(", ")) + QStringLiteral("; the other fields were stored");
+        write_log_program(detto);
+        notifier().message(detto);
+        return;
+    }
     notifier().message(QStringLiteral("Aggiorna_dati_clienti() OK!"));
 }

@@ -44,6 +44,19 @@ public:
 
 void replica_local_server(VistaReplica& vista, bool write, bool read);
 
+// How the server's customer table stands to the program's columns given:
+// those it lacks, and those it has that cannot hold what the program keeps
+// in them, each named with its type on the server. A column can hold a
+// date when it is a DATETIME; a text when it is a VARCHAR or TEXT of at
+// least the characters of the local column, in utf8mb4 (any character, the
+// trailing blanks kept); the code when it is an integer from SMALLINT up or
+// a text of 11 characters. Names are compared without regard to case.
+struct EsameColonne {
+    QStringList mancanti;
+    QStringList inadatte;
+};
+EsameColonne esamina_colonne(const QList<ColonnaServer>& server, const QStringList& colonne);
+
 // The local customer a form was opened from: its fields as the editor showed
 // them then, and the columns its row held as Null (never held: a column an
 // upgrade added, a date never set).

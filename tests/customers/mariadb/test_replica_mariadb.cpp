@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QScrollBar>
@@ -59,9 +60,51 @@ protected:
     }
     void TearDown() override
     {
+        if (!modo_globale_.isNull())
+            imposta_modo_globale(modo_globale_);
         server_exec("DROP DATABASE IF EXISTS " + db);
         admin.chiudi();
         WithMariadb<ClientiFixture>::TearDown();
+    }
+
+    // The server's own sql_mode for the connections opened after this; TearDown
+    // gives back the mode the server had.
+    void imposta_modo_globale(const QString& modo)
+    {
+        if (modo_globale_.isNull())
+            modo_globale_ = come_root("SELECT @@GLOBAL.sql_mode");
+        come_root("SET GLOBAL sql_mode = ?", {modo});
+    }
+    // A statement sent as the server's administrator on its socket, unprepared
+    // when it has no values (a trigger's body cannot be prepared); the first
+    // value of its first row.
+    QString come_root(const QString& sql, const QVariantList& valori = {})
+    {
+        const QString nome = "quarvel_root_" + db;
+        QString valore;
+        {
+            QSqlDatabase root = QSqlDatabase::addDatabase("QMARIADB", nome);
+            root.setConnectOptions("UNIX_SOCKET=" + peer.values.value("socket"));
+            root.setUserName("root");
+            root.setPassword(peer.values.value("root_password"));
+            root.setDatabaseName(db);
+            EXPECT_TRUE(root.open()) << root.lastError().text().toStdString();
+            QSqlQuery q(root);
+            bool ok = false;
+            if (valori.isEmpty()) {
+                ok = q.exec(sql);
+            } else {
+                ok = q.prepare(sql);
+                for (const QVariant& v : valori)
+                    q.addBindValue(v);
+                ok = ok && q.exec();
+            }
+            EXPECT_TRUE(ok) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            if (q.next())
+                valore = q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(nome);
+        return valore;
     }
 
     void crea_tabella(const QString& extra, const QString& tipo_codice = "INT")
@@ -169,6 +212,9 @@ protected:
     QString db;
     ConnessioneServer admin;
     VistaProva vista;
+
+private:
+    QString modo_globale_; // the server's mode before imposta_modo_globale; Null: untouched
 };
 
 TEST_F(ReplicaServer, BothPassesOnDisjointSets)
@@ -262,6 +308,129 @@ TEST_F(ReplicaServer, ReadPassStopsOnAServerTableWithoutAColumnItReads)
         EXPECT_TRUE(log_texts().join('\n').contains("replica_local_server() ERROR passo 20"))
             << log_texts().join('\n').toStdString();
     }
+}
+
+// A server column that cannot hold what the program stores in it (a date
+// without its time, a number for a text with leading zeros, a fixed-width
+// text that drops trailing blanks, and, on a server that is not strict, a
+// shorter text or one in latin1): the run stops before it writes anything,
+// naming the column, whether it would write the server or read from it. No
+// local customer changes by a byte and none is added; the server gets none.
+TEST_F(ReplicaServer, RunStopsOnAServerColumnThatCannotHoldTheValues)
+{
+    struct Caso {
+        const char* nome;
+        const char* colonna;
+        const char* tipo;      // the column's type on the server
+        bool rigoroso;         // the server's own mode is strict
+        QVariant valore_server; // what the server's copy of a customer holds there
+    };
+    const Caso casi[] = {
+        {"DATA_Collaudo as DATE", "DATA_Collaudo", "DATE", true, "2024-06-07"},
+        {"CAP as INT", "CAP", "INT", true, 1234},
+        {"Nota as CHAR", "Nota", "CHAR(200)", true, "nota uno"},
+        {"a shorter Nome, not strict", "Nome", "VARCHAR(10)", false, "Bartolomeo"},
+        {"Nome in latin1, not strict", "Nome", "VARCHAR(40) CHARACTER SET latin1", false, "Bartolomeo"},
+        {"a shorter Qvserial, not strict", "Qvserial", "VARCHAR(8)", false, "H9SER000"},
+    };
+    // The technician's own customers.
+    const QString nomi[] = {"Bartolomeo Maria Giuseppe", QString::fromUtf8("Ünï 🔥 \u202ex"), "Anna", "Bruno"};
+    const QString cap[] = {"01234", "01234", "01234", "20100"};
+    const QString note[] = {"nota uno ", "", "due", "tre  "};
+    QStringList quotate{"quote(rowid)"};
+    for (const QString& c : customer_columns())
+        quotate.append("quote(" + c + ")");
+    const QString tutte = quotate.join(" || '|' || ");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        imposta_modo_globale(c.rigoroso ? "STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION" : "");
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        for (int i = 0; i < 4; ++i) {
+            local_row(i + 1, QString("H9SER000%1").arg(i + 1), nomi[i]);
+            ASSERT_TRUE(LocalDb::exec("UPDATE customer SET CAP = ?, Nota = ?, DATA_Collaudo = '2024-06-07 10:20:30', "
+                                      "FW_VER = '3.1', MB_VER = '1.5' WHERE codice = ?",
+                                      {cap[i], note[i], i + 1}));
+        }
+        const QStringList prima = righe_locali(tutte);
+        for (const bool write : {true, false}) {
+            SCOPED_TRACE(write ? "both passes" : "read pass alone");
+            crea_tabella("");
+            server_exec("ALTER TABLE " + db + ".customer MODIFY " + c.colonna + " " + c.tipo);
+            if (!write) {
+                // The server's copy of the first customer, as that column holds it.
+                auto copia = cliente_server(1, "H9SER0001");
+                for (auto& [colonna, valore] : copia)
+                    if (colonna == c.colonna)
+                        valore = c.valore_server;
+                server_customer(copia);
+            }
+            vista.testo.clear();
+            run(write, true);
+            EXPECT_EQ(righe_locali(tutte), prima) << vista.testo.toStdString();
+            EXPECT_EQ(server_list().size(), write ? 0 : 1) << vista.testo.toStdString();
+            const QStringList errori = righe().filter("ERRORE: ");
+            EXPECT_EQ(errori.size(), 1) << vista.testo.toStdString();
+            EXPECT_TRUE(errori.value(0).contains(c.colonna)) << errori.value(0).toStdString();
+            for (const char* assente : {"Insert server H9", "Update local H9", "Insert local H9", "Generate local INDEX DB"})
+                EXPECT_TRUE(righe().filter(assente).isEmpty()) << assente << "\n" << vista.testo.toStdString();
+        }
+    }
+}
+
+// Server columns that hold the values whole, if not as the local table
+// declares them: the run goes both ways, each value on the server as sent.
+TEST_F(ReplicaServer, RunTakesServerColumnsThatHoldTheValues)
+{
+    const char* casi[] = {"MODIFY Nota TEXT", "MODIFY DATA_Creazione DATETIME(3), MODIFY DATA_Collaudo DATETIME(6)",
+                          "MODIFY codice BIGINT UNSIGNED", "MODIFY Nome VARCHAR(100), MODIFY CAP MEDIUMTEXT"};
+    for (const char* alter : casi) {
+        SCOPED_TRACE(alter);
+        crea_tabella("");
+        server_exec("ALTER TABLE " + db + ".customer " + alter);
+        ASSERT_TRUE(LocalDb::exec("DELETE FROM customer"));
+        local_row(1, "001A2B3C4D01", QString::fromUtf8("Ünï 🔥"));
+        ASSERT_TRUE(LocalDb::exec("UPDATE customer SET CAP = '01234', Nota = 'nota uno ', "
+                                  "DATA_Collaudo = '2024-06-07 10:20:30'"));
+        vista.testo.clear();
+        run();
+        EXPECT_FALSE(vista.testo.contains("ERRORE")) << vista.testo.toStdString();
+        EXPECT_FALSE(vista.testo.contains("NON REPLICATO")) << vista.testo.toStdString();
+        // Dates with fractions of a second, in whole seconds.
+        const QString server = server_list("codice, Nome, CAP, Nota, DATA_Creazione, DATA_Collaudo").value(0);
+        EXPECT_EQ(QString(server).remove(QRegularExpression("\\.0+(?=\\||$)")),
+                  QString::fromUtf8("1|Ünï 🔥|01234|nota uno |2026-01-01 08:00:00|2024-06-07 10:20:30"));
+        EXPECT_EQ(local_list("Nome, CAP, Nota, DATA_Creazione, DATA_Collaudo"),
+                  QStringList{QString::fromUtf8("Ünï 🔥|01234|nota uno |2026-01-01 08:00:00|2024-06-07 10:20:30")});
+    }
+}
+
+// A server that keeps a customer otherwise than it was sent (a trigger of its
+// own here): the customer is named as not replicated and the read pass of the
+// same run leaves its local row byte for byte; the other customer goes both ways.
+TEST_F(ReplicaServer, ReadPassLeavesACustomerTheServerStoredOtherwise)
+{
+    come_root("CREATE TRIGGER prova BEFORE INSERT ON customer FOR EACH ROW "
+              "IF NEW.Nome = 'Bruno' THEN SET NEW.Nota = UPPER(NEW.Nota); END IF");
+    local_row(1, "001A2B3C4D01", "Anna");
+    local_row(2, "001A2B3C4D02", "Bruno");
+    ASSERT_TRUE(LocalDb::exec("UPDATE customer SET Nota = 'nota propria'"));
+    QStringList quotate{"quote(rowid)"};
+    for (const QString& c : customer_columns())
+        quotate.append("quote(" + c + ")");
+    const QString tutte = quotate.join(" || '|' || ");
+    const QString bruno = righe_locali(tutte).value(1);
+    run();
+    EXPECT_EQ(righe_locali(tutte).value(1), bruno) << vista.testo.toStdString();
+    EXPECT_EQ(server_list("Qvserial, Nome, Nota"),
+              QStringList({"001A2B3C4D01|Anna|nota propria", "001A2B3C4D02|Bruno|NOTA PROPRIA"}));
+    const QStringList lasciato = righe().filter("NON REPLICATO: ").filter("001A2B3C4D02");
+    ASSERT_EQ(lasciato.size(), 1) << vista.testo.toStdString();
+    EXPECT_TRUE(lasciato[0].endsWith(": Nota")) << lasciato[0].toStdString();
+    for (const char* linea : {"Insert server 001A2B3C4D01", "Insert server 001A2B3C4D02", "Update local 001A2B3C4D01",
+                              "Generate local INDEX DB....."})
+        EXPECT_TRUE(righe().contains(linea)) << linea << "\n" << vista.testo.toStdString();
+    EXPECT_TRUE(righe().filter("Update local 001A2B3C4D02").isEmpty()) << vista.testo.toStdString();
+    EXPECT_EQ(local_list("Qvserial, Nome"), QStringList({"001A2B3C4D01|Anna", "001A2B3C4D02|Bruno"}));
 }
 
 TEST_F(ReplicaServer, ShortAndEmptySerialsSkippedBothWays)
@@ -670,20 +839,75 @@ TEST_F(UpdateServer, MatchingRowsTakeTheEditorsValues)
                            "2025-05-05 10:00:00|2025-02-02 00:00:00|cat"}));
 }
 
-// A server table from before the production columns: the columns it has
-// take the editor's values; those it lacks cannot be sent and are left out.
-TEST_F(UpdateServer, OlderServerTableTakesTheColumnsItHas)
+// A server table that lacks a column the update writes, or has one that
+// cannot hold its value: "Update MySQL" names each such field and never says
+// "OK!". A field the table lacks is left out and the others are stored; a
+// column that would cut or convert its value keeps the update from being sent.
+TEST_F(UpdateServer, FieldsTheServerCannotTakeAreNamedAndNeverOk)
 {
-    server_row(1, "001A2B3C4D01", "Vecchio");
-    QStringList drop;
-    for (const char* c : {"Boiler_collaud", "Boiler_Sernum", "Boiler_modello", "Boiler_potenza", "Boiler_versione",
-                          "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"})
-        drop.append(QString("DROP COLUMN ") + c);
-    server_exec("ALTER TABLE " + db + ".customer " + drop.join(", "));
-    Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
-    EXPECT_EQ(notes.messages, QStringList{"Aggiorna_dati_clienti() OK!"});
-    EXPECT_EQ(server_list("codice, Nome, Cognome, DATA_Replica_WR"),
-              QStringList{"1|Anna|D'Amico|2026-12-12 17:45:00"});
+    struct Caso {
+        const char* nome;
+        const char* alter;
+        QStringList nominati;
+        bool inviato; // the fields the server can take are stored
+    };
+    const Caso casi[] = {
+        {"without Nota", "DROP COLUMN Nota", {"Nota"}, true},
+        {"from before the production columns",
+         "DROP COLUMN Boiler_collaud, DROP COLUMN Boiler_Sernum, DROP COLUMN Boiler_modello, "
+         "DROP COLUMN Boiler_potenza, DROP COLUMN Boiler_versione, DROP COLUMN Boiler_allestimento, "
+         "DROP COLUMN Boiler_schemaELE, DROP COLUMN Boiler_CAT",
+         {"Boiler_collaud", "Boiler_Sernum", "Boiler_modello", "Boiler_potenza", "Boiler_versione",
+          "Boiler_allestimento", "Boiler_schemaELE", "Boiler_CAT"},
+         true},
+        {"CAP as INT", "MODIFY CAP INT", {"CAP"}, false},
+        {"DATA_Collaudo as DATE", "MODIFY DATA_Collaudo DATE", {"DATA_Collaudo"}, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        crea_tabella("");
+        server_row(1, "001A2B3C4D01", "Vecchio");
+        server_exec("ALTER TABLE " + db + ".customer " + c.alter);
+        const QStringList prima = server_list("codice, Nome, Cognome, DATA_Replica_WR");
+        notes.messages.clear();
+        SchedaCliente s = scheda("001A2B3C4D01");
+        s.Nota = "nota nuova";
+        Aggiorna_dati_clienti(vista, s);
+        ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('\n').toStdString();
+        EXPECT_FALSE(notes.messages[0].contains("OK!")) << notes.messages[0].toStdString();
+        for (const QString& campo : c.nominati)
+            EXPECT_TRUE(notes.messages[0].contains(campo)) << campo.toStdString() << ": "
+                                                           << notes.messages[0].toStdString();
+        EXPECT_EQ(server_list("codice, Nome, Cognome, DATA_Replica_WR"),
+                  c.inviato ? QStringList{"1|Anna|D'Amico|2026-12-12 17:45:00"} : prima);
+    }
+}
+
+// On a server whose own mode is not strict, a text longer than its column
+// is refused rather than cut, by the replica and by "Update MySQL" alike: the
+// local customer keeps every byte and the server row keeps its name.
+TEST_F(UpdateServer, ServerNotStrictCutsNoText)
+{
+    imposta_modo_globale("");
+    const QString lungo(45, QChar('b'));
+    local_row(1, "001A2B3C4D01", lungo);
+    QStringList quotate{"quote(rowid)"};
+    for (const QString& c : customer_columns())
+        quotate.append("quote(" + c + ")");
+    const QStringList prima = righe_locali(quotate.join(" || '|' || "));
+    run();
+    EXPECT_EQ(righe_locali(quotate.join(" || '|' || ")), prima) << vista.testo.toStdString();
+    EXPECT_EQ(righe().filter("NON REPLICATO: 1 Qvserial 001A2B3C4D01").size(), 1) << vista.testo.toStdString();
+    EXPECT_TRUE(server_list().isEmpty()) << server_list().join('\n').toStdString();
+
+    server_row(2, "001A2B3C4D02", "Vecchio");
+    notes.messages.clear();
+    SchedaCliente s = scheda("001A2B3C4D02");
+    s.Nome = lungo;
+    Aggiorna_dati_clienti(vista, s);
+    ASSERT_EQ(notes.messages.size(), 1) << notes.messages.join('\n').toStdString();
+    EXPECT_TRUE(notes.messages[0].contains("Data too long for column 'Nome'")) << notes.messages[0].toStdString();
+    EXPECT_EQ(server_list(), QStringList{"2|001A2B3C4D02|Vecchio"});
 }
 
 TEST_F(UpdateServer, NoMatchingRowSaysNothingWasWritten)
@@ -719,7 +943,7 @@ TEST_F(UpdateServer, UnreachableServerGivesTheStepFourLine)
 
 TEST_F(UpdateServer, RefusedStatementLogsPlaceholdersNotValues)
 {
-    server_exec("ALTER TABLE " + db + ".customer MODIFY Nome VARCHAR(2)");
+    server_exec("ALTER TABLE " + db + ".customer ADD CONSTRAINT nome_corto CHECK (CHAR_LENGTH(Nome) <= 2)");
     server_row(1, "001A2B3C4D01", "Ve");
     Aggiorna_dati_clienti(vista, scheda("001A2B3C4D01"));
     ASSERT_EQ(notes.messages.size(), 1);
