@@ -15,7 +15,7 @@
 //    at once again: new connections an hour (log-ins past the first) and the
 //    time from the log-in to the meter window's first whole read.
 // 4. The same first fill, and the boiler view's (its cyclic blocks read
-//    whole), from a controller that sends every reply twice, every 7th late.
+//    whole), from a controller that sends every reply twice, every 7th 2.5 s late.
 //
 //   bench_zeroidlate [--seconds 30] [--rounds 2] [--answer-ms 30] [--write-every-ms 3000]
 //
@@ -49,6 +49,8 @@ constexpr int kAskAtOnceMs = 5;
 constexpr int kAskWindowMs = 1000;
 constexpr int kLateEvery = 5; // one reply in five
 constexpr int kLateMs = 2000; // past the default time-out (1.6 s)
+// The poor line of the README: every reply twice, every 7th this late.
+constexpr int kDoubledLateMs = 2500;
 constexpr int kWriteRegister = 7300;
 
 struct Side {
@@ -302,12 +304,12 @@ int main(int argc, char* argv[])
            figures_of(zero_flicker.first_fill_ms).median, figures_of(echo_flicker.first_fill_ms).median,
            QStringLiteral("ms"));
 
-    std::printf("every reply twice, every 7th late (%d ms)\n", kLateMs);
+    std::printf("every reply twice, every 7th late (%d ms)\n", kDoubledLateMs);
     Side zero_twice{"answers id 0, replies twice", true, false};
     Side echo_twice{"echoes ids, replies twice", false, false};
     for (Side* side : {&zero_twice, &echo_twice})
         side->more_options = {QStringLiteral("--repeat-ms"), QStringLiteral("0"), QStringLiteral("--late-every"),
-                              QStringLiteral("7"), QStringLiteral("--late-ms"), QString::number(kLateMs)};
+                              QStringLiteral("7"), QStringLiteral("--late-ms"), QString::number(kDoubledLateMs)};
     if (!run_rounds({&zero_twice, &echo_twice}, seconds, rounds, answer_ms, 0))
         return 2;
     for (const Side* side : {&zero_twice, &echo_twice}) {

@@ -48,6 +48,9 @@ MBUS_IO::MBUS_IO(QWidget* parent) : QWidget(parent)
     timer1_.setObjectName(QStringLiteral("Timer1"));
     timer1_.setInterval(kMBusIOTickMs);
     connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    watch_.setObjectName(QStringLiteral("table_watch"));
+    watch_.setInterval(kMBusIOTickMs);
+    connect(&watch_, &QTimer::timeout, this, [this] { watch_table(); });
 
     set_objet_on_form(this, program_settings.font_text_combo, program_settings.font_text_label,
                       program_settings.font_button_tabs);
@@ -65,6 +68,7 @@ MBUS_IO::MBUS_IO(QWidget* parent) : QWidget(parent)
 MBUS_IO::~MBUS_IO()
 {
     timer1_.stop();
+    watch_.stop();
 }
 
 QPushButton* MBUS_IO::button(const QString& name) const
@@ -111,7 +115,19 @@ void MBUS_IO::Timer1_Timer()
     if ((connesso_TCP || connesso_RS485) && cells_.all_read()) {
         timer1_.stop();
         tree_add_header();
+        watch_.start();
     }
+}
+
+void MBUS_IO::watch_table()
+{
+    // A new read of the table under way is drawn by Timer1 once whole; with
+    // no controller connected the table shown stays.
+    if (timer1_.isActive() || !(connesso_TCP || connesso_RS485))
+        return;
+    MBusTree table = meterbus_device_tree(Meterbus_device);
+    if (table != frame_tree_->tree()->nodes())
+        frame_tree_->tree()->fill(table);
 }
 
 void MBUS_IO::CMD_resend_Mbus_Click()

@@ -3,7 +3,9 @@
 // controller keeps, read over the controller link through the window's cell
 // of the request-flag table and shown as a tree; a button reads the table
 // again, and in service mode two more ask the controller to rescan its M-Bus
-// and to send its data to the SQL server again.
+// and to send its data to the SQL server again. Once drawn, the tree is drawn
+// again whenever the table held for the controller changes under it (a
+// record the link took and later read right).
 
 #include "datawindow/requestcells.h"
 
@@ -40,7 +42,12 @@ public:
     void CMD_rescan_Mbus_Click();
     void CMD_transmit_Click();
 
+    // While the tree shows the table: draws it again when the table held
+    // differs from what is shown.
+    void watch_table();
+
     QTimer* Timer1() { return &timer1_; }
+    QTimer* table_watch() { return &watch_; }
     QPushButton* button(const QString& name) const;
     MBusTreeView* TreeView1() const;
     const RequestCells& cells() const { return cells_; }
@@ -51,6 +58,7 @@ protected:
 private:
     RequestCells cells_{kMBusIORow, {{kMBusIOColumn, 2}}};
     QTimer timer1_;
+    QTimer watch_;
     QPushButton* resend_ = nullptr;
     QPushButton* rescan_ = nullptr;
     QPushButton* transmit_ = nullptr;

@@ -266,6 +266,12 @@ void judge_last_read()
         set_status_panel(4, kRepliesUntoldText);
         return;
     }
+    // A reply that came past its wait is the controller's answer all the
+    // same: only a controller that has sent nothing since is not answering.
+    if (tcp_last_request_answered_late()) {
+        set_status_panel(4, tcp_link_state_text(true));
+        return;
+    }
     set_status_panel(4, QStringLiteral("Modbus Connection ERR"));
     write_log_program(QStringLiteral("ERROR: comunication packet lost TCP_last_query = False"));
 }

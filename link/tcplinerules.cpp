@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -252,6 +253,7 @@ std::optional<LineSend> TcpLineRules::begin(const QByteArray& pdu, qint64 now_ms
     saw_doubt_ = false;
     saw_old_doubt_ = false;
     lone_doubt_.reset();
+    stale_resends_ = 0;
     answer_ = {};
     phase_ = Phase::idle;
     if (new_connection_)
@@ -576,6 +578,18 @@ std::optional<LineSend> TcpLineRules::request_over()
         !copies_seen_) {
         const TcpFrame lone = *lone_doubt_;
         lone_doubt_.reset();
+        // The frame held was the one received just before it: a stack that
+        // lost the read's answer and sent its last buffer again sends just
+        // that. The read goes again, now behind the marker's answer.
+        if (lone_was_last_frame_) {
+            ++stale_resends_;
+            saw_last_answer_ = false;
+            saw_doubt_ = false;
+            saw_old_doubt_ = false;
+            markers_behind_ = 0;
+            phase_ = Phase::request;
+            return send(asked_, -1);
+        }
         // The frame judged is the marker's answer; the take is the held one.
         return finish(lone, lone.is_exception() ? LineOutcome::refused : LineOutcome::taken, asked_);
     }
@@ -663,6 +677,7 @@ std::optional<LineSend> TcpLineRules::frame(const TcpFrame& frame, qint64 now_ms
     forget_old(now_ms);
     prepare_forms();
     ++frames_received_;
+    frame_before_ = std::exchange(last_frame_, frame.pdu);
     learn_habit(frame);
     const bool fresh = keep_mark(frame);
     return habit_ == IdHabit::echoed ? judge_by_id(frame, fresh) : judge_by_place(frame, fresh);
@@ -996,6 +1011,11 @@ void TcpLineRules::note_lone_doubt(const TcpFrame& frame, bool first_doubt)
         return s.serial != request_serial_ && !s.said && frame_fits_request(frame, s.pdu);
     });
     if (others)
+        return;
+    // Held as the line's last frame sent again, a read goes again a few
+    // times at most; then it is told no more by the marker.
+    lone_was_last_frame_ = frame.pdu == frame_before_;
+    if (lone_was_last_frame_ && stale_resends_ >= kStaleResends)
         return;
     lone_doubt_ = frame;
     lone_doubt_at_ = frames_received_;

@@ -49,8 +49,12 @@
 // was lost and a copy came in its place. On a line that has never shown a
 // copy (a frame that nothing owed could send, or more than one frame for one
 // read), it is taken: blocks of equal values (empty meter records, recipes
-// alike) cost no new connection. Once a copy was seen, such a frame is
-// never taken, and the read is told on a new connection.
+// alike) cost no new connection. Unless it is byte for byte the frame
+// received just before it: a controller or gateway that loses an answer and
+// sends its stale buffer again in its place sends exactly that. Then the
+// read goes again behind the marker, whose answer is now the last frame, and
+// the same bytes coming again are told as before. Once a copy was seen, such
+// a frame is never taken, and the read is told on a new connection.
 //
 // A request that an answer still owed could be taken for goes out behind a
 // marker: a request no caller sends, in a form whose answer this connection
@@ -136,6 +140,9 @@ public:
     // Markers behind a frame held alone at most, while those before go
     // unanswered: one of each function.
     static constexpr int kMarkersBehind = 5;
+    // Times a read goes again when what came for it was the frame received
+    // just before.
+    static constexpr int kStaleResends = 2;
     // Requests whose answer may still come, beyond which the connection is
     // renewed.
     static constexpr size_t kMaxOwed = 1024;
@@ -283,6 +290,14 @@ private:
     // copy, nothing else can have sent it.
     std::optional<TcpFrame> lone_doubt_;
     quint64 lone_doubt_at_ = 0;
+    // The frame held alone was the frame received just before it (a stale
+    // buffer sent again explains it): the read goes again behind the marker
+    // instead, stale_resends_ times so far for the caller's request.
+    bool lone_was_last_frame_ = false;
+    int stale_resends_ = 0;
+    // The last two frames received on the connection.
+    QByteArray last_frame_;
+    QByteArray frame_before_;
     // A frame came that only a copy (or a reply out of turn) explains: the
     // line copies, and equal answers of different blocks are told by
     // markers no more (a copy may come at any age, on any connection).

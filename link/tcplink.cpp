@@ -71,6 +71,11 @@ struct LineState {
     // silence since has been said.
     qint64 last_frame_ms = 0;
     bool silence_said = false;
+    // Frames received on the link, and how many had come when the caller's
+    // last request went out: the controller has sent something since when
+    // more have come.
+    quint64 frames_received = 0;
+    quint64 frames_at_request = 0;
     // Frames that came while the caller's request was under way and that the
     // rules dropped as neither its answer nor a late one (copies, frames
     // nothing owed explains, frames more than one request could have sent).
@@ -367,7 +372,9 @@ void show_link_state(LineOutcome outcome)
     case LineOutcome::waiting:
         break;
     case LineOutcome::no_reply:
-        set_status_panel(4, tcp_link_state_text(false));
+        // "Connection ERR" only when the controller sent nothing at all while
+        // the request waited: a late reply of another request is an answer.
+        set_status_panel(4, tcp_link_state_text(tcp_last_request_answered_late()));
         break;
     case LineOutcome::untold:
         set_status_panel(4, kRepliesUntoldText);
@@ -567,12 +574,17 @@ void take_frames(bool more_may_come)
         const std::optional<LineSend> next = line.rules.frame(*frame, line_clock_ms());
         trace_frame(*frame, line.rules.judgement());
         ++line.frames_since_taken;
+        ++line.frames_received;
         line.last_frame_ms = line_clock_ms();
         line.silence_said = false;
         if (waiting && frame_dropped_unexplained(line.rules.judgement()))
             ++line.dropped_in_request;
         if (waiting)
             follow(next);
+        // The reply of a request whose wait ran out came after all: the
+        // controller answers, and the panel says so at once.
+        else if (line.outcome == LineOutcome::no_reply && connesso_TCP)
+            set_status_panel(4, tcp_link_state_text(true));
     }
 }
 
@@ -843,6 +855,7 @@ Task<void> exchange(const QByteArray& request)
 {
     line.request = request;
     line.dropped_in_request = 0;
+    line.frames_at_request = line.frames_received;
     follow(line.rules.begin(request, line_clock_ms()));
     while (line.rules.awaiting() && socket_connected())
         co_await ReplyWait{};
@@ -939,6 +952,11 @@ Task<void> Send_and_receive_CDM()
 bool tcp_last_request_refused()
 {
     return line.outcome == LineOutcome::refused;
+}
+
+bool tcp_last_request_answered_late()
+{
+    return line.outcome == LineOutcome::no_reply && line.frames_received != line.frames_at_request;
 }
 
 bool tcp_last_request_untold()

@@ -104,6 +104,10 @@ void ask_new_tcp_connection(const QString& why);
 // block goes unread.
 enum class UnreadBlocks { none, timed_out, untold };
 void set_unread_blocks(UnreadBlocks state);
+// The caller's last request got nothing in time, but the controller has
+// sent a frame since it went out (its own late reply, or any other): the
+// controller is not silent.
+bool tcp_last_request_answered_late();
 // Panel 4's text for the link's state, the last request's answer taken or not.
 QString tcp_link_state_text(bool last_taken);
 // The last request's answer is known: taken, or said unchanged (the answer

@@ -440,6 +440,24 @@ TEST_F(MBusWindows, TableWindowWaitsForTheControllerAndTheTable)
     EXPECT_EQ(w.TreeView1()->topLevelItem(0)->text(0), "ID 1: NONE");
 }
 
+// A record the link took and later read right while the tree shows the
+// table: the tree is drawn again with the record as the link now holds it,
+// without a new read of the table.
+TEST_F(MBusWindows, TableWindowDrawsARecordCorrectedUnderIt)
+{
+    MBUS_IO& w = open_io();
+    connesso_TCP = true;
+    Meterbus_device[4].n_serie = 0x3EB;
+    richieste_query[22][27] = 2;
+    w.Timer1_Timer();
+    ASSERT_EQ(w.TreeView1()->topLevelItemCount(), 40);
+    ASSERT_EQ(w.TreeView1()->topLevelItem(4)->child(0)->text(0), "Serial:3EB");
+    Meterbus_device[4].n_serie = 0x3EC;
+    EXPECT_TRUE(wait_until([&w] { return w.TreeView1()->topLevelItem(4)->child(0)->text(0) == "Serial:3EC"; }, 10000));
+    EXPECT_EQ(w.TreeView1()->nodes(), meterbus_device_tree(Meterbus_device));
+    EXPECT_EQ(richieste_query[22][27], 2) << "no new read of the table";
+}
+
 TEST_F(MBusWindows, ServiceButtonsQueueTheirCoils)
 {
     {

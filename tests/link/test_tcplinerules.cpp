@@ -345,4 +345,66 @@ TEST(TcpLineRules, EqualRecordsOfAnHonestLineAreToldWithoutANewConnection)
     EXPECT_NE(line.rules.outcome(), LineOutcome::taken);
 }
 
+// A controller without ids that now and then loses a meter's answer and
+// sends the frame it sent last in its place (a stack re-sending its stale
+// buffer): the previous meter's record, whose values may have moved since it
+// was last read, is never taken for this meter's; the read goes again and its
+// own record is taken, with no new connection.
+TEST(TcpLineRules, AStaleBufferSentInPlaceOfALostAnswerIsNoOtherMetersRecord)
+{
+    const auto read_meter = [](int n) { return hex("01 0C 00") + QByteArray(1, static_cast<char>(n)) + hex("00 01"); };
+    // Meter n's record in a round: its serial first, then readings that move.
+    const auto record = [](int n, int round) {
+        QByteArray values(kMeterRecordBytes, '\0');
+        values[0] = static_cast<char>(0x30 + n);
+        values[1] = static_cast<char>(round);
+        return hex("01 0C") + QByteArray(1, static_cast<char>(kMeterRecordBytes)) + values;
+    };
+    const struct {
+        const char* name;
+        int rounds;
+        bool (*lost)(int read); // the meter read, counted from 0, whose answer is lost
+    } cases[] = {
+        {"at the first fill", 2, [](int read) { return read == 5; }},
+        {"every 37th read, readings moving", 60, [](int read) { return read % 37 == 36; }},
+    };
+    for (const auto& c : cases) {
+        Line line;
+        line.log_in(0);
+        QByteArray last_sent = kLogInAnswer;
+        int reads = 0;
+        int stale = 0;
+        int taken = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            for (int n = 0; n < 8; ++n) {
+                std::optional<LineSend> sent = line.ask(read_meter(n));
+                for (int steps = 0; line.rules.outcome() == LineOutcome::waiting && steps < 40; ++steps) {
+                    if (!sent) {
+                        sent = line.rules.timed_out(line.now += 1600);
+                        continue;
+                    }
+                    QByteArray reply = sent->marker ? marker_answer(sent->pdu) : record(n, round);
+                    if (!sent->marker && c.lost(reads++)) {
+                        reply = last_sent;
+                        ++stale;
+                    }
+                    last_sent = reply;
+                    sent = line.take(0, reply);
+                }
+                const LineOutcome outcome = line.rules.outcome();
+                if (outcome == LineOutcome::taken || outcome == LineOutcome::unchanged) {
+                    ++taken;
+                    const QByteArray values = line.rules.answer().pdu.mid(3);
+                    ASSERT_EQ(values.size(), kMeterRecordBytes) << c.name;
+                    ASSERT_EQ(values.at(0), 0x30 + n) << c.name << ": round " << round << ", meter " << n
+                                                      << " took meter " << values.at(0) - 0x30 << "'s record";
+                }
+                ASSERT_FALSE(line.rules.wants_new_connection()) << c.name << ": round " << round << ", meter " << n;
+            }
+        }
+        EXPECT_GT(stale, 0) << c.name;
+        EXPECT_EQ(taken, 8 * c.rounds) << c.name;
+    }
+}
+
 } // namespace

@@ -166,6 +166,9 @@ Settings parse_arguments(const QCoreApplication& app)
         {QStringLiteral("protocol-copy-before"),
          QStringLiteral("Once, a copy under protocol id 1 running into the Nth answer."), QStringLiteral("N"),
          QStringLiteral("0")},
+        {QStringLiteral("stale-meter"),
+         QStringLiteral("The first answer to meter N's record is lost and the last answer goes again in its place."),
+         QStringLiteral("N")},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -218,6 +221,7 @@ Settings parse_arguments(const QCoreApplication& app)
     s.delivery.copy_ms = number_option(parser, QStringLiteral("copy-ms"), -1, 600000);
     s.delivery.copy_every = number_option(parser, QStringLiteral("copy-every"), 1, 1000000);
     s.delivery.protocol_copy_before = number_option(parser, QStringLiteral("protocol-copy-before"), 0, 1000000);
+    s.delivery.stale_meters = address_options(parser, QStringLiteral("stale-meter"));
     return s;
 }
 

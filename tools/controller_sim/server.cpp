@@ -83,8 +83,16 @@ void Session::on_ready_read()
             emit event(line);
         if (answer.pdu.isEmpty())
             continue;
-        const QByteArray frame = header_for(header, answer.pdu.size(), delivery_.zero_ids) + answer.pdu;
+        QByteArray frame = header_for(header, answer.pdu.size(), delivery_.zero_ids) + answer.pdu;
         const int fc = static_cast<uint8_t>(pdu[1]);
+        if (fc == 12 && pdu.size() >= 4 && !last_answer_.isEmpty()) {
+            const int meter = (static_cast<uint8_t>(pdu[2]) << 8) | static_cast<uint8_t>(pdu[3]);
+            if (delivery_.stale_meters.contains(meter) && !stale_given_.contains(meter)) {
+                stale_given_.insert(meter);
+                frame = last_answer_;
+                emit event(QStringLiteral("STALE fc=12 addr=%1").arg(meter));
+            }
+        }
         const int delay = fc == 17 && delivery_.prompt_logins ? 0 : answer_delay(pdu);
         QString sent;
         if (delivery_.log_answers)

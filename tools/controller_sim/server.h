@@ -60,6 +60,10 @@ struct DeliveryOptions {
     // segment, a copy of the answer before it under protocol id 1: its bytes
     // run straight into the Nth answer's (0: never).
     int protocol_copy_before = 0;
+    // The first answer to the record read of each of these meters is lost,
+    // and the answer sent last goes out again in its place (a stack sending
+    // its stale buffer).
+    QSet<int> stale_meters;
 };
 
 // Takes one whole frame (header and PDU) off the front of the received bytes.
@@ -107,6 +111,7 @@ private:
     QElapsedTimer clock_;
     int requests_ = 0;            // requests after the log-in, log-ins not counted
     QHash<int, int> late_given_;  // late answers given so far, by start address
+    QSet<int> stale_given_;       // meters whose answer was lost for a stale one
 };
 
 class SimServer : public QObject {

@@ -20,6 +20,7 @@
 #include "tests/support/controllersim.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,22 @@ protected:
         outer->grab().save(QDir(folder).filePath(QStringLiteral("meter2-MBUS_IO.png")));
     }
 
+    // Connects to the simulator on port and opens the window from the menu.
+    void open_window(quint16 port, MBUS_IO** window)
+    {
+        ASSERT_NE(port, 0);
+        mdi = std::make_unique<Quarvel_mdi>();
+        MBus_carica_modelli();
+        auto* connect = dynamic_cast<ConnectWindow*>(mdi->finestre().show(QStringLiteral("Connect")));
+        ASSERT_NE(connect, nullptr);
+        connect->set_fields({QStringLiteral("127.0.0.1"), QString::number(port), QString(), QString(), QString(), QString()});
+        connect->press_Command1();
+        ASSERT_TRUE(connesso_TCP) << sim.lines().join('\n').toStdString();
+        mdi->esegui_menu(QStringLiteral("MNU_MBUS_IO"));
+        *window = dynamic_cast<MBUS_IO*>(mdi->finestre().loaded(kMBusIOWindow));
+        ASSERT_NE(*window, nullptr);
+    }
+
     ControllerSimProcess sim;
     std::unique_ptr<Quarvel_mdi> mdi;
 
@@ -72,18 +89,8 @@ private:
 TEST_F(MBusIOSim, MenuOpensTheWindowAndItShowsTheFortyEntries)
 {
     const quint16 port = sim.start_file(QDir(QStringLiteral(MBUS_SEEDS)).filePath(QStringLiteral("mbus_meters.txt")));
-    ASSERT_NE(port, 0);
-    mdi = std::make_unique<Quarvel_mdi>();
-    MBus_carica_modelli();
-    auto* connect = dynamic_cast<ConnectWindow*>(mdi->finestre().show(QStringLiteral("Connect")));
-    ASSERT_NE(connect, nullptr);
-    connect->set_fields({QStringLiteral("127.0.0.1"), QString::number(port), QString(), QString(), QString(), QString()});
-    connect->press_Command1();
-    ASSERT_TRUE(connesso_TCP) << sim.lines().join('\n').toStdString();
-
-    mdi->esegui_menu(QStringLiteral("MNU_MBUS_IO"));
-    auto* window = dynamic_cast<MBUS_IO*>(mdi->finestre().loaded(kMBusIOWindow));
-    ASSERT_NE(window, nullptr);
+    MBUS_IO* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_window(port, &window));
     MBusTreeView* tree = window->TreeView1();
     ASSERT_TRUE(wait_until([tree] { return tree->topLevelItemCount() == 40; }, 20000))
         << "cell " << richieste_query[kMBusIORow][kMBusIOColumn];
@@ -107,6 +114,35 @@ TEST_F(MBusIOSim, MenuOpensTheWindowAndItShowsTheFortyEntries)
     tree->expandItem(tree->topLevelItem(0));
     process_pending_events();
     save_screenshot(window);
+}
+
+// A controller without ids that loses meter 5's answer and sends meter 4's
+// record, the frame it sent last, in its place: every row of the window shows
+// its own meter's serial, as the seed gives it.
+TEST_F(MBusIOSim, AStaleFrameInPlaceOfALostAnswerShowsNoRowAnotherMetersSerial)
+{
+    QFile file(QDir(QStringLiteral(MBUS_SEEDS)).filePath(QStringLiteral("mbus_meters.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString seed = QString::fromUtf8(file.readAll());
+    QStringList serials{QStringLiteral("11223344")};
+    for (int n = 1; n < 39; ++n) {
+        const int serial = 0x3E8 + n;
+        seed += QStringLiteral("\nmeter %1 4 = 0x01 0x00 %2 %3 0x00 0x00\n").arg(n).arg(serial & 0xFF).arg(serial >> 8);
+        serials << QString::number(serial, 16).toUpper();
+    }
+    serials << QStringLiteral("FFFFFFFE");
+    const quint16 port = sim.start(seed, {QStringLiteral("--zero-ids"), QStringLiteral("--stale-meter"), QStringLiteral("4")});
+    MBUS_IO* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_window(port, &window));
+    MBusTreeView* tree = window->TreeView1();
+    ASSERT_TRUE(wait_until([tree] { return tree->topLevelItemCount() == 40; }, 60000))
+        << "cell " << richieste_query[kMBusIORow][kMBusIOColumn];
+    ASSERT_TRUE(sim.wait_exact_line(QStringLiteral("STALE fc=12 addr=4")));
+    for (int n = 0; n < 40; ++n) {
+        QTreeWidgetItem* row = tree->topLevelItem(n);
+        ASSERT_GT(row->childCount(), 0) << "ID " << n + 1;
+        EXPECT_EQ(row->child(0)->text(0), QStringLiteral("Serial:") + serials.at(n)) << "ID " << n + 1;
+    }
 }
 
 } // namespace

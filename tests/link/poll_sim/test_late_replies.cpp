@@ -11,6 +11,7 @@
 #include "link/datamap_params.h"
 #include "link/decoders_arrays.h"
 #include "link/decoders_params.h"
+#include "link/decoders_runtime.h"
 #include "link/richieste.h"
 #include "link/tcplink.h"
 
@@ -408,6 +409,44 @@ TEST_P(Panel4, TellsTheLinksStateAfterEachRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Habits, Panel4, ::testing::ValuesIn(id_habits()),
+                         [](const ::testing::TestParamInfo<IdHabit>& p) { return std::string(p.param.name); });
+
+// On a line where one reply in twenty comes past its time-out, with either
+// habit of ids, the boiler view's blocks polled tick after tick: the
+// controller answers every request, so once a late reply has come panel 4
+// says "Modbus OK" again without waiting for another request, and no tick
+// says a packet lost.
+class Panel4OnALateLine : public SimulatorPollFixture, public ::testing::WithParamInterface<IdHabit> {};
+
+TEST_P(Panel4OnALateLine, SaysConnectionErrOnlyWhileTheControllerIsSilent)
+{
+    constexpr int kTicks = 30;
+    constexpr int kLateAfterTimeOutMs = 600; // the time-out is about 400 ms here
+    install_runtime_decoders();
+    reply_tick_ms = kLateTestReplyTickMs;
+    QStringList options{QStringLiteral("--late-every"), QStringLiteral("20"), QStringLiteral("--late-ms"),
+                        QString::number(kLateAfterTimeOutMs), QStringLiteral("--log-reads")};
+    if (GetParam().zero_ids)
+        options << QStringLiteral("--zero-ids");
+    log_in(sim.start_file(ControllerSimProcess::seed_path(QStringLiteral("general_pid.txt")), options));
+    for (int tick = 0; tick < kTicks; ++tick) {
+        richieste_query[0][0] = 1;
+        run_tick();
+        // Nothing is owed for long: the late reply comes and the panel says so.
+        EXPECT_TRUE(wait_until([this] { return status.panels.value(4) == QStringLiteral("Modbus OK"); }, 5000))
+            << "tick " << tick << ": " << status.panels.value(4).toStdString();
+    }
+    Timer1_Timer(); // the next tick judges the last one's last request
+    ASSERT_TRUE(wait_until([] { return !poll_cycle_running(); }, kCycleLimitMs));
+    EXPECT_EQ(status.panels.value(4), QStringLiteral("Modbus OK"));
+    EXPECT_GE(sim.lines_starting(QStringLiteral("LATE ")).size(), 3) << "the line was not late";
+    const QStringList log = log_texts();
+    EXPECT_EQ(log.filter(QStringLiteral("comunication packet lost")).size(), 0)
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(connesso_TCP);
+}
+
+INSTANTIATE_TEST_SUITE_P(Habits, Panel4OnALateLine, ::testing::ValuesIn(id_habits()),
                          [](const ::testing::TestParamInfo<IdHabit>& p) { return std::string(p.param.name); });
 
 // Peers that send bytes that are no answer: one stray byte after each

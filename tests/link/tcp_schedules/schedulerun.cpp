@@ -573,6 +573,9 @@ Habits habits_for_seed(std::uint32_t seed)
         h.zeros_before_answer = h.silent_after = 0;
         h.delay_ms = std::min(h.delay_ms, 50);
     }
+    // Drawn after the rest, so the habits above stay those of their seeds:
+    // lost answers with the last frame sent again in their place.
+    h.stale_permille = h.lost_permille > 0 && pick(r, 0, 2) == 0 ? pick(r, 100, 1000) : 0;
     return h;
 }
 

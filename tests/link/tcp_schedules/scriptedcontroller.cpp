@@ -134,7 +134,10 @@ QString Habits::describe() const
                      : QString()) +
              (header_in_values ? QStringLiteral("; a header in a block's values") : QString()) +
              QLatin1String(values_name(values)) +
-             (gateway ? QStringLiteral("; a gateway: the old connection's frames come on the new one") : QString()))
+             (gateway ? QStringLiteral("; a gateway: the old connection's frames come on the new one") : QString()) +
+             (stale_permille > 0 ? QStringLiteral("; lost answers with the last frame in their place %1/1000")
+                                       .arg(stale_permille)
+                                 : QString()))
         .arg(repeat_min_ms)
         .arg(silent_after);
 }
@@ -342,10 +345,15 @@ quint64 ScriptedController::receive(const QByteArray& pdu, quint16 id, qint64 no
     }
     if (!healed_ && (silent() || chance(habits_.lost_permille))) {
         received_.back().lost = true;
-        log_ << QStringLiteral("%1 ms: request %2 %3, answer lost")
+        const bool stale =
+            habits_.stale_permille > 0 && !silent() && !last_frame_.isEmpty() && chance(habits_.stale_permille);
+        if (stale)
+            emit_frame(last_frame_, last_frame_request_, true, std::max(now_ms + habits_.delay_ms, last_out_ms_));
+        log_ << QStringLiteral("%1 ms: request %2 %3, answer lost%4")
                     .arg(now_ms)
                     .arg(n)
-                    .arg(QString::fromLatin1(pdu.toHex(' ')));
+                    .arg(QString::fromLatin1(pdu.toHex(' ')))
+                    .arg(stale ? QStringLiteral(", the last frame sent again in its place") : QString());
         return n;
     }
     int delay = habits_.delay_ms;
@@ -360,6 +368,7 @@ quint64 ScriptedController::receive(const QByteArray& pdu, quint16 id, qint64 no
         line_.insert(place(at), Piece{at, QByteArray(4, '\0')});
     emit_frame(frame, n, false, at);
     last_frame_ = frame;
+    last_frame_request_ = n;
     QString copies;
     if (!healed_ && (habits_.repeat_every_answer || chance(habits_.repeat_permille))) {
         const bool later =
@@ -421,6 +430,7 @@ void ScriptedController::drop_connection()
     mid_frame_ = false;
     last_out_ms_ = 0;
     last_frame_.clear();
+    last_frame_request_ = 0;
     log_ << QStringLiteral("new connection");
 }
 

@@ -86,6 +86,9 @@ struct Habits {
     // A gateway that keeps one queue: what the old connection had still to
     // receive comes on the new one, in order and late, with copies of it.
     bool gateway = false;
+    // Of lost answers, those with the frame the controller sent last sent
+    // again in their place (a stack re-sending its stale buffer).
+    int stale_permille = 0;
 
     // No fault at all: every answer at once, whole and alone.
     bool honest() const;
@@ -177,6 +180,7 @@ private:
     std::map<int, int> reads_;
     // The last answer sent (the junk copy under another protocol is made of it).
     QByteArray last_frame_;
+    quint64 last_frame_request_ = 0;
     QStringList log_;
 };
 

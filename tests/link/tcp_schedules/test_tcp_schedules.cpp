@@ -179,6 +179,13 @@ const Row kRows[] = {
          h.repeat_out_of_order_permille = 1000;
      }),
      41},
+    {"ZeroIdsMeterRecordsLostWithTheLastFrameInTheirPlace", records(row([](Habits& h) {
+         h.meters = true;
+         h.change_permille = 300;
+         h.lost_permille = 27;
+         h.stale_permille = 1000;
+     })),
+     47},
     {"ZeroIdsFortyMetersACopy4460msLate", row([](Habits& h) {
          h.meters = true;
          h.change_permille = 0;
