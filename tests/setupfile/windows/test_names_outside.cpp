@@ -95,4 +95,23 @@ TEST_F(NamesOutside, ValveModeOutsideItsTableKeepsItsNumber)
     }
 }
 
+// A controller that reports 31 clock events: both printouts say, below the
+// 25 rows they print, why the others are left out.
+TEST_F(NamesOutside, PrintoutSaysWhyTwentyFiveClockEvents)
+{
+    const QString left_out = QStringLiteral("Eventi orologio 26-31 esclusi: starebbero sui registri dell'orologio (da "
+                                            "8100); valgono solo gli eventi 1-25");
+    connect_seed(parts_seed(0, 31));
+    export_and_import();
+    for (int source : {0, 1}) {
+        SCOPED_TRACE(source);
+        const QStringList lines = printed(source);
+        const qsizetype said = lines.indexOf(left_out);
+        EXPECT_EQ(lines.count(left_out), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        const qsizetype row_25 = lines.indexOf(QRegularExpression(QStringLiteral("25 \\| \\d+:\\d+ .*")));
+        EXPECT_GT(row_25, 0) << lines.mid(said - 3, 4).join(QLatin1Char('\n')).toStdString();
+        EXPECT_GT(said, row_25);
+    }
+}
+
 } // namespace
