@@ -347,8 +347,12 @@ bool EXPORT_miscelatrice(const SetupTarget& path, qint16 index)
     const SetupSection rest = valve_section(index + 1);
     IniWriter out;
     out.section(rest.name);
-    out.value(QStringLiteral("VM0_modo"), get_enum_string(get_byte(modes, 0), enum_VM0));
-    out.value(QStringLiteral("PMP_modo"), get_enum_string(get_byte(modes, 1), enum_PMP));
+    // A register without data has no bytes either: both modes are no data.
+    const auto mode = [modes](int byte, const TextTable& names) {
+        return enum_string_or_number(modes == kNoData ? kNoData : get_byte(modes, byte), names);
+    };
+    out.value(QStringLiteral("VM0_modo"), mode(0, enum_VM0));
+    out.value(QStringLiteral("PMP_modo"), mode(1, enum_PMP));
     for (const SetupKey& k : rest.keys)
         out.value(k.key, testo_numero(*k.live));
     out.line(QString());
@@ -399,10 +403,13 @@ void IMPORT_miscelatrice(qint16 number)
         return;
     const SetupSection rest = valve_section(number);
     const QString off = get_enum_string(0, enum_VM0);
-    const int valve_mode = get_enum_index(campo_setup(rest.name, QStringLiteral("VM0_modo"), off), enum_VM0);
-    const int pump_mode = get_enum_index(campo_setup(rest.name, QStringLiteral("PMP_modo"), off), enum_PMP);
+    const int valve_mode = enum_index_or_number(campo_setup(rest.name, QStringLiteral("VM0_modo"), off), enum_VM0);
+    const int pump_mode = enum_index_or_number(campo_setup(rest.name, QStringLiteral("PMP_modo"), off), enum_PMP);
     T_Valvola_miscelatrice& slot = file_RS485_Valvole_Miscelatrici[static_cast<std::size_t>(number - 1)];
-    if (valve_mode < 0 || pump_mode < 0) {
+    // Each mode is one byte of the register: a name not in its table, the
+    // no-data marker or a number outside 0-255 leaves the register no data.
+    const auto byte = [](int v) { return v >= 0 && v <= 255; };
+    if (!byte(valve_mode) || !byte(pump_mode)) {
         write_log_program(QStringLiteral("IMPORT_miscelatrice() ERROR: [") + rest.name +
                           QStringLiteral("] valve or pump mode not in its table, first register read as -32000"));
         slot.VM0_PMP_modo = kNoData;

@@ -360,7 +360,7 @@ QString written_value(const SetupKey& k, bool no_data)
     case SetupValue::Number:
         return testo_numero(no_data ? qint16{kNoData} : *k.live);
     case SetupValue::Name:
-        return get_enum_string(no_data ? kNoData : *k.live, *k.names);
+        return enum_string_or_number(no_data ? kNoData : *k.live, *k.names);
     case SetupValue::Address:
         return testo_indirizzo(*k.live_address);
     case SetupValue::Zero:

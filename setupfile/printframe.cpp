@@ -131,14 +131,27 @@ QString shown_value(qint16 value, const ValueDisplay& display) {
     case ValueDisplay::Kind::Scaled:
         return valore_o_errore(value, QString::fromUtf8(display.unit), display.scale);
     case ValueDisplay::Kind::Name:
-        return get_enum_string(value, *display.names);
+        return shown_name(value, *display.names);
     case ValueDisplay::Kind::Integer:
         break;
     }
     return QString::number(value);
 }
 
+QString shown_name(qint16 value, const TextTable& names) {
+    // As the windows show it: nothing read is "Not data"; a value the list
+    // does not name is its own number, never another value's name.
+    if (value == kNoData)
+        return kNotData;
+    if (value < 0 || value >= names.size())
+        return QString::number(value);
+    return names.at(value);
+}
+
 qint16 register_part(qint16 value, RegisterPart part) {
+    // A register without data has no bytes either.
+    if (value == kNoData)
+        return value;
     switch (part) {
     case RegisterPart::LowByte:
         return static_cast<qint16>(get_byte(value, 0));

@@ -78,6 +78,9 @@ constexpr ValueDisplay names(const TextTable* list) {
 }
 
 QString shown_value(qint16 value, const ValueDisplay& display);
+// The entry of the list at the value, the number of a value the list does not
+// name, or "Not data" for -32000.
+QString shown_name(qint16 value, const TextTable& names);
 
 // Which part of a register a row shows.
 enum class RegisterPart { Whole, LowByte, HighByte };
@@ -93,6 +96,7 @@ template <class R> struct ParmRow {
     RegisterPart part = RegisterPart::Whole;
 };
 
+// The register, or one of its bytes; -32000 (no data) in every part.
 qint16 register_part(qint16 value, RegisterPart part);
 
 template <class R> void print_rows(LinePrinter& printer, std::span<const ParmRow<R>> rows, const R& record) {

@@ -286,7 +286,8 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
 
     QString orologio = lista_orologio_;
     NumeriLista numeri{};
-    if (scan_parm(orologio, numeri) > 0)
+    const bool tabella_orologio = scan_parm(orologio, numeri) > 0;
+    if (tabella_orologio)
         print_rtc_header(printer);
     const std::span<const T_Evento_RTC> events = file ? std::span<const T_Evento_RTC>(file_Evento_RTC)
                                                       : std::span<const T_Evento_RTC>(Evento_RTC);
@@ -294,6 +295,11 @@ bool StampaSetup::print_M2M3(LinePrinter& printer)
         if (!PRINT_rtc_event(printer, n - 1, events))
             return false;
     }
+    // Below the rows, where the source's other events would stand, the
+    // paper says why they are not there.
+    const QString esclusi = clock_events_left_out(clock_events_past_room(h.MAX_RTC_PROG));
+    if (tabella_orologio && !esclusi.isEmpty())
+        printer.line(esclusi);
 
     const std::span<const T_Valvola_miscelatrice> valves =
         file ? std::span<const T_Valvola_miscelatrice>(file_RS485_Valvole_Miscelatrici)

@@ -217,8 +217,7 @@ bool PRINT_rtc_event(LinePrinter& printer, int index, std::span<const T_Evento_R
     printer.set_italic(false);
     const T_Evento_RTC& event = events[static_cast<std::size_t>(index)];
     print_rtc_row(printer, static_cast<qint16>(index + 1), event.HH, event.MM,
-                  get_enum_string(event.Day_of_week, STR_giorni_SETT),
-                  get_enum_string(event.CMD, STR_funzione_orologio));
+                  shown_name(event.Day_of_week, STR_giorni_SETT), shown_name(event.CMD, STR_funzione_orologio));
     return true;
 }
 

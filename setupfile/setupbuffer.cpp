@@ -121,7 +121,7 @@ qint16 leggi_numero(const QString& section, const QString& key, const char* who)
 
 qint16 leggi_nome(const QString& section, const QString& key, const TextTable& names)
 {
-    return static_cast<qint16>(get_enum_index(campo_setup(section, key, kStringNotFound), names));
+    return static_cast<qint16>(enum_index_or_number(campo_setup(section, key, kStringNotFound), names));
 }
 
 T_indirizzo_IP leggi_indirizzo(const QString& section, const QString& key, const char* who)

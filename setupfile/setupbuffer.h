@@ -51,6 +51,7 @@ std::optional<qint16> numero_setup(const QString& text);
 // A number outside 16 bits reads as -32000 and an address with a part
 // outside 0-255 as 0.0.0.0, each with a log line.
 qint16 leggi_numero(const QString& section, const QString& key, const char* who);
+// A name reads as its index, a number written in its place as the number.
 qint16 leggi_nome(const QString& section, const QString& key, const TextTable& names);
 T_indirizzo_IP leggi_indirizzo(const QString& section, const QString& key, const char* who);
 

@@ -112,4 +112,43 @@ TEST_F(EnumNames, Lookups)
         EXPECT_EQ(get_enum_index(kStringNotFound, *shape.table), kNoData) << shape.name;
 }
 
+// A setup file keeps what the controller holds: a value a table does not
+// name is written as its number and read back as that number, a name as
+// before; no data is the not-found marker and reads back as no data.
+TEST_F(EnumNames, EveryTableKeepsValuesItDoesNotName)
+{
+    for (const TableShape& shape : kShapes) {
+        const TextTable& table = *shape.table;
+        SCOPED_TRACE(shape.name);
+        for (int value : {static_cast<int>(table.size()), 46, 255, -5, 32767, -32768}) {
+            SCOPED_TRACE(value);
+            if (value >= 0 && value < table.size())
+                continue;
+            const QString written = enum_string_or_number(value, table);
+            EXPECT_EQ(written, QString::number(value));
+            EXPECT_EQ(enum_index_or_number(written, table), value);
+        }
+        for (int value = 0; value < table.size(); ++value) {
+            const int expected = &table == &enum_FALSE_TRUE && value == 1 ? -1 : value;
+            EXPECT_EQ(enum_index_or_number(enum_string_or_number(value, table), table), expected) << value;
+        }
+        EXPECT_EQ(enum_string_or_number(kNoData, table), kStringNotFound);
+        EXPECT_EQ(enum_index_or_number(kStringNotFound, table), kNoData);
+    }
+}
+
+TEST_F(EnumNames, OnlyAWholeSixteenBitNumberStandsForAName)
+{
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"2", 2},       {"46", 46},         {"-7", -7},         {"32767", 32767}, {"-32768", -32768},
+        {"32768", kNoData}, {"-32769", kNoData}, {"123456", kNoData}, {"4.5", kNoData}, {"46abc", kNoData},
+        {"+3", kNoData}, {"", kNoData},      {"-", kNoData},     {"0x2e", kNoData}, {"auto", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(enum_index_or_number(QLatin1String(c.text), enum_VM0), c.value) << c.text;
+}
+
 } // namespace

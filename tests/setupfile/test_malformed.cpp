@@ -48,7 +48,7 @@ TEST_F(MalformedSetup, EachFileFailsOrDefaultsCleanly)
              EXPECT_EQ(file_config_Impostazioni.ricetta, 0);
              EXPECT_EQ(file_config_Impostazioni.Pompa1, 0);
              EXPECT_EQ(file_config_Impostazioni.TH_caldaia, 0);
-             EXPECT_EQ(file_config_Impostazioni.Language, kNoData);
+             EXPECT_EQ(file_config_Impostazioni.Language, 7) << "a number where a name stands";
          }},
         {"beyond_16_bits.txt", true, 0,
          [] {

@@ -183,12 +183,12 @@ TEST_F(Numbered, ClockEventsListTwoFive)
     ASSERT_TRUE(EXPORT_rtc_event(setup_path(), 4));
     EXPECT_EQ(read_setup(), QByteArray("[RTC_EVENTS%2]\r\nHH=1\r\nMM=11\r\nDay_of_week=MART\r\nCMD=CALD_ON\r\n\r\n"
                                        "[RTC_EVENTS%5]\r\nHH=4\r\nMM=14\r\n"
-                                       "Day_of_week=*****STRING_NOT_FOUND*******\r\nCMD=ZENTA_DAY\r\n\r\n"));
+                                       "Day_of_week=12\r\nCMD=ZENTA_DAY\r\n\r\n"));
     ASSERT_GT(load_setup_file(setup_path()), 0);
     IMPORT_rtc_event(2);
     IMPORT_rtc_event(5);
     EXPECT_EQ(file_Evento_RTC[1], Evento_RTC[1]);
-    EXPECT_EQ(file_Evento_RTC[4], (T_Evento_RTC{4, 14, kNoData, 4}));
+    EXPECT_EQ(file_Evento_RTC[4], (T_Evento_RTC{4, 14, 12, 4}));
     for (int slot : {0, 2, 3, 5, 24, 25, 30})
         EXPECT_EQ(file_Evento_RTC[slot].HH, kSentinel) << slot;
     IMPORT_rtc_event(25); // the last event below the clock: no section, every field no data
@@ -210,8 +210,8 @@ TEST_F(Numbered, ValvesModesSharedRegisterAndTwinPumpWord)
               QByteArray("[MISCELATRICE%1]\r\nVM0_modo=DAY\r\nPMP_modo=POMPA_1E2\r\nTHM_miscelatr=20\r\n"
                          "THX_miscelatr=70\r\nKP1_pendenza=12\r\nKG_corr_day=3\r\nKN_corr_night=-2\r\n"
                          "THV_miscelatr=55\r\nTV0_Time_Regolaz=120\r\nTV1_miscelatr=1290\r\n\r\n"
-                         "[MISCELATRICE%15]\r\nVM0_modo=*****STRING_NOT_FOUND*******\r\n"
-                         "PMP_modo=*****STRING_NOT_FOUND*******\r\nTHM_miscelatr=1\r\nTHX_miscelatr=2\r\n"
+                         "[MISCELATRICE%15]\r\nVM0_modo=5\r\n"
+                         "PMP_modo=9\r\nTHM_miscelatr=1\r\nTHX_miscelatr=2\r\n"
                          "KP1_pendenza=3\r\nKG_corr_day=4\r\nKN_corr_night=5\r\nTHV_miscelatr=6\r\n"
                          "TV0_Time_Regolaz=7\r\nTV1_miscelatr=8\r\n\r\n"));
     ASSERT_GT(load_setup_file(setup_path()), 0);

@@ -83,9 +83,9 @@ TEST_F(SetupParams, GoldenCompactController)
     expect_golden(read_setup(), "compact.txt");
 }
 
-// Each key's imported field holds the live value, or -32000 for a name
-// outside its table; then the field goes back to the sentinel so the
-// records can be compared whole.
+// Each key's imported field holds the live value, a name's value outside its
+// table included; then the field goes back to the sentinel so the records
+// can be compared whole.
 void expect_keys_read_back(const QList<SetupSection>& sections)
 {
     for (const SetupSection& s : sections) {
@@ -96,12 +96,10 @@ void expect_keys_read_back(const QList<SetupSection>& sections)
                 EXPECT_EQ(*k.file, *k.live);
                 *k.file = kSentinel;
                 break;
-            case SetupValue::Name: {
-                const bool named = *k.live >= 0 && *k.live < k.names->size();
-                EXPECT_EQ(*k.file, named ? *k.live : kNoData) << "live " << *k.live;
+            case SetupValue::Name:
+                EXPECT_EQ(*k.file, *k.live) << "live " << *k.live;
                 *k.file = kSentinel;
                 break;
-            }
             case SetupValue::Address:
                 EXPECT_EQ(*k.file_address, *k.live_address);
                 *k.file_address = kSentinelAddress;
@@ -181,14 +179,11 @@ TEST_F(SetupParams, CompactControllerReadsBackOnlyItsFields)
 
     const Words<T_parametri_ML> live = words_of(parametri_ML);
     const Words<T_parametri_ML> file = words_of(file_parametri_ML);
-    const QMap<int, int> name_tables{{63, 3}, {64, 4}, {65, 3}, {67, 6}}; // P3, P8, P61, PR00 and their sizes
+    // Names outside their tables (P3, P8, P61, PR00) come back as well.
     for (int k = 0; k < static_cast<int>(file.size()); ++k) {
         const bool carried = (k >= 40 && k <= 47) || (k >= 62 && k <= 76) || k == 80 || k == 81 || k == 97 ||
                              k == 98 || k == 100;
-        qint16 expected = carried ? live[k] : kSentinel;
-        if (carried && name_tables.contains(k) && (live[k] < 0 || live[k] >= name_tables.value(k)))
-            expected = kNoData;
-        EXPECT_EQ(file[k], expected) << "field " << k;
+        EXPECT_EQ(file[k], carried ? live[k] : kSentinel) << "field " << k;
     }
     // The recipe in use is written as 0 and never read.
     EXPECT_TRUE(read_setup().contains("[Parametri_Impostazioni]\r\nricetta=0\r\n"));

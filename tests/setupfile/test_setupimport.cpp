@@ -29,13 +29,10 @@ protected:
     static QString golden(const char* name) { return QStringLiteral(SETUPFILE_TEST_DATA "/golden/") + name; }
 };
 
-// What the reader gives for a key written from the live value.
+// What the reader gives for a key written from the live value: the value,
+// named by its table or not.
 qint16 expected_read(const SetupKey& k)
 {
-    if (k.kind == SetupValue::Name) {
-        const int v = *k.live;
-        return v >= 0 && v < k.names->size() ? static_cast<qint16>(v) : qint16{kNoData};
-    }
     return *k.live;
 }
 

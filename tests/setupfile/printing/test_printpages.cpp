@@ -189,7 +189,22 @@ TEST_F(PrintPages, ClockEventRows) {
               QStringLiteral("{size 10} {bold off} {italic off} \" 1 \" @10 \"|\" \"        7:5        \" "
                              "@30 \"|\" \"       Lunedì-Venerdì       \" @80 \"|\" "
                              "\"    Accensione    \" @115 \"|\""));
-    EXPECT_EQ(lines.value(1).count(QLatin1String("*****STRING_NOT_FOUND*******")), 2);
+    // Codes beyond their lists print as their numbers.
+    EXPECT_EQ(lines.value(1), QStringLiteral("{size 10} {bold off} {italic off} \" 3 \" @10 \"|\" \"        6:0        \" "
+                                             "@30 \"|\" \"             12             \" @80 \"|\" "
+                                             "\"        40        \" @115 \"|\""));
+}
+
+// A valve whose mode register was not read: both of its modes print as the
+// windows show them, "Not data", never names made of the no-data value's
+// bytes (its low byte would read OFF).
+TEST_F(PrintPages, ValveWithoutDataPrintsNotDataForBothModes) {
+    RS485_Valvole_Miscelatrici[1].VM0_PMP_modo = kNoData;
+    RecordingLinePrinter printer;
+    EXPECT_TRUE(PRINT_miscelatrice(printer, 1, RS485_Valvole_Miscelatrici));
+    const QStringList lines = printer.lines();
+    EXPECT_TRUE(lines.contains(row("VM0", "Modo operativo:", "", "Not data", "")));
+    EXPECT_TRUE(lines.contains(row("PMP", "MP modo pompe gemellate:", "", "Not data", "")));
 }
 
 TEST_F(PrintPages, ValvePages) {

@@ -49,12 +49,12 @@ TEST_F(PrintParameters, EveryPageAndRecipeTableWithTheBuiltInTexts) {
 
 TEST_F(PrintParameters, RowsThatDifferFromTheRule) {
     const QStringList lines = every_page(false, QStringLiteral("x")).split(QLatin1Char('\n'));
-    const QString nothing = kStringNotFound;
+    // A value its list does not name prints as its number.
     const QString expected[] = {
         row("P50", "P50 anticipo pre accensione:", "0", QStringLiteral("-32000 sec"), "120"),
         row("L01", "L01 Set O2 riferimento:", "0.5", QStringLiteral("-3200 %"), "21.0"),
         row("P2", "P2 Tentativi accensione:", "1", QStringLiteral("-32000"), "5"),
-        row("P61", "P61 Modo riserva:", "", nothing, ""),
+        row("P61", "P61 Modo riserva:", "", QString::number(config_ausiliari.P61_Modo_riserva), ""),
         row("P62", "P62 orario pulizia:", "", get_enum_string(7, STR_P62_ExClean), ""),
         row("PI80", "PI80 Tipo sensore:", "", QStringLiteral("Huba_505_0-5b"), ""),
         row("PR80", "PR80 Tipo sensore:", "", lista_sonde_press_camera.value(0), ""),
@@ -66,7 +66,7 @@ TEST_F(PrintParameters, RowsThatDifferFromTheRule) {
         row("P31", "P31 Coefficente Kp (0,01):", "0", QStringLiteral("150"), "200"),
         row("P41", "P41 Delta ventilatore aspirazione:", "-100", QStringLiteral("-20 %"), "100"),
         row("P26", "P26 Tipo biomassa:", "", STR_modo_BIOMASSA.value(0), ""),
-        row("P26", "P26 Tipo biomassa:", "", nothing, ""),
+        row("P26", "P26 Tipo biomassa:", "", QStringLiteral("99"), ""),
         row("VS9", "VS9 Mantenimento:", "VCS0", QStringLiteral("%1 %").arg(Ricetta_secondaria[0].Vs9), "100"),
         row("VA9b", "VA9b Mantenimento ON:", "VAS0", QStringLiteral("%1 %").arg(Ricetta_aspirazione[0].VAx9b),
             "100"),

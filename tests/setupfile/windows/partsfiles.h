@@ -58,6 +58,16 @@ inline QByteArray parts_seed(int shift, int clock_events = 30, int valves = 4)
     return seed;
 }
 
+// The text between a section line and the next section line.
+inline QByteArray section_of(const QByteArray& file, const QByteArray& name)
+{
+    const qsizetype at = file.indexOf("[" + name + "]\r\n");
+    if (at < 0)
+        return {};
+    const qsizetype next = file.indexOf("\r\n[", at + 1);
+    return file.mid(at, next < 0 ? -1 : next - at);
+}
+
 // The file without the sections whose names (without brackets) drop says.
 inline QByteArray without_sections(const QByteArray& file, const std::function<bool(const QByteArray&)>& drop)
 {

@@ -40,16 +40,6 @@ std::array<int, 4> seeded_event(int n, int shift)
     return {(n - 1) % 20 + shift, n + shift, (n - 1) % 9 + shift, (n - 1) % 8 + shift};
 }
 
-// The text between a section line and the next section line.
-QByteArray section_of(const QByteArray& file, const QByteArray& name)
-{
-    const qsizetype at = file.indexOf("[" + name + "]\r\n");
-    if (at < 0)
-        return {};
-    const qsizetype next = file.indexOf("\r\n[", at + 1);
-    return file.mid(at, next < 0 ? -1 : next - at);
-}
-
 class WholeSetup : public ClickedSetup {
 protected:
     void SetUp() override
