@@ -58,10 +58,11 @@ protected:
     }
     virtual SlowLink GetLink() const = 0;
 
+    // The writes of the value to the register, 3 not counting 37.
     int writes_to(int reg, int value)
     {
-        return static_cast<int>(
-            sim.lines_starting(QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(reg).arg(value)).size());
+        const QString line = QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(reg).arg(value);
+        return static_cast<int>(sim.lines_starting(line).count(line));
     }
     int writes_to(int reg) { return static_cast<int>(sim.lines_starting(QStringLiteral("WRITE fc=6 addr=%1 ").arg(reg)).size()); }
 
@@ -161,6 +162,34 @@ TEST_P(CornerDragged, TheWindowInFrontKeepsTheKeyboard)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CornerDragged, ::testing::ValuesIn(kSoonAndLate), link_name);
+
+using HalfTypedCornerDragged = OnLink;
+
+// Connected, the general parameters opened, then the recipes window, "3"
+// typed into its VC4 box: the main window's corner dragged 420x300 smaller
+// by the window manager's frame (the recipes window goes into a scroll area
+// of its frame), then "7" typed and the box left by Tab. The half-typed 3 is
+// never written; 37 is, once.
+TEST_P(HalfTypedCornerDragged, IsWrittenOnlyWhenTheBoxIsLeft)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program(GetParam(), kRecipesSeed));
+    QPointer<QLineEdit> vc4 = recipes_vc4();
+    ASSERT_TRUE(vc4);
+    ASSERT_NO_FATAL_FAILURE(type_into(vc4, QStringLiteral("3")));
+    ASSERT_NO_FATAL_FAILURE(drag_main_corner(QPoint(-420, -300)));
+    ASSERT_TRUE(vc4);
+    EXPECT_EQ(QApplication::focusWidget(), vc4.data())
+        << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(vc4->text(), QStringLiteral("3")) << "what was typed is gone";
+    press(QChar(u'7').unicode());
+    ASSERT_EQ(vc4->text(), QStringLiteral("37"));
+    ASSERT_NO_FATAL_FAILURE(left_and_written(vc4, kVc4Register, 37));
+    EXPECT_EQ(writes_to(kVc4Register, 3), 0) << "the half-typed value was written";
+    EXPECT_EQ(writes_to(kVc4Register, 37), 1);
+    EXPECT_EQ(writes_to(kVc4Register), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, HalfTypedCornerDragged, ::testing::ValuesIn(kSoonAndLate), link_name);
 
 // What moves the window while a value is being typed.
 enum class Move { Maximise, Restore, MainCornerDragged };
