@@ -410,8 +410,9 @@ bool Quarvel_mdi::tasto_finestra_successiva(QObject* watched, QEvent* event)
     if (frame->isMinimized())
         frame->showNormal();
     mdi_->setActiveSubWindow(frame);
-    if (frame->widget() && !frame->widget()->isAncestorOf(QApplication::focusWidget()))
-        content_focus(frame->widget())->setFocus(Qt::TabFocusReason);
+    // Its content takes the keyboard, never a button of it that the next
+    // Space would press.
+    registry_.focus_front_content(Qt::TabFocusReason);
     return true;
 }
 

@@ -25,8 +25,6 @@
 
 namespace {
 
-const auto* const kWindowManager = ::testing::AddGlobalTestEnvironment(new WindowManagerRuns);
-
 const QString kRecipes = QStringLiteral("Ricette");
 const QString kGeneral = QStringLiteral("Pargen");
 // The recipes seed: recipe 1's combustion-air fan VC4 at register 20001
@@ -327,11 +325,7 @@ TEST_P(EveryDataWindow, KeepsTheValueTypedAcrossAMove)
     EXPECT_GT(swept, 2) << "the registry's data windows";
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, EveryDataWindow,
-                         ::testing::Values(SlowLink{"Answers500ms", 500, false, false},
-                                           SlowLink{"Answers60msIdZeroSomeLate", 60, false, true},
-                                           SlowLink{"Answers60msSmallWindow", 60, true, false}),
-                         link_name);
+INSTANTIATE_TEST_SUITE_P(Links, EveryDataWindow, ::testing::ValuesIn(kSweepPaces), pace_name);
 
 class CtrlTab : public WindowMoves {
 protected:
