@@ -190,7 +190,7 @@ TEST_P(HalfTypedCornerDragged, IsWrittenOnlyWhenTheBoxIsLeft)
 INSTANTIATE_TEST_SUITE_P(Links, HalfTypedCornerDragged, ::testing::ValuesIn(kSoonAndLate), link_name);
 
 // What moves the window while a value is being typed.
-enum class Move { Maximise, Restore, MainCornerDragged };
+enum class Move { Maximise, Restore, MainCornerDragged, MainMaximisedAndRestored, MainMoved };
 const char* move_name(Move m)
 {
     switch (m) {
@@ -200,6 +200,10 @@ const char* move_name(Move m)
         return "restored";
     case Move::MainCornerDragged:
         return "the main window's corner dragged larger and smaller again";
+    case Move::MainMaximisedAndRestored:
+        return "the main window maximised and restored by the window manager";
+    case Move::MainMoved:
+        return "the main window moved by the window manager and back";
     }
     return "";
 }
@@ -235,20 +239,47 @@ protected:
             drag_main_corner(QPoint(300, 200));
             drag_main_corner(QPoint(-300, -200));
             break;
+        case Move::MainMaximisedAndRestored:
+            for (const bool on : {true, false}) {
+                x.maximise(main_id(), on);
+                ASSERT_TRUE(wait_until([&] { return window->isMaximized() == on; }, kWmWaitMs))
+                    << (on ? "not maximised" : "not restored");
+                process_pending_events();
+            }
+            break;
+        case Move::MainMoved: {
+            // Within the screen, and back.
+            const QRect at = main_frame();
+            const QRect room = x.work_area();
+            const QPoint away = at.topLeft() + QPoint(at.right() + 40 <= room.right() ? 40 : -40,
+                                                      at.bottom() + 30 <= room.bottom() ? 30 : -30);
+            for (const QPoint to : {away, at.topLeft()}) {
+                x.move(x.frame(main_id()), to);
+                // The window manager puts the frame there or, by its own
+                // rule, the client area.
+                ASSERT_TRUE(wait_until([&] { return (main_frame().topLeft() - to).manhattanLength() <= 32; },
+                                       kWmWaitMs))
+                    << "not moved from " << at.x() << "," << at.y() << " to " << to.x() << "," << to.y();
+                process_pending_events();
+            }
+            break;
+        }
         }
     }
 };
 
 // Every data window of the registry that writes to the controller: a box
 // typed into, then the window maximised by its title bar, restored, the
-// main window's corner dragged larger and smaller again, one move a box. After
-// each move the box still shows what was typed, the window is in front with
-// the keyboard in the box; leaving it writes the value once, and the box
+// main window's corner dragged larger and smaller again, the main window
+// maximised and restored, moved and back, one move a box. After each move nothing is
+// written yet, the box still shows what was typed, the window is in front
+// with the keyboard in the box; leaving it writes the value once, and the box
 // then shows the value as the controller holds it.
 TEST_P(EveryDataWindow, KeepsTheValueTypedAcrossAMove)
 {
     ASSERT_NO_FATAL_FAILURE(start_program(GetParam(), QStringLiteral("climate_valves.txt")));
-    const Move moves[] = {Move::Maximise, Move::Restore, Move::MainCornerDragged};
+    const Move moves[] = {Move::Maximise, Move::Restore, Move::MainCornerDragged, Move::MainMaximisedAndRestored,
+                          Move::MainMoved};
     int swept = 0;
     for (const QString& name : window->finestre().names()) {
         SCOPED_TRACE(name.toStdString());
@@ -287,6 +318,7 @@ TEST_P(EveryDataWindow, KeepsTheValueTypedAcrossAMove)
             ASSERT_NO_FATAL_FAILURE(type_into(box, QString::number(value)));
             ASSERT_NO_FATAL_FAILURE(move(moves[i], frame));
             ASSERT_TRUE(box);
+            EXPECT_EQ(writes_to(reg), before) << "written before the box was left";
             EXPECT_EQ(box->text(), QString::number(value)) << "what was typed is gone";
             EXPECT_EQ(window->mdi_area()->activeSubWindow(), frame.data()) << "another window came forward";
             EXPECT_EQ(QApplication::focusWidget(), box.data())
