@@ -13,10 +13,94 @@
 
 #include <utility>
 
+namespace {
+
+// Whether the user is acting now: a key or a mouse button of the program's
+// is being handled, with what it posted for the moment after. A change of
+// the keyboard made meanwhile is the user's; one made at any other time (the
+// window manager resizing the main window, the area moving a window into a
+// scroll area of its frame, an activation) is not.
+class UserActs final : public QObject {
+public:
+    static bool now()
+    {
+        // One for the application, made with the first window that asks.
+        static QPointer<UserActs> acts;
+        if (!acts)
+            acts = new UserActs(qApp);
+        return acts->acting_;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            acting_ = true;
+            // Over once what the act posted has run: a posted event of the
+            // lowest priority goes after every other one posted until then.
+            if (!over_posted_) {
+                over_posted_ = true;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        over_posted_ = false;
+        // A press not yet released: the act goes on.
+        acting_ = QGuiApplication::mouseButtons() != Qt::NoButton;
+        if (acting_) {
+            over_posted_ = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+        }
+        return true;
+    }
+
+private:
+    explicit UserActs(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+    bool acting_ = false;
+    bool over_posted_ = false;
+};
+
+// The field lost the keyboard to the user's own act: a key that moves on or
+// a click while it is in sight, or anything done while the user acts (a
+// window brought forward by the keys or the menu). A field out of sight (its
+// window hidden for a moment or moved into a scroll area of its frame) hands
+// the keyboard on by itself, whatever reason it gives.
+bool users_move(const QWidget* field, Qt::FocusReason reason)
+{
+    const bool moving_key = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                            reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+    const bool out_of_sight = !field->isVisible() && field->window()->isVisible();
+    return (moving_key && !out_of_sight) || UserActs::now();
+}
+
+} // namespace
+
 EditDiscipline::EditDiscipline(QWidget* window, Leave leave, Restore restore)
     : QObject(window), window_(window), leave_(std::move(leave)), restore_(std::move(restore))
 {
     window_->installEventFilter(this);
+    UserActs::now();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focus_moved(now); });
 }
 
@@ -80,6 +164,13 @@ bool EditDiscipline::left_by(QWidget* field, const QFocusEvent* event)
         held_ = field;
         return false;
     }
+    // Moved by the window manager or the area, not by the user: the field is
+    // held, and left only when the user moves the keyboard on from where it
+    // went (mostly it comes straight back).
+    if (!users_move(field, event->reason())) {
+        held_ = field;
+        return false;
+    }
     held_ = nullptr;
     if (in_use_ == field)
         in_use_ = nullptr;
@@ -138,7 +229,7 @@ void EditDiscipline::focus_moved(QWidget* now)
     if (dropped_ && now && !leaving_) {
         if (now == dropped_) {
             dropped_ = nullptr;
-        } else if (!on_frame(now)) {
+        } else if (!on_frame(now) && UserActs::now()) {
             left(std::exchange(dropped_, nullptr));
         }
     }
@@ -150,8 +241,9 @@ void EditDiscipline::focus_moved(QWidget* now)
         held_ = nullptr;
         return;
     }
-    // Still on the frame, or away from the program for a while.
-    if (!now || on_frame(now))
+    // Still on the frame, or away from the program for a while, or moved
+    // on by the window manager or the area rather than by the user.
+    if (!now || on_frame(now) || !UserActs::now())
         return;
     // The press on the frame is not over: the frame moves the focus into its
     // window as it becomes the active child window, and the release may yet

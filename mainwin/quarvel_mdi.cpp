@@ -73,6 +73,8 @@ constexpr int kFootLineScreenPart = 3;
 // How long after a restore the window manager may still move the window to
 // the place it knew.
 constexpr int kRipristinoMs = 2000;
+// How often the place is looked at meanwhile.
+constexpr int kRipristinoGuardaMs = 100;
 
 const char* const kPanelDesignTexts[Quarvel_mdi::kPanelCount] = {
     "Prova", "Stato o errore", "Runtime status", "Modbus connection",
@@ -269,6 +271,12 @@ Quarvel_mdi::Quarvel_mdi(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     timer_pannelli_link_.setSingleShot(true);
     timer_pannelli_link_.setInterval(kLinkPanelsMs);
     connect(&timer_pannelli_link_, &QTimer::timeout, this, &Quarvel_mdi::mostra_pannelli_link);
+    timer_ripristino_.setInterval(kRipristinoGuardaMs);
+    connect(&timer_ripristino_, &QTimer::timeout, this, [this] {
+        if (ripristino_.hasExpired())
+            timer_ripristino_.stop();
+        ripristino_in_corso();
+    });
     timer_intro_.start();
     timer_orologio_.start();
     collega_link();
@@ -410,8 +418,9 @@ bool Quarvel_mdi::tasto_finestra_successiva(QObject* watched, QEvent* event)
     if (frame->isMinimized())
         frame->showNormal();
     mdi_->setActiveSubWindow(frame);
-    if (frame->widget() && !frame->widget()->isAncestorOf(QApplication::focusWidget()))
-        content_focus(frame->widget())->setFocus(Qt::TabFocusReason);
+    // Its content takes the keyboard, never a button of it that the next
+    // Space would press.
+    registry_.focus_front_content(Qt::TabFocusReason);
     return true;
 }
 
@@ -949,13 +958,14 @@ void Quarvel_mdi::ripristino_in_corso()
 {
     // A window manager restoring the window may move it back to the place
     // it knew after the restore was taken, reaching beyond the screen: the
-    // restored place, fitted to the screen, stands. (Its frame's borders are
-    // told anew a moment after a restore: the client area and the title
-    // bar's top are what is sure meanwhile.)
+    // restored place, fitted to the screen by the whole frame (its borders
+    // and its handles too), stands. The frame's borders are told anew a
+    // moment after a restore, and the window moves within the frame then:
+    // it is judged again with them.
     if (ripristino_.hasExpired() || windowState() != Qt::WindowNoState || !screen())
         return;
     const QRect room = screen()->availableGeometry();
-    if (room.contains(geometry()) && frameGeometry().top() >= room.top())
+    if (room.contains(geometry()) && room.contains(frameGeometry()))
         return;
     ripristina_posto();
 }
@@ -1018,6 +1028,7 @@ void Quarvel_mdi::changeEvent(QEvent* event)
         ripristino_ = QDeadlineTimer(kRipristinoMs);
         ripristina_posto();
         QTimer::singleShot(0, this, [this] { ripristina_posto(); });
+        timer_ripristino_.start();
     }
     redraw_form();
 }

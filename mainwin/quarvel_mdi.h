@@ -121,6 +121,9 @@ private:
     // Restored a moment ago: the restored place is taken again as the
     // window manager moves the window.
     QDeadlineTimer ripristino_;
+    // Meanwhile the frame's borders may be told with no move of the window:
+    // the place is looked at again now and then until the moment is over.
+    QTimer timer_ripristino_;
     void ripristino_in_corso();
     StatoFineSplash stato_fine_splash() const;
     void salva_alla_chiusura();

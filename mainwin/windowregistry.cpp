@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScreen>
@@ -404,8 +405,36 @@ void WindowRegistry::came_to_front(QMdiSubWindow* frame)
     // the frame has given it back where it last was.
     const bool before_went = before.isNull() || !area_->subWindowList().contains(before.data()) ||
                              before->isHidden() || before->isMinimized();
-    if (before_went)
+    if (before_went) {
         front_content_soon();
+        return;
+    }
+    // The frame moves the keyboard as it becomes active, now or once events
+    // have run.
+    const QPointer<QWidget> clicked =
+        QGuiApplication::mouseButtons() != Qt::NoButton ? QApplication::widgetAt(QCursor::pos()) : nullptr;
+    keyboard_into_content(frame, clicked);
+    QMetaObject::invokeMethod(
+        &context_,
+        [this, f = QPointer<QMdiSubWindow>(frame), clicked] {
+            if (f)
+                keyboard_into_content(f, clicked);
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowRegistry::keyboard_into_content(QMdiSubWindow* frame, const QWidget* clicked)
+{
+    if (!area_ || frame != area_->activeSubWindow() || frame->isMinimized() || frame->widget() == nullptr)
+        return;
+    // The keyboard on the frame, in it or, the main window having it, on
+    // nothing: into the content.
+    QWidget* now = QApplication::focusWidget();
+    if (now == nullptr ? !area_->window()->isActiveWindow() : now == clicked || !(now == frame || frame->isAncestorOf(now)))
+        return;
+    if (frame->widget()->isAncestorOf(now) && !qobject_cast<QAbstractButton*>(now))
+        return;
+    content_focus(frame->widget())->setFocus(Qt::OtherFocusReason);
 }
 
 void WindowRegistry::front_content_soon()
@@ -414,7 +443,7 @@ void WindowRegistry::front_content_soon()
         &context_, [this] { focus_front_content(); }, Qt::QueuedConnection);
 }
 
-void WindowRegistry::focus_front_content()
+void WindowRegistry::focus_front_content(Qt::FocusReason reason)
 {
     QMdiSubWindow* frame = area_ ? area_->activeSubWindow() : nullptr;
     if (frame && frame->isMinimized()) {
@@ -434,7 +463,7 @@ void WindowRegistry::focus_front_content()
     QWidget* content = content_focus(frame->widget());
     if (now == content || (now && frame->widget()->isAncestorOf(now) && !qobject_cast<QAbstractButton*>(now)))
         return;
-    content->setFocus(Qt::OtherFocusReason);
+    content->setFocus(reason);
 }
 
 bool WindowRegistry::is_window_of_its_own(const QWidget* window) const

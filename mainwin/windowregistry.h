@@ -56,7 +56,7 @@ public:
     // is there already (on no button): after the window that was in front
     // has closed or gone down to a bar. It goes there by itself once events
     // run; a caller that closed that window may ask for it at once.
-    void focus_front_content();
+    void focus_front_content(Qt::FocusReason reason = Qt::OtherFocusReason);
 
 private:
     struct Entry {
@@ -67,6 +67,11 @@ private:
     };
     Entry* load(const QString& name);
     void came_to_front(QMdiSubWindow* frame);
+    // The window brought to the front has the keyboard in its content: its
+    // frame gives it back to the control it last had, which may be a button
+    // that Space or Return would press (Close, Disconnect), or keeps it on
+    // itself. A button the user is clicking keeps it.
+    void keyboard_into_content(QMdiSubWindow* frame, const QWidget* clicked);
     // focus_front_content() once events run.
     void front_content_soon();
 

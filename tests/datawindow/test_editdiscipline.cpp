@@ -293,4 +293,76 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"Hidden", [](QMdiSubWindow* f) { f->hide(); }, false}),
     [](const ::testing::TestParamInfo<FrameCase>& p) { return std::string(p.param.name); });
 
+// What the window area or the window manager does to the keyboard while a
+// value is being typed, the user doing nothing: the box is not left, and
+// the value goes once, when the user's Tab leaves the box.
+struct AreaCase {
+    const char* name;
+    void (*act)(FramedWindow&, QLineEdit* elsewhere);
+};
+
+void PrintTo(const AreaCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AreaMovesTheKeyboard : public ::testing::TestWithParam<AreaCase> {};
+
+TEST_P(AreaMovesTheKeyboard, LeavesNoBox)
+{
+    const AreaCase& c = GetParam();
+    FramedWindow w;
+    // Another window in the area, with a control that takes the keyboard.
+    auto* other = new QWidget;
+    auto* elsewhere = new QLineEdit(other);
+    w.area.addSubWindow(other)->show();
+    w.area.setActiveSubWindow(w.frame);
+    ASSERT_TRUE(wait_until([&w] { return w.area.isActiveWindow(); }, 5000));
+    QLineEdit* box = w.boxes[0];
+    box->setFocus(Qt::MouseFocusReason);
+    type_text(box, QStringLiteral("3"));
+    ASSERT_TRUE(w.edits->armed_for(box));
+    // The keys typed are over when the area acts.
+    process_pending_events();
+    c.act(w, elsewhere);
+    process_pending_events();
+    // The keyboard is given back where it was, as the main window does.
+    w.area.setActiveSubWindow(w.frame);
+    box->setFocus(Qt::OtherFocusReason);
+    process_pending_events();
+    EXPECT_EQ(w.left, std::vector<QWidget*>{}) << "left without the user leaving it";
+    type_text(box, QStringLiteral("7"));
+    EXPECT_EQ(box->text(), QStringLiteral("37"));
+    press_key(box, Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_EQ(w.left, std::vector<QWidget*>{box}) << "the value typed and Tabbed out of goes once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AreaMovesTheKeyboard,
+    ::testing::Values(AreaCase{"ToAnotherWindow", [](FramedWindow&, QLineEdit* e) { e->setFocus(Qt::OtherFocusReason); }},
+                      AreaCase{"ToAnotherWindowByItsActivation",
+                               [](FramedWindow& w, QLineEdit* e) {
+                                   w.area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(e->parentWidget()->parentWidget()));
+                               }},
+                      AreaCase{"WindowMovedIntoAnotherHolder",
+                               [](FramedWindow& w, QLineEdit*) {
+                                   QWidget* window = w.scroll->takeWidget();
+                                   auto* holder = new QScrollArea;
+                                   w.frame->setWidget(holder);
+                                   holder->setWidget(window);
+                                   holder->show();
+                               }},
+                      AreaCase{"WindowHiddenForAMoment",
+                               [](FramedWindow& w, QLineEdit*) {
+                                   w.window->hide();
+                                   w.window->show();
+                               }},
+                      AreaCase{"MainWindowLostTheKeyboard",
+                               [](FramedWindow& w, QLineEdit*) {
+                                   QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+                                   QApplication::sendEvent(w.boxes[0], &out);
+                               }}),
+    [](const ::testing::TestParamInfo<AreaCase>& p) { return std::string(p.param.name); });
+
 } // namespace

@@ -72,11 +72,14 @@ protected:
     std::uint32_t main_window = 0;
 };
 
+class OnASmallerScreen : public RestoredPlace, public ::testing::WithParamInterface<QSize> {};
+
 // Left normal with its frame at 400,200 and a 900x500 client area on a
-// 1366x768 screen, maximised, ended; started on 1024x600 (maximised), then
-// restored by a double-click on its title bar: the frame lies whole on the
-// screen, the status bar along its foot with it.
-TEST_F(RestoredPlace, AMaximisedStartOnASmallerScreenRestoredFitsTheScreen)
+// 1366x768 screen, maximised, ended; started on a smaller screen (maximised),
+// then restored by a double-click on its title bar: the whole frame, borders
+// and all, lies on the screen, the status bar along its foot with it. Ended
+// so and started again, it stands where it stood.
+TEST_P(OnASmallerScreen, AMaximisedStartRestoredFitsTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE(screen(1366, 768));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -96,7 +99,7 @@ TEST_F(RestoredPlace, AMaximisedStartOnASmallerScreenRestoredFitsTheScreen)
     }();
     ASSERT_EQ(settings_number(ini, "MDI_MODE"), 2);
 
-    ASSERT_NO_FATAL_FAILURE(screen(1024, 600));
+    ASSERT_NO_FATAL_FAILURE(screen(GetParam().width(), GetParam().height()));
     ASSERT_NO_FATAL_FAILURE(start());
     const QRect small = x->work_area();
     ASSERT_TRUE(x->wait_for([&] { return frame().size() == small.size(); }, kWaitMs))
@@ -107,12 +110,21 @@ TEST_F(RestoredPlace, AMaximisedStartOnASmallerScreenRestoredFitsTheScreen)
     x->click(title);
     EXPECT_TRUE(x->wait_for([&] { return frame().size() != small.size(); }, kWaitMs)) << "not restored";
     // The window manager and the program settle the place.
-    EXPECT_TRUE(x->wait_for([&] { return small.contains(frame()) && x->pointer_free(); }, kWaitMs))
-        << "the frame stands at " << shown(frame()).toStdString() << " on a screen whose room is "
-        << shown(small).toStdString();
-    EXPECT_TRUE(small.contains(client())) << "the client area (the status bar at its foot) stands at "
-                                          << shown(client()).toStdString();
+    EXPECT_TRUE(x->wait_for(
+        [&] { return small.contains(frame()) && small.contains(client()) && x->pointer_free(); }, kWaitMs))
+        << "the frame stands at " << shown(frame()).toStdString() << ", the client area (the status bar at its foot) at "
+        << shown(client()).toStdString() << ", on a screen whose room is " << shown(small).toStdString();
+    const QRect restored = frame();
+    ASSERT_NO_FATAL_FAILURE(end());
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(x->wait_for([&] { return frame() == restored; }, kWaitMs))
+        << "restored at " << shown(restored).toStdString() << ", started again at " << shown(frame()).toStdString();
     end();
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, OnASmallerScreen, ::testing::Values(QSize(1024, 600), QSize(1280, 720)),
+                         [](const ::testing::TestParamInfo<QSize>& p) {
+                             return std::to_string(p.param.width()) + "x" + std::to_string(p.param.height());
+                         });
 
 } // namespace

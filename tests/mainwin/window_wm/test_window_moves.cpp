@@ -25,8 +25,6 @@
 
 namespace {
 
-const auto* const kWindowManager = ::testing::AddGlobalTestEnvironment(new WindowManagerRuns);
-
 const QString kRecipes = QStringLiteral("Ricette");
 const QString kGeneral = QStringLiteral("Pargen");
 // The recipes seed: recipe 1's combustion-air fan VC4 at register 20001
@@ -58,10 +56,11 @@ protected:
     }
     virtual SlowLink GetLink() const = 0;
 
+    // The writes of the value to the register, 3 not counting 37.
     int writes_to(int reg, int value)
     {
-        return static_cast<int>(
-            sim.lines_starting(QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(reg).arg(value)).size());
+        const QString line = QStringLiteral("WRITE fc=6 addr=%1 value=%2").arg(reg).arg(value);
+        return static_cast<int>(sim.lines_starting(line).count(line));
     }
     int writes_to(int reg) { return static_cast<int>(sim.lines_starting(QStringLiteral("WRITE fc=6 addr=%1 ").arg(reg)).size()); }
 
@@ -162,8 +161,36 @@ TEST_P(CornerDragged, TheWindowInFrontKeepsTheKeyboard)
 
 INSTANTIATE_TEST_SUITE_P(Links, CornerDragged, ::testing::ValuesIn(kSoonAndLate), link_name);
 
+using HalfTypedCornerDragged = OnLink;
+
+// Connected, the general parameters opened, then the recipes window, "3"
+// typed into its VC4 box: the main window's corner dragged 420x300 smaller
+// by the window manager's frame (the recipes window goes into a scroll area
+// of its frame), then "7" typed and the box left by Tab. The half-typed 3 is
+// never written; 37 is, once.
+TEST_P(HalfTypedCornerDragged, IsWrittenOnlyWhenTheBoxIsLeft)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program(GetParam(), kRecipesSeed));
+    QPointer<QLineEdit> vc4 = recipes_vc4();
+    ASSERT_TRUE(vc4);
+    ASSERT_NO_FATAL_FAILURE(type_into(vc4, QStringLiteral("3")));
+    ASSERT_NO_FATAL_FAILURE(drag_main_corner(QPoint(-420, -300)));
+    ASSERT_TRUE(vc4);
+    EXPECT_EQ(QApplication::focusWidget(), vc4.data())
+        << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(vc4->text(), QStringLiteral("3")) << "what was typed is gone";
+    press(QChar(u'7').unicode());
+    ASSERT_EQ(vc4->text(), QStringLiteral("37"));
+    ASSERT_NO_FATAL_FAILURE(left_and_written(vc4, kVc4Register, 37));
+    EXPECT_EQ(writes_to(kVc4Register, 3), 0) << "the half-typed value was written";
+    EXPECT_EQ(writes_to(kVc4Register, 37), 1);
+    EXPECT_EQ(writes_to(kVc4Register), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, HalfTypedCornerDragged, ::testing::ValuesIn(kSoonAndLate), link_name);
+
 // What moves the window while a value is being typed.
-enum class Move { Maximise, Restore, MainCornerDragged };
+enum class Move { Maximise, Restore, MainCornerDragged, MainMaximisedAndRestored, MainMoved };
 const char* move_name(Move m)
 {
     switch (m) {
@@ -173,6 +200,10 @@ const char* move_name(Move m)
         return "restored";
     case Move::MainCornerDragged:
         return "the main window's corner dragged larger and smaller again";
+    case Move::MainMaximisedAndRestored:
+        return "the main window maximised and restored by the window manager";
+    case Move::MainMoved:
+        return "the main window moved by the window manager and back";
     }
     return "";
 }
@@ -208,20 +239,47 @@ protected:
             drag_main_corner(QPoint(300, 200));
             drag_main_corner(QPoint(-300, -200));
             break;
+        case Move::MainMaximisedAndRestored:
+            for (const bool on : {true, false}) {
+                x.maximise(main_id(), on);
+                ASSERT_TRUE(wait_until([&] { return window->isMaximized() == on; }, kWmWaitMs))
+                    << (on ? "not maximised" : "not restored");
+                process_pending_events();
+            }
+            break;
+        case Move::MainMoved: {
+            // Within the screen, and back.
+            const QRect at = main_frame();
+            const QRect room = x.work_area();
+            const QPoint away = at.topLeft() + QPoint(at.right() + 40 <= room.right() ? 40 : -40,
+                                                      at.bottom() + 30 <= room.bottom() ? 30 : -30);
+            for (const QPoint to : {away, at.topLeft()}) {
+                x.move(x.frame(main_id()), to);
+                // The window manager puts the frame there or, by its own
+                // rule, the client area.
+                ASSERT_TRUE(wait_until([&] { return (main_frame().topLeft() - to).manhattanLength() <= 32; },
+                                       kWmWaitMs))
+                    << "not moved from " << at.x() << "," << at.y() << " to " << to.x() << "," << to.y();
+                process_pending_events();
+            }
+            break;
+        }
         }
     }
 };
 
 // Every data window of the registry that writes to the controller: a box
 // typed into, then the window maximised by its title bar, restored, the
-// main window's corner dragged larger and smaller again, one move a box. After
-// each move the box still shows what was typed, the window is in front with
-// the keyboard in the box; leaving it writes the value once, and the box
+// main window's corner dragged larger and smaller again, the main window
+// maximised and restored, moved and back, one move a box. After each move nothing is
+// written yet, the box still shows what was typed, the window is in front
+// with the keyboard in the box; leaving it writes the value once, and the box
 // then shows the value as the controller holds it.
 TEST_P(EveryDataWindow, KeepsTheValueTypedAcrossAMove)
 {
     ASSERT_NO_FATAL_FAILURE(start_program(GetParam(), QStringLiteral("climate_valves.txt")));
-    const Move moves[] = {Move::Maximise, Move::Restore, Move::MainCornerDragged};
+    const Move moves[] = {Move::Maximise, Move::Restore, Move::MainCornerDragged, Move::MainMaximisedAndRestored,
+                          Move::MainMoved};
     int swept = 0;
     for (const QString& name : window->finestre().names()) {
         SCOPED_TRACE(name.toStdString());
@@ -260,6 +318,7 @@ TEST_P(EveryDataWindow, KeepsTheValueTypedAcrossAMove)
             ASSERT_NO_FATAL_FAILURE(type_into(box, QString::number(value)));
             ASSERT_NO_FATAL_FAILURE(move(moves[i], frame));
             ASSERT_TRUE(box);
+            EXPECT_EQ(writes_to(reg), before) << "written before the box was left";
             EXPECT_EQ(box->text(), QString::number(value)) << "what was typed is gone";
             EXPECT_EQ(window->mdi_area()->activeSubWindow(), frame.data()) << "another window came forward";
             EXPECT_EQ(QApplication::focusWidget(), box.data())
@@ -298,11 +357,7 @@ TEST_P(EveryDataWindow, KeepsTheValueTypedAcrossAMove)
     EXPECT_GT(swept, 2) << "the registry's data windows";
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, EveryDataWindow,
-                         ::testing::Values(SlowLink{"Answers500ms", 500, false, false},
-                                           SlowLink{"Answers60msIdZeroSomeLate", 60, false, true},
-                                           SlowLink{"Answers60msSmallWindow", 60, true, false}),
-                         link_name);
+INSTANTIATE_TEST_SUITE_P(Links, EveryDataWindow, ::testing::ValuesIn(kSweepPaces), pace_name);
 
 class CtrlTab : public WindowMoves {
 protected:

@@ -108,6 +108,21 @@ private:
     static inline bool running_ = false;
 };
 
+// The paces the sweeps run at: a controller answering after 500 ms, one
+// answering id 0 with one reply in ten late, a main window well below its
+// designed size.
+inline const SlowLink kSweepPaces[] = {{"Answers500ms", 500, false, false},
+                                       {"Answers60msIdZeroSomeLate", 60, false, true},
+                                       {"Answers60msSmallWindow", 60, true, false}};
+
+inline std::string pace_name(const ::testing::TestParamInfo<SlowLink>& p)
+{
+    return p.param.name;
+}
+
+// The window manager for every test of the program that includes this.
+inline const auto* const kWindowManager = ::testing::AddGlobalTestEnvironment(new WindowManagerRuns);
+
 class UnderWindowManager : public SlowLinkWindow {
 protected:
     void SetUp() override
