@@ -270,20 +270,31 @@ void judge_last_read()
     write_log_program(QStringLiteral("ERROR: comunication packet lost TCP_last_query = False"));
 }
 
+// The rows whose cyclic refresh the cycle under way serves: those that asked
+// for it when the cycle began. A row that asks while the cycle goes on may
+// find its blocks read before its ask, so it is served by the next cycle.
+std::array<bool, kServedRows> cyclic_rows_expanded{};
+
 void expand_cyclic_requests()
 {
-    for (int row = 0; row < kServedRows; ++row)
-        if (richieste_query[row][kColumnCyclic] == kAsked)
+    for (int row = 0; row < kServedRows; ++row) {
+        cyclic_rows_expanded[row] = richieste_query[row][kColumnCyclic] == kAsked;
+        if (cyclic_rows_expanded[row])
             for (int column = kCyclicFirst; column <= kCyclicLast; ++column)
                 richieste_query[row][column] = kAsked;
+    }
 }
 
+// Done only where the cycle's own reads of the blocks answer the row's ask;
+// a row that left its cells meanwhile is not asked any more.
 void mark_cyclic_done()
 {
     for (int column : kCyclicServed)
         if (richieste_query[0][column] != kRead)
             return;
-    write_column(kColumnCyclic, kRead);
+    for (int row = 0; row < kServedRows; ++row)
+        if (cyclic_rows_expanded[row] && richieste_query[row][kColumnCyclic] == kAsked)
+            richieste_query[row][kColumnCyclic] = kRead;
 }
 
 void rearm_timer1()
