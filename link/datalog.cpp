@@ -43,9 +43,10 @@ bool sensor_error(qint16 v)
 }
 
 // The first sample of a whole read: offers the box of every value that is
-// no sensor error, unticks the others (and stores 0 for them in this
-// sample), and deletes the controller's earlier rows.
-void start_of_read(T_Log_dati& s, const QString& reader)
+// no sensor error, unticks the others, and deletes the controller's earlier
+// rows. A sensor error is stored as the controller reports it, in this sample
+// as in every other: a 0 would read as a measured value.
+void start_of_read(const T_Log_dati& s, const QString& reader)
 {
     if (Graph_check) {
         for (int i = 0; i < Graph_check->Count(); ++i)
@@ -53,8 +54,6 @@ void start_of_read(T_Log_dati& s, const QString& reader)
     }
     for (const SampleValue& v : sample_values()) {
         const bool error = sensor_error(s.*v.field);
-        if (error)
-            s.*v.field = 0;
         if (Graph_check && error)
             Graph_check->uncheck(v.check_box);
         else if (Graph_check)

@@ -265,7 +265,8 @@ TEST_F(LogsAgainstSimulator, DataLogChecksFollowTheFirstSample)
     QStringList flame;
     for (const QSqlRecord& r : rows(QStringLiteral("SELECT TempFiamma,Camera_Pa FROM logdati ORDER BY idx DESC")))
         flame.append(r.value(0).toString() + ' ' + r.value(1).toString());
-    EXPECT_EQ(flame, (QStringList{"0 0", "-32002 6"}));
+    // A sensor error is stored as reported, the first sample's too.
+    EXPECT_EQ(flame, (QStringList{"-32002 -32001", "-32002 6"}));
     EXPECT_TRUE(log_texts().contains("GET_Log_dati_1_5_3():invalid date 0/3/2025 8:32:00"));
 }
 
