@@ -1,6 +1,7 @@
 #include "monitor/charts.h"
 
 #include "monitor/filestamp.h"
+#include "monitor/storedtime.h"
 
 #include "core/ansicodec.h"
 #include "core/dateconversion.h"
@@ -61,26 +62,11 @@ LocalDb::Result read_chart_dates(const QString& serial, int first, int length)
 
 namespace {
 
-// A sample's stored date and time as the controller reported them: the
-// fields of the stored text, never moved by the computer's zone (the hour
-// its clocks skip in spring is the controller's all the same).
-QDateTime stored_time(const QVariant& stored)
-{
-    if (stored.typeId() == QMetaType::QString) {
-        const QString text = stored.toString().trimmed();
-        const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
-        if (text.size() == 19 && date.isValid() && time.isValid())
-            return QDateTime(date, time, Qt::UTC);
-    }
-    return campo_data(stored, false, QDateTime());
-}
-
 // The stored date in the locale's short form and the time in the given form;
 // the stored text itself when it holds no date.
 QString date_and_time(const QVariant& stored, const QLocale& locale, const QString& time_format)
 {
-    const QDateTime when = stored_time(stored);
+    const QDateTime when = stored_log_time(stored);
     if (!when.isValid())
         return nz_testo(stored);
     return locale.toString(when.date(), QLocale::ShortFormat) + u' ' + when.time().toString(time_format);
@@ -90,7 +76,7 @@ QString date_and_time(const QVariant& stored, const QLocale& locale, const QStri
 
 QString chart_row_label(const QVariant& stored, const QLocale& locale)
 {
-    const QDateTime when = stored_time(stored);
+    const QDateTime when = stored_log_time(stored);
     if (when.isValid() && when.time().minute() % 10 != 0)
         return QString::number(when.time().minute());
     return chart_time_label(stored, locale);
@@ -110,7 +96,7 @@ QList<int> chart_axis_rows(const QList<QVariant>& stored, int room)
 {
     QList<int> tens;
     for (int r = 0; r < stored.size(); ++r) {
-        const QDateTime when = stored_time(stored[r]);
+        const QDateTime when = stored_log_time(stored[r]);
         if (when.isValid() && when.time().minute() % 10 == 0)
             tens.append(r);
     }
@@ -173,7 +159,7 @@ QString chart_export_line(const QSqlRecord& record, const QLocale& locale)
 {
     static const char* const kOrder[] = {"TempFumi", "TempFiamma", "TempOUT", "TempIN",    "TExter",
                                          "Lambda",   "TSolare",    "TBoiler", "Camera_Pa", "Press_vapore"};
-    const QDateTime when = stored_time(record.value(QStringLiteral("data")));
+    const QDateTime when = stored_log_time(record.value(QStringLiteral("data")));
     QString line = when.isValid() ? locale.toString(when.date(), QLocale::ShortFormat) + u';' +
                                         when.time().toString(QStringLiteral("HH:mm:ss"))
                                   : u';' + nz_testo(record.value(QStringLiteral("data")));
