@@ -260,4 +260,24 @@ TEST_F(CyclicAsks, EveryRowsAskIsServedByAReadMadeAfterIt)
     }
 }
 
+// On a line that loses an answer the blocks of a row's cyclic refresh come
+// over several cycles: a block read for the row is not asked again for it,
+// and the row is done once the last of them has been read after its ask.
+TEST_F(CyclicAsks, ABlockLostInACycleIsAskedAloneInTheNext)
+{
+    constexpr int kRow = 12;
+    log_in_seed(QStringLiteral("recorder_153.txt"),
+                {QStringLiteral("--count-register"), QStringLiteral("1"), QStringLiteral("--late-addr"),
+                 QStringLiteral("150"), QStringLiteral("--late-times"), QStringLiteral("1"), QStringLiteral("--late-ms"),
+                 QStringLiteral("2500")});
+    richieste_query[kRow][0] = 1;
+    run_tick(); // the current parameters (register 150) answered past the time-out
+    EXPECT_EQ(richieste_query[kRow][0], 1);
+    EXPECT_EQ(richieste_query[kRow][6], 1);
+    const qint16 runtime_reads = Stato_Runtime.Texaust;
+    run_tick();
+    EXPECT_EQ(richieste_query[kRow][0], 2);
+    EXPECT_EQ(Stato_Runtime.Texaust, runtime_reads) << "the runtime block was read again";
+}
+
 } // namespace
