@@ -1,6 +1,7 @@
 #include "link/datalog.h"
 
 #include "core/conversions.h"
+#include "core/dateconversion.h"
 #include "core/localdb.h"
 #include "core/programlog.h"
 #include "core/services.h"
@@ -12,7 +13,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,9 +43,10 @@ bool sensor_error(qint16 v)
 }
 
 // The first sample of a whole read: offers the box of every value that is
-// no sensor error, unticks the others (and stores 0 for them in this
-// sample), and deletes the controller's earlier rows.
-void start_of_read(T_Log_dati& s, const QString& reader)
+// no sensor error, unticks the others, and deletes the controller's earlier
+// rows. A sensor error is stored as the controller reports it, in this sample
+// as in every other: a 0 would read as a measured value.
+void start_of_read(const T_Log_dati& s, const QString& reader)
 {
     if (Graph_check) {
         for (int i = 0; i < Graph_check->Count(); ++i)
@@ -53,8 +54,6 @@ void start_of_read(T_Log_dati& s, const QString& reader)
     }
     for (const SampleValue& v : sample_values()) {
         const bool error = sensor_error(s.*v.field);
-        if (error)
-            s.*v.field = 0;
         if (Graph_check && error)
             Graph_check->uncheck(v.check_box);
         else if (Graph_check)
@@ -92,6 +91,9 @@ void store_sample(T_Log_dati& s, int idx, const QString& reader)
         for (const SampleValue& v : sample_values())
             values.append(static_cast<int>(s.*v.field));
         stored = LocalDb::exec(QStringLiteral("INSERT INTO logdati VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"), values);
+        // The record the table refused, by its number and the controller's time.
+        if (!stored)
+            stored.error_text += QStringLiteral(" (record %1 at %2 not stored)").arg(idx).arg(db_date_text(time));
     } else {
         stored.error_text = QStringLiteral("invalid date ") + sample_date_text(s, now.date().year());
     }
@@ -223,36 +225,16 @@ QDateTime data_log_sample_time(const T_Log_dati& s, const QDateTime& now)
     for (const int year : {now.date().year(), now.date().year() - 1}) {
         const QDate date(year, s.mese, s.giorno);
         if (date.isValid() && date <= now.date())
-            return controller_local_time(date, time);
+            return controller_wall_time(date, time);
     }
     return {};
 }
 
-QDateTime controller_local_time(const QDate& date, const QTime& time)
+QDateTime controller_wall_time(const QDate& date, const QTime& time)
 {
     if (!date.isValid() || !time.isValid())
         return {};
-    // The fields written as a UTC time, and the instants they name under the
-    // offsets in force a day before, at and a day after them.
-    const QDateTime wall(date, time, Qt::UTC);
-    constexpr qint64 kDay = 24 * 3600;
-    std::optional<QDateTime> first;
-    std::optional<QDateTime> after_gap;
-    for (const qint64 probe : {-kDay, qint64{0}, kDay}) {
-        const int offset = wall.addSecs(probe).toLocalTime().offsetFromUtc();
-        const QDateTime instant = wall.addSecs(-offset);
-        const QDateTime local = instant.toLocalTime();
-        const QDateTime local_fields(local.date(), local.time(), Qt::UTC);
-        if (local_fields == wall) {
-            if (!first || instant < *first)
-                first = instant;
-        } else if (local_fields > wall && (!after_gap || instant < *after_gap)) {
-            after_gap = instant;
-        }
-    }
-    if (first)
-        return first->toLocalTime();
-    return after_gap ? after_gap->toLocalTime() : QDateTime();
+    return QDateTime(date, time, Qt::UTC);
 }
 
 Task<bool> GET_Log_dati_1_5_3()

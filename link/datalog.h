@@ -69,15 +69,16 @@ T_Log_dati decode_sample(int k, int record_size);
 // A Lambda register in whole per cent: negative values stay, others are
 // divided by 100 and rounded half to even.
 qint16 lambda_whole_percent(qint16 raw);
-// When the sample was taken: the current year of now, or the year before
-// when that day would lie after today; invalid when the fields make no date.
+// When the sample was taken, as the controller reports it: the current year
+// of now, or the year before when that day would lie after today; invalid
+// when the fields make no date.
 QDateTime data_log_sample_time(const T_Log_dati& s, const QDateTime& now);
-// A controller's wall time as a local time of the computer. A time that the
-// computer's zone skips when the clocks go forward is the moment after the
-// change (read with the offset in force before it: 02:30 is 03:30); a time
-// that the zone has twice when they go back is the first of the two.
+// A controller's date and time as it reports them, stored as they are: no
+// zone of the computer moves them, so a time the computer's clock skips in
+// spring, or has twice in autumn, is kept as the controller's own. Its fields
+// are those given (the QDateTime carries them as UTC, which nothing shifts).
 // Invalid only when the fields make no date and time.
-QDateTime controller_local_time(const QDate& date, const QTime& time);
+QDateTime controller_wall_time(const QDate& date, const QTime& time);
 
 // The readers of the two protocol versions (the same read, named apart in the
 // program log); true when the last block was answered.

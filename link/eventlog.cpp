@@ -1,8 +1,10 @@
 #include "link/eventlog.h"
 
 #include "core/conversions.h"
+#include "core/dateconversion.h"
 #include "core/eventdata.h"
 #include "core/localdb.h"
+#include "core/programlog.h"
 #include "core/services.h"
 #include "core/texttable.h"
 #include "core/valuedisplay.h"
@@ -14,6 +16,8 @@
 #include "link/pollcycle.h"
 #include "link/tcplink.h"
 
+#include <QSet>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <algorithm>
@@ -41,8 +45,27 @@ bool storable(const QDateTime& time, bool skip_future)
     return time.isValid() && !(skip_future && time.date() > clock_service().local_now().date());
 }
 
-// Stores Log_file; a refused insert (the event is already there) is dropped.
-void store_event(bool v1_5_3)
+// The same event (serial, time and code) is stored with these texts: a
+// read of events already stored.
+bool stored_already(const QVariantList& values)
+{
+    const LocalDb::Result r = LocalDb::query(
+        QStringLiteral("SELECT Evento,dato1,dato2 FROM logeventi WHERE Qvserial=? AND data=? AND IDevento=?"),
+        {values[0], values[1], values[2]});
+    for (const QSqlRecord& row : r.rows)
+        if (row.value(0) == values[3] && row.value(1) == values[4] && row.value(2) == values[5])
+            return true;
+    return false;
+}
+
+// Events the table refused and the program log has said, so that the
+// periodic reads of the same events say each once.
+QSet<QString> refusals_said;
+
+// Stores Log_file, event number `number` of the controller's log. An event
+// stored already is left as it is; any other the table refuses is said in
+// the program log with its number and time.
+void store_event(bool v1_5_3, int number)
 {
     const T_Log_file& e = Log_file;
     const QDateTime time = event_time(e);
@@ -61,7 +84,19 @@ void store_event(bool v1_5_3)
     } else {
         sql += QStringLiteral(") VALUES (?,?,?,?,?,?)");
     }
-    LocalDb::exec(sql, values);
+    const LocalDb::Result stored = LocalDb::exec(sql, values);
+    if (stored || stored_already(values))
+        return;
+    const QString said = QStringLiteral("event %1 (code %2) at %3 not stored: ")
+                             .arg(number)
+                             .arg(e.IDevento)
+                             .arg(db_date_text(time));
+    const QString key = scheda_connessa.serial + said + values[4].toString() + values[5].toString();
+    if (refusals_said.contains(key))
+        return;
+    refusals_said.insert(key);
+    write_log_program((v1_5_3 ? QStringLiteral("GET_Log_file_1_5_3(): ") : QStringLiteral("GET_Log_file_1_5_2(): ")) +
+                      said + stored.error_number + QLatin1Char(' ') + stored.error_text);
 }
 
 Task<bool> read_event_log(bool v1_5_3)
@@ -82,7 +117,7 @@ Task<bool> read_event_log(bool v1_5_3)
         const int present = std::min(kEventsPerBlock, buffer_modbus[2] / kEventBytes);
         for (int k = 0; k < present; ++k) {
             Log_file = decode_event(k);
-            store_event(v1_5_3);
+            store_event(v1_5_3, first + k);
         }
         co_return true;
     };
@@ -110,7 +145,7 @@ T_Log_file decode_event(int k)
 
 QDateTime event_time(const T_Log_file& e)
 {
-    return controller_local_time(QDate(e.anno, e.mese, e.giorno), QTime(e.ora, e.minuti, e.secondi));
+    return controller_wall_time(QDate(e.anno, e.mese, e.giorno), QTime(e.ora, e.minuti, e.secondi));
 }
 
 QString event_word_text(qint16 word, bool with_unsigned)

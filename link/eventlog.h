@@ -42,8 +42,8 @@ std::vector<int> event_log_blocks(qint32 count);
 
 // Event k of the reply standing in buffer_modbus.
 T_Log_file decode_event(int k);
-// The event's time as a local time (controller_local_time); invalid when
-// its fields make no date and time.
+// The event's time as the controller reports it (controller_wall_time);
+// invalid when its fields make no date and time.
 QDateTime event_time(const T_Log_file& e);
 // A data word as the log stores it: its value text, under protocol 1.5.3
 // followed by its unsigned value, then " (0x" and its hexadecimal form ")".

@@ -276,20 +276,72 @@ void judge_last_read()
     write_log_program(QStringLiteral("ERROR: comunication packet lost TCP_last_query = False"));
 }
 
-void expand_cyclic_requests()
+// The cyclic refresh of each row: whether its ask has been taken up (at the
+// start of a cycle), and which of the blocks it stands for have been read
+// since. A row that asks while a cycle goes on may find its blocks read
+// before its ask, so its ask is taken up by the next cycle. On a line that
+// loses an answer now and then the blocks come over several cycles: a block
+// read for the row is not asked again for it, and the row is done once each
+// has been read after its ask.
+struct CyclicAsk {
+    bool taken = false;
+    quint32 read = 0; // a bit per column
+};
+std::array<CyclicAsk, kServedRows> cyclic_asks{};
+// The cyclic columns asked when the cycle under way began.
+quint32 cyclic_asked_at_start = 0;
+
+constexpr quint32 column_bit(int column)
 {
-    for (int row = 0; row < kServedRows; ++row)
-        if (richieste_query[row][kColumnCyclic] == kAsked)
-            for (int column = kCyclicFirst; column <= kCyclicLast; ++column)
-                richieste_query[row][column] = kAsked;
+    return quint32{1} << column;
 }
 
+constexpr quint32 all_cyclic_served()
+{
+    quint32 bits = 0;
+    for (int column : kCyclicServed)
+        bits |= column_bit(column);
+    return bits;
+}
+
+void expand_cyclic_requests()
+{
+    cyclic_asked_at_start = 0;
+    for (int row = 0; row < kServedRows; ++row) {
+        CyclicAsk& ask = cyclic_asks[row];
+        if (richieste_query[row][kColumnCyclic] != kAsked) {
+            ask = {};
+            continue;
+        }
+        if (!ask.taken)
+            ask = {true, 0};
+        for (int column = kCyclicFirst; column <= kCyclicLast; ++column)
+            if (!(ask.read & column_bit(column)))
+                richieste_query[row][column] = kAsked;
+    }
+    for (int column : kCyclicServed)
+        if (column_asked(column))
+            cyclic_asked_at_start |= column_bit(column);
+}
+
+// The blocks this cycle read (asked at its start, read now) count for every
+// row whose ask was taken up; a row that has them all is done.
 void mark_cyclic_done()
 {
+    quint32 read_now = 0;
     for (int column : kCyclicServed)
-        if (richieste_query[0][column] != kRead)
-            return;
-    write_column(kColumnCyclic, kRead);
+        if ((cyclic_asked_at_start & column_bit(column)) && richieste_query[0][column] == kRead)
+            read_now |= column_bit(column);
+    for (int row = 0; row < kServedRows; ++row) {
+        CyclicAsk& ask = cyclic_asks[row];
+        if (!ask.taken || richieste_query[row][kColumnCyclic] != kAsked)
+            continue;
+        ask.read |= read_now;
+        if ((ask.read & all_cyclic_served()) == all_cyclic_served()) {
+            richieste_query[row][kColumnCyclic] = kRead;
+            ask = {};
+        }
+    }
 }
 
 void rearm_timer1()
@@ -430,6 +482,7 @@ bool server_push_allowed()
 void reset_poll_link_state()
 {
     poll_link_state = {};
+    cyclic_asks = {};
     set_unread_blocks(UnreadBlocks::none);
 }
 

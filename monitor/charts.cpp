@@ -1,6 +1,7 @@
 #include "monitor/charts.h"
 
 #include "monitor/filestamp.h"
+#include "monitor/storedtime.h"
 
 #include "core/ansicodec.h"
 #include "core/dateconversion.h"
@@ -65,7 +66,7 @@ namespace {
 // the stored text itself when it holds no date.
 QString date_and_time(const QVariant& stored, const QLocale& locale, const QString& time_format)
 {
-    const QDateTime when = campo_data(stored, false, QDateTime());
+    const QDateTime when = stored_log_time(stored);
     if (!when.isValid())
         return nz_testo(stored);
     return locale.toString(when.date(), QLocale::ShortFormat) + u' ' + when.time().toString(time_format);
@@ -75,7 +76,7 @@ QString date_and_time(const QVariant& stored, const QLocale& locale, const QStri
 
 QString chart_row_label(const QVariant& stored, const QLocale& locale)
 {
-    const QDateTime when = campo_data(stored, false, QDateTime());
+    const QDateTime when = stored_log_time(stored);
     if (when.isValid() && when.time().minute() % 10 != 0)
         return QString::number(when.time().minute());
     return chart_time_label(stored, locale);
@@ -95,7 +96,7 @@ QList<int> chart_axis_rows(const QList<QVariant>& stored, int room)
 {
     QList<int> tens;
     for (int r = 0; r < stored.size(); ++r) {
-        const QDateTime when = campo_data(stored[r], false, QDateTime());
+        const QDateTime when = stored_log_time(stored[r]);
         if (when.isValid() && when.time().minute() % 10 == 0)
             tens.append(r);
     }
@@ -158,7 +159,7 @@ QString chart_export_line(const QSqlRecord& record, const QLocale& locale)
 {
     static const char* const kOrder[] = {"TempFumi", "TempFiamma", "TempOUT", "TempIN",    "TExter",
                                          "Lambda",   "TSolare",    "TBoiler", "Camera_Pa", "Press_vapore"};
-    const QDateTime when = campo_data(record.value(QStringLiteral("data")), false, QDateTime());
+    const QDateTime when = stored_log_time(record.value(QStringLiteral("data")));
     QString line = when.isValid() ? locale.toString(when.date(), QLocale::ShortFormat) + u';' +
                                         when.time().toString(QStringLiteral("HH:mm:ss"))
                                   : u';' + nz_testo(record.value(QStringLiteral("data")));

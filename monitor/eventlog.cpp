@@ -1,6 +1,7 @@
 #include "monitor/eventlog.h"
 
 #include "monitor/filestamp.h"
+#include "monitor/storedtime.h"
 
 #include "core/ansicodec.h"
 #include "core/dateconversion.h"
@@ -69,7 +70,7 @@ LocalDb::Result purge_stored_events(const QString& serial)
 
 QString event_date_text(const QVariant& stored, bool utc, const QString& zone_name, const QLocale& locale)
 {
-    QDateTime when = campo_data(stored, false, QDateTime());
+    QDateTime when = stored_log_time(stored);
     if (!when.isValid())
         return nz_testo(stored);
     if (!utc)

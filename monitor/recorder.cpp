@@ -23,8 +23,6 @@
 
 namespace {
 
-// How long a block read for a row waits for the others at least, in ticks.
-constexpr int kKeepReadTicks = 10;
 // The age of a read found at the start.
 constexpr int kBeforeStart = std::numeric_limits<int>::max() / 2;
 
@@ -171,14 +169,14 @@ SondalogRecorder::Tick SondalogRecorder::tick(const QString& interval_text)
 }
 
 // A block read and not taken yet (another block of the row has not come) is
-// kept, not read again, while it is younger than the sampling period or ten
-// seconds: on a line that loses answers now and then the row needs each of
-// its blocks read once within that time, not all of them between two
-// requests.
+// kept, not read again, while it is younger than the sampling period: on a
+// line that loses answers now and then the row needs each of its blocks read
+// once within that time, not all of them between two requests, and no row
+// mixes blocks read more than one period apart.
 void SondalogRecorder::ask(double interval)
 {
     const double period = std::floor(std::clamp(interval, 0.0, double{kMaxSondalogInterval})) + 1;
-    const int keep_ticks = static_cast<int>(std::max(period, double{kKeepReadTicks}));
+    const int keep_ticks = static_cast<int>(period);
     for (std::size_t i = 0; i < kSondalogColumns.size(); ++i) {
         if (read_age_[i] >= 0 && read_age_[i] < keep_ticks)
             continue;

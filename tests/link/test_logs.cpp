@@ -1,6 +1,7 @@
 // The event-log and data-log readers: their texts and rules, and a data-log
 // read whose blocks a scripted peer answers or refuses.
 
+#include "core/dateconversion.h"
 #include "core/localdb.h"
 #include "core/valuedisplay.h"
 #include "core/vocabulary.h"
@@ -61,32 +62,32 @@ TEST(LogRules, EventBlocksStopAtTheLastStartRegisterARequestCarries)
     EXPECT_TRUE(event_log_blocks(-5).empty());
 }
 
-// The controller's wall times read in the computer's zone (Europe/Rome): a
-// time the clocks skip in spring is the moment after the change, a time the
-// autumn change repeats the first of the two, for events and samples alike.
-TEST(LogRules, LocalTimesAcrossTheChangesOfTheClock)
+// The controller's times are kept as it reports them, whatever the
+// computer's zone (Europe/Rome) does with its own clock that night: a time
+// the clocks skip in spring, or repeat in autumn, is neither moved nor
+// folded, for events and samples alike.
+TEST(LogRules, ControllerTimesStayAsReportedAcrossTheChangesOfTheClock)
 {
     const PinnedZone rome("Europe/Rome");
     const QDateTime now(QDate(2026, 12, 1), QTime(12, 0));
     const struct {
         int month, day, hour, minute, second;
-        const char* utc; // the instant read
     } cases[] = {
-        {3, 29, 1, 59, 59, "2026-03-29T00:59:59Z"},
-        {3, 29, 2, 0, 0, "2026-03-29T01:00:00Z"},
-        {3, 29, 2, 30, 15, "2026-03-29T01:30:15Z"},
-        {3, 29, 3, 0, 0, "2026-03-29T01:00:00Z"},
-        {10, 25, 2, 30, 0, "2026-10-25T00:30:00Z"},
-        {10, 25, 3, 0, 0, "2026-10-25T02:00:00Z"},
-        {7, 1, 12, 0, 0, "2026-07-01T10:00:00Z"},
+        {3, 29, 1, 59, 59}, {3, 29, 2, 0, 0},   {3, 29, 2, 30, 15}, {3, 29, 3, 0, 0},
+        {10, 25, 2, 30, 0}, {10, 25, 3, 0, 0},  {7, 1, 12, 0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.utc);
+        const QString reported = QStringLiteral("2026-%1-%2 %3:%4:%5")
+                                     .arg(c.month, 2, 10, QLatin1Char('0'))
+                                     .arg(c.day, 2, 10, QLatin1Char('0'))
+                                     .arg(c.hour, 2, 10, QLatin1Char('0'))
+                                     .arg(c.minute, 2, 10, QLatin1Char('0'))
+                                     .arg(c.second, 2, 10, QLatin1Char('0'));
+        SCOPED_TRACE(reported.toStdString());
         const QDateTime event = event_time(T_Log_file{2026, static_cast<qint16>(c.month), static_cast<qint16>(c.day),
                                                       static_cast<qint16>(c.hour), static_cast<qint16>(c.minute),
                                                       static_cast<qint16>(c.second), 1, 0, 0});
-        ASSERT_TRUE(event.isValid());
-        EXPECT_EQ(event.toUTC().toString(Qt::ISODate), c.utc);
+        EXPECT_EQ(db_date_text(event), reported);
         if (c.second != 0)
             continue;
         T_Log_dati sample;
@@ -94,9 +95,7 @@ TEST(LogRules, LocalTimesAcrossTheChangesOfTheClock)
         sample.mese = static_cast<qint16>(c.month);
         sample.ora = static_cast<qint16>(c.hour);
         sample.minuti = static_cast<qint16>(c.minute);
-        const QDateTime taken = data_log_sample_time(sample, now);
-        ASSERT_TRUE(taken.isValid());
-        EXPECT_EQ(taken.toUTC().toString(Qt::ISODate), c.utc);
+        EXPECT_EQ(db_date_text(data_log_sample_time(sample, now)), reported);
     }
     // Fields that make no date stay invalid.
     EXPECT_FALSE(event_time(T_Log_file{2026, 2, 30, 1, 0, 0, 1, 0, 0}).isValid());

@@ -291,6 +291,10 @@ TEST_F(ChartsDb, RowLabelsByTheMinute)
         {"2024-03-05 14:13:00", "13"},
         {"2024-03-06 00:00:00", "06/03/24 00:00"},
         {"2024-03-05 14:09:59", "9"},
+        // The controller's own times of the hour the zone skips in spring.
+        {"2026-03-29 02:20:00", "29/03/26 02:20"},
+        {"2026-03-29 02:25:00", "25"},
+        {"2026-03-29 03:20:00", "29/03/26 03:20"},
     };
     for (const auto& [stored, label] : cases)
         EXPECT_EQ(chart_row_label(QString::fromLatin1(stored)), label) << stored;

@@ -194,8 +194,8 @@ TEST_F(Recorder, TickCountCarriesOverToTheNextRecording)
 }
 
 // On a line that loses an answer now and then one block of the row fails
-// while the others are read: the blocks read wait for it (up to the period
-// or ten seconds) instead of being read again at every request.
+// while the others are read: the blocks read wait for it (up to the
+// sampling period) instead of being read again at every request.
 TEST_F(Recorder, BlocksReadWaitForTheOneThatFailed)
 {
     // Interval 1: a request at every second tick.
@@ -214,16 +214,22 @@ TEST_F(Recorder, BlocksReadWaitForTheOneThatFailed)
     EXPECT_TRUE(tick(false, "1").counted);
     EXPECT_EQ(recorder.num_campioni(), 1);
 
-    // A block that waits longer than ten seconds is read again.
-    tick(false, "1");
-    ASSERT_EQ(cell(0), 1);
-    cell(0) = 2;
-    int kept = 0;
-    for (; kept < 20 && cell(0) == 2; ++kept)
-        tick(false, "1");
-    EXPECT_EQ(cell(0), 1);
-    EXPECT_GE(kept, 10);
-    EXPECT_LE(kept, 12);
+    // A block that waits longer than the period is read again: no row mixes
+    // blocks read more than one period apart.
+    for (const int interval : {1, 10}) {
+        SCOPED_TRACE(interval);
+        const QString text = QString::number(interval);
+        for (int n = 0; n < 30 && cell(0) != 1; ++n)
+            tick(false, text);
+        ASSERT_EQ(cell(0), 1);
+        cell(0) = 2;
+        int kept = 0;
+        for (; kept < 40 && cell(0) == 2; ++kept)
+            tick(false, text);
+        EXPECT_EQ(cell(0), 1);
+        EXPECT_GE(kept, interval + 1);
+        EXPECT_LE(kept, 2 * (interval + 1));
+    }
 }
 
 TEST_F(Recorder, LinkLostEndsTheTickBeforeAnything)

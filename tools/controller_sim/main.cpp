@@ -3,7 +3,8 @@
 //   controller_sim [--port N] [--seed FILE] [--log FILE] [--strict]
 //                  [--silent-logins K] [--delay-ms MS] [--split [--split-pause-ms MS]]
 //                  [--bad-count] [--log-reads] [--refuse-write A]... [--refuse-coil A]...
-//                  [--refuse-read A]... [--flicker-register A]...
+//                  [--refuse-read A]... [--flicker-register A]... [--clock-register A]...
+//                  [--count-register A]...
 //                  [--generation 14|15] [--prompt-logins] [--mute-after-login] [--log-answers]
 //                  [--late-ms MS [--late-addr A|A:N]... [--late-times K] [--late-request N]...] [--zero-ids]
 //                  [--stray-byte] [--wrong-protocol] [--repeat-ms MS] [--late-every N]
@@ -24,6 +25,12 @@
 // --flicker-register A (each may be given more than once) answers register A
 // (holding or input) with its value and its value plus one in turn, read
 // after read, as a temperature on the edge between two degrees.
+// --clock-register A (each may be given more than once) answers register A
+// (holding or input) with the wall clock in half-seconds, modulo 10000: a
+// value that moves every 0.5 s, which tells a reader on the same machine
+// when its read was answered. --count-register A (each may be given more
+// than once) answers register A with the number of its reads before (0 at
+// the first), so a reader can tell which read a value came from.
 // --prompt-logins answers log-ins at once whatever --delay-ms says;
 // --mute-after-login answers the log-in and then nothing more (requests are
 // still recorded), as a controller that hangs after it accepted the program;
@@ -149,6 +156,10 @@ Settings parse_arguments(const QCoreApplication& app)
         {QStringLiteral("refuse-read"), QStringLiteral("Answer reads starting at A with exception 02."), QStringLiteral("A")},
         {QStringLiteral("flicker-register"), QStringLiteral("Register A reads its value and one more in turn."),
          QStringLiteral("A")},
+        {QStringLiteral("clock-register"), QStringLiteral("Register A reads the wall clock in half-seconds."),
+         QStringLiteral("A")},
+        {QStringLiteral("count-register"), QStringLiteral("Register A reads how many times it was read before."),
+         QStringLiteral("A")},
         {QStringLiteral("stray-byte"), QStringLiteral("One byte 0x00 after every answer, in a segment of its own.")},
         {QStringLiteral("wrong-protocol"), QStringLiteral("Before every answer, a copy under protocol id 1.")},
         {QStringLiteral("repeat-ms"), QStringLiteral("Every answer again, MS later."), QStringLiteral("MS"),
@@ -212,6 +223,8 @@ Settings parse_arguments(const QCoreApplication& app)
     s.delivery.zero_ids = parser.isSet(QStringLiteral("zero-ids"));
     s.responder.refused_reads = address_options(parser, QStringLiteral("refuse-read"));
     s.responder.flicker_registers = address_options(parser, QStringLiteral("flicker-register"));
+    s.responder.clock_registers = address_options(parser, QStringLiteral("clock-register"));
+    s.responder.count_registers = address_options(parser, QStringLiteral("count-register"));
     s.delivery.stray_byte = parser.isSet(QStringLiteral("stray-byte"));
     s.delivery.wrong_protocol = parser.isSet(QStringLiteral("wrong-protocol"));
     s.delivery.repeat_ms = number_option(parser, QStringLiteral("repeat-ms"), -1, 600000);

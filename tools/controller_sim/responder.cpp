@@ -1,5 +1,7 @@
 #include "responder.h"
 
+#include <QDateTime>
+
 #include <optional>
 #include <utility>
 
@@ -147,6 +149,10 @@ QByteArray Responder::read_registers(const QByteArray& pdu, const QMap<int, uint
         uint16_t value = table.value(a, 0);
         if (options_.flicker_registers.contains(a))
             value = static_cast<uint16_t>(value + (flicker_reads_[a]++ % 2));
+        if (options_.clock_registers.contains(a))
+            value = static_cast<uint16_t>(QDateTime::currentMSecsSinceEpoch() / 500 % kClockRegisterModulo);
+        if (options_.count_registers.contains(a))
+            value = static_cast<uint16_t>(counted_reads_[a]++);
         data.append(static_cast<char>(value >> 8));
         data.append(static_cast<char>(value & 0xFF));
     }

@@ -25,7 +25,16 @@ struct ResponderOptions {
     QSet<int> refused_reads;
     // Registers that read their value and one more in turn, read after read.
     QSet<int> flicker_registers;
+    // Registers that read the wall clock in half-seconds (its milliseconds
+    // since the epoch over 500, modulo kClockRegisterModulo): a value that
+    // moves every 0.5 s, so a reader on the same machine can tell when a
+    // read was answered.
+    QSet<int> clock_registers;
+    // Registers that read how many times they were read before (0 first).
+    QSet<int> count_registers;
 };
+
+constexpr int kClockRegisterModulo = 10000;
 
 struct Answer {
     QByteArray pdu;             // unit id onwards; empty: no answer at all
@@ -56,5 +65,7 @@ private:
     int logins_ = 0;
     // Reads of each flickering register so far.
     mutable QHash<int, quint64> flicker_reads_;
+    // Reads of each counting register so far.
+    mutable QHash<int, quint64> counted_reads_;
     bool logged_in_ = false;
 };

@@ -265,65 +265,95 @@ TEST_F(LogsAgainstSimulator, DataLogChecksFollowTheFirstSample)
     QStringList flame;
     for (const QSqlRecord& r : rows(QStringLiteral("SELECT TempFiamma,Camera_Pa FROM logdati ORDER BY idx DESC")))
         flame.append(r.value(0).toString() + ' ' + r.value(1).toString());
-    EXPECT_EQ(flame, (QStringList{"0 0", "-32002 6"}));
+    // A sensor error is stored as reported, the first sample's too.
+    EXPECT_EQ(flame, (QStringList{"-32002 -32001", "-32002 6"}));
     EXPECT_TRUE(log_texts().contains("GET_Log_dati_1_5_3():invalid date 0/3/2025 8:32:00"));
 }
 
 // --- the spring change -------------------------------------------------------
 
-// A controller whose clock does not move in spring logs the hour the
-// computer's zone skips: under Europe/Rome on 29 March 2026 its times from
-// 02:00 to 02:59 do not exist locally. Every record and every event is
-// stored all the same, each read as the moment after the change (the
-// controller's 02:30 is the computer's 03:30), and none is said to be an
-// invalid date.
-TEST_F(LogsAgainstSimulator, SpringGapKeepsEveryRecordAndEvent)
+// The night the computer's zone (Europe/Rome) moves its clocks forward, a
+// controller whose clock does not change logs the skipped hour 02:00 to 02:59
+// and then 03:00 to 03:59. Every record and every event is stored at the time
+// the controller reports, none moved to another hour, none folded into
+// another: its 02:30 event and its 03:30 event of the same code both stay.
+TEST_F(LogsAgainstSimulator, SpringNightStoresEveryRecordAndEventAsTheControllerReportsIt)
 {
     const PinnedZone rome("Europe/Rome");
     clock.set(QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
-    // Fourteen samples every five minutes from 01:55 to 03:00, sample n with
-    // flue gas 100 + n; five events of codes 1 to 5 over the same hour.
-    QString seed = login_line(QStringLiteral("1.5.3"), 14, 0);
-    QMap<int, QTime> sample_time; // by flue gas
-    for (int n = 0; n < 14; ++n) {
-        const QTime at = QTime(1, 55).addSecs(300 * n);
-        sample_time.insert(100 + n, at);
+    // Sixty samples every five minutes from 00:00 to 04:55, sample n with
+    // flue gas 100 + n.
+    constexpr int kSamples = 60;
+    QString seed = login_line(QStringLiteral("1.5.3"), kSamples, 0);
+    QMap<int, QString> reported; // by flue gas
+    for (int n = 0; n < kSamples; ++n) {
+        const QTime at = QTime(0, 0).addSecs(300 * n);
+        reported.insert(100 + n, QStringLiteral("2026-03-29 ") + at.toString(QStringLiteral("HH:mm:00")));
         seed += QStringLiteral("datalog %1 = 29 3 %2 %3 %4\n").arg(n).arg(at.hour()).arg(at.minute()).arg(100 + n);
     }
-    const QTime event_times[] = {QTime(1, 55, 0), QTime(2, 0, 0), QTime(2, 30, 15), QTime(2, 59, 59), QTime(3, 0, 0)};
-    for (int n = 0; n < 5; ++n) {
-        const QTime at = event_times[n];
-        seed += QStringLiteral("event %1 = 2026 3 29 %2 %3 %4 %5 0 0\n")
+    const struct {
+        const char* time;
+        int code;
+        int word;
+    } events[] = {{"01:30:00", 1, 1}, {"02:00:00", 2, 2}, {"02:30:15", 7, 3},
+                  {"03:00:00", 3, 4}, {"03:30:15", 7, 5}, {"04:00:00", 4, 6}};
+    for (int n = 0; n < 6; ++n) {
+        const QTime at = QTime::fromString(QLatin1String(events[n].time), QStringLiteral("HH:mm:ss"));
+        seed += QStringLiteral("event %1 = 2026 3 29 %2 %3 %4 %5 %6 0\n")
                     .arg(n)
                     .arg(at.hour())
                     .arg(at.minute())
                     .arg(at.second())
-                    .arg(n + 1);
+                    .arg(events[n].code)
+                    .arg(events[n].word);
     }
     connect_to_simulator(seed);
-    numero_eventi = 5;
+    numero_eventi = 6;
     ASSERT_TRUE(finish(GET_Log_dati()));
     ASSERT_TRUE(finish(GET_Log_file()));
 
-    // A controller time in the skipped hour reads an hour on.
-    const auto local_text = [](const QTime& at) {
-        const QTime read = at.hour() == 2 ? at.addSecs(3600) : at;
-        return QStringLiteral("2026-03-29 ") + read.toString(QStringLiteral("HH:mm:ss"));
-    };
     QMap<int, QString> stored_samples;
-    for (const QSqlRecord& r : rows(QStringLiteral("SELECT TempFumi,data FROM logdati")))
+    QStringList in_idx_order;
+    for (const QSqlRecord& r : rows(QStringLiteral("SELECT TempFumi,data FROM logdati ORDER BY idx DESC"))) {
         stored_samples.insert(r.value(0).toInt(), r.value(1).toString());
-    ASSERT_EQ(stored_samples.size(), sample_time.size()) << "every record of the controller is stored";
-    for (auto it = sample_time.cbegin(); it != sample_time.cend(); ++it)
-        EXPECT_EQ(stored_samples.value(it.key()), local_text(it.value())) << it.key();
+        in_idx_order.append(r.value(1).toString());
+    }
+    EXPECT_EQ(stored_samples, reported) << "60 of 60, each at the controller's time";
+    QStringList sorted = in_idx_order;
+    sorted.sort();
+    EXPECT_EQ(in_idx_order, sorted) << "the log's order is the order of its times";
 
-    QMap<int, QString> stored_events;
-    for (const QSqlRecord& r : rows(QStringLiteral("SELECT IDevento,data FROM logeventi")))
-        stored_events.insert(r.value(0).toInt(), r.value(1).toString());
-    ASSERT_EQ(stored_events.size(), 5) << "every event of the controller is stored";
-    for (int n = 0; n < 5; ++n)
-        EXPECT_EQ(stored_events.value(n + 1), local_text(event_times[n])) << n + 1;
+    QStringList stored_events;
+    for (const QSqlRecord& r : rows(QStringLiteral("SELECT data,IDevento,dato1 FROM logeventi ORDER BY data")))
+        stored_events.append(r.value(0).toString() + ' ' + r.value(1).toString() + ' ' +
+                             r.value(2).toString().section(' ', 0, 0));
+    QStringList expected_events;
+    for (const auto& e : events)
+        expected_events.append(QStringLiteral("2026-03-29 %1 %2 %3").arg(QLatin1String(e.time)).arg(e.code).arg(e.word));
+    EXPECT_EQ(stored_events, expected_events) << "6 of 6";
     EXPECT_TRUE(log_texts().filter(QStringLiteral("invalid date")).isEmpty()) << log_texts().join('\n').toStdString();
+    EXPECT_TRUE(log_texts().filter(QStringLiteral("not stored")).isEmpty()) << log_texts().join('\n').toStdString();
+}
+
+// The controller reports two events of one code in the same second with
+// other data: the local table keeps one event per time and code, and the
+// other is said in the program log with its number and time. Reading the
+// same events again says nothing: they are stored already.
+TEST_F(LogsAgainstSimulator, AnEventTheTableRefusesIsSaidWithItsNumberAndTime)
+{
+    connect_to_simulator(login_line(QStringLiteral("1.5.3"), 5, 0) +
+                         QStringLiteral("event 0 = 2026 3 29 2 30 15 7 1 0\n"
+                                        "event 1 = 2026 3 29 2 30 15 7 2 0\n"
+                                        "event 2 = 2026 3 29 4 0 0 4 3 0\n"));
+    numero_eventi = 3;
+    ASSERT_TRUE(finish(GET_Log_file()));
+    EXPECT_EQ(rows(QStringLiteral("SELECT data FROM logeventi")).size(), 2);
+    const QStringList said = log_texts().filter(QStringLiteral("not stored"));
+    ASSERT_EQ(said.size(), 1) << log_texts().join('\n').toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("event 1 (code 7) at 2026-03-29 02:30:15"))) << said.first().toStdString();
+
+    ASSERT_TRUE(finish(GET_Log_file()));
+    EXPECT_EQ(log_texts().filter(QStringLiteral("not stored")).size(), 1) << "a re-read is said once";
 }
 
 TEST(LogSeedLines, BadLinesStopTheSimulator)

@@ -122,7 +122,8 @@ TEST_F(PollTick, CyclicRefreshExpandsAndIsDoneWhenRowZeroHoldsTheFiveBlocks)
 
     EXPECT_EQ(calls, names({"Stato_Runtime", "Stato_Runtime2", "exception_status", "coils_status",
                             "Mdata_realtime", "Par_correnti"}));
-    EXPECT_EQ(column(0), all(2));
+    // Done in the row that asked, not in rows that never did.
+    EXPECT_EQ(column(0), only(9, 2));
     EXPECT_EQ(richieste_query[9][4], 1);
     EXPECT_EQ(richieste_query[23][0], 1);
     EXPECT_EQ(richieste_query[23][1], 0);

@@ -2,17 +2,22 @@
 // through the poll methods fill the event-log grid and the chart.
 
 #include "core/localdb.h"
+#include "core/programsettings.h"
+#include "core/valuedisplay.h"
 #include "core/vocabulary.h"
 #include "link/datalog.h"
 #include "link/eventlog.h"
 #include "link/pollcycle.h"
 #include "link/richieste.h"
+#include "monitor/charts.h"
 #include "monitor/chartswindow.h"
 #include "monitor/eventlogwindow.h"
 #include "tests/support/tasks.h"
 #include "tests/link/simlinkfixture.h"
 
 #include <QChartView>
+#include <QDir>
+#include <QFile>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -33,11 +38,16 @@ protected:
         for (auto& row : richieste_query)
             row.fill(0);
         log_in(sim.start(QStringLiteral(
-            "login firmware=2.74 protocol=1.5.3 serial=0011223344AA type=15 events=500 datalog=10 features=0x02\n"
-            "event 0 = 2024 3 5 14 3 7 5 -1 10\n"
-            "event 1 = 2024 3 4 8 0 0 1 0 0\n"
-            "datalog 0 = 6 3 8 30 140 620 72 60 -5 35 650 2 40 55\n"
-            "datalog 1 = 6 3 8 40 150 630 73 61 -4 36 700 3 41 56\n")));
+                             "login firmware=2.74 protocol=1.5.3 serial=0011223344AA type=15 events=500 datalog=10 "
+                             "features=0x02\n"
+                             "event 0 = 2024 3 5 14 3 7 5 -1 10\n"
+                             "event 1 = 2024 3 4 8 0 0 1 0 0\n") +
+                         data_log()));
+    }
+    virtual QString data_log() const
+    {
+        return QStringLiteral("datalog 0 = 6 3 8 30 140 620 72 60 -5 35 650 2 40 55\n"
+                              "datalog 1 = 6 3 8 40 150 630 73 61 -4 36 700 3 41 56\n");
     }
     void TearDown() override
     {
@@ -80,6 +90,42 @@ TEST_F(MonitorLogsAgainstSimulator, DataLogFillsTheChart)
     ASSERT_GE(fumi.size(), 2);
     EXPECT_EQ(fumi[fumi.size() - 1], 140);
     EXPECT_EQ(fumi[fumi.size() - 2], 150);
+}
+
+// The controller's first record (and a later one) with the flue-gas probe not
+// configured and the chamber probe in error.
+class FirstRecordWithAProbeError : public MonitorLogsAgainstSimulator {
+protected:
+    QString data_log() const override
+    {
+        return QStringLiteral("datalog 0 = 6 3 8 30 -32001 620 72 60 -5 -32002 650 2 40 55\n"
+                              "datalog 1 = 6 3 8 40 -32001 630 73 61 -4 36 700 3 41 56\n");
+    }
+};
+
+// The export says each probe's error as its text, the first record's too,
+// never as a value of 0.
+TEST_F(FirstRecordWithAProbeError, ExportSaysTheErrorInEveryRecord)
+{
+    ChartsWindow w;
+    finish(ModBus_query_DataGrafici());
+    ASSERT_EQ(richieste_query[kGraphicsRow][kDataLogColumn], 2);
+    ASSERT_TRUE(QDir(program_settings.app_path).mkpath(QStringLiteral("Graphics_data")));
+    const ChartExportOutcome out = esporta_grafico();
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    QFile file(out.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << "the header and two records";
+    const QString not_configured = STR_input_conversion.value(21);
+    ASSERT_EQ(not_configured, "Non conf.");
+    // Oldest first (rising idx): the controller's record 1, then record 0.
+    const QStringList later = lines[1].split(u';');
+    const QStringList first = lines[2].split(u';');
+    EXPECT_EQ(first.value(1), "08:30:00");
+    EXPECT_EQ(first.value(2), not_configured) << lines[2].toStdString();
+    EXPECT_EQ(later.value(2), not_configured) << lines[1].toStdString();
+    EXPECT_EQ(first.value(10), valore_o_errore(-32002, QString(), 1.0F)) << lines[2].toStdString();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "core/makers.h"
 #include "core/vocabulary.h"
+#include "core/wait.h"
 #include "link/datamap_arrays.h"
 #include "link/datamap_params.h"
 #include "link/datamap_runtime.h"
@@ -17,16 +18,21 @@
 #include "link/decoders_params.h"
 #include "link/decoders_runtime.h"
 #include "link/identity.h"
+#include "link/linkports.h"
 #include "link/pollcycle.h"
+#include "link/refusedrequest.h"
 #include "link/richieste.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <memory>
 
 namespace {
+
+constexpr int kClockModulo = 10000;
 
 class RecorderOnSimulator : public SimulatorPollFixture {
 protected:
@@ -43,8 +49,20 @@ protected:
     }
     void TearDown() override
     {
+        link_ports.Timer1 = nullptr;
+        poll_timer_.stop();
         recorder.reset();
         SimulatorPollFixture::TearDown();
+    }
+    // The poll tick as the program runs it: Timer1 armed again at the end of
+    // every cycle.
+    void start_poll()
+    {
+        poll_timer_.setSingleShot(true);
+        QObject::connect(&poll_timer_, &QTimer::timeout, [] { Timer1_Timer(); });
+        link_ports.Timer1 = &poll_;
+        poll_.set_interval(kTimer1IntervalMs);
+        poll_.set_enabled(true);
     }
     static bool row_read()
     {
@@ -87,6 +105,10 @@ protected:
     }
 
     std::unique_ptr<Sondalog> recorder;
+
+private:
+    QTimer poll_timer_;
+    QtLinkTimer poll_{&poll_timer_};
 };
 
 TEST_F(RecorderOnSimulator, RowsHoldTheControllersRegisters)
@@ -155,6 +177,107 @@ TEST_F(RecorderOnSimulator, ClimateModesAreTheControllersWithoutAnotherWindow)
             EXPECT_EQ(second, "Notte");
         }
     }
+}
+
+// The wall clock in half-seconds as the simulator's clock registers read it.
+int clock_count()
+{
+    return static_cast<int>(QDateTime::currentMSecsSinceEpoch() / 500 % kClockModulo);
+}
+
+// How many half-seconds the clock value read is after the one noted.
+int clock_after(int read, int noted)
+{
+    return (read - noted + kClockModulo + kClockModulo / 2) % kClockModulo - kClockModulo / 2;
+}
+
+// The program as it runs: the poll tick again and again, the recorder's timer
+// every second, at interval 1. The flue temperature reads the wall clock, so
+// each row tells when its runtime block was answered: never before the
+// recorder asked for the row.
+TEST_F(RecorderOnSimulator, EveryRowHoldsARuntimeBlockReadAfterItsAsk)
+{
+    log_in_seed(QStringLiteral("recorder_153.txt"), {QStringLiteral("--clock-register"), QStringLiteral("1")});
+    start_poll();
+
+    SondalogSettings settings;
+    settings.sondalog_interval = 1;
+    settings.Enable_sondalog = true;
+    recorder = std::make_unique<Sondalog>(settings);
+    ASSERT_TRUE(recorder->recorder().recording());
+    recorder->Slg_scansione()->setText(QStringLiteral("1"));
+    // Right behind each recorder tick: the clock when it asked, and which
+    // ask each row it wrote answers.
+    int asked_at = -1;
+    QList<std::pair<int, int>> rows; // clock at the ask, clock at the row
+    QObject::connect(recorder->Timer_sondalog(), &QTimer::timeout, [&] {
+        if (recorder->recorder().num_campioni() > rows.size() && asked_at >= 0)
+            rows.append({asked_at, clock_count()});
+        if (recorder->recorder().conta_tick() == 0)
+            asked_at = clock_count();
+    });
+    constexpr int kRows = 6;
+    ASSERT_TRUE(wait_until([&] { return rows.size() >= kRows; }, 60000)) << rows.size() << " rows";
+
+    int oldest = 0;
+    for (int row = 1; row <= kRows; ++row) {
+        SCOPED_TRACE(row);
+        const int read = value(columns(row), QStringLiteral("Temp_Fumi")).trimmed().toInt();
+        const auto [ask, written] = rows[row - 1];
+        EXPECT_GE(clock_after(read, ask), 0) << "read at " << read << ", asked at " << ask;
+        oldest = std::max(oldest, clock_after(written, read));
+    }
+    RecordProperty("oldest_runtime_value_ms", oldest * 500);
+}
+
+// Every window that keeps the controller's fast blocks fresh asks column 0 of
+// its row (the boiler view, the runtime status, the PID loops, the recorder,
+// the main window's row 0). Whichever row asks, and at the worst moment (a
+// cycle under way, its runtime block read and the last of the fast blocks
+// being read), the row is told read only after a read made after its ask.
+// The flue temperature counts its reads.
+using CyclicAsks = RecorderOnSimulator;
+
+TEST_F(CyclicAsks, EveryRowsAskIsServedByAReadMadeAfterIt)
+{
+    log_in_seed(QStringLiteral("recorder_153.txt"), {QStringLiteral("--count-register"), QStringLiteral("1")});
+    start_poll();
+    constexpr int kLastFastColumn = 6;
+    // The fast blocks have been read once.
+    richieste_query[0][0] = 1;
+    ASSERT_TRUE(wait_until([] { return richieste_query[0][0] == 2; }, 10000));
+    richieste_query[0][0] = 0;
+
+    for (int row = 0; row < 23; ++row) {
+        SCOPED_TRACE(row);
+        richieste_query[0][kLastFastColumn] = 1;
+        ASSERT_TRUE(wait_until([] { return colonna_in_lettura == kLastFastColumn; }, 10000));
+        const qint16 reads_before = Stato_Runtime.Texaust;
+        richieste_query[row][0] = 1;
+        ASSERT_TRUE(wait_until([row] { return richieste_query[row][0] == 2; }, 10000));
+        EXPECT_GT(Stato_Runtime.Texaust, reads_before);
+        richieste_query[row][0] = 0;
+    }
+}
+
+// On a line that loses an answer the blocks of a row's cyclic refresh come
+// over several cycles: a block read for the row is not asked again for it,
+// and the row is done once the last of them has been read after its ask.
+TEST_F(CyclicAsks, ABlockLostInACycleIsAskedAloneInTheNext)
+{
+    constexpr int kRow = 12;
+    log_in_seed(QStringLiteral("recorder_153.txt"),
+                {QStringLiteral("--count-register"), QStringLiteral("1"), QStringLiteral("--late-addr"),
+                 QStringLiteral("150"), QStringLiteral("--late-times"), QStringLiteral("1"), QStringLiteral("--late-ms"),
+                 QStringLiteral("2500")});
+    richieste_query[kRow][0] = 1;
+    run_tick(); // the current parameters (register 150) answered past the time-out
+    EXPECT_EQ(richieste_query[kRow][0], 1);
+    EXPECT_EQ(richieste_query[kRow][6], 1);
+    const qint16 runtime_reads = Stato_Runtime.Texaust;
+    run_tick();
+    EXPECT_EQ(richieste_query[kRow][0], 2);
+    EXPECT_EQ(Stato_Runtime.Texaust, runtime_reads) << "the runtime block was read again";
 }
 
 } // namespace
