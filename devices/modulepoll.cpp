@@ -140,6 +140,8 @@ int ModulePoll::drain()
 bool ModulePoll::queue(const std::vector<ModuleRead>& reads)
 {
     const int id = slave();
+    if (!reads.empty())
+        reads_ = reads;
     if (reads.empty() || RS485_pending_reads(id) > 0)
         return false;
     if (!RS485_port_open()) {
@@ -151,6 +153,15 @@ bool ModulePoll::queue(const std::vector<ModuleRead>& reads)
         put(id, r);
     put_asked();
     return true;
+}
+
+std::vector<ModuleRead> ModulePoll::blocks() const
+{
+    std::vector<ModuleRead> out = reads_;
+    for (const AskedBlock& b : blocks_)
+        if (std::find(out.cbegin(), out.cend(), b.read) == out.cend())
+            out.push_back(b.read);
+    return out;
 }
 
 void ModulePoll::tick(const std::vector<ModuleRead>& reads)

@@ -95,6 +95,9 @@ public:
     void tick(const std::vector<ModuleRead>& reads);
 
     int slave() const { return slave_id_(); }
+    // The blocks the window reads: those of its last reads queued, then
+    // those it asked.
+    std::vector<ModuleRead> blocks() const;
     // The module lets its requests go unanswered (late past the line's
     // time-out, or silent): two of them in a row ended without an answer.
     bool not_answering() const { return RS485_unanswered(slave()) >= kNotAnsweringAfter; }
@@ -117,6 +120,7 @@ private:
     std::map<int, Decoder> decoders_;
     std::function<void()> lost_;
     std::vector<AskedBlock> blocks_;
+    std::vector<ModuleRead> reads_; // the reads last queued
     // The request whose answer the window had taken last when it was told.
     quint64 told_after_ = 0;
 };

@@ -102,12 +102,60 @@ ModuleNotRead module_not_read(const ModulePoll& poll, bool listed)
         return ModuleNotRead::PortClosed;
     if (!listed)
         return ModuleNotRead::NotListed;
-    const bool not_answering = poll.not_answering();
-    if (not_answering && RS485_answers_late(poll.slave()))
+    // What the line shows of the module, as the master says it.
+    switch (RS485_slave_state(poll.slave())) {
+    case RtuSlaveState::silent:
+        return ModuleNotRead::NotAnswering;
+    case RtuSlaveState::late:
         return ModuleNotRead::AnswersLate;
+    case RtuSlaveState::untold:
+        return ModuleNotRead::SetAside;
+    case RtuSlaveState::answers:
+        break;
+    }
     if (RS485_set_aside(poll.slave()))
         return ModuleNotRead::SetAside;
-    return not_answering ? ModuleNotRead::NotAnswering : ModuleNotRead::None;
+    if (poll.not_answering())
+        return ModuleNotRead::NotAnswering;
+    return module_block_left_empty(poll).how != 0 ? ModuleNotRead::BlockLeftEmpty : ModuleNotRead::None;
+}
+
+BlockLeftEmpty module_block_left_empty(const ModulePoll& poll)
+{
+    for (const ModuleRead& b : poll.blocks())
+        if (const int how = RS485_read_left_empty(poll.slave(), b.fc, b.start))
+            return {b, how};
+    return {};
+}
+
+namespace {
+
+QString block_name(const ModuleRead& b)
+{
+    const char* names[] = {"coils", "discrete inputs", "holding registers", "input registers"};
+    const QString table = b.fc >= 1 && b.fc <= 4 ? QLatin1String(names[b.fc - 1])
+                                                 : QStringLiteral("function %1 registers").arg(b.fc);
+    return QStringLiteral("%1 %2 to %3").arg(table).arg(b.start).arg(b.start + std::max(b.count, 1) - 1);
+}
+
+} // namespace
+
+QString module_foot_word(const ModulePoll& poll, bool listed)
+{
+    const ModuleNotRead why = module_not_read(poll, listed);
+    if (why != ModuleNotRead::BlockLeftEmpty)
+        return module_foot_word(poll.slave(), why);
+    const BlockLeftEmpty left = module_block_left_empty(poll);
+    if (left.how < 0)
+        return QStringLiteral("ID %1 does not answer function %2: %3 stay empty")
+            .arg(poll.slave())
+            .arg(left.block.fc)
+            .arg(block_name(left.block));
+    return QStringLiteral("ID %1 refuses function %2 (exception %3): %4 stay empty")
+        .arg(poll.slave())
+        .arg(left.block.fc)
+        .arg(left.how)
+        .arg(block_name(left.block));
 }
 
 QString module_foot_word(int slave, ModuleNotRead why)
@@ -123,10 +171,19 @@ QString module_foot_word(int slave, ModuleNotRead why)
         return QStringLiteral("ID %1 answers after the time-out: its answers are not taken").arg(slave);
     case ModuleNotRead::SetAside:
         return QStringLiteral("ID %1 is not read for a while: its answers cannot be told apart").arg(slave);
+    case ModuleNotRead::BlockLeftEmpty:
+        return QStringLiteral("ID %1 leaves a block empty").arg(slave);
     case ModuleNotRead::None:
         break;
     }
     return {};
+}
+
+void show_module_foot_line(QLabel* foot, EmptiedBoxesWord& word, const ModulePoll& poll, bool listed)
+{
+    foot->setText(module_foot_word(poll, listed));
+    if (module_not_read(poll, listed) == ModuleNotRead::BlockLeftEmpty)
+        word.clear();
 }
 
 QLabel* add_foot_line(QWidget* window)
@@ -256,7 +313,7 @@ bool ModuleWindow::serves_shown_slave()
         marked_not_answered_ = false;
         emptied_word_.clear();
     }
-    foot_->setText(module_foot_word(slave(), module_not_read(poll_, module_listed())));
+    show_module_foot_line(foot_, emptied_word_, poll_, module_listed());
     return same;
 }
 

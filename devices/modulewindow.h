@@ -61,12 +61,27 @@ enum class ModuleNotRead {
     NotAnswering, // the module lets its requests go unanswered
     AnswersLate,  // the module answers, but only after the line's time-out
     SetAside,     // its answers cannot be told apart: it is not read for a while
+    BlockLeftEmpty, // it answers, but ignores or refuses a block the window reads
 };
 // Why the window of the poll does not read its module now; listed: the
 // device list has a module of the window's kind at the poll's slave.
 ModuleNotRead module_not_read(const ModulePoll& poll, bool listed);
-// The foot line's text; empty while the window reads its module.
+// The foot line's text for a reason named by itself; empty while the
+// window reads its module.
 QString module_foot_word(int slave, ModuleNotRead why);
+// A block the window reads that its module let go unanswered (how -1) or
+// refused (how: the exception code) the last time; how 0: none.
+struct BlockLeftEmpty {
+    ModuleRead block;
+    int how = 0;
+};
+BlockLeftEmpty module_block_left_empty(const ModulePoll& poll);
+// The foot line's text of the window of the poll: why it does not read its
+// module, or the block its module leaves empty; empty while all is read.
+QString module_foot_word(const ModulePoll& poll, bool listed);
+// Shows that on the window's foot line; the boxes of a block left empty
+// are not said to be read again.
+void show_module_foot_line(QLabel* foot, EmptiedBoxesWord& word, const ModulePoll& poll, bool listed);
 // The foot line of a module window ("Foot_line"), below its main frame.
 QLabel* add_foot_line(QWidget* window);
 // Places the window's foot line below its main frame, placed at main; the

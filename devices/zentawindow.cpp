@@ -543,7 +543,7 @@ void MB_Zenta::tick()
         show_outputs(m);
         poll_.queue(zenta_reads(m, false));
     }
-    foot_->setText(module_foot_word(slave(), module_not_read(poll_, m != ZentaModel::None)));
+    show_module_foot_line(foot_, emptied_word_, poll_, m != ZentaModel::None);
     ticking_ = false;
 }
 

@@ -238,6 +238,20 @@ void say_told_again(int slave)
     }
 }
 
+// The slave's answers are no longer in doubt, whatever it does now: the
+// panel no longer says they are.
+void doubt_over(int slave)
+{
+    const auto s = static_cast<size_t>(slave & 0xFF);
+    if (!master.doubt_said[s] || rules.state(slave, RS485_clock_ms()) == RtuSlaveState::untold)
+        return;
+    master.doubt_said[s] = false;
+    if (master.doubt_on_panel == slave) {
+        panel_8(QString());
+        master.doubt_on_panel = -1;
+    }
+}
+
 void say_withheld(int slave)
 {
     write_log_program(QStringLiteral("RS485 slave %1 owes answers to %2 requests: a write to it is not sent")
@@ -289,12 +303,15 @@ bool judge(const QByteArray& frame)
     const RtuSend kind = rules.line_kind();
     const bool on_line = rules.line_slave() == static_cast<quint8>(frame.at(0));
     const int length = static_cast<int>(frame.size());
-    switch (rules.frame(bytes_of(frame), length)) {
+    const int from = static_cast<quint8>(frame.at(0));
+    const RtuVerdict verdict = rules.frame(bytes_of(frame), length, RS485_clock_ms());
+    if (verdict == RtuVerdict::answer && kind == RtuSend::request)
+        say_told_again(from);
+    doubt_over(from);
+    switch (verdict) {
     case RtuVerdict::answer:
     case RtuVerdict::identity:
         take_frame(frame);
-        if (kind == RtuSend::request)
-            say_told_again(master.slave);
         return true;
     case RtuVerdict::resync:
         trace_dropped("Marker answer", bytes_of(frame), length);
@@ -430,8 +447,10 @@ void drop_waiting_input()
 // The frame on the line had no answer in its time.
 void line_timed_out()
 {
+    const int slave = rules.line_slave();
     rules.set_marker_wait(RS485_marker_wait_ms);
     rules.time_out(RS485_clock_ms());
+    doubt_over(slave);
 }
 
 // A marker or probe sent in the turn of the head of the ring went
@@ -603,7 +622,7 @@ void RS485_send_next_query()
             // No answer it could have could be told from those its slave
             // still owes: the read has its turn unanswered.
             rules.passed(q.slave);
-            if ((rules.talking(q.slave) && !rules.answers_late(q.slave)) || rules.set_aside(q.slave, now))
+            if (rules.state(q.slave, now) == RtuSlaveState::untold)
                 say_in_doubt(q.slave);
             drop_head_request();
             continue;
@@ -621,15 +640,26 @@ bool RS485_in_step(int slave)
     return slave < 0 || slave > 255 || rules.in_step(slave);
 }
 
+RtuSlaveState RS485_slave_state(int slave)
+{
+    return slave < 0 || slave > 255 ? RtuSlaveState::answers : rules.state(slave, RS485_clock_ms());
+}
+
 bool RS485_answers_late(int slave)
 {
-    return slave >= 0 && slave <= 255 && rules.answers_late(slave);
+    return RS485_slave_state(slave) == RtuSlaveState::late;
 }
 
 bool RS485_set_aside(int slave)
 {
     return slave >= 0 && slave <= 255 &&
-           (master.doubt_said[static_cast<size_t>(slave)] || rules.set_aside(slave, RS485_clock_ms()));
+           (rules.state(slave, RS485_clock_ms()) == RtuSlaveState::untold ||
+            rules.set_aside(slave, RS485_clock_ms()));
+}
+
+int RS485_read_left_empty(int slave, int fc, int address)
+{
+    return slave < 0 || slave > 255 ? 0 : rules.read_left_empty(slave, fc, address);
 }
 
 int RS485_unanswered(int slave)

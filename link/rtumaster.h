@@ -20,6 +20,8 @@
 // (program log, panel 8).
 // Timer4 is the M-Bus reader's answer wait, ticked here as well.
 
+#include "link/rturules.h"
+
 #include <QDeadlineTimer>
 #include <QString>
 #include <QtGlobal>
@@ -153,13 +155,21 @@ bool RS485_in_step(int slave);
 // Requests (markers included) of the slave that ended without an answer
 // since its last answer: 0 while it answers.
 int RS485_unanswered(int slave);
-// Since its last answer was taken, the slave's answers came only after
-// their time-out: it is on the line, late.
+// What the line shows of the slave now, the one truth every window says:
+// it answers in its time, late (only while its last answers came after
+// their time-out), not at all (nothing came for its last requests,
+// whatever came before), or its answers cannot be told apart (only while
+// such come).
+RtuSlaveState RS485_slave_state(int slave);
+// Its last answers came after their time-out.
 bool RS485_answers_late(int slave);
-// The slave's answers cannot be told apart (that was said, and none has
-// been taken since), or it is set aside for a while for it: its reads
-// have their turn unsent.
+// Its answers cannot be told apart now, or it is set aside for a while
+// for it: its reads have their turn unsent.
 bool RS485_set_aside(int slave);
+// What the slave did with the last read of the function and address that
+// ended: 0 answered it, -1 let it go unanswered while it answered later
+// requests, else the exception code it refused it with.
+int RS485_read_left_empty(int slave, int fc, int address);
 // Requests of the slave waiting in the ring or on the line now.
 int RS485_waiting_requests(int slave);
 void RS485_build_query(qint16 slave, qint16 fc, qint16 address, qint16 value);

@@ -291,6 +291,9 @@ void RtuLineRules::sent(const RtuRequest& request, RtuSend kind, qint64 now)
 {
     Slave& s = slave(request.slave);
     line_ = request.slave & 0xFF;
+    // Counted while it may still be answered in doubt: one that goes
+    // unanswered is taken off again (time_out), so a silent slave is never
+    // set aside for it.
     if ((kind == RtuSend::probe || kind == RtuSend::marker) && ++s.probes >= kMostProbes) {
         // Found again and again, never told: it waits a while.
         s.probes = 0;
@@ -303,12 +306,14 @@ void RtuLineRules::sent(const RtuRequest& request, RtuSend kind, qint64 now)
         if (!last.anything && last.answer.empty() && last.request == request) {
             last.several = true;
             last.kind = kind;
+            last.sent_ms = now;
             return;
         }
     }
     Owed owed;
     owed.request = request;
     owed.kind = kind;
+    owed.sent_ms = now;
     s.owed.push_back(std::move(owed));
 }
 
@@ -324,6 +329,11 @@ void RtuLineRules::settle(Slave& s, size_t first, const quint8* f, int length, b
         quint8& silences = s.silences[static_cast<size_t>(gone.request.fc & 0xFF)];
         if (gone.timed_out && gone.answer.empty() && silences < 255)
             ++silences;
+        // A read of the ring let go while a later request was answered: the
+        // slave may ignore it.
+        if (gone.timed_out && gone.answer.empty() && !gone.anything && gone.kind == RtuSend::request &&
+            is_read(gone.request.fc))
+            left_empty(s, gone.request, -1);
     }
     s.owed.erase(s.owed.begin(), s.owed.begin() + static_cast<std::ptrdiff_t>(first));
     Owed& oldest = s.owed.front();
@@ -340,6 +350,8 @@ void RtuLineRules::learn(Slave& s, const RtuRequest& request, const quint8* f)
     const auto fc = static_cast<size_t>(request.fc & 0xFF);
     s.answers[fc] = true;
     s.silences[fc] = 0;
+    if (is_read(request.fc))
+        left_empty(s, request, (f[1] & 0x80) ? std::max<int>(f[2], 1) : 0);
     if (!is_read(request.fc) || (f[1] & 0x80))
         return;
     std::vector<RtuRequest>& reads = s.reads_answered;
@@ -370,13 +382,52 @@ void RtuLineRules::note_probe(Slave& s, const RtuRequest& probe, bool refusal, b
         refused.erase(refused.begin());
 }
 
+// What the read (function, address) was left with: -1 unanswered, an
+// exception code, or 0 answered with data.
+void RtuLineRules::left_empty(Slave& s, const RtuRequest& read, int how)
+{
+    auto& reads = s.reads_left_empty;
+    const auto it = std::find_if(reads.begin(), reads.end(), [&read](const std::array<int, 3>& r) {
+        return r[0] == read.fc && r[1] == read.address;
+    });
+    if (how == 0) {
+        if (it != reads.end())
+            reads.erase(it);
+        return;
+    }
+    // Let go unanswered: counted down, -1 and less, while it is so.
+    if (it != reads.end())
+        (*it)[2] = how < 0 && (*it)[2] < 0 ? std::max((*it)[2] - 1, -100) : how;
+    else if (reads.size() < 16)
+        reads.push_back({read.fc, read.address, how});
+}
+
+// A frame made for a request that timed out, or in doubt only with such:
+// the slave answers late, by as long as the oldest request it may answer
+// has waited.
+void RtuLineRules::heard_late(Slave& s, const std::vector<size_t>& matches, qint64 now)
+{
+    s.heard = RtuSlaveState::late;
+    for (const size_t i : matches)
+        if (!s.owed[i].anything) {
+            s.late_by = std::max<qint64>(now - s.owed[i].sent_ms, 0);
+            return;
+        }
+}
+
 RtuVerdict RtuLineRules::judge_on_line(Slave& s, const std::vector<size_t>& matches, const quint8* f,
                                        int length)
 {
     const Owed& on_line = s.owed.back();
     const RtuSend kind = on_line.kind;
     const bool alone = matches.size() == 1;
-    s.late = false; // it answers in its time
+    // Alone, it came in its time; else it cannot be told.
+    if (alone && !on_line.several) {
+        s.heard = RtuSlaveState::answers;
+        s.late_by = 0;
+    } else {
+        s.heard = RtuSlaveState::untold;
+    }
     const bool told = alone && !on_line.several;
     const bool identifications = std::all_of(matches.cbegin(), matches.cend(), [&](size_t i) {
         return !s.owed[i].anything && (s.owed[i].request.fc & 0x7F) == kRtuMarkerFunction;
@@ -389,12 +440,19 @@ RtuVerdict RtuLineRules::judge_on_line(Slave& s, const std::vector<size_t>& matc
         s.sparse_until = 0; // it answers in its time again
         s.requests_unanswered = 0;
     }
-    if (kind == RtuSend::marker || kind == RtuSend::probe)
-        return alone ? RtuVerdict::resync : RtuVerdict::in_doubt;
+    if (kind == RtuSend::marker || kind == RtuSend::probe) {
+        if (!alone)
+            return RtuVerdict::in_doubt;
+        // Back in step: read at its next turn.
+        s.probes = 0;
+        s.aside_until = 0;
+        return RtuVerdict::resync;
+    }
     if (told || (kind == RtuSend::identification && identifications)) {
+        if (!told)
+            s.heard = RtuSlaveState::answers;
         s.unanswered = 0;
         s.talking = false;
-        s.late = false;
         s.probes = 0;
         s.aside_until = 0;
         return told ? RtuVerdict::answer : RtuVerdict::identity;
@@ -403,10 +461,12 @@ RtuVerdict RtuLineRules::judge_on_line(Slave& s, const std::vector<size_t>& matc
     return RtuVerdict::in_doubt;
 }
 
-RtuVerdict RtuLineRules::frame(const quint8* f, int length)
+RtuVerdict RtuLineRules::frame(const quint8* f, int length, qint64 now)
 {
     Slave& s = slave(f[0]);
     s.talking = true;
+    s.silent_turns = 0;
+    s.silent_since = -1;
     std::vector<size_t> matches;
     for (size_t i = 0; i < s.owed.size(); ++i)
         if (fits(s.owed[i], f, length))
@@ -424,12 +484,13 @@ RtuVerdict RtuLineRules::frame(const quint8* f, int length)
             ++s.unanswered;
             end_line();
         }
+        s.heard = RtuSlaveState::untold;
         return RtuVerdict::stray;
     }
     if (on_line && matches.back() + 1 == s.owed.size())
         return judge_on_line(s, matches, f, length);
     if (std::all_of(matches.cbegin(), matches.cend(), [&](size_t i) { return s.owed[i].timed_out; }))
-        s.late = true;
+        heard_late(s, matches, now);
     settle(s, matches.front(), f, length, matches.size() == 1);
     return RtuVerdict::late;
 }
@@ -446,7 +507,16 @@ void RtuLineRules::time_out(qint64 now)
     Slave& s = slave(line_);
     ++s.unanswered;
     s.owed.back().timed_out = true;
+    // An identification let go unanswered says nothing of the rest: many
+    // modules do not answer it.
+    if ((s.owed.back().request.fc & 0x7F) != kRtuMarkerFunction) {
+        ++s.silent_turns;
+        if (s.silent_since < 0)
+            s.silent_since = s.owed.back().sent_ms;
+    }
     const RtuSend kind = s.owed.back().kind;
+    if ((kind == RtuSend::marker || kind == RtuSend::probe) && s.probes > 0)
+        --s.probes;
     if (kind == RtuSend::marker || kind == RtuSend::probe)
         s.quiet_until = now + marker_wait_ms_;
     else if (kind == RtuSend::request && ++s.requests_unanswered >= kSparseAfter)
@@ -489,6 +559,22 @@ bool RtuLineRules::in_step(int id) const
             return false;
     }
     return true;
+}
+
+RtuSlaveState RtuLineRules::state(int id, qint64 now) const
+{
+    const Slave& s = slave(id);
+    if (s.silent_turns >= kSilentAfter && now - s.silent_since >= s.late_by + kSilentMarginMs)
+        return RtuSlaveState::silent;
+    return s.heard;
+}
+
+int RtuLineRules::read_left_empty(int id, int fc, int address) const
+{
+    for (const std::array<int, 3>& r : slave(id).reads_left_empty)
+        if (r[0] == fc && r[1] == address)
+            return r[2] <= -kSilentAfter ? -1 : std::max(r[2], 0);
+    return 0;
 }
 
 int RtuLineRules::unanswered(int id) const

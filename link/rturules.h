@@ -44,8 +44,10 @@
 // Its probes are bounded: one in the turn of a read of it at most (the
 // master lets the read pass once it had its probe), and none within
 // kProbeGapMs of a read that passed after its probe. A slave that was sent kMostProbes markers
-// or probes since its last answer taken, its answers never told, is set
-// aside for the marker wait: its reads have their turn unsent. A slave whose
+// or probes since its last answer taken, its answers never told (one it
+// let go unanswered does not count), is set aside for the marker wait: its
+// reads have their turn unsent; a marker or probe answered in its turn
+// ends that, and the slave is read at its next turn. A slave whose
 // requests went unanswered in their time (kSparseAfter in a row) has no
 // read sent for kSparseTurnMs,
 // and for kSparseBehindOthersMs more while other slaves' requests wait
@@ -110,13 +112,22 @@ enum class RtuVerdict {
 
 constexpr int kRtuMarkerFunction = 17;
 
+// What the line shows of a slave now.
+enum class RtuSlaveState {
+    answers, // its last answers came in their time (or it has not been asked yet)
+    late,    // its last answers came after their time-out
+    silent,  // nothing came for its last requests, longer than it ever took to answer
+    untold,  // its last frames could not be told apart
+};
+
 class RtuLineRules {
 public:
     // The most requests a slave may owe; past it, writes to it are withheld.
     static constexpr int kMostOwed = 64;
     // The least time between two probes of a slave.
     static constexpr int kProbeGapMs = 400;
-    // Markers and probes since the slave's last answer taken before it is set aside.
+    // Markers and probes since the slave's last answer taken, unanswered
+    // ones left out, before it is set aside.
     static constexpr int kMostProbes = 6;
     // After a request of the slave went unanswered, no read of it goes out for this long.
     static constexpr int kSparseTurnMs = 2000;
@@ -124,6 +135,11 @@ public:
     static constexpr int kSparseAfter = 2;
     // And while requests of other slaves wait behind it, for this long more.
     static constexpr int kSparseBehindOthersMs = 2000;
+    // Requests unanswered in a row, with nothing from the slave since, that
+    // tell it does not answer once they are older than its lateness and
+    // kSilentMarginMs.
+    static constexpr int kSilentAfter = 2;
+    static constexpr int kSilentMarginMs = 1000;
 
     explicit RtuLineRules(int marker_wait_ms = 5000) : marker_wait_ms_(marker_wait_ms) {}
     void set_marker_wait(int ms) { marker_wait_ms_ = ms; }
@@ -134,7 +150,7 @@ public:
     // A frame went out and is on the line, at time now.
     void sent(const RtuRequest& request, RtuSend kind, qint64 now = 0);
     // A complete frame with a good CRC: f[0] its slave, `length` bytes with the CRC.
-    RtuVerdict frame(const quint8* f, int length);
+    RtuVerdict frame(const quint8* f, int length, qint64 now = 0);
     // The frame on the line had no answer in its time.
     void time_out(qint64 now);
     // The frame on the line is no longer waited for (the port went, the
@@ -160,11 +176,20 @@ public:
     int owed(int slave) const;
     // The slave has sent frames since its last answer was taken.
     bool talking(int id) const { return slave(id).talking; }
-    // Since its last answer was taken, the slave's answers came only after
-    // their time-out.
-    bool answers_late(int id) const { return slave(id).late; }
+    // Its last answers came after their time-out, and it has not gone silent.
+    bool answers_late(int id, qint64 now) const { return state(id, now) == RtuSlaveState::late; }
     // The slave is set aside now: its answers could not be told apart.
     bool set_aside(int id, qint64 now) const { return now < slave(id).aside_until; }
+    // What the line shows of the slave at time now: the state its last
+    // frames tell, unless nothing came for its last requests (kSilentAfter
+    // of them ended unanswered) for longer than its last late answer took,
+    // and kSilentMarginMs more.
+    RtuSlaveState state(int id, qint64 now) const;
+    // What the slave did with the last reads of the function and address
+    // that ended: 0 answered one (or none ended yet), -1 let the last
+    // kSilentAfter of them go unanswered while it answered later requests,
+    // else the exception code it refused the last with.
+    int read_left_empty(int id, int fc, int address) const;
 
 private:
     struct Owed {
@@ -173,6 +198,7 @@ private:
         bool several = false;       // sent more than once in a row: its answers cannot be told apart
         bool anything = false;      // stands for requests never seen: any answer but an identification's
         bool timed_out = false;     // its answer did not come in its time
+        qint64 sent_ms = 0;         // when it went out (the last time)
         std::vector<quint8> answer; // its answer, once known: copies come with the same bytes
     };
     struct Slave {
@@ -185,7 +211,15 @@ private:
         int probes = 0;          // markers and probes since its last answer taken
         int unanswered = 0;
         bool talking = false;
-        bool late = false;
+        // What its last frame told: nothing yet, an answer in its time, a
+        // late one, or none could be told.
+        RtuSlaveState heard = RtuSlaveState::answers;
+        qint64 late_by = 0;       // how long its last late answer took; 0 after one in time
+        int silent_turns = 0;     // requests (no identification) ended unanswered since its last frame
+        qint64 silent_since = -1; // when the first of them went out
+        // Per read (function, address): -1 let go unanswered, or the
+        // exception it was refused with, until it is answered with data.
+        std::vector<std::array<int, 3>> reads_left_empty;
         // What it has shown it answers: the reads it answered with data,
         // newest last, and the functions it answered (data or refusal);
         // per function, the requests it let go unanswered since.
@@ -209,6 +243,8 @@ private:
     static void learn(Slave& slave, const RtuRequest& request, const quint8* f);
     static void note_probe(Slave& slave, const RtuRequest& probe, bool refusal, bool alone);
     RtuVerdict judge_on_line(Slave& slave, const std::vector<size_t>& matches, const quint8* f, int length);
+    static void heard_late(Slave& slave, const std::vector<size_t>& matches, qint64 now);
+    static void left_empty(Slave& slave, const RtuRequest& read, int how);
     void end_line();
 
     Slave& slave(int id) { return slaves_[static_cast<size_t>(id & 0xFF)]; }

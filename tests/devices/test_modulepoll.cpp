@@ -222,6 +222,43 @@ TEST_F(ModulePollTest, FootLineSaysWhyTheModuleIsNotRead)
         EXPECT_EQ(module_foot_word(9, c.why), c.said);
 }
 
+// A module that answers its coils and ignores, or refuses, its holding
+// registers: the foot line names the function and the block left empty.
+TEST_F(ModulePollTest, FootLineNamesAFunctionTheModuleIgnoresOrRefuses)
+{
+    const struct {
+        const char* name;
+        bool refuses;
+        QString said;
+    } cases[] = {
+        {"ignored", false, "ID 9 does not answer function 3: holding registers 0 to 13 stay empty"},
+        {"refused", true, "ID 9 refuses function 3 (exception 2): holding registers 0 to 13 stay empty"},
+    };
+    const std::vector<ModuleRead> reads{{1, 0, 8}, {3, 0, 14}};
+    for (const auto& c : cases) {
+        reset_rtu_master_state();
+        attach_MSComm1(&line);
+        line.written.clear();
+        line.respond = [this, &c](const QByteArray& f) {
+            if (f.at(1) == 1)
+                line.deliver_later(with_crc(read_answer(9, 1, QByteArray(1, 1))));
+            else if (f.at(1) == 3 && c.refuses)
+                line.deliver_later(with_crc(read_answer(9, 0x83, QByteArray()).left(2) + QByteArray(1, 2)));
+        };
+        for (int tick = 0; tick < 4; ++tick) {
+            poll.tick(reads);
+            for (int step = 0; step < 20; ++step) {
+                wait_until([this] { return line.in_flight == 0; }, 2000);
+                if (!RS485_occupato && RS485_query_pendenti == 0)
+                    break;
+                if (RS485_occupato)
+                    time_out();
+            }
+        }
+        EXPECT_EQ(module_foot_word(poll, true), c.said) << c.name;
+    }
+}
+
 TEST(AnswerBytes, ByteCountMustCoverEveryValueRead)
 {
     const ModuleAnswer a = as_answer(read_answer(1, 3, registers({0x1234, -1})));

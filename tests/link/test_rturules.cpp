@@ -204,6 +204,18 @@ TEST(RtuLineRules, WhatGoesOutInARequestsTurn)
              r.line_dropped();
          },
          kRead3, 0, RtuTurn::probe, kMarker},
+        {"a slave whose sixth marker in a row is answered in its turn: the read goes out",
+         [](RtuLineRules& r) {
+             r.sent(kRead1, RtuSend::request, 0);
+             r.time_out(600);
+             for (int i = 1; i <= 5; ++i) {
+                 r.sent(kMarker, RtuSend::marker, i * 6000);
+                 r.time_out(i * 6000 + 600);
+             }
+             r.sent(kMarker, RtuSend::marker, 36000);
+             judge(r, kIdentity);
+         },
+         kRead3, 36100, RtuTurn::send, {}},
     };
     for (const auto& c : cases) {
         RtuLineRules rules(static_cast<int>(kWaitMs));

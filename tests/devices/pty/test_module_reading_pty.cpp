@@ -368,9 +368,10 @@ INSTANTIATE_TEST_SUITE_P(Paces, ModuleSilentThenLate,
 // Every module window open and filled; then every module answers 900 ms
 // late, past the line's time-out: each window says its module answers after
 // the time-out, not that it is not on the line. Then the modules answer at
-// once again, all but their input registers for a while: until each window
-// holds its module's values again, every box that showed a value and is
-// empty says why, at every look; and then the foot lines say nothing.
+// once again, all but their input registers for a while, which the foot
+// line then names: until each window holds its module's values again,
+// every box that showed a value and is empty says why, at every look, or
+// the foot line names its block; and then the foot lines say nothing.
 TEST_F(ModuleReadingPty, ALateModuleIsSaidLateAndItsEmptiedBoxesSayWhyUntilTheyRefill)
 {
     const std::vector<LineModule> modules = line_modules();
@@ -403,9 +404,10 @@ TEST_F(ModuleReadingPty, ALateModuleIsSaidLateAndItsEmptiedBoxesSayWhyUntilTheyR
     const auto look = [&] {
         bool refilled = true;
         for (size_t i = 0; i < modules.size(); ++i) {
+            const bool named = foot_line(windows[i]).contains(QLatin1String("function 4"));
             for (const QString& name : shown[i]) {
                 const auto* box = windows[i]->findChild<QLineEdit*>(name);
-                if (box->isVisible() && box->text().isEmpty() && box->placeholderText().isEmpty() &&
+                if (box->isVisible() && box->text().isEmpty() && box->placeholderText().isEmpty() && !named &&
                     mute.size() < 20)
                     mute << QStringLiteral("%1 %2").arg(QLatin1String(modules[i].name), name);
             }
@@ -419,10 +421,15 @@ TEST_F(ModuleReadingPty, ALateModuleIsSaidLateAndItsEmptiedBoxesSayWhyUntilTheyR
     }
     const auto answering = [&] {
         look();
-        return std::all_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return foot_line(w).isEmpty(); });
+        for (size_t i = 0; i < modules.size(); ++i)
+            if (!foot_line(windows[i]).startsWith(
+                    QStringLiteral("ID %1 does not answer function 4: input registers ").arg(modules[i].slave)))
+                return false;
+        return true;
     };
     const int refill_wait_ms = 3 * kModuleTickMs + RS485_marker_wait_ms + 7500 + kSlackMs;
-    EXPECT_TRUE(wait_until(answering, refill_wait_ms)) << "the windows do not read their modules again";
+    EXPECT_TRUE(wait_until(answering, refill_wait_ms))
+        << "the windows do not name the block their modules leave empty: " << foot_line(windows.front()).toStdString();
     QElapsedTimer two_ticks;
     two_ticks.start();
     wait_until([&] { return look() && two_ticks.elapsed() > 2 * kModuleTickMs; }, 2 * kModuleTickMs);

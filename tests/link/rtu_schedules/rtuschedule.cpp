@@ -110,6 +110,7 @@ struct SlaveRun {
     std::mt19937_64 random;
     int heard = 0;
     int identifications_heard = 0;
+
     qint64 last_due = 0; // a slave answers in order: nothing leaves it before this
     std::map<int, int> holding;
     std::map<int, bool> coils;
@@ -173,6 +174,8 @@ private:
     void judge();
     void judge_answer(int id, const std::array<quint8, kRS485AnswerCopyBytes>& taken);
     void check_read_again();
+    void note_said();
+    void check_said_at_the_end();
     void client_tick(SlaveRun& slave);
     void queue(int slave, int fc, int address, int value);
     void identify_step();
@@ -332,7 +335,8 @@ void Run::heard(const QByteArray& bytes)
     HeardAct act = act_for(*slave, s, refused);
     if (slave->script->always_late_ms >= 0)
         act.late_ms = slave->script->always_late_ms;
-    act.deaf = act.deaf || slave->script->silent;
+    act.deaf = act.deaf || slave->script->silent ||
+               (slave->script->silent_from_ms >= 0 && current_ms >= slave->script->silent_from_ms);
     int exception = refused || refuses_shape(*slave->script, s) ? 2 : 0;
     const auto identification = slave->script->identification;
     const auto lacking = slave->script->lacks.find(s.fc);
@@ -644,7 +648,40 @@ bool Run::step()
     }
     identify_step();
     judge();
+    note_said();
     return true;
+}
+
+void Run::note_said()
+{
+    for (const SlaveRun& s : slaves_) {
+        const int id = s.script->id;
+        if (out_.tallies[id].ring_frames + out_.tallies[id].other_frames == 0)
+            continue;
+        auto& said = out_.said[id];
+        const QString now = slave_said(id);
+        if (said.empty() || said.back().second != now) {
+            said.emplace_back(current_ms, now);
+            event(QStringLiteral("slave %1 said: %2").arg(id).arg(now));
+        }
+    }
+}
+
+// Once the habits are over and every block was read again, a slave that
+// answers every request at once is said to answer, a silent one not to.
+void Run::check_said_at_the_end()
+{
+    for (const SlaveRun& s : slaves_) {
+        const auto it = out_.said.find(s.script->id);
+        if (it == out_.said.end() || s.script->other_reads != ScheduledSlave::OtherReads::answered)
+            continue;
+        const QString last = it->second.back().second;
+        const QString expected = s.script->silent                   ? QStringLiteral("silent")
+                                 : answers_in_time(*s.script) ? QStringLiteral("answers")
+                                                              : QString();
+        if (!expected.isEmpty() && last != expected)
+            find(QStringLiteral("slave %1 said %2 at the end, when it is %3").arg(s.script->id).arg(last, expected));
+    }
 }
 
 // Every block each client reads has been read again since the habits were
@@ -656,7 +693,8 @@ void Run::check_read_again()
         // A slave that refuses every other read of its function alike may
         // leave nothing it sends to be told apart: then it is said so.
         const bool untold = s.script->other_reads != ScheduledSlave::OtherReads::answered &&
-                            RS485_set_aside(s.script->id);
+                            (RS485_set_aside(s.script->id) ||
+                             said_between(out_, s.script->id, settled(), current_ms).contains(QStringLiteral("untold")));
         if (!answers_in_time(*s.script) || untold)
             continue;
         for (const ScheduleRead& r : s.script->reads) {
@@ -686,11 +724,58 @@ ScheduleOutcome Run::play()
     }
     if (out_.findings.isEmpty() && schedule_.length_ms == 0)
         check_read_again();
+    if (out_.findings.isEmpty() && schedule_.length_ms == 0)
+        check_said_at_the_end();
     out_.ended_ms = current_ms;
     out_.settled_ms = settled();
     tear_down();
     return out_;
 }
+
+} // namespace
+
+QString slave_said(int id)
+{
+    switch (RS485_slave_state(id)) {
+    case RtuSlaveState::late:
+        return QStringLiteral("late");
+    case RtuSlaveState::untold:
+        return QStringLiteral("untold");
+    case RtuSlaveState::silent:
+        return QStringLiteral("silent");
+    case RtuSlaveState::answers:
+        break;
+    }
+    return QStringLiteral("answers");
+}
+
+QString said_at(const ScheduleOutcome& outcome, int id, qint64 t)
+{
+    const auto it = outcome.said.find(id);
+    QString word;
+    if (it != outcome.said.end())
+        for (const auto& [at, said] : it->second)
+            if (at <= t)
+                word = said;
+    return word;
+}
+
+QStringList said_between(const ScheduleOutcome& outcome, int id, qint64 from, qint64 to)
+{
+    QStringList words;
+    const auto it = outcome.said.find(id);
+    if (it == outcome.said.end())
+        return words;
+    const QString first = said_at(outcome, id, from);
+    if (!first.isEmpty())
+        words << first;
+    for (const auto& [at, said] : it->second)
+        if (at > from && at <= to && (words.isEmpty() || words.back() != said))
+            words << said;
+    return words;
+}
+
+namespace {
 
 // Draws percent values: often none, else up to `most`.
 int sometimes(std::mt19937_64& r, int most)

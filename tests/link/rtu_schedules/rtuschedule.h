@@ -100,6 +100,9 @@ struct ScheduledSlave {
     // or nothing heard at all.
     int always_late_ms = -1;
     bool silent = false;
+    // From this time on it hears nothing (-1: never so); what it made
+    // before still comes.
+    qint64 silent_from_ms = -1;
     // No habits at all: its reads are judged beside a line of such slaves alone.
     bool healthy = false;
 };
@@ -145,7 +148,18 @@ struct ScheduleOutcome {
     qint64 settled_ms = 0; // the habits were over and every answer made under them had come
     qint64 busy_ms = 0;    // the line waited for an answer
     std::map<int, SlaveTally> tallies; // by slave id
+    // What the master says of each slave (slave_said), by slave id: each
+    // change with its time, the first at the slave's first frame sent.
+    std::map<int, std::vector<std::pair<qint64, QString>>> said;
 };
+
+// What the master says of the slave now, in a word: "answers", "late",
+// "silent" or "untold" (its answers cannot be told apart).
+QString slave_said(int id);
+// What was said of the slave at time t ("" before anything was).
+QString said_at(const ScheduleOutcome& outcome, int id, qint64 t);
+// Every word said of the slave from `from` to `to`, in order, each once.
+QStringList said_between(const ScheduleOutcome& outcome, int id, qint64 from, qint64 to);
 
 // Plays the schedule against the master (its state is reset first and
 // after). With events, every frame and answer is written down.

@@ -269,6 +269,58 @@ TEST_F(RtuSchedules, ALateAndASilentModuleCostTheOthersLittle)
     }
 }
 
+// ---- what the master says of a slave ----------------------------------------
+
+// A healthy module beside the one watched, so the line goes on.
+std::vector<ScheduledSlave> beside_healthy(const ScheduledSlave& watched)
+{
+    return {module(1, {{1, 0, 32}, {3, 0, 10}}, 1000), watched};
+}
+
+std::string said_text(const ScheduleOutcome& outcome, int id)
+{
+    std::string text;
+    for (const auto& [at, word] : outcome.said.at(id))
+        text += std::to_string(at) + " ms " + word.toStdString() + "; ";
+    return text;
+}
+
+// A module silent from the start, or after ten seconds of answers, or of
+// answers late: from a few seconds after its last answer on, it is said not
+// to answer and nothing else for a minute.
+TEST_F(RtuSchedules, ASilentModuleIsSaidNotToAnswerForAsLongAsItIsSilent)
+{
+    const struct {
+        const char* name;
+        qint64 silent_from_ms;
+        int late_ms;
+    } cases[] = {
+        {"silent from the start", 0, -1},
+        {"silent after ten seconds of answers", 10000, -1},
+        {"silent after fifteen seconds of answers 1.5 s late", 15000, 1500},
+        {"silent after fifteen seconds of answers 700 ms late", 15000, 700},
+    };
+    constexpr qint64 kLengthMs = 75000;
+    // After its last answer, the module is said silent within this.
+    constexpr qint64 kSaidWithinMs = 6000;
+    for (const auto& c : cases) {
+        ScheduledSlave m = module(13, {{1, 0, 8}, {2, 0, 8}, {3, 0, 1}, {4, 0, 14}}, 2000);
+        m.silent_from_ms = c.silent_from_ms;
+        m.always_late_ms = c.late_ms;
+        const Schedule s = timed(beside_healthy(m), kLengthMs);
+        const ScheduleOutcome outcome = play_schedule(s);
+        ASSERT_TRUE(outcome.findings.isEmpty()) << c.name << "\n" << report(s, outcome);
+        const qint64 last_answer = c.silent_from_ms + std::max(c.late_ms, 0);
+        const QStringList after = said_between(outcome, 13, last_answer + kSaidWithinMs, kLengthMs);
+        EXPECT_EQ(after, QStringList{QStringLiteral("silent")}) << c.name << ": " << said_text(outcome, 13);
+        if (c.late_ms > 0) {
+            const QStringList before = said_between(outcome, 13, 5000, c.silent_from_ms);
+            EXPECT_TRUE(before.contains(QStringLiteral("late"))) << c.name << ": " << said_text(outcome, 13);
+            EXPECT_FALSE(before.contains(QStringLiteral("untold"))) << c.name << ": " << said_text(outcome, 13);
+        }
+    }
+}
+
 TEST_F(RtuSchedules, ThousandsOfRandomSchedules)
 {
     int played = 0;
