@@ -736,10 +736,8 @@ bool DataWindow::key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* 
 
 void DataWindow::point_refused(QWidget* field, const FieldBinding& b, QChar point)
 {
-    const QString reason = QStringLiteral("whole numbers only, \"%1\" refused").arg(point);
-    const int reg = register_of(field, b, false);
     point_refused_ = field;
-    point_refused_word_ = reg == kNoRegister ? field_named(field, reason) : refusal_word(field, reg, reason);
+    point_refused_word_ = whole_numbers_word(field, register_of(field, b, false), point);
     say_refusal(point_refused_word_, field);
 }
 
