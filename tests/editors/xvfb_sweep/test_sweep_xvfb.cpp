@@ -1472,6 +1472,7 @@ struct PointSweep {
     const char* typed;
     int share;
 };
+void PrintTo(const PointSweep& p, std::ostream* out) { *out << p.name; }
 constexpr int kPointSweepShares = 3;
 
 class DecimalPointSweep : public WindowSweep, public ::testing::WithParamInterface<PointSweep> {
