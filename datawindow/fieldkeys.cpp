@@ -33,8 +33,7 @@ QChar typed_point(const QKeyEvent* key)
     return text.front();
 }
 
-WholeNumberPoint::WholeNumberPoint(QLineEdit* box, std::function<int()> reg)
-    : QObject(box), box_(box), reg_(std::move(reg))
+WholeNumberPoint::WholeNumberPoint(QLineEdit* box) : QObject(box), box_(box)
 {
     box_->installEventFilter(this);
 }
@@ -59,7 +58,7 @@ bool WholeNumberPoint::eventFilter(QObject* watched, QEvent* event)
     const QChar point = typed_point(static_cast<QKeyEvent*>(event));
     if (point.isNull())
         return false;
-    word_ = whole_numbers_word(box_, reg_(), point);
+    word_ = whole_numbers_word(box_, tag_register(box_), point);
     say_refusal(word_, box_);
     return true;
 }

@@ -5,11 +5,8 @@
 // window taking the focus for a while.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <Qt>
-
-#include <functional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -35,8 +32,8 @@ QChar typed_point(const QKeyEvent* key);
 // other filters, it sees the keys first.
 class WholeNumberPoint : public QObject {
 public:
-    // reg gives the register the box writes (below 0: none known).
-    WholeNumberPoint(QLineEdit* box, std::function<int()> reg);
+    // The word names the register in the box's Tag.
+    explicit WholeNumberPoint(QLineEdit* box);
 
     // As the box is left: whether its entry was refused a point (it is then
     // said again, and the window writes nothing). Ends the refusal.
@@ -47,6 +44,5 @@ protected:
 
 private:
     QLineEdit* box_;
-    std::function<int()> reg_;
     QString word_; // empty while no point was refused
 };

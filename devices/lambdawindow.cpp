@@ -5,8 +5,8 @@
 #include "datawindow/bindings.h"
 #include "datawindow/datawindow.h"
 #include "datawindow/editdiscipline.h"
-#include "datawindow/fieldkeys.h"
 #include "datawindow/entryvalue.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/lamp.h"
 #include "datawindow/twips.h"
 #include "devices/modulewindow.h"
@@ -134,7 +134,7 @@ void MB_Lambda::build()
                                   QLatin1String(kOutputs[o]), o, 1200, 1300);
         edit->setReadOnly(false);
         edit->installEventFilter(this);
-        new WholeNumberPoint(edit, [edit] { return tag_register(edit); });
+        new WholeNumberPoint(edit);
         edits().watch(edit);
         connect(edit, &QLineEdit::textEdited, this, [this, o] { output_filled_[static_cast<size_t>(o)] = true; });
         outputs_[static_cast<size_t>(o)] = edit;

@@ -2,8 +2,8 @@
 
 #include "datawindow/datawindow.h"
 #include "datawindow/editdiscipline.h"
-#include "datawindow/fieldkeys.h"
 #include "datawindow/entryvalue.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/lamp.h"
 #include "link/linkports.h"
 
@@ -83,7 +83,7 @@ ModuleField::ModuleField(QLineEdit* box, EditDiscipline& edits, ModuleDigits dig
     : QObject(box), box_(box), edits_(edits), digits_(digits), left_(std::move(left))
 {
     box_->installEventFilter(this);
-    new WholeNumberPoint(box_, [box] { return tag_register(box); });
+    new WholeNumberPoint(box_);
     edits_.watch(box_);
 }
 

@@ -179,7 +179,7 @@ void MB_Zenta::build()
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         if (!edit->isReadOnly()) {
             edit->installEventFilter(this);
-            new WholeNumberPoint(edit, [edit] { return tag_register(edit); });
+            new WholeNumberPoint(edit);
             edits_->watch(edit);
             connect(edit, &QLineEdit::textEdited, this, [this] { ask_holding(); });
         }
