@@ -47,9 +47,18 @@ bool family_accepts(KeyFamily family, QChar c)
         return family != KeyFamily::ReadOnly;
     if (c == QLatin1Char('-'))
         return family == KeyFamily::Signed || family == KeyFamily::Decimal;
-    if (c == QLatin1Char('.') || c == display_separator())
+    if (typed_decimal_point(c, display_separator()))
         return family == KeyFamily::Decimal;
     return false;
+}
+
+// What a paste hands to a field's key filter: what the field takes, and a
+// decimal point for a field of whole numbers too, so that the filter refuses
+// it with a word rather than it being dropped unseen.
+bool pasted_through(KeyFamily family, QChar c)
+{
+    return family_accepts(family, c) ||
+           (family != KeyFamily::ReadOnly && typed_decimal_point(c, display_separator()));
 }
 
 bool edits_text(const QKeyEvent* key)
@@ -191,7 +200,7 @@ void DataWindow::bind_fields(BindingTable table)
             edits_->watch(box);
             // A paste types only what the field's key family takes.
             TypedPaste::set_accepts(box, [this, i](QChar c) {
-                return i < bindings_.size() && family_accepts(form_for(bindings_[i], steam()).keys, c);
+                return i < bindings_.size() && pasted_through(form_for(bindings_[i], steam()).keys, c);
             });
         }
     }
@@ -550,9 +559,19 @@ void DataWindow::field_left(QWidget* field)
     // Left: the box no longer holds text being typed.
     if (auto* box = qobject_cast<QLineEdit*>(field))
         box->setModified(false);
+    // An entry that was refused its decimal point is not the number meant.
+    const bool point_refused = point_refused_ == field;
+    if (point_refused)
+        point_refused_.clear();
     // Only the field the user edited is written; leaving it ends the edit.
     // Left without an edit, it shows the device's latest value again.
     if (!edits_->armed_for(field)) {
+        restore_field(field);
+        return;
+    }
+    if (point_refused) {
+        edits_->disarm();
+        say_refusal(point_refused_word_, field);
         restore_field(field);
         return;
     }
@@ -703,13 +722,23 @@ bool DataWindow::key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* 
     if (!erase && !typed)
         return false;
     const bool accepted = family != KeyFamily::ReadOnly && (erase || family_accepts(family, text.front()));
-    if (!accepted)
+    if (!accepted) {
+        if (family != KeyFamily::ReadOnly && typed_decimal_point(text.front(), display_separator()))
+            point_refused(field, b, text.front());
         return true;
+    }
     // The box's own textEdited arms the edit.
     auto* box = qobject_cast<QLineEdit*>(field);
     if (box && box->text() == kNotData && !erase)
         box->clear();
     return false;
+}
+
+void DataWindow::point_refused(QWidget* field, const FieldBinding& b, QChar point)
+{
+    point_refused_ = field;
+    point_refused_word_ = whole_numbers_word(field, register_of(field, b, false), point);
+    say_refusal(point_refused_word_, field);
 }
 
 bool DataWindow::field_left_by(const QWidget* field, const QFocusEvent* event) const

@@ -301,6 +301,9 @@ private:
     static QString out_of_range_word(QWidget* field, int reg, std::pair<int, int> range);
     void draw_view(DataSource source);
     bool key_filtered(QWidget* field, const FieldBinding& b, QKeyEvent* key);
+    // A decimal point typed into a field of whole numbers: refused with a
+    // word, and the entry it was typed into is not written.
+    void point_refused(QWidget* field, const FieldBinding& b, QChar point);
     void start_drag(QWidget* field);
     int register_of(QWidget* field, const FieldBinding& b, bool drop) const;
     std::optional<QString> drop_refusal(QWidget* source, const FieldBinding& b) const;
@@ -314,6 +317,10 @@ private:
     std::vector<int> last_seen_;
     std::vector<SelectorItem> items_; // what sel_ricetta holds, from its last rebuild
     QString drop_refused_;
+    // The field being typed into that was refused a decimal point, and the
+    // word that said so: leaving it writes nothing and says it again.
+    QPointer<QWidget> point_refused_;
+    QString point_refused_word_;
     // A value typed or dropped that the controller refuses is said once its
     // answer comes; a drop's refusal is kept as drop_refused() too.
     RefusedWriteWatch write_answers_{[this](const QString& word) { drop_refused_ = word; }};

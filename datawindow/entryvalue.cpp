@@ -48,16 +48,16 @@ bool only_unit_after(const QString& text, int end, QChar separator)
 {
     for (int i = end; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.') ||
-            c == separator)
+        if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || typed_decimal_point(c, separator))
             return false;
     }
     return true;
 }
 
-} // namespace
-
-std::optional<LeadingNumber> leading_number(const QString& text, QChar separator)
+// The number at the start of text; point tells the characters that may be
+// its decimal point.
+template <typename Point>
+std::optional<LeadingNumber> scan_number(const QString& text, Point point_char)
 {
     LeadingNumber n;
     int i = 0;
@@ -80,7 +80,7 @@ std::optional<LeadingNumber> leading_number(const QString& text, QChar separator
             n.digits.append(c);
             if (point)
                 ++n.fraction_digits;
-        } else if (!point && (c == QLatin1Char('.') || c == separator)) {
+        } else if (!point && point_char(c)) {
             point = true;
         } else {
             break;
@@ -90,6 +90,18 @@ std::optional<LeadingNumber> leading_number(const QString& text, QChar separator
         return std::nullopt;
     n.end = i;
     return n;
+}
+
+} // namespace
+
+bool typed_decimal_point(QChar c, QChar separator)
+{
+    return c == QLatin1Char('.') || c == QLatin1Char(',') || c == separator;
+}
+
+std::optional<LeadingNumber> leading_number(const QString& text, QChar separator)
+{
+    return scan_number(text, [separator](QChar c) { return typed_decimal_point(c, separator); });
 }
 
 namespace {
@@ -107,7 +119,7 @@ double value_of(const LeadingNumber& n)
 
 double leading_value(const QString& text)
 {
-    const std::optional<LeadingNumber> n = leading_number(text, QLatin1Char('.'));
+    const std::optional<LeadingNumber> n = scan_number(text, [](QChar c) { return c == QLatin1Char('.'); });
     return n ? value_of(*n) : 0;
 }
 

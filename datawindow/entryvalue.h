@@ -1,6 +1,7 @@
 #pragma once
 // What a typed field stands for: the number at the start of its text, read
-// with "." or the display's decimal separator, converted by the field's write
+// with "." or "," as its decimal point whatever the locale (and the display's
+// own separator, where it is another), converted by the field's write
 // rule and rounded half to even into a signed 16-bit register value. A text
 // that holds no number, or a value that does not fit 16 bits, gives nothing,
 // so nothing is written.
@@ -21,8 +22,13 @@ struct LeadingNumber {
     int end = 0;             // where the number (and the blanks after it) ends in the text
 };
 
+// Whether c is the decimal point of a typed number: "." and "," are, whatever
+// the locale (the display shows no thousands separator), and so is the
+// display's own separator.
+bool typed_decimal_point(QChar c, QChar separator);
+
 // The number at the start of text: blanks are skipped, then an optional sign,
-// digits and at most one decimal point ("." or separator) with more digits.
+// digits and at most one decimal point (typed_decimal_point) with more digits.
 // Whatever follows (a unit) is ignored. Nothing when no digit comes first.
 std::optional<LeadingNumber> leading_number(const QString& text, QChar separator);
 
@@ -31,7 +37,7 @@ std::optional<LeadingNumber> leading_number(const QString& text, QChar separator
 // range) share it.
 double leading_value(const QString& text);
 
-// The number a text holds whole, "." or separator its decimal point: blanks
+// The number a text holds whole, read as leading_number reads it: blanks
 // may stand around it, nothing else after it ("12abc", "1e4", "0x10" give
 // nothing).
 std::optional<double> whole_number(const QString& text, QChar separator);

@@ -259,6 +259,12 @@ QString not_a_value_word(const QWidget* field, int reg, const QString& text)
     return refusal_word(field, reg, QStringLiteral("\"%1\" not valid").arg(text.trimmed()));
 }
 
+QString whole_numbers_word(const QWidget* field, int reg, QChar point)
+{
+    const QString reason = QStringLiteral("whole numbers only, \"%1\" refused").arg(point);
+    return reg < 0 ? field_named(field, reason) : refusal_word(field, reg, reason);
+}
+
 QString outside_range_word(const QWidget* field, int reg, const QString& text, int low, int high)
 {
     return refusal_word(field, reg,

@@ -103,6 +103,8 @@ QString field_named(const QWidget* field, const QString& why);
 // Why a box's text went nowhere: it is no value its register can hold
 // (kept short: the panel may have room for little more than the caption).
 QString not_a_value_word(const QWidget* field, int reg, const QString& text);
+// Why a decimal point typed into a box of whole numbers went nowhere.
+QString whole_numbers_word(const QWidget* field, int reg, QChar point);
 // Why a value went nowhere: it lies outside what the register takes.
 QString outside_range_word(const QWidget* field, int reg, const QString& text, int low, int high);
 

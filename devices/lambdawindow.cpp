@@ -6,6 +6,7 @@
 #include "datawindow/datawindow.h"
 #include "datawindow/editdiscipline.h"
 #include "datawindow/entryvalue.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/lamp.h"
 #include "datawindow/twips.h"
 #include "devices/modulewindow.h"
@@ -133,6 +134,7 @@ void MB_Lambda::build()
                                   QLatin1String(kOutputs[o]), o, 1200, 1300);
         edit->setReadOnly(false);
         edit->installEventFilter(this);
+        new WholeNumberPoint(edit);
         edits().watch(edit);
         connect(edit, &QLineEdit::textEdited, this, [this, o] { output_filled_[static_cast<size_t>(o)] = true; });
         outputs_[static_cast<size_t>(o)] = edit;
@@ -326,6 +328,12 @@ void MB_Lambda::output_left(int output)
     edit->setProperty("Tag", reg ? QString::number(*reg) : QString());
     // Left: the next answer shows the module's value again.
     edit->setModified(false);
+    if (WholeNumberPoint::entry_refused(edit)) {
+        if (edits().armed_for(edit))
+            edits().disarm();
+        restore_output(output);
+        return;
+    }
     if (!edits().armed_for(edit)) {
         restore_output(output);
         return;

@@ -3,6 +3,7 @@
 #include "datawindow/datawindow.h"
 #include "datawindow/editdiscipline.h"
 #include "datawindow/entryvalue.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/lamp.h"
 #include "link/linkports.h"
 
@@ -82,6 +83,7 @@ ModuleField::ModuleField(QLineEdit* box, EditDiscipline& edits, ModuleDigits dig
     : QObject(box), box_(box), edits_(edits), digits_(digits), left_(std::move(left))
 {
     box_->installEventFilter(this);
+    new WholeNumberPoint(box_);
     edits_.watch(box_);
 }
 
@@ -110,6 +112,12 @@ void ModuleField::clear()
 void ModuleField::leave()
 {
     box_->setModified(false);
+    if (WholeNumberPoint::entry_refused(box_)) {
+        if (edits_.armed_for(box_))
+            edits_.disarm();
+        restore();
+        return;
+    }
     if (!edits_.armed_for(box_)) {
         restore();
         return;

@@ -9,6 +9,7 @@
 #include "coreui/windowframe.h"
 #include "datawindow/bindings.h"
 #include "datawindow/editdiscipline.h"
+#include "datawindow/fieldkeys.h"
 #include "datawindow/writepath.h"
 #include "datawindow/heatingcurve.h"
 #include "datawindow/lamp.h"
@@ -178,6 +179,7 @@ void MB_Zenta::build()
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         if (!edit->isReadOnly()) {
             edit->installEventFilter(this);
+            new WholeNumberPoint(edit);
             edits_->watch(edit);
             connect(edit, &QLineEdit::textEdited, this, [this] { ask_holding(); });
         }
@@ -907,8 +909,15 @@ bool MB_Zenta::eventFilter(QObject* watched, QEvent* event)
 void MB_Zenta::field_left(QWidget* field)
 {
     // Left: the next read shows the module's value again.
-    if (auto* edit = qobject_cast<QLineEdit*>(field))
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (edit)
         edit->setModified(false);
+    if (edit && WholeNumberPoint::entry_refused(edit)) {
+        if (edits_->armed_for(field))
+            edits_->disarm();
+        restore_field(field);
+        return;
+    }
     if (!edits_->armed_for(field)) {
         restore_field(field);
         return;

@@ -56,24 +56,34 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"12 C 5", U, std::nullopt}, EntryCase{"12ab3", U, std::nullopt},
         EntryCase{"45 \xC2\xB0" "C ", U, 45}));
 
-TEST(EntryValue, DisplaySeparatorReadsAsWellAsThePoint)
+// "," and "." are both the decimal point, whatever the display's separator:
+// the number typed is the number meant, never ten or a hundred times it.
+TEST(EntryValue, CommaAndPointReadAlikeWhateverTheSeparator)
 {
-    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10, QLatin1Char(',')), 15);
-    EXPECT_EQ(entry_value(QStringLiteral("1,5 bar"), WriteRule::Times10, QLatin1Char(',')), 15);
-    EXPECT_EQ(entry_value(QStringLiteral("1.5"), WriteRule::Times10, QLatin1Char(',')), 15);
-    // With "." as the display's separator a comma is no part of a number:
-    // "1,5" is not read as 1.
-    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10, QLatin1Char('.')), std::nullopt);
+    for (const QChar separator : {QLatin1Char(','), QLatin1Char('.')}) {
+        SCOPED_TRACE(QString(separator).toStdString());
+        EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10, separator), 15);
+        EXPECT_EQ(entry_value(QStringLiteral("1,5 bar"), WriteRule::Times10, separator), 15);
+        EXPECT_EQ(entry_value(QStringLiteral("1.5"), WriteRule::Times10, separator), 15);
+        EXPECT_EQ(entry_value(QStringLiteral("1,25"), WriteRule::Times10, separator), 12);
+        EXPECT_EQ(entry_value(QStringLiteral("-2,5"), WriteRule::Unchanged, separator), -2);
+        EXPECT_EQ(entry_value(QStringLiteral("1,2,3"), WriteRule::Unchanged, separator), std::nullopt);
+        EXPECT_EQ(entry_value(QStringLiteral("1,2.3"), WriteRule::Unchanged, separator), std::nullopt);
+        EXPECT_EQ(whole_number(QStringLiteral("2,5"), separator), 2.5);
+    }
+    // Numbers of files keep "." alone as their point.
+    EXPECT_EQ(leading_value(QStringLiteral("2,5")), 2);
 }
 
-TEST(EntryValue, CurrentLocaleGivesTheSeparator)
+TEST(EntryValue, EveryLocaleReadsBothPoints)
 {
     const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10), 15);
-    EXPECT_EQ(entry_value(QStringLiteral("4.5"), WriteRule::Times10), 45);
-    QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10), std::nullopt);
+    for (const char* name : {"it_IT", "C", "de_DE", "en_US"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        EXPECT_EQ(entry_value(QStringLiteral("1,5"), WriteRule::Times10), 15);
+        EXPECT_EQ(entry_value(QStringLiteral("4.5"), WriteRule::Times10), 45);
+    }
     QLocale::setDefault(saved);
 }
 

@@ -493,7 +493,7 @@ TEST_F(ZentaWindow, OutsideTemperatureWritesATypedNumberAndTheNextTickReadsBack)
     answered();
     decode(3, counting_registers(19, 0));
     QLineEdit* outside = w->box(QStringLiteral("Outside_temp"));
-    retype(outside, QStringLiteral("-5a."));
+    retype(outside, QStringLiteral("-5a"));
     EXPECT_EQ(outside->text(), "-5");
     EXPECT_TRUE(w->rileggi_4x());
     leave_field(outside);

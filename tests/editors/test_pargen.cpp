@@ -4,14 +4,17 @@
 // permissions.
 
 #include "tests/editors/pargenfixture.h"
+#include "tests/link/linktestsupport.h"
 
 #include "coreui/valuefields.h"
 #include "datawindow/optionlist.h"
+#include "datawindow/writepath.h"
 #include "editors/pargenfields.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QImage>
 #include <QTabBar>
 
@@ -382,6 +385,59 @@ TEST_F(PargenWindow, ItalianDisplayReadsItsOwnSeparator)
     EXPECT_EQ(box(QStringLiteral("Press_caldaia"))->text(), "2,5");
     leave_field(box(QStringLiteral("Press_caldaia")));
     EXPECT_EQ(queued_writes().back(), (QueuedWrite{6, 604, 25}));
+}
+
+// A decimal typed with either point, under a locale whose own separator is
+// the other one, or none: what the user meant reaches the register. A point
+// typed into a field of whole numbers is refused with a word, and the entry
+// is not written as the digits that remain.
+struct TypedPoint {
+    const char* locale;
+    const char* control;
+    const char* typed;
+    int reg;
+    std::optional<int> value;
+};
+
+TEST_F(PargenWindow, EitherDecimalPointTypedIsTheNumberMeantWhateverTheLocale)
+{
+    RecordingStatusBar status;
+    StatusBarSink* const saved_bar = link_ports.StatusBar1;
+    link_ports.StatusBar1 = &status;
+    const TypedPoint cases[] = {
+        {"C", "Press_caldaia", "2,5", 604, 25},     {"C", "Press_caldaia", "1,25", 604, 12},
+        {"C", "Press_caldaia", "2.5", 604, 25},     {"it_IT", "Press_caldaia", "2.5", 604, 25},
+        {"it_IT", "Press_caldaia", "2,5", 604, 25}, {"de_DE", "Lambda_0", "6.5", 901, 65},
+        {"en_US", "Lambda_0", "6,5", 901, 65},      {"C", "Press_idraulica_2", "-1,5", 925, -2},
+        {"C", "Temp_SET_0", "7,5", 700, {}},        {"it_IT", "Temp_SET_0", "7.5", 700, {}},
+        {"C", "Ceneri_SET_0", "-7,5", 813, {}},     {"it_IT", "Pressometro_0", "3,", 907, {}},
+    };
+    for (const TypedPoint& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.control + " \"" + c.typed + "\"");
+        QLocale::setDefault(QLocale(QLatin1String(c.locale)));
+        config_temperature.F16_TH_Fumi_off = 180;
+        open_on_controller();
+        status.panels.clear();
+        QLineEdit* field = box(QLatin1String(c.control));
+        retype(field, QLatin1String(c.typed));
+        leave_field(field);
+        if (c.value) {
+            EXPECT_EQ(queued_writes(), (std::vector<QueuedWrite>{{6, c.reg, *c.value}}));
+            EXPECT_TRUE(status.panels.value(kDropStatusPanel).isEmpty())
+                << status.panels.value(kDropStatusPanel).toStdString();
+        } else {
+            EXPECT_TRUE(queued_writes().empty());
+            const QString word = status.panels.value(kDropStatusPanel);
+            EXPECT_TRUE(word.contains(QStringLiteral("whole numbers only")) &&
+                        word.contains(QStringLiteral("register %1").arg(c.reg)))
+                << "the foot line reads \"" << word.toStdString() << "\"";
+            EXPECT_NE(field->text(), QString::fromLatin1(c.typed).remove(QRegularExpression(QStringLiteral("[.,]"))))
+                << "the digits that remain are not kept as the entry";
+        }
+        window.reset();
+        empty_write_queue();
+    }
+    link_ports.StatusBar1 = saved_bar;
 }
 
 TEST_F(PargenWindow, NotDataWritesNothingButANumberTypedOverItDoes)

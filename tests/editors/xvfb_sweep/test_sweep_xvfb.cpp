@@ -45,6 +45,7 @@
 #include <QTabBar>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QTest>
 #include <QWheelEvent>
 #include <QFontMetrics>
@@ -135,11 +136,15 @@ public:
 
     // Each writing window of the registry in turn, each of its pages, each
     // box and list there once: the act runs on it. The window is then closed
-    // by its title bar, which writes nothing.
+    // by its title bar, which writes nothing. Only the windows
+    // which names, when it is given.
     void sweep_fields(const std::function<void(QWidget*, QLineEdit*)>& box_act,
-                      const std::function<void(QWidget*, OptionList*)>& list_act = {})
+                      const std::function<void(QWidget*, OptionList*)>& list_act = {},
+                      const std::function<bool(const QString&)>& which = {})
     {
         for (const QString& name : main->finestre().names()) {
+            if (which && !which(name))
+                continue;
             SCOPED_TRACE(name.toStdString());
             QPointer<QWidget> w = open_writing_window(name);
             if (!w)
@@ -1451,5 +1456,115 @@ TEST_F(WindowSweep, ARefusalStaysThroughAnotherFieldsWriteUntilItsWindowCloses)
     }
     EXPECT_GT(swept, 5) << "windows with a refused box and another box";
 }
+
+// Every box of every writing window of the registry, on every page, under a
+// locale whose decimal separator is "." (C) and one whose separator is ","
+// (Italian): a number typed over the box's selection with the decimal point
+// the locale does not show (a comma under C, a point under Italian) and left
+// by Tab. A box that takes decimals writes the number meant, once: read
+// again from the device it shows 7.5 (or 8, where its register counts whole
+// units). A box of whole numbers writes nothing, says why on the status bar
+// naming its register, and shows the device's value again; the point never
+// reaches its text. The registry's windows are shared out among a few runs.
+struct PointSweep {
+    const char* name;
+    const char* locale;
+    const char* typed;
+    int share;
+};
+void PrintTo(const PointSweep& p, std::ostream* out) { *out << p.name; }
+constexpr int kPointSweepShares = 3;
+
+class DecimalPointSweep : public WindowSweep, public ::testing::WithParamInterface<PointSweep> {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLatin1String(GetParam().locale)));
+        WindowSweep::SetUp();
+    }
+    void TearDown() override
+    {
+        WindowSweep::TearDown();
+        QLocale::setDefault(saved_locale_);
+    }
+
+    // Clicks into the box, selects its whole text (shift+Home from its end),
+    // types text and leaves by Tab; what the box held as it was left.
+    static QString type_and_leave(QLineEdit* box, const QString& text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(wait_until([box] { return box->hasFocus(); }, kWaitMs));
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(box, text);
+        const QString left = box->text();
+        QTest::keyClick(box, Qt::Key_Tab);
+        return left;
+    }
+
+private:
+    QLocale saved_locale_;
+};
+
+TEST_P(DecimalPointSweep, EveryBoxWritesTheNumberMeantOrSaysItTakesWholeNumbers)
+{
+    const PointSweep& p = GetParam();
+    const QString typed = QLatin1String(p.typed);
+    log_in_seed(QStringLiteral("general_pid.txt"));
+    const QStringList names = main->finestre().names();
+    int decimal = 0;
+    int whole = 0;
+    const auto act = [&](QWidget*, QLineEdit* box) {
+        if (hex_box(box))
+            return;
+        const QString tag = box->property("Tag").toString();
+        const std::optional<double> before = shown_number(box->text(), false);
+        main->set_pannello(kDropStatusPanel, QString());
+        const QString left = type_and_leave(box, typed);
+        // Said as the box is left (the simulators' markers are writes that end it).
+        const QString word = main->pannello(kDropStatusPanel);
+        const QStringList written = new_writes();
+        if (written.isEmpty()) {
+            ++whole;
+            EXPECT_FALSE(left.contains(QLatin1Char(',')) || left.contains(QLatin1Char('.')))
+                << "the box took the point: " << left.toStdString();
+            EXPECT_TRUE(word.contains(QStringLiteral("whole numbers")) && word.contains(tag))
+                << "nothing written for \"" << p.typed << "\" and panel 8 says \"" << word.toStdString() << "\"";
+            // The device's value shows again (a module's may have moved on
+            // meanwhile), not the digits the box was left with.
+            const std::optional<double> kept = shown_number(left, false);
+            EXPECT_TRUE(wait_until(
+                [box, before, kept] {
+                    return !box->hasFocus() && (shown_number(box->text(), false) != kept || before == kept);
+                },
+                kWaitMs))
+                << "left with " << left.toStdString() << ", the box shows " << box->text().toStdString();
+            return;
+        }
+        ++decimal;
+        ASSERT_EQ(written.size(), 1) << written.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(written.front().contains(QStringLiteral(" addr=%1 ").arg(tag))) << written.front().toStdString();
+        EXPECT_TRUE(wait_until(
+            [box] {
+                const std::optional<double> now = shown_number(box->text(), false);
+                return !box->hasFocus() && (now == 7.5 || now == 8.0);
+            },
+            kWaitMs))
+            << "typed " << p.typed << ", written " << written.front().toStdString()
+            << ", the device's value shows " << box->text().toStdString();
+    };
+    sweep_fields(act, {}, [&](const QString& name) { return names.indexOf(name) % kPointSweepShares == p.share; });
+    EXPECT_GT(decimal + whole, 0);
+    std::cout << "under " << p.locale << ": " << decimal << " boxes take decimals, " << whole << " whole numbers\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DecimalPointSweep,
+                         ::testing::Values(PointSweep{"CommaUnderC1", "C", "7,5", 0},
+                                           PointSweep{"CommaUnderC2", "C", "7,5", 1},
+                                           PointSweep{"CommaUnderC3", "C", "7,5", 2},
+                                           PointSweep{"PointUnderItalian1", "it_IT", "7.5", 0},
+                                           PointSweep{"PointUnderItalian2", "it_IT", "7.5", 1},
+                                           PointSweep{"PointUnderItalian3", "it_IT", "7.5", 2}),
+                         [](const ::testing::TestParamInfo<PointSweep>& p) { return std::string(p.param.name); });
 
 } // namespace
