@@ -231,10 +231,72 @@ bool is_compact_connected()
     return scheda_connessa.tipo_scheda == kCompactModel;
 }
 
+// The column the answer being decoded has just read, -1 while none has.
+int column_just_read = -1;
+
 void mark_column(int column)
 {
     for (int row = 0; row < kRowsServed; ++row)
         richieste_query[row][column] = 2;
+    column_just_read = column;
+}
+
+// The cyclic refresh of each row (column 0): the first request of the poll
+// queued after its ask was taken up (0 while it is not), and which of the
+// four blocks it stands for (columns 1 to 4) have been read by requests from
+// that one on. An ask made after a tick has queued its reads is taken up by
+// the next tick, so its blocks are all read after it; the row is done once
+// each of them has been.
+struct CyclicAsk {
+    quint64 first_request = 0;
+    quint32 read = 0; // a bit per column
+};
+std::array<CyclicAsk, kRowsServed> cyclic_asks{};
+constexpr quint32 kAllCyclicBlocks = 0b11110; // columns 1 to 4
+
+// The number the next request queued will have among every request queued.
+quint64 next_request_number()
+{
+    return RS485_queries_taken + static_cast<quint64>(RS485_query_pendenti) + 1;
+}
+
+void take_up_cyclic_asks()
+{
+    const quint64 first = next_request_number();
+    for (int row = 0; row < kRowsServed; ++row) {
+        CyclicAsk& ask = cyclic_asks[static_cast<size_t>(row)];
+        if (richieste_query[row][0] != 1) {
+            ask = {};
+            continue;
+        }
+        if (ask.first_request == 0)
+            ask = {first, 0};
+        for (int column = 1; column <= 4; ++column)
+            richieste_query[row][column] = 1;
+    }
+}
+
+// The block of the column was read by the request numbered request: it
+// counts for every row whose ask was taken up before that request was
+// queued.
+void count_cyclic_read(int column, quint64 request)
+{
+    if (column < 1 || column > 4 || request == 0)
+        return;
+    for (int row = 0; row < kRowsServed; ++row) {
+        CyclicAsk& ask = cyclic_asks[static_cast<size_t>(row)];
+        if (ask.first_request == 0 || request < ask.first_request)
+            continue;
+        if (richieste_query[row][0] != 1) { // the window took its ask back
+            ask = {};
+            continue;
+        }
+        ask.read |= quint32{1} << column;
+        if (ask.read == kAllCyclicBlocks) {
+            richieste_query[row][0] = 2;
+            ask = {};
+        }
+    }
 }
 
 // The column whose block the poll reads with the function code (every read
@@ -311,12 +373,6 @@ void show_link_health()
     silence_logged = true;
 }
 
-bool row0_has_basic_blocks()
-{
-    return std::all_of(richieste_query[0].begin() + 1, richieste_query[0].begin() + 5,
-                       [](qint16 v) { return v == 2; });
-}
-
 // Takes every waiting answer of the controller; how many there were.
 int drain_answers()
 {
@@ -325,9 +381,9 @@ int drain_answers()
     while (RS485_get_queue_response(RS485_slave_id, answer) > 0) {
         ++taken;
         std::copy(answer.begin(), answer.end(), ML_risposta.begin());
+        column_just_read = -1;
         ML_decode_response();
-        if (row0_has_basic_blocks())
-            mark_column(0);
+        count_cyclic_read(column_just_read, RS485_taken_answer_request(RS485_slave_id));
     }
     return taken;
 }
@@ -530,10 +586,7 @@ void Timer_poll485_Timer()
     else if (RS485_unanswered(RS485_slave_id) > 0 || RS485_waiting_requests(RS485_slave_id) == 0)
         ++ticks_without_answer;
 
-    for (int row = 0; row < kRowsServed; ++row)
-        if (richieste_query[row][0] == 1)
-            for (int column = 1; column <= 4; ++column)
-                richieste_query[row][column] = 1;
+    take_up_cyclic_asks();
     ask(3, 1, 32);
     ask(4, 2, 32);
     ask(1, 4, ML_num_input_reg);
@@ -550,6 +603,7 @@ void reset_compact_poll_state()
 {
     ticks_without_answer = 0;
     silence_logged = false;
+    cyclic_asks = {};
 }
 
 void reset_compact_controller_state()

@@ -427,9 +427,10 @@ TEST_F(CompactPoll, CyclicRowGetsTheFourBasicBlocksAndThenItsRefreshMark)
     EXPECT_EQ(ML_stato, 111);
     EXPECT_EQ(parametri_ML.TH_caldaia, 169);
     EXPECT_EQ(richieste_query[9][18], 2);
-    // Row 0 holds 2 in columns 1 to 4: every row's refresh mark becomes 2.
+    // The four blocks were read after row 5 asked: its refresh mark becomes
+    // 2, and only in the row that asked.
     EXPECT_EQ(richieste_query[5][0], 2);
-    EXPECT_EQ(richieste_query[22][0], 2);
+    EXPECT_EQ(richieste_query[22][0], 0);
     EXPECT_EQ(ML_testo_allarmi().count("\r\n"), 2); // bits 0 and 2; bit 31 is not named
 }
 
