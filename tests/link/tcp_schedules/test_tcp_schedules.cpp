@@ -47,11 +47,12 @@ TEST(TcpSchedules, RandomSchedulesTakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTh
 // values: a copy of another meter's equal answer; a refusal shared by blocks
 // taken as one block's; a late answer told for a read merged out of place;
 // a gateway's copy of an old frame; equal meters asked with one length; a
-// log-in's answer settling markers sent after an earlier log-in.
+// log-in's answer settling markers sent after an earlier log-in; junk
+// holding a header made into a frame that ran into the next reply's header.
 TEST(TcpSchedules, SeedsThatOnceFailed)
 {
     for (const std::uint32_t seed : {3u, 538u, 628u, 27u, 132u, 425u, 920u, 943u, 1098u, 1122u, 2807u, 4892u, 8898u,
-                                     36451u}) {
+                                     36451u, 21388u}) {
         const schedules::RunResult r = schedules::run_schedule(schedules::habits_for_seed(seed), seed);
         EXPECT_TRUE(r.ok) << "seed " << seed << ": " << r.finding.toStdString();
     }
