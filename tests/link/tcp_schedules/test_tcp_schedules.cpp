@@ -364,6 +364,20 @@ const Row kRows[] = {
          h.late_permille = 80;
      })),
      201},
+    // ... from a controller that answers few marker forms, refusing most of
+    // one function: a marker's refusal spends every form of its function, so
+    // a form of another is kept for the next connection's first marker.
+    {"ZeroIdsFortyEqualMeterRecordsFewMarkerFormsAnsweredLateReplies", records(row([](Habits& h) {
+         h.meters = true;
+         h.meters_equal = true;
+         h.change_permille = 50;
+         h.refuse_forms = 0x4d;
+         h.ignore_forms = 0x30;
+         h.late_permille = 110;
+         h.refuse_permille = 60;
+         h.junk_permille = 40;
+     })),
+     227},
     {"ZeroIdsFortyEqualMeterRecordsCopiesSoonOrLate", records(row([](Habits& h) {
          h.meters = true;
          h.meters_equal = true;
