@@ -179,6 +179,36 @@ TcpFramer::Fit TcpFramer::ends_a_frame(qsizetype end, bool more_may_come) const
     return behind == Fit::need_more && !more_may_come ? Fit::no : behind;
 }
 
+TcpFramer::Fit TcpFramer::unused_from(qsizetype end, bool more_may_come, qsizetype* unused) const
+{
+    for (qsizetype at = end; at < pending_.size(); ++at) {
+        const Fit fit = fits_at(at, true);
+        if (fit == Fit::yes) {
+            *unused = at - end;
+            return Fit::yes;
+        }
+        if (fit == Fit::need_more)
+            break;
+    }
+    if (more_may_come)
+        return Fit::need_more;
+    *unused = std::max<qsizetype>(0, pending_.size() - end);
+    return Fit::yes;
+}
+
+bool TcpFramer::prefer_inner(qsizetype outer_end, qsizetype inner, qsizetype inner_size, qsizetype start,
+                             bool more_may_come, bool* wait) const
+{
+    qsizetype behind_outer = 0;
+    qsizetype behind_inner = 0;
+    if (unused_from(outer_end, more_may_come, &behind_outer) == Fit::need_more ||
+        unused_from(inner + inner_size, more_may_come, &behind_inner) == Fit::need_more) {
+        *wait = true;
+        return false;
+    }
+    return inner - start + behind_inner <= behind_outer;
+}
+
 std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped, bool more_may_come)
 {
     qsizetype start = 0;
@@ -230,6 +260,8 @@ std::optional<TcpFrame> TcpFramer::next(QByteArray* skipped, bool more_may_come)
                     inner = j;
                 else if (after == Fit::need_more)
                     wait = true;
+                else if (prefer_inner(start + size, j, inner_size, start, more_may_come, &wait))
+                    inner = j;
             }
         }
         if (inner >= 0) {

@@ -59,7 +59,9 @@ struct TcpFrame {
 // header is then no frame, and the search goes on a byte further. A frame
 // inside which a fitting header begins whose own frame runs past it is junk
 // run into that header: the inner frame is preferred, when it carries an id
-// this connection has used and a frame may begin right behind it.
+// this connection has used and a frame may begin right behind it, or when
+// taking it leaves no more bytes unused up to the next fitting header than
+// taking the outer frame does.
 class TcpFramer {
 public:
     void append(const QByteArray& bytes) { pending_.append(bytes); }
@@ -96,6 +98,16 @@ private:
     Fit fits_at(qsizetype at, bool any_protocol = false) const;
     Fit fits_behind(qsizetype end) const;
     Fit ends_a_frame(qsizetype end, bool more_may_come) const;
+    // How many bytes from end on begin no frame, up to a fitting header (or
+    // the last byte, once no more will come); need_more while more may come
+    // and none is found yet.
+    Fit unused_from(qsizetype end, bool more_may_come, qsizetype* unused) const;
+    // Whether the frame at inner, of inner_size bytes, is the one to take
+    // rather than the frame that holds its header and ends at outer_end: the
+    // bytes before it and those unused behind it are no more than the bytes
+    // unused behind the outer frame. *wait when more bytes must come first.
+    bool prefer_inner(qsizetype outer_end, qsizetype inner, qsizetype inner_size, qsizetype start,
+                      bool more_may_come, bool* wait) const;
     // Whether frames of this connection may carry the id: an id sent lately,
     // or that of a frame found.
     bool id_used(quint16 id) const;

@@ -378,12 +378,13 @@ bool TcpLineRules::owed_could_answer(const QByteArray& request) const
     });
 }
 
-// Fresh forms not known to go unanswered.
-size_t TcpLineRules::fresh_answering_forms() const
+// Fresh forms not known to go unanswered, of another function than fc (one
+// refusal spends every form of its function).
+size_t TcpLineRules::fresh_answering_forms(int fc) const
 {
     size_t n = 0;
     for (size_t i = 0; i < kMarkerForms; ++i)
-        n += form_fresh(i) && (form_answered_[i] || !presumed_silent(i));
+        n += marker_function(i) != fc && form_fresh(i) && (form_answered_[i] || !presumed_silent(i));
     return n;
 }
 
@@ -448,9 +449,10 @@ std::optional<LineSend> TcpLineRules::send_marker(bool fresh_only, bool skip_sil
     }
     if (best_score < 0)
         return std::nullopt;
-    // The last fresh form the controller may answer is kept for the first
-    // marker of the next connection, which no form spent here can serve.
-    if (fresh_only && !first_marker_due_ && fresh_answering_forms() <= 1)
+    // A fresh form the controller may answer is kept for the first marker of
+    // the next connection, which no form spent here can serve: one of another
+    // function, for this marker's refusal would spend all of its own.
+    if (fresh_only && !first_marker_due_ && fresh_answering_forms(marker_function(best)) == 0)
         return std::nullopt;
     next_form_ = (best + 1) % kMarkerForms;
     return send(marker_pdu(best), static_cast<int>(best));

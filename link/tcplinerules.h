@@ -235,7 +235,7 @@ private:
     quint64 owner_of(const TcpFrame& frame) const;
     bool form_fresh(size_t form) const;
     bool function_silent(int fc) const;
-    size_t fresh_answering_forms() const;
+    size_t fresh_answering_forms(int fc) const;
     bool presumed_silent(size_t form) const;
     void prepare_forms();
     void forget_old(qint64 now_ms);

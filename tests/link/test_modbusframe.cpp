@@ -1,6 +1,7 @@
 #include "link/modbusframe.h"
 
 #include <optional>
+#include <vector>
 
 #include "tests/link/linktestsupport.h"
 
@@ -185,6 +186,60 @@ TEST(ModbusFrame, TheFramerPrefersAHeaderInsideAFrameThatRunsPastIt)
         const std::optional<TcpFrame> frame = framer.next(&skipped);
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->bytes(), line.left(junk.size()));
+    }
+}
+
+// A controller that answers id 0 sends, in place of an answer, a copy of an
+// earlier reply under protocol 1, cut short, whose values hold a header of
+// id 0; its frame runs into the next real reply's header. Whatever follows
+// that reply (a frame, stray bytes, zeros, nothing), the frames read off the
+// line are the real replies, and the junk is skipped. A real reply whose
+// values hold such a header stands, whatever follows it.
+TEST(ModbusFrame, JunkHoldingAHeaderMakesNoFrameThatRunsIntoTheNextReply)
+{
+    const QByteArray twins = hex("01 03 00 C8 00 0B");
+    const QByteArray block = hex("01 03 02 BC 00 0E");
+    // A reply to twins whose values hold a header of id 0 at their 12th byte.
+    const QByteArray with_header = hex("00 00 00 00 00 19 01 03 16 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F"
+                                       " 00 00 00 19 01 03 16 37 38 39");
+    QByteArray copy = with_header.left(29);
+    copy[3] = 1;
+    const QByteArray reply = hex("00 00 00 00 00 1F 01 03 1C 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F 30 31 32 33"
+                                 " 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F");
+    const QByteArray next_reply = hex("00 00 00 00 00 19 01 03 16 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F"
+                                      " 20 21 22 23 24 25");
+    const struct {
+        const char* name;
+        QByteArray line;
+        std::vector<QByteArray> frames;
+    } cases[] = {
+        {"the copy, a reply, a reply", copy + reply + next_reply, {reply, next_reply}},
+        {"the copy, a reply, four zeros, a reply", copy + reply + hex("00 00 00 00") + next_reply, {reply, next_reply}},
+        {"the copy, a reply, a header of no frame, a reply", copy + reply + hex("00 00 00 00 01 00") + next_reply,
+         {reply, next_reply}},
+        {"the copy, a reply, stray bytes, a reply", copy + reply + hex("FF 00 00 13 00") + next_reply,
+         {reply, next_reply}},
+        {"the copy, a reply, four zeros", copy + reply + hex("00 00 00 00"), {reply}},
+        {"the copy, a reply", copy + reply, {reply}},
+        {"a reply holding a header, four zeros, a reply", with_header + hex("00 00 00 00") + reply,
+         {with_header, reply}},
+        {"a reply holding a header, stray bytes, a reply", with_header + hex("FF 00 00 13 00") + reply,
+         {with_header, reply}},
+        {"a reply holding a header, a header of no frame, a reply", with_header + hex("00 00 00 00 01 00") + reply,
+         {with_header, reply}},
+    };
+    for (const auto& c : cases) {
+        TcpFramer framer;
+        framer.expect(twins);
+        framer.expect(block);
+        framer.append(c.line);
+        std::vector<QByteArray> frames;
+        QByteArray skipped;
+        for (bool more_may_come : {true, false}) {
+            while (const std::optional<TcpFrame> frame = framer.next(&skipped, more_may_come))
+                frames.push_back(frame->bytes());
+        }
+        EXPECT_EQ(frames, c.frames) << c.name;
     }
 }
 

@@ -47,11 +47,12 @@ TEST(TcpSchedules, RandomSchedulesTakeOnlyTheirOwnAnswersAndReadEveryBlockOnceTh
 // values: a copy of another meter's equal answer; a refusal shared by blocks
 // taken as one block's; a late answer told for a read merged out of place;
 // a gateway's copy of an old frame; equal meters asked with one length; a
-// log-in's answer settling markers sent after an earlier log-in.
+// log-in's answer settling markers sent after an earlier log-in; junk
+// holding a header made into a frame that ran into the next reply's header.
 TEST(TcpSchedules, SeedsThatOnceFailed)
 {
     for (const std::uint32_t seed : {3u, 538u, 628u, 27u, 132u, 425u, 920u, 943u, 1098u, 1122u, 2807u, 4892u, 8898u,
-                                     36451u}) {
+                                     36451u, 21388u}) {
         const schedules::RunResult r = schedules::run_schedule(schedules::habits_for_seed(seed), seed);
         EXPECT_TRUE(r.ok) << "seed " << seed << ": " << r.finding.toStdString();
     }
@@ -363,6 +364,20 @@ const Row kRows[] = {
          h.late_permille = 80;
      })),
      201},
+    // ... from a controller that answers few marker forms, refusing most of
+    // one function: a marker's refusal spends every form of its function, so
+    // a form of another is kept for the next connection's first marker.
+    {"ZeroIdsFortyEqualMeterRecordsFewMarkerFormsAnsweredLateReplies", records(row([](Habits& h) {
+         h.meters = true;
+         h.meters_equal = true;
+         h.change_permille = 50;
+         h.refuse_forms = 0x4d;
+         h.ignore_forms = 0x30;
+         h.late_permille = 110;
+         h.refuse_permille = 60;
+         h.junk_permille = 40;
+     })),
+     227},
     {"ZeroIdsFortyEqualMeterRecordsCopiesSoonOrLate", records(row([](Habits& h) {
          h.meters = true;
          h.meters_equal = true;
