@@ -141,6 +141,14 @@ TEST_F(ReadmeTries, TheTestMailReachesTheSmtpSinkWithTheSettingsTheReadmeGives)
     ASSERT_TRUE(dir.hasMatch());
 
     start();
+    // The menu entry by the caption the README quotes (the language file's;
+    // without it the design caption, which differs only in case).
+    const QRegularExpressionMatch entry =
+        QRegularExpression(QStringLiteral("open SMS-Email > \"([^\"]+)\"")).match(subsection_text(QStringLiteral("E-mail")));
+    ASSERT_TRUE(entry.hasMatch());
+    ASSERT_NE(window->menu(QStringLiteral("MNU_EMAIL_SETUP")), nullptr);
+    EXPECT_EQ(window->menu(QStringLiteral("MNU_EMAIL_SETUP"))->text().remove(QLatin1Char('&')).toLower(),
+              entry.captured(1).toLower());
     QWidget* w = open_by_menu(QStringLiteral("MNU_EMAIL_SETUP"), QStringLiteral("Email_setup"));
     ASSERT_NE(w, nullptr);
     for (const QString& line : form->lines) {
