@@ -269,7 +269,7 @@ void judge_last_read()
     // A reply that came past its wait is the controller's answer all the
     // same: only a controller that has sent nothing since is not answering.
     if (tcp_last_request_answered_late()) {
-        set_status_panel(4, tcp_link_state_text(true));
+        set_status_panel(4, tcp_late_reply_text());
         return;
     }
     set_status_panel(4, QStringLiteral("Modbus Connection ERR"));

@@ -76,6 +76,8 @@ struct LineState {
     // more have come.
     quint64 frames_received = 0;
     quint64 frames_at_request = 0;
+    // The caller's requests in a row that got no reply in time.
+    int timed_out_in_row = 0;
     // Frames that came while the caller's request was under way and that the
     // rules dropped as neither its answer nor a late one (copies, frames
     // nothing owed explains, frames more than one request could have sent).
@@ -374,7 +376,7 @@ void show_link_state(LineOutcome outcome)
     case LineOutcome::no_reply:
         // "Connection ERR" only when the controller sent nothing at all while
         // the request waited: a late reply of another request is an answer.
-        set_status_panel(4, tcp_link_state_text(tcp_last_request_answered_late()));
+        set_status_panel(4, tcp_last_request_answered_late() ? tcp_late_reply_text() : tcp_link_state_text(false));
         break;
     case LineOutcome::untold:
         set_status_panel(4, kRepliesUntoldText);
@@ -624,6 +626,7 @@ void conclude(const QByteArray& request)
                               .arg((static_cast<quint8>(request.at(2)) << 8) | static_cast<quint8>(request.at(3))));
     if (outcome == LineOutcome::taken || outcome == LineOutcome::unchanged)
         line.frames_since_taken = 0;
+    line.timed_out_in_row = outcome == LineOutcome::no_reply ? line.timed_out_in_row + 1 : 0;
     // Requests that get nothing at all for a while: said once, as a
     // controller that does not answer, until a frame comes again.
     if (outcome == LineOutcome::no_reply && !line.silence_said &&
@@ -957,6 +960,17 @@ bool tcp_last_request_refused()
 bool tcp_last_request_answered_late()
 {
     return line.outcome == LineOutcome::no_reply && line.frames_received != line.frames_at_request;
+}
+
+QString tcp_late_reply_text()
+{
+    // One reply past its wait on a line that otherwise answers in time is
+    // the controller's answer all the same; when request after request goes
+    // past its wait the windows wait for their blocks, and the panel says
+    // why.
+    if (line.timed_out_in_row > 1 && unread_blocks != UnreadBlocks::untold)
+        return kRepliesLateText;
+    return tcp_link_state_text(true);
 }
 
 bool tcp_last_request_untold()

@@ -52,6 +52,8 @@ constexpr int kConnectWaitMs = 3000;
 constexpr qint32 kQueryCounterLimit = 10000000;
 // Status-bar panel 4 when the controller's replies could not be told apart.
 inline const QString kRepliesUntoldText = QStringLiteral("Modbus replies not told apart");
+// Panel 4 while request after request gets its reply only past its wait.
+inline const QString kRepliesLateText = QStringLiteral("Modbus replies late");
 
 // Puts all of the above back to their start values.
 void reset_tcp_link_state();
@@ -108,6 +110,8 @@ void set_unread_blocks(UnreadBlocks state);
 // sent a frame since it went out (its own late reply, or any other): the
 // controller is not silent.
 bool tcp_last_request_answered_late();
+// Panel 4 after a request whose reply came past its wait.
+QString tcp_late_reply_text();
 // Panel 4's text for the link's state, the last request's answer taken or not.
 QString tcp_link_state_text(bool last_taken);
 // The last request's answer is known: taken, or said unchanged (the answer

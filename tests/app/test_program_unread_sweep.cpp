@@ -117,17 +117,20 @@ TEST_P(UnreadSweep, EveryDataWindowFillsWithTheControllersValuesOrPanel4SaysWhy)
         ASSERT_NE(wait, nullptr) << where;
         // Where replies come past the time-out the panel may say so.
         const QString lost = QStringLiteral("Modbus Connection ERR");
+        const auto said_lost = [&](const QString& panel) {
+            return GetParam().loses_replies && (panel == lost || panel == kRepliesLateText);
+        };
         QElapsedTimer asked;
         asked.start();
         const auto says_why = [&] {
             const QString panel = window->pannello(4);
             return asked.elapsed() > kSayAfterMs &&
-                   (panel == kRepliesUntoldText || (GetParam().loses_replies && panel == lost));
+                   (panel == kRepliesUntoldText || said_lost(panel));
         };
         const int window_ms = GetParam().loses_replies ? kLossyWindowMs : kWindowMs;
         if (!wait_until([&] { return wait->isHidden() || says_why(); }, window_ms) || !wait->isHidden()) {
             const QString panel = window->pannello(4);
-            EXPECT_TRUE(panel == kRepliesUntoldText || panel == lost)
+            EXPECT_TRUE(panel == kRepliesUntoldText || said_lost(panel))
                 << where << ": still waits after " << window_ms << " ms while panel 4 reads \"" << panel.toStdString()
                 << "\"";
             said << name + QStringLiteral(": ") + panel;
