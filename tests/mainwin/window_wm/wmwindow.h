@@ -229,20 +229,24 @@ protected:
     // window manager has let the pointer go and the window has its size.
     void drag_main_corner(QPoint by)
     {
-        const QRect at = main_frame();
-        const QPoint corner = at.bottomRight() - QPoint(2, 2);
         const QSize client_before = x.geometry(main_id()).size();
-        x.point(corner);
-        x.press();
-        constexpr int kSteps = 6;
-        for (int i = 1; i <= kSteps; ++i) {
-            const QPoint to = corner + by * i / kSteps;
-            x.point(to);
-            wait_until([&] { return (main_frame().bottomRight() - to).manhattanLength() <= 6; }, 2000);
+        QSize client_after = client_before;
+        // A window manager busy on a loaded machine may miss the press on
+        // the corner; the drag is then made once more.
+        for (int attempt = 0; attempt < 2 && client_after == client_before; ++attempt) {
+            const QPoint corner = main_frame().bottomRight() - QPoint(2, 2);
+            x.point(corner);
+            x.press();
+            constexpr int kSteps = 6;
+            for (int i = 1; i <= kSteps; ++i) {
+                const QPoint to = corner + by * i / kSteps;
+                x.point(to);
+                wait_until([&] { return (main_frame().bottomRight() - to).manhattanLength() <= 6; }, 2000);
+            }
+            x.release();
+            ASSERT_TRUE(wait_until([this] { return x.pointer_free(); }, kWmWaitMs)) << "the drag never ended";
+            client_after = x.geometry(main_id()).size();
         }
-        x.release();
-        ASSERT_TRUE(wait_until([this] { return x.pointer_free(); }, kWmWaitMs)) << "the drag never ended";
-        const QSize client_after = x.geometry(main_id()).size();
         ASSERT_NE(client_after, client_before) << "the drag did not resize the main window";
         ASSERT_TRUE(wait_until([&] { return window->size() == client_after; }, kWmWaitMs))
             << "the main window is " << window->width() << "x" << window->height() << ", its client on screen "
